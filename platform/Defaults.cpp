@@ -1,0 +1,203 @@
+#include "platform/Defaults.h"
+
+#include "platform/CFormat.h"
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QSettings>
+
+#include <cmath>
+#include <limits>
+
+namespace qnd {
+
+namespace {
+QMutex standardMutex;
+QString standardProgram = QStringLiteral("QND2");
+}  // namespace
+
+Defaults& Defaults::standard() {
+    // Created on first use, after main() chose the program; lives for the process.
+    static Defaults* instance = [] {
+        QMutexLocker lock(&standardMutex);
+        return new Defaults(paths::settingsFile(standardProgram));
+    }();
+    return *instance;
+}
+
+void Defaults::setStandardProgram(const QString& program) {
+    QMutexLocker lock(&standardMutex);
+    standardProgram = program;
+}
+
+Defaults::Defaults(const QString& filePath)
+    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+Defaults::~Defaults() = default;
+
+void Defaults::registerDefaults(const QVariantMap& defaults) {
+    QMutexLocker lock(&mutex_);
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) registered_.insert(it.key(), it.value());
+}
+
+QVariantMap Defaults::registeredDefaults() const {
+    QMutexLocker lock(&mutex_);
+    return registered_;
+}
+
+QVariant Defaults::objectForKey(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    QVariant v = settings_->value(key);
+    if (v.isValid()) return v;
+    return registered_.value(key);
+}
+
+bool Defaults::hasStoredValue(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    return settings_->contains(key);
+}
+
+QString Defaults::stringForKey(const QString& key) const {
+    const QVariant v = objectForKey(key);
+    if (!v.isValid()) return {};
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        return cformat("%g", v.toDouble());
+    }
+    return v.toString();
+}
+
+bool Defaults::boolForKey(const QString& key) const { return variantToBool(objectForKey(key)); }
+int Defaults::integerForKey(const QString& key) const { return variantToInt(objectForKey(key)); }
+double Defaults::doubleForKey(const QString& key) const { return variantToDouble(objectForKey(key)); }
+
+void Defaults::setObject(const QString& key, const QVariant& value) {
+    QVariant stored = value;
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            stored = value.toBool() ? QStringLiteral("YES") : QStringLiteral("NO");
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            stored = QString::number(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            stored = cformat("%g", value.toDouble());
+            break;
+        case QMetaType::QDateTime:
+            stored = value.toDateTime().toUTC().toString(Qt::ISODate);
+            break;
+        default:
+            break;
+    }
+    QMutexLocker lock(&mutex_);
+    settings_->setValue(key, stored);
+}
+
+void Defaults::setBool(const QString& key, bool value) { setObject(key, QVariant(value)); }
+void Defaults::setInteger(const QString& key, long long value) { setObject(key, QVariant(value)); }
+void Defaults::setDouble(const QString& key, double value) { setObject(key, QVariant(value)); }
+
+void Defaults::removeObject(const QString& key) {
+    QMutexLocker lock(&mutex_);
+    settings_->remove(key);
+}
+
+bool Defaults::synchronize() {
+    QMutexLocker lock(&mutex_);
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+QString Defaults::filePath() const {
+    QMutexLocker lock(&mutex_);
+    return settings_->fileName();
+}
+
+bool Defaults::textToBool(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    const QChar c = t.at(0);
+    if (c == u'Y' || c == u'y' || c == u'T' || c == u't') return true;
+    const double v = textToDouble(t);
+    return v != 0.0 && !std::isnan(v);
+}
+
+int Defaults::textToInt(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0) return 1;
+    if (t.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0) return 0;
+    const QByteArray bytes = t.toLatin1();
+    const long long v = parseLeadingInt(bytes.constData(), nullptr);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+double Defaults::textToDouble(const QString& text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return parseLeadingDouble(bytes.constData(), nullptr);
+}
+
+bool Defaults::variantToBool(const QVariant& v) {
+    if (!v.isValid()) return false;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return v.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return v.toDouble() != 0.0;
+        default:
+            return textToBool(v.toString());
+    }
+}
+
+int Defaults::variantToInt(const QVariant& v) {
+    if (!v.isValid()) return 0;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (std::isnan(d)) return 0;
+            if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+            if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+            return static_cast<int>(d);
+        }
+        default:
+            return textToInt(v.toString());
+    }
+}
+
+double Defaults::variantToDouble(const QVariant& v) {
+    if (!v.isValid()) return 0.0;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return v.toBool() ? 1.0 : 0.0;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return v.toDouble();
+        default: {
+            const QString t = v.toString().trimmed();
+            if (t.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0) return 1.0;
+            return textToDouble(t);
+        }
+    }
+}
+
+}  // namespace qnd

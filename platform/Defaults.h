@@ -1,0 +1,77 @@
+#pragma once
+// User defaults: values the user stored, over defaults registered at start-up.
+//
+// One settings file (INI, ~/.config/Quillmoor/<program>.conf) is shared by QND2,
+// its station drivers and its plug-ins. Values are stored as text the way the
+// system registers them ("YES"/"NO", "600", "0.8"). Registered defaults live in
+// memory only and are never written to the file.
+//
+// Thread-safety: every operation may be called from any thread; one mutex guards
+// the settings object and the registered table.
+
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+class QSettings;
+
+namespace qnd {
+
+class Defaults {
+public:
+    /// The shared defaults of the running program. The program name chooses the
+    /// file and is set once, early in main(), with setStandardProgram().
+    static Defaults& standard();
+    static void setStandardProgram(const QString& program);
+
+    /// Defaults over one settings file (tests use their own files).
+    explicit Defaults(const QString& filePath);
+    ~Defaults();
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
+
+    /// Adds registered defaults; later registrations of a key replace earlier ones.
+    void registerDefaults(const QVariantMap& defaults);
+    QVariantMap registeredDefaults() const;
+
+    /// The stored value, else the registered default, else an invalid QVariant.
+    QVariant objectForKey(const QString& key) const;
+    bool hasStoredValue(const QString& key) const;
+
+    QString stringForKey(const QString& key) const;  ///< empty when there is none
+    bool boolForKey(const QString& key) const;       ///< NO when there is none
+    int integerForKey(const QString& key) const;     ///< 0 when there is none
+    double doubleForKey(const QString& key) const;   ///< 0.0 when there is none
+    float floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+
+    /// Stores a value. Strings are kept as they are; booleans become "YES"/"NO";
+    /// numbers become their C-locale text.
+    void setObject(const QString& key, const QVariant& value);
+    void setString(const QString& key, const QString& value) { setObject(key, value); }
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, long long value);
+    void setDouble(const QString& key, double value);
+    void removeObject(const QString& key);
+
+    /// Writes pending changes and re-reads the file; false when the file cannot be written.
+    bool synchronize();
+    QString filePath() const;
+
+    // The typed-read rules, usable on any text.
+    static bool textToBool(const QString& text);
+    static int textToInt(const QString& text);
+    static double textToDouble(const QString& text);
+    static bool variantToBool(const QVariant& v);
+    static int variantToInt(const QVariant& v);
+    static double variantToDouble(const QVariant& v);
+
+private:
+    mutable QMutex mutex_;
+    std::unique_ptr<QSettings> settings_;  // guarded by mutex_
+    QVariantMap registered_;               // guarded by mutex_
+};
+
+}  // namespace qnd

@@ -1,0 +1,52 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+namespace qnd::test {
+
+QString scratchHome() { return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME"))); }
+
+QString makeScratchFolder(const QString& name) {
+    const QString path = scratchHome() + QStringLiteral("/scratch/") + name + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+QString sourceDir() { return QStringLiteral(QND_SOURCE_DIR); }
+
+int runProgram(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* out,
+               QByteArray* err, int timeout_ms) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000)) return -1;
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out) *out = p.readAllStandardOutput();
+    if (err) *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+}  // namespace qnd::test

@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by the tests.
+
+#include <QString>
+
+namespace qnd::test {
+
+/// The scratch HOME this test process runs in (made fresh by the test main).
+QString scratchHome();
+/// A new empty folder inside the scratch HOME.
+QString makeScratchFolder(const QString& name);
+/// Writes bytes to a file, creating its folder; false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+/// The source tree (for fixtures).
+QString sourceDir();
+/// Runs a program with arguments and optional stdin; returns its exit code (-1 when it
+/// could not start), with its standard output in `out`.
+int runProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
+               QByteArray* out = nullptr, QByteArray* err = nullptr, int timeout_ms = 30000);
+
+}  // namespace qnd::test

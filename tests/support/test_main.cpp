@@ -1,0 +1,31 @@
+// The main() of every test executable: a scratch HOME (so no test can touch the
+// real user's files or settings), the offscreen Qt platform, and a QApplication
+// for tests that draw or run event loops.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string tmpl = (QDir::tempPath() + QStringLiteral("/qnd-test-XXXXXX")).toStdString();
+    if (char* made = mkdtemp(tmpl.data())) {
+        setenv("HOME", made, 1);
+        setenv("XDG_CONFIG_HOME", (std::string(made) + "/.config").c_str(), 1);
+        const std::string runtime = std::string(made) + "/.run";
+        QDir().mkpath(QString::fromStdString(runtime));
+        QFile::setPermissions(QString::fromStdString(runtime),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    if (!getenv("QND_KEEP_TEST_HOME")) QDir(QString::fromStdString(tmpl)).removeRecursively();
+    return rc;
+}
