@@ -108,6 +108,7 @@ struct ManualClock::Entry {
 class ManualClock::ManualTimer final : public Timer {
 public:
     ManualTimer(ManualClock* clock, std::shared_ptr<Entry> entry) : clock_(clock), entry_(std::move(entry)) {}
+    ~ManualTimer() override { cancel(); }
     void cancel() override {
         QMutexLocker lock(&clock_->mutex_);
         entry_->valid = false;
