@@ -1,0 +1,283 @@
+#include "store/HourlyStatsFile.h"
+
+#include <algorithm>
+
+#include "store/MonthFileScanImpl.h"
+#include "store/TextNumbers.h"
+
+namespace hourlystats {
+
+namespace {
+
+// The two weather formulas this file needs, in degrees Fahrenheit and W/m2.
+float heatIndexF(float temperatureF, float humidity) {
+    if (humidity < 5.0f) humidity = 5.0f;
+    if (temperatureF < 68.0f) return temperatureF;
+    const double t = temperatureF;
+    const double r = humidity;
+    const double t2 = t * t, t3 = t2 * t, r2 = r * r, r3 = r2 * r;
+    const double hi = 16.923 + 0.185212 * t + 5.37941 * r - 0.100254 * t * r + 0.00941695 * t2 +
+                      0.00728898 * r2 + 0.000345372 * t2 * r - 0.000814971 * t * r2 +
+                      1.02102e-5 * t2 * r2 - 3.8646e-5 * t3 + 2.91583e-5 * r3 +
+                      1.42721e-6 * t3 * r + 1.97483e-7 * t * r3 - 2.18429e-8 * t3 * r2 +
+                      8.43296e-10 * t2 * r3 - 4.81975e-11 * t3 * r3;
+    return static_cast<float>(hi);
+}
+
+bool isBrightSunshine(float solar, float humidity) {
+    const auto threshold = static_cast<float>(humidity / 100.0 * 210.0 + 70.0);
+    return solar >= threshold;
+}
+
+constexpr SampleField kChannelFields[kHourSolar + 2] = {
+    SampleField::Temperature,
+    SampleField::DewPoint,
+    SampleField::WindChill,
+    SampleField::Temperature,  // heat index: computed
+    SampleField::Pressure,
+    SampleField::WindSpeed,
+    SampleField::Gust,
+    SampleField::WindDirection,
+    SampleField::RainRate,
+    SampleField::RainTotal,
+    SampleField::Humidity,
+    SampleField::IndoorHumidity,
+    SampleField::IndoorTemperature,
+    SampleField::Solar,
+    SampleField::UV,
+};
+
+void putValue(std::string& out, float v, int precision, const char* after) {
+    if (v == 0.0f) {
+        out.append("0\t");
+        return;
+    }
+    textnum::putFixed(out, v, precision);
+    out.append(after);
+}
+
+void putHourLine(std::string& out, int day, int hour, const HourRecord& r) {
+    textnum::putInt(out, day);
+    out.push_back('\t');
+    textnum::putInt(out, hour);
+    out.push_back('\t');
+    for (int c = 0; c < kHourRain; ++c) {
+        const HourStats& s = r[static_cast<std::size_t>(c)];
+        putValue(out, s.max, 3, "\t");
+        textnum::putInt(out, s.max_minute);
+        out.push_back('\t');
+        putValue(out, s.min, 3, "\t");
+        textnum::putInt(out, s.min_minute);
+        out.push_back('\t');
+        putValue(out, s.average, 4, "\t\t");
+    }
+    for (int c = kHourRain; c < kHourChannelCount; ++c) {
+        putValue(out, r[static_cast<std::size_t>(c)].max, 3, "\t");
+        out.append("0\t0\t0\t0\t");
+    }
+    out.push_back('\n');
+}
+
+// ---- the reader's tokens ----
+
+bool isSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+const char* skipSeparators(const char* p, const char* end) {
+    while (p < end && isSeparator(*p)) ++p;
+    return p;
+}
+
+// An integer token: digits and '-', ended by a tab, blank or LF before the end.
+bool readIntToken(const char*& p, const char* end, int* out) {
+    long long v = 0;
+    bool negative = false;
+    const char* s = p;
+    for (; s < end && !isSeparator(*s); ++s) {
+        if (*s >= '0' && *s <= '9') {
+            if (v <= 0x7fffffff) v = v * 10 + (*s - '0');
+        } else if (*s == '-') {
+            negative = true;
+        } else {
+            return false;
+        }
+    }
+    if (s >= end) return false;
+    v = std::min<long long>(v, 0x7fffffff);
+    *out = static_cast<int>(negative ? -v : v);
+    p = skipSeparators(s, end);
+    return true;
+}
+
+// A float token: ended by a blank or a tab (not by LF), shorter than 1,024 bytes.
+bool readFloatToken(const char*& p, const char* end, float* out) {
+    const char* s = p;
+    while (s < end && *s != ' ' && *s != '\t') {
+        if (s - p >= 1023) return false;
+        ++s;
+    }
+    if (s >= end) return false;
+    *out = qn2scan::detail::readFloat(p, s).value;
+    p = skipSeparators(s, end);
+    return true;
+}
+
+}  // namespace
+
+bool channelValue(const DMSample& sample, int channel, float* value) {
+    if (!isStoredSample(sample.validation) || channel < 0 || channel > kHourUV) return false;
+    if (channel == kHourHeatIndex) {
+        // Computed whenever the minute counts; missing quantities read as their defaults.
+        const float temperatureF = sample.temperature_C * 9.0f / 5.0f + 32.0f;
+        const float hi = heatIndexF(temperatureF, sample.rh);
+        *value = static_cast<float>((hi - 32.0f) * 0.5555555555555556);
+        return true;
+    }
+    const SampleField f = kChannelFields[channel];
+    if (!sample.has(f)) return false;
+    *value = sample.get(f);
+    return true;
+}
+
+void setMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
+    float v;
+    if (channelValue(sample, channel, &v)) {
+        stats = {v, minute, v, minute, v};
+    } else {
+        stats = {0.0f, -1, 0.0f, -1, 0.0f};
+    }
+}
+
+void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
+    float v;
+    if (!channelValue(sample, channel, &v)) return;
+    if (stats.max_minute == -1) {
+        stats = {v, minute, v, minute, v};
+        return;
+    }
+    if (v > stats.max) {
+        stats.max = v;
+        stats.max_minute = minute;
+    }
+    if (v < stats.min) {
+        stats.min = v;
+        stats.min_minute = minute;
+    }
+    stats.average = (stats.average + v) * 0.5f;
+}
+
+std::string buildText(const MonthSamples& samples, int location) {
+    const int n = samples.slotCount();
+    // A month kept in quarter hours: each sample stands for 15 minutes.
+    const int repeat = n <= 2999 ? 15 : 1;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n * repeat / 60 + 1) * 400);
+    out.append("V:1\n");
+    if (n <= 0) return out;
+
+    float previousTotal = samples.at(0).total_rain_in_mm;
+    bool seenValid = false;
+    int minute = 0, hour = 0, day = 1, dayMinutes = 0;
+    HourRecord record{};
+    for (int i = 0; i < n; ++i) {
+        const DMSample& s = samples.at(i);
+        const bool valid = isStoredSample(s.validation);
+        for (int k = 0; k < repeat; ++k) {
+            if (dayMinutes == 1440) {
+                putHourLine(out, day, hour, record);
+                ++day;
+                hour = 0;
+                minute = 0;
+                dayMinutes = 0;
+            } else if (minute == 60) {
+                putHourLine(out, day, hour, record);
+                ++hour;
+                minute = 0;
+            }
+            if (minute == 0) {
+                for (int c = 0; c < kHourRain; ++c)
+                    setMinMaxAverage(record[static_cast<std::size_t>(c)], s, 0, c);
+                for (int c = kHourRain; c < kHourChannelCount; ++c)
+                    record[static_cast<std::size_t>(c)] = {};
+                if (valid) seenValid = true;
+            } else {
+                for (int c = 0; c < kHourRain; ++c) {
+                    calcMinMaxAverage(record[static_cast<std::size_t>(c)], s, minute, c);
+                }
+                if (valid) {
+                    if (location == 0) {
+                        const float rise = s.total_rain_in_mm - previousTotal;
+                        if (rise >= 0.0f && seenValid && rise < 30.0f)
+                            record[kHourRain].max += rise;
+                        previousTotal = s.total_rain_in_mm;
+                    } else {
+                        record[kHourRain].max += s.precipitation_mm / 60.0f;
+                        previousTotal = s.precipitation_mm / 60.0f;
+                    }
+                    if (s.windspeed_kmh > 0.0f) record[kHourWindRun].max += s.windspeed_kmh / 60.0f;
+                    if (isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
+                        record[kHourBrightSunshine].max += 1.0f / 60.0f;
+                    }
+                    seenValid = true;
+                }
+            }
+            ++minute;
+            ++dayMinutes;
+        }
+    }
+    if (minute == 60) putHourLine(out, day, hour, record);
+    return out;
+}
+
+storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location) {
+    return storeio::replaceFile(path, buildText(month.samples, location));
+}
+
+std::unique_ptr<HourStatsMonth> parse(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (text.size() < 2 || p[0] != 'V' || p[1] != ':') return nullptr;
+    p += 2;
+    // The version token, then the first hour line within 20 bytes.
+    const char* s = p;
+    long long version = 0;
+    bool negative = false;
+    for (; s < end && !isSeparator(*s); ++s) {
+        if (*s >= '0' && *s <= '9') {
+            version = std::min<long long>(version * 10 + (*s - '0'), 1000000);
+        } else if (*s == '-') {
+            negative = true;
+        } else {
+            return nullptr;
+        }
+    }
+    if (s >= end || negative || version != 1) return nullptr;
+    const char* limit = std::min(end, s + 20);
+    while (s < limit && !(*s >= '1' && *s <= '9')) ++s;
+    if (s >= limit) return nullptr;
+    p = s;
+
+    auto month = std::make_unique<HourStatsMonth>();
+    int lastDay = 0;
+    while (p < end) {
+        int day = 0, hour = 0;
+        if (!readIntToken(p, end, &day) || day < 1 || day > 31) return nullptr;
+        if (!readIntToken(p, end, &hour) || hour < 0 || hour > 23) return nullptr;
+        HourRecord& record = month->hours[day - 1][hour];
+        for (int c = 0; c < kHourChannelCount; ++c) {
+            HourStats& st = record[static_cast<std::size_t>(c)];
+            if (!readFloatToken(p, end, &st.max) || !readIntToken(p, end, &st.max_minute) ||
+                !readFloatToken(p, end, &st.min) || !readIntToken(p, end, &st.min_minute) ||
+                !readFloatToken(p, end, &st.average)) {
+                return nullptr;
+            }
+            if (end - p <= 1) break;
+        }
+        lastDay = day;
+    }
+    month->day_count = lastDay;
+    return month;
+}
+
+}  // namespace hourlystats

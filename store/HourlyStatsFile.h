@@ -1,0 +1,94 @@
+#pragma once
+// The hourly statistics file (<month file>.hrs) beside each month file: for every
+// hour of the month, max / min / average of fifteen stored quantities with the
+// minutes of the extremes, plus the hour's rain, wind run and bright sunshine. It
+// is rebuilt whole from the month in memory after every write of the month file,
+// and read back by the statistics thread, which then never touches minute data.
+//
+// File: "V:1\n", then one line per complete hour, days in order:
+//   day \t hour \t then 18 groups of  max \t maxMinute \t min \t minMinute \t average \t\t
+// A value of exactly 0 is written "0\t"; max and min otherwise "%.3f\t", the average
+// "%.4f\t\t". Channels 15-17 hold their sum in max, then "0\t" four times.
+//
+// Thread-safety: pure functions over the caller's data; the file is replaced
+// atomically, so a reader sees the old or the new file.
+
+#include <QString>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "store/DMSample.h"
+#include "store/StoreFileIO.h"
+
+/// One quantity over one hour, in stored units.
+struct HourStats {
+    float max = 0.0f;      ///< largest value (channels 15-17: the hour's sum)
+    int max_minute = 0;    ///< minute of the hour of its first occurrence; -1: no valid value
+    float min = 0.0f;      ///< smallest value
+    int min_minute = 0;    ///< minute of its first occurrence; -1: none
+    float average = 0.0f;  ///< running average: each new value v makes it (average + v) / 2
+};
+
+/// Channels of an hour record, in file order.
+enum HourChannel : int {
+    kHourTemperature = 0,
+    kHourDewPoint = 1,
+    kHourWindChill = 2,
+    kHourHeatIndex = 3,
+    kHourPressure = 4,
+    kHourWindSpeed = 5,
+    kHourGust = 6,
+    kHourWindDirection = 7,
+    kHourRainRate = 8,
+    kHourRainTotal = 9,
+    kHourHumidity = 10,
+    kHourIndoorHumidity = 11,
+    kHourIndoorTemperature = 12,
+    kHourSolar = 13,
+    kHourUV = 14,
+    kHourRain = 15,            ///< rain in the hour, mm (sum)
+    kHourWindRun = 16,         ///< wind run, km (sum)
+    kHourBrightSunshine = 17,  ///< hours of bright sunshine (sum)
+    kHourChannelCount = 18,
+};
+
+using HourRecord = std::array<HourStats, kHourChannelCount>;
+
+/// One month of hour records as the statistics thread keeps them.
+struct HourStatsMonth {
+    /// The day (1-based) of the last hour line read: the month's days for a whole file.
+    int day_count = 0;
+    /// hours[d - 1][h]: day d, hour h. Hours without a line stay zero.
+    HourRecord hours[31][24];
+
+    /// An hour record has data when its temperature maximum has a minute.
+    static bool hasData(const HourRecord& r) { return r[kHourTemperature].max_minute >= 0; }
+};
+
+namespace hourlystats {
+
+/// The value a minute gives a quantity channel (0-14), when it gives one: the minute
+/// must be a stored sample (good or synthesized) that holds the quantity.
+bool channelValue(const DMSample& sample, int channel, float* value);
+
+/// Starts a record from the hour's first minute (setMinMaxAverage).
+void setMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel);
+/// Folds one more minute into a record (calcMinMaxAverage).
+void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel);
+
+/// The file's text for a month's minutes. `location` chooses how rain is counted:
+/// the station (0) by the rise of its rain counter, the others by the rain rate.
+std::string buildText(const MonthSamples& samples, int location);
+
+/// calcStats: rebuilds the file at `path` from the month.
+storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location);
+
+/// Parses a file's text into hour records (readData); nullptr when the text is not
+/// acceptable: empty, not starting with "V:1", no hour line within 20 bytes of the
+/// version, a token that is not a number, a day outside 1-31 or an hour outside 0-23,
+/// or a line cut short.
+std::unique_ptr<HourStatsMonth> parse(std::string_view text);
+
+}  // namespace hourlystats

@@ -1,0 +1,101 @@
+#include "store/LocalCalendar.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace storecal {
+
+namespace {
+
+// Days from 1970-01-01 to a proleptic Gregorian date (any month value, normalised).
+long long daysFromCivil(long long y, long long m, long long d) {
+    y += (m - 1) / 12;
+    m = (m - 1) % 12 + 1;
+    if (m <= 0) {
+        m += 12;
+        y -= 1;
+    }
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::tm localTm(double t) {
+    const std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    std::tm tm{};
+    localtime_r(&whole, &tm);
+    return tm;
+}
+
+double wallSeconds(int year, int month, int day, int hour, int minute) {
+    return static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600.0 +
+           minute * 60.0;
+}
+
+}  // namespace
+
+LocalFields localFields(double secondsSince1970) {
+    const std::tm tm = localTm(secondsSince1970);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+int utcOffsetAt(double secondsSince1970) {
+    return static_cast<int>(localTm(secondsSince1970).tm_gmtoff);
+}
+
+double localMidnight(int year, int month, int day) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    const std::time_t t = mktime(&tm);
+    // mktime normalises a midnight the clock skipped to a time after it; the day's
+    // first minute is then the start of the day, which is what callers want.
+    return static_cast<double>(t);
+}
+
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInYear(int year) {
+    return isLeapYear(year) ? 366 : 365;
+}
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+}
+
+int slotOfInstant(double secondsSince1970) {
+    const LocalFields f = localFields(secondsSince1970);
+    return (f.day - 1) * 1440 + f.hour * 60 + f.minute;
+}
+
+MonthClock::MonthClock(int year, int month) {
+    monthStart_ = localMidnight(year, month, 1);
+    for (int d = 1; d <= 31; ++d) {
+        const double start = localMidnight(year, month, d);
+        const double next = localMidnight(year, month, d + 1);
+        days_[d] = {wallSeconds(year, month, d, 0, 0), utcOffsetAt(start), utcOffsetAt(next - 1.0)};
+    }
+}
+
+double MonthClock::instantOf(int day, int hour, int minute) const {
+    const Day& d = days_[day >= 1 && day <= 31 ? day : 1];
+    const double wall = d.wallStart + hour * 3600.0 + minute * 60.0;
+    const double first = wall - d.offsetAtStart;
+    if (d.offsetAtStart == d.offsetAtEnd) return first;
+    // The clock moves on this day: take the offset that really holds at the minute.
+    if (utcOffsetAt(first) == d.offsetAtStart) return first;
+    const double second = wall - d.offsetAtEnd;
+    if (utcOffsetAt(second) == d.offsetAtEnd) return second;
+    return first;
+}
+
+}  // namespace storecal

@@ -1,0 +1,67 @@
+#pragma once
+// Calendar arithmetic in the local time zone now in force (TZ, or the system's
+// zone; qnd::reloadLocalTimeZone() picks up a change). The data store places
+// minutes by local wall-clock time: a month starts at local midnight of the 1st,
+// and a minute's slot in its month is (day - 1) x 1440 + hour x 60 + minute.
+//
+// Thread-safety: every function may be called from any thread (the C library's
+// reentrant conversions).
+
+#include <array>
+
+namespace storecal {
+
+struct LocalFields {
+    int year = 0;
+    int month = 0;  ///< 1-12
+    int day = 0;    ///< 1-31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+/// The local wall-clock fields of an instant (seconds since 1970, fraction dropped
+/// toward minus infinity).
+LocalFields localFields(double secondsSince1970);
+
+/// The instant of local midnight of a day. Where midnight does not exist on that
+/// day (a zone that moves its clock at 00:00) the first minute of the day is used.
+double localMidnight(int year, int month, int day);
+
+/// The local time zone's offset from UTC at an instant, in seconds.
+int utcOffsetAt(double secondsSince1970);
+
+bool isLeapYear(int year);
+int daysInYear(int year);
+int daysInMonth(int year, int month);
+
+/// The month slot of an instant in its own local month.
+int slotOfInstant(double secondsSince1970);
+
+/// Turns a wall-clock day, hour and minute of one month into instants. Ordinary
+/// days cost an addition; a day on which the clock moves is resolved minute by
+/// minute: a repeated minute (the clock moved back) gives its first occurrence, a
+/// minute the clock skipped (moved forward) gives the instant it would have had
+/// without the move.
+class MonthClock {
+public:
+    MonthClock(int year, int month);
+
+    /// Local midnight of the 1st.
+    double monthStart() const { return monthStart_; }
+    /// The instant of a wall-clock minute; day 1-31 (a day past the month's end
+    /// continues into the next month), hour 0-23, minute 0-59.
+    double instantOf(int day, int hour, int minute) const;
+
+private:
+    struct Day {
+        double
+            wallStart;  ///< local wall-clock seconds of the day's 00:00 (a count, not an instant)
+        int offsetAtStart;
+        int offsetAtEnd;
+    };
+    double monthStart_ = 0.0;
+    std::array<Day, 32> days_{};
+};
+
+}  // namespace storecal

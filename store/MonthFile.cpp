@@ -1,0 +1,425 @@
+#include "store/MonthFile.h"
+
+#include <algorithm>
+
+#include "store/DataManagerHost.h"
+#include "store/DataPaths.h"
+#include "store/HourlyStatsFile.h"
+#include "store/LocalCalendar.h"
+#include "store/MonthFileScanImpl.h"
+#include "store/StoreFileIO.h"
+#include "store/TextNumbers.h"
+
+namespace monthfile {
+
+namespace {
+
+constexpr std::string_view kDescription =
+    "QND data file ***If you modify this file, be sure to delete the relevent .hrs file***.\n"
+    "t and V are not optional, all other fields are. \n"
+    "t is the day, hour and minute (2 digits each), T is outside temperature, Ti is internal "
+    "temperature, T1 to T8 is auxiliary temperatures, D is dew point, Pr is barometric pressure, W "
+    "is wind speed, \n"
+    "Wd is wind direction, Wc is wind chill, Wg is wind gust, Ph is hourly precipitation, P is "
+    "total "
+    "precipitation,\n"
+    "H is outside humidity, Hi is internal humidity, H1 to H8 are auxiliary humidity sensors, S is "
+    "solar, \n"
+    "Sm1 to Sm4 is soil moisture, Lw1 to Lw4 is leaf wetness, St1 to St4 is soil temperature,\n"
+    "Lt1 to Lt4 is leaf temperature, U is UV, Pm is monthly precipitation, Py is annual "
+    "precipitation, Ed is daily ET, Em is monthly ET, Ey is yearly ET, C is current conditions "
+    "(delimited by double quotes), V is validation.\n"
+    "\n";
+static_assert(kDescription.size() == 857);
+
+bool droppedFromConditions(unsigned char c) {
+    return c == '"' || c < 0x20 || c == 0x7f;
+}
+
+// One core field: its key, the printf precision, and whether an absent value is
+// left out rather than written with its default.
+struct CoreColumn {
+    SampleField field;
+    std::string_view prefix;
+    int precision;
+    bool omitWhenAbsent;
+};
+constexpr CoreColumn kCoreColumns[] = {
+    {SampleField::Temperature, "T:", 2, true}, {SampleField::IndoorTemperature, "Ti:", 2, false},
+    {SampleField::DewPoint, "D:", 2, true},    {SampleField::Pressure, "Pr:", 4, true},
+    {SampleField::WindSpeed, "W:", 2, false},  {SampleField::WindDirection, "Wd:", 0, false},
+    {SampleField::WindChill, "Wc:", 2, false}, {SampleField::Gust, "Wg:", 2, false},
+    {SampleField::RainRate, "Ph:", 2, false},  {SampleField::RainTotal, "P:", 2, false},
+    {SampleField::Humidity, "H:", 0, false},   {SampleField::IndoorHumidity, "Hi:", 0, false},
+    {SampleField::Solar, "S:", 0, false},      {SampleField::UV, "U:", 1, false},
+};
+
+int extraPrecision(int index) {
+    return index >= static_cast<int>(ExtraField::MonthlyRain) ? 2 : 1;
+}
+
+void putConditions(std::string& out, std::string_view text) {
+    const bool clean =
+        text.size() <= kMaxConditionsBytes && std::none_of(text.begin(), text.end(), [](char c) {
+            return droppedFromConditions(static_cast<unsigned char>(c));
+        });
+    if (clean) {
+        if (text.empty()) return;
+        out.append("C:\"").append(text).append("\" ");
+        return;
+    }
+    const std::string safe = sanitizeConditions(text);
+    if (safe.empty()) return;
+    out.append("C:\"").append(safe).append("\" ");
+}
+
+// ---- the reader ----
+
+class MonthParser {
+public:
+    MonthParser(const char* begin, MonthData& month, int year, int monthNumber, const QString& path,
+                DataManagerHost* host)
+        : begin_(begin),
+          month_(month),
+          samples_(month.samples),
+          clock_(year, monthNumber),
+          path_(path),
+          host_(host) {}
+
+    const char* dataLine(const char*, const char* colon) {
+        const int line = lines_++;
+        active_ = false;
+        seen_ = 0;
+        const qn2scan::detail::IntToken t = qn2scan::detail::readInt(colon + 1, end_);
+        if (!t.ok) return colon + 1;
+        const int day = t.value / 10000;
+        const int hour = (t.value % 10000) / 100;
+        const int minute = t.value % 100;
+        if (day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+            return t.stop;
+        // The slot comes from the t field itself, never from a time: on the days the
+        // clock moves, wall-clock minutes and instants do not line up.
+        const int slot = (day - 1) * 1440 + hour * 60 + minute;
+        const double time = clock_.instantOf(day, hour, minute);
+        anyParsed_ = true;
+        lastTime_ = time;
+        highestSlot_ = std::max(highestSlot_, slot);
+        if (slot >= samples_.slotCount()) {
+            if (host_) {
+                host_->consoleTrace(QStringLiteral("Out of bounds index in %1 at index %2")
+                                        .arg(path_, QString::number(line)));
+            }
+            return t.stop;
+        }
+        active_ = true;
+        slot_ = slot;
+        samples_.clearSlot(slot);
+        samples_.at(slot).time_of_sample = time;
+        return t.stop;
+    }
+
+    const char* quoted(const char* colon, const char* closing) {
+        if (active_ && !(seen_ & bit(qn2scan::kKeyConditions))) {
+            seen_ |= bit(qn2scan::kKeyConditions);
+            const auto length = closing ? closing - (colon + 2) : 0;
+            if (closing && length <= qn2scan::detail::kMaxValueBytes) {
+                samples_.setConditions(
+                    slot_, std::string_view(colon + 2, static_cast<std::size_t>(length)));
+            }
+        }
+        return closing ? closing + 1 : colon + 1;
+    }
+
+    const char* colon(const char* c) {
+        if (!active_) return c + 1;
+        const int key = qn2scan::detail::keyBeforeColon(begin_, c);
+        if (key < 0 || key == qn2scan::kKeyTime) return c + 1;
+        const std::uint64_t b = bit(key);
+        if (seen_ & b) return c + 1;
+        seen_ |= b;
+        if (key == qn2scan::kKeyValidation) {
+            const qn2scan::detail::IntToken v = qn2scan::detail::readInt(c + 1, end_);
+            if (!v.ok) return c + 1;
+            samples_.at(slot_).validation = v.value;
+            return v.stop;
+        }
+        if (key == qn2scan::kKeyConditions) return c + 1;  // C: without its quote reads nothing
+        const qn2scan::detail::FloatToken f = qn2scan::detail::readFloat(c + 1, end_);
+        if (!f.ok) return c + 1;
+        if (key < qn2scan::kKeyConditions) {
+            samples_.at(slot_).set(static_cast<SampleField>(key), f.value);
+        } else {
+            samples_.setExtra(slot_, static_cast<ExtraField>(key - qn2scan::kKeyExtraBase),
+                              f.value);
+        }
+        return f.plain ? f.stop : c + 1;
+    }
+
+    void lineEnd() { active_ = false; }
+
+    void run(const char* from, const char* end) {
+        end_ = end;
+        qn2scan::detail::scan(begin_, from, end, *this);
+    }
+
+    int lines() const { return lines_; }
+    bool anyParsed() const { return anyParsed_; }
+    double lastTime() const { return lastTime_; }
+    int highestSlot() const { return highestSlot_; }
+
+private:
+    static std::uint64_t bit(int key) { return std::uint64_t{1} << key; }
+
+    const char* begin_;
+    const char* end_ = nullptr;
+    MonthData& month_;
+    MonthSamples& samples_;
+    storecal::MonthClock clock_;
+    const QString& path_;
+    DataManagerHost* host_;
+    bool active_ = false;
+    int slot_ = 0;
+    std::uint64_t seen_ = 0;
+    int lines_ = 0;
+    bool anyParsed_ = false;
+    double lastTime_ = 0.0;
+    int highestSlot_ = -1;
+};
+
+// Empty minutes after a stored sample take a copy of it, up to the last line read.
+void fillCopies(MonthSamples& samples, int highestSlot) {
+    const int limit = std::min(highestSlot, samples.slotCount());
+    int source = -1;
+    for (int slot = 0; slot < limit; ++slot) {
+        const std::int32_t v = samples.at(slot).validation;
+        if (isStoredSample(v)) {
+            source = slot;
+        } else if (v == kNoSample && source >= 0) {
+            samples.copySlot(source, slot);
+            samples.at(slot).validation = kFillCopy;
+        }
+    }
+}
+
+void fatalWriteStop(DataManagerHost& host, const QString& detail, bool stats) {
+    if (!detail.isEmpty()) host.consoleTrace(detail);
+    host.consoleTrace(
+        stats ? QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
+                               "create data set (stats). QND terminating...")
+              : QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
+                               "create data set. QND terminating..."));
+    host.fatalStop(
+        QStringLiteral("Fatal Error."),
+        QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't create "
+                       "data set. QND will quit."));
+}
+
+bool afterMonthWrite(const QString& path, const MonthData& month, const WriteResult& written,
+                     int location, DataManagerHost& host) {
+    if (!written.ok) {
+        fatalWriteStop(host, written.error, false);
+        return false;
+    }
+    const WriteResult stats =
+        hourlystats::calcStats(DataPaths::hourlyStatsPath(path), month, location);
+    if (!stats.ok) {
+        fatalWriteStop(host, stats.error, true);
+        return false;
+    }
+    if (written.created) host.reinitStats(location);
+    return true;
+}
+
+}  // namespace
+
+std::string_view description() {
+    return kDescription;
+}
+
+std::string header() {
+    std::string h;
+    h.reserve(kDescription.size() + kVersionLines.size());
+    h.append(kDescription).append(kVersionLines);
+    return h;
+}
+
+std::string sanitizeConditions(std::string_view text) {
+    std::string out;
+    out.reserve(std::min(text.size(), kMaxConditionsBytes + 4));
+    for (const char c : text) {
+        if (!droppedFromConditions(static_cast<unsigned char>(c))) out.push_back(c);
+    }
+    if (out.size() > kMaxConditionsBytes) {
+        std::size_t cut = kMaxConditionsBytes;
+        // Never split a character: back up to the first byte of the one that straddles.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+    }
+    return out;
+}
+
+int minutesPerSlot(int slotCount) {
+    return slotCount <= 2999 ? 15 : 1;
+}
+
+void writeSample(std::string& out, const MonthSamples& samples, int slot) {
+    const DMSample& r = samples.at(slot);
+    if (r.validation == kFillCopy) return;
+    const int position = slot * minutesPerSlot(samples.slotCount());
+    textnum::putIntWidth(out, slot, 5);
+    out.append(" t:");
+    textnum::putTwoDigits(out, position / 1440 + 1);
+    textnum::putTwoDigits(out, (position % 1440) / 60);
+    textnum::putTwoDigits(out, position % 60);
+    out.push_back(' ');
+    for (const CoreColumn& col : kCoreColumns) {
+        if (col.omitWhenAbsent && !r.has(col.field)) continue;
+        out.append(col.prefix);
+        textnum::putFixed(out, r.get(col.field), col.precision);
+        out.push_back(' ');
+    }
+    if (const std::uint64_t extras = samples.extrasPresent(slot)) {
+        for (int i = 0; i < kExtraFieldCount; ++i) {
+            if (!(extras & (std::uint64_t{1} << i))) continue;
+            const auto f = static_cast<ExtraField>(i);
+            out.append(extraFieldKey(f)).push_back(':');
+            textnum::putFixed(out, samples.extra(slot, f), extraPrecision(i));
+            out.push_back(' ');
+        }
+    }
+    if (r.has(SampleField::Conditions)) {
+        putConditions(out, samples.conditions(slot));
+    } else {
+        out.append("C:\"N/A\" ");
+    }
+    out.append("V:");
+    textnum::putInt(out, r.validation);
+    out.append(" \n");
+}
+
+std::string wholeMonthText(const MonthData& month) {
+    const MonthSamples& s = month.samples;
+    int lines = 0;
+    for (int slot = 0; slot < s.slotCount(); ++slot) {
+        const std::int32_t v = s.at(slot).validation;
+        lines += v != kNoSample && v != kFillCopy;
+    }
+    std::string text = header();
+    text.reserve(text.size() + static_cast<std::size_t>(lines) * (s.hasAnyExtras() ? 400 : 180));
+    for (int slot = 0; slot < s.slotCount(); ++slot) {
+        const std::int32_t v = s.at(slot).validation;
+        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot);
+    }
+    return text;
+}
+
+std::string appendText(const MonthData& month, int first, int last) {
+    const MonthSamples& s = month.samples;
+    first = std::max(first, 0);
+    last = std::min(last, s.slotCount() - 1);
+    std::string text;
+    for (int slot = first; slot <= last; ++slot) {
+        const std::int32_t v = s.at(slot).validation;
+        // An empty minute would only hide an earlier line of the same slot.
+        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot);
+    }
+    return text;
+}
+
+WriteResult writeWholeMonth(const QString& path, const MonthData& month) {
+    const std::string text = wholeMonthText(month);
+    return storeio::replaceFile(path, text);
+}
+
+WriteResult appendSamples(const QString& path, const MonthData& month, int first, int last) {
+    const std::string text = appendText(month, first, last);
+    return storeio::appendToFile(path, text, header());
+}
+
+bool create_qn2_file_from_dict(const QString& path, const MonthData& month, int location,
+                               DataManagerHost& host) {
+    return afterMonthWrite(path, month, writeWholeMonth(path, month), location, host);
+}
+
+bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int first, int last,
+                               int location, DataManagerHost& host) {
+    return afterMonthWrite(path, month, appendSamples(path, month, first, last), location, host);
+}
+
+ReadResult parseMonthText(std::string_view text, int month, int year, const QString& path,
+                          DataManagerHost* host) {
+    ReadResult result;
+    if (text.empty()) {
+        result.status = ReadStatus::NoBytes;
+        return result;
+    }
+    if (!qn2scan::readVersion(text, &result.version)) {
+        result.status = ReadStatus::VersionUnreadable;
+        return result;
+    }
+    if (result.version > 3) {
+        result.status = ReadStatus::LaterVersion;
+        return result;
+    }
+    auto data = std::make_unique<MonthData>(storecal::daysInMonth(year, month) * 1440);
+    data->data_version = 3;
+    data->month_start_date = storecal::localMidnight(year, month, 1);
+    MonthParser parser(text.data(), *data, year, month, path, host);
+    const std::size_t first = qn2scan::findDataLine(text, 0);
+    if (first != std::string_view::npos) parser.run(text.data() + first, text.data() + text.size());
+    result.dataLines = parser.lines();
+    fillCopies(data->samples, parser.highestSlot());
+    if (parser.anyParsed()) data->date_of_last_sample = parser.lastTime();
+    result.status = ReadStatus::Ok;
+    result.month = std::move(data);
+    return result;
+}
+
+ReadResult readMonthFile(const QString& path, int month, int year, DataManagerHost* host) {
+    std::string bytes;
+    switch (storeio::readWholeFile(path, bytes)) {
+        case storeio::ReadStatus::CannotOpen:
+            return {};
+        case storeio::ReadStatus::ReadError: {
+            ReadResult r;
+            r.status = ReadStatus::NoBytes;
+            return r;
+        }
+        case storeio::ReadStatus::Ok:
+            break;
+    }
+    return parseMonthText(bytes, month, year, path, host);
+}
+
+int get_number_of_entries_from_qn2_file(const QString& path) {
+    std::string bytes;
+    if (storeio::readWholeFile(path, bytes) != storeio::ReadStatus::Ok) return -1;
+    return qn2scan::countDataLines(bytes);
+}
+
+QString corruptFileMessage(const QString& path) {
+    return QStringLiteral(
+               "QND has detected corruption in the file '%1' - couldn't read the file. Please quit "
+               "and "
+               "restore your QND data from a backup.")
+        .arg(path);
+}
+
+QString unreadableVersionMessage(const QString& path) {
+    return QStringLiteral(
+               "QND has detected corruption in the file '%1' - couldn't read the version number. "
+               "Please quit "
+               "and restore your QND data from a backup or press 'Initialize' to create a new data "
+               "file.")
+        .arg(path);
+}
+
+QString laterVersionMessage(const QString& path) {
+    return QStringLiteral(
+               "The file '%1' is from a later version of QND and is not loadable with this  "
+               "version. Please "
+               "run an updated release of QND.")
+        .arg(path);
+}
+
+}  // namespace monthfile

@@ -1,0 +1,238 @@
+#include "store/HourlyStatsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+std::string emptyHour(int day, int hour) {
+    std::string s = std::to_string(day) + "\t" + std::to_string(hour) + "\t";
+    for (int c = 0; c < 15; ++c) s += "0\t-1\t0\t-1\t0\t";
+    for (int c = 0; c < 3; ++c) s += "0\t0\t0\t0\t0\t";
+    return s;
+}
+
+DMSample minute(float t, float total) {
+    DMSample s;
+    s.validation = kGoodSample;
+    s.set(SampleField::Temperature, t);
+    s.set(SampleField::DewPoint, 5.0f);
+    s.set(SampleField::WindChill, t);
+    s.set(SampleField::Pressure, 1013.25f);
+    s.set(SampleField::WindSpeed, 6.0f);
+    s.set(SampleField::Gust, 12.0f);
+    s.set(SampleField::WindDirection, 90.0f);
+    s.set(SampleField::RainRate, 1.2f);
+    s.set(SampleField::RainTotal, total);
+    s.set(SampleField::Humidity, 50.0f);
+    s.set(SampleField::IndoorHumidity, 40.0f);
+    s.set(SampleField::IndoorTemperature, 20.0f);
+    s.set(SampleField::Solar, 200.0f);
+    s.set(SampleField::UV, 1.5f);
+    return s;
+}
+
+// Three stored minutes at the start of 1 February, nothing else.
+MonthSamples threeMinutes() {
+    MonthSamples m(29 * 1440);
+    m.at(0) = minute(10.0f, 100.0f);
+    m.at(1) = minute(12.0f, 100.5f);
+    m.at(2) = minute(14.0f, 101.0f);
+    return m;
+}
+
+TEST(HourlyStatsFileTest, AnHourWithDataAndAnHourWithout) {
+    const std::vector<std::string> l = lines(hourlystats::buildText(threeMinutes(), 0));
+    ASSERT_EQ(l.size(), 1u + 29 * 24);
+    EXPECT_EQ(l[0], "V:1");
+    EXPECT_EQ(l[1],
+              "1\t0\t"
+              "14.000\t2\t10.000\t0\t12.5000\t\t"        // temperature: a running average
+              "5.000\t0\t5.000\t0\t5.0000\t\t"           // dew point
+              "14.000\t2\t10.000\t0\t12.5000\t\t"        // wind chill
+              "14.000\t2\t10.000\t0\t12.5000\t\t"        // heat index (below 68 F: the temperature)
+              "1013.250\t0\t1013.250\t0\t1013.2500\t\t"  // pressure
+              "6.000\t0\t6.000\t0\t6.0000\t\t"           // wind speed
+              "12.000\t0\t12.000\t0\t12.0000\t\t"        // gust
+              "90.000\t0\t90.000\t0\t90.0000\t\t"        // wind direction
+              "1.200\t0\t1.200\t0\t1.2000\t\t"           // rain rate
+              "101.000\t2\t100.000\t0\t100.6250\t\t"     // rain total
+              "50.000\t0\t50.000\t0\t50.0000\t\t"        // humidity
+              "40.000\t0\t40.000\t0\t40.0000\t\t"        // indoor humidity
+              "20.000\t0\t20.000\t0\t20.0000\t\t"        // indoor temperature
+              "200.000\t0\t200.000\t0\t200.0000\t\t"     // solar
+              "1.500\t0\t1.500\t0\t1.5000\t\t"           // UV
+              "1.000\t0\t0\t0\t0\t"                      // rain: the counter rose 1 mm
+              "0.200\t0\t0\t0\t0\t"                      // wind run: two minutes at 6 km/h
+              "0.033\t0\t0\t0\t0\t");                    // bright sunshine: two minutes
+    EXPECT_EQ(l[2], emptyHour(1, 1));
+    EXPECT_EQ(l[25], emptyHour(2, 0));
+    EXPECT_EQ(l.back(), emptyHour(29, 23));
+}
+
+struct SumCase {
+    const char* name;
+    int location;
+    std::vector<std::pair<float, float>> totalsAndRates;  // minutes 0, 1, ... of the hour
+    const char* rain;
+};
+
+TEST(HourlyStatsFileTest, RainOfTheHour) {
+    const SumCase cases[] = {
+        {"counter rising", 0, {{10, 0}, {10.5f, 0}, {11, 0}}, "1.000"},
+        {"counter reset adds nothing", 0, {{10, 0}, {10.5f, 0}, {0, 0}, {0.25f, 0}}, "0.750"},
+        {"a jump of 30 mm or more adds nothing", 0, {{10, 0}, {40, 0}, {40.5f, 0}}, "0.500"},
+        {"just under 30 mm counts", 0, {{10, 0}, {39.5f, 0}}, "29.500"},
+        {"other locations count the rate", 1, {{0, 60}, {0, 60}, {0, 30}}, "1.500"},
+        {"no rain is written as 0", 0, {{10, 0}, {10, 0}}, "0"},
+    };
+    for (const SumCase& c : cases) {
+        MonthSamples m(28 * 1440);
+        int i = 0;
+        for (const auto& [total, rate] : c.totalsAndRates) {
+            m.at(i) = minute(10.0f, total);
+            m.at(i).set(SampleField::RainRate, rate);
+            ++i;
+        }
+        const std::string line = lines(hourlystats::buildText(m, c.location))[1];
+        // Channel 15 is the 76th field after day and hour.
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+        std::vector<std::string> values;
+        for (const std::string& f : fields) {
+            if (!f.empty()) values.push_back(f);
+        }
+        ASSERT_GE(values.size(), 2u + 15 * 5 + 1) << c.name;
+        EXPECT_EQ(values[2 + 15 * 5], c.rain) << c.name;
+    }
+}
+
+TEST(HourlyStatsFileTest, RecordsKeepTheFirstExtremeAndStartFreshEachHour) {
+    HourStats s;
+    const float values[] = {5.0f, 7.0f, 7.0f, 3.0f, 3.0f};
+    for (int m = 0; m < 5; ++m) {
+        DMSample d;
+        d.validation = kGoodSample;
+        d.set(SampleField::Temperature, values[m]);
+        if (m == 0) {
+            hourlystats::setMinMaxAverage(s, d, m, kHourTemperature);
+        } else {
+            hourlystats::calcMinMaxAverage(s, d, m, kHourTemperature);
+        }
+    }
+    EXPECT_EQ(s.max, 7.0f);
+    EXPECT_EQ(s.max_minute, 1);
+    EXPECT_EQ(s.min, 3.0f);
+    EXPECT_EQ(s.min_minute, 3);
+
+    // Invalid minutes and missing keys leave the record alone; the first valid minute
+    // of an hour that began without one starts it.
+    DMSample empty;
+    hourlystats::setMinMaxAverage(s, empty, 0, kHourTemperature);
+    EXPECT_EQ(s.max_minute, -1);
+    DMSample fill = empty;
+    fill.validation = kFillCopy;
+    fill.set(SampleField::Temperature, 50.0f);
+    hourlystats::calcMinMaxAverage(s, fill, 1, kHourTemperature);
+    EXPECT_EQ(s.max_minute, -1);
+    DMSample noKey;
+    noKey.validation = kGoodSample;
+    hourlystats::calcMinMaxAverage(s, noKey, 2, kHourTemperature);
+    EXPECT_EQ(s.max_minute, -1);
+    DMSample synth;
+    synth.validation = kSynthesizedSample;
+    synth.set(SampleField::Temperature, 0.0001f);
+    hourlystats::calcMinMaxAverage(s, synth, 3, kHourTemperature);
+    EXPECT_EQ(s.max_minute, 3);
+    EXPECT_EQ(s.min_minute, 3);
+    EXPECT_EQ(s.average, 0.0001f);
+
+    // Exactly 0 is written "0"; a tiny value keeps its decimals.
+    MonthSamples m(28 * 1440);
+    m.at(0) = minute(0.0001f, 0.0f);
+    m.at(1) = minute(0.0f, 0.0f);
+    const std::string line = lines(hourlystats::buildText(m, 0))[1];
+    EXPECT_EQ(line.rfind("1\t0\t0.000\t0\t0\t1\t0.0000\t\t", 0), 0u) << line.substr(0, 40);
+}
+
+TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {
+    MonthSamples m(31 * 96);
+    for (int i = 0; i < 4; ++i) m.at(i) = minute(10.0f, 0.0f);
+    const std::vector<std::string> l = lines(hourlystats::buildText(m, 0));
+    ASSERT_EQ(l.size(), 1u + 31 * 24);
+    // 59 minutes of wind (the hour's first minute adds nothing) at 6 km/h.
+    EXPECT_NE(l[1].find("\t5.900\t0\t0\t0\t0\t"), std::string::npos) << l[1];
+    EXPECT_EQ(l[2], emptyHour(1, 1));
+}
+
+TEST(HourlyStatsFileTest, TheFileIsWrittenWholeAndReadsBack) {
+    const QString folder = qnd::test::makeScratchFolder(QStringLiteral("hrs"));
+    const QString path = folder + QStringLiteral("/2_QND_Data.qn2.hrs");
+    MonthData month(29 * 1440);
+    month.samples = threeMinutes();
+    const storeio::WriteOutcome w = hourlystats::calcStats(path, month, 0);
+    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    const QByteArray bytes = qnd::test::readFile(path);
+    EXPECT_EQ(bytes.toStdString(), hourlystats::buildText(month.samples, 0));
+
+    const auto parsed = hourlystats::parse(bytes.toStdString());
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->day_count, 29);
+    const HourRecord& first = parsed->hours[0][0];
+    EXPECT_TRUE(HourStatsMonth::hasData(first));
+    EXPECT_EQ(first[kHourTemperature].max, 14.0f);
+    EXPECT_EQ(first[kHourTemperature].max_minute, 2);
+    EXPECT_EQ(first[kHourTemperature].average, 12.5f);
+    EXPECT_EQ(first[kHourPressure].min, 1013.25f);
+    EXPECT_EQ(first[kHourRain].max, 1.0f);
+    EXPECT_EQ(first[kHourBrightSunshine].max, 0.033f);
+    EXPECT_FALSE(HourStatsMonth::hasData(parsed->hours[0][1]));
+    EXPECT_EQ(parsed->hours[0][1][kHourTemperature].max_minute, -1);
+    EXPECT_EQ(parsed->hours[30][0][kHourTemperature].max, 0.0f);  // no such day: zero
+}
+
+TEST(HourlyStatsFileTest, ParserRefusesWhatItCannotTrust) {
+    const std::string good = hourlystats::buildText(threeMinutes(), 0);
+    const std::string firstLine = good.substr(4, good.find('\n', 4) - 4 + 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"whole file", good, true},
+        {"trailing blanks", good + "  \n \t", true},
+        {"one hour line", "V:1\n" + firstLine, true},
+        {"empty", "", false},
+        {"no V", "X:1\n" + firstLine, false},
+        {"version 2", "V:2\n" + firstLine, false},
+        {"version not a number", "V:a\n" + firstLine, false},
+        {"no hour line within 20 bytes", "V:1\n" + std::string(21, '\n') + firstLine, false},
+        {"day 32", "V:1\n32" + firstLine.substr(1), false},
+        {"hour 24", "V:1\n1\t24" + firstLine.substr(3), false},
+        {"letters in a minute", "V:1\n1\t0\t14.000\t2x\t" + firstLine.substr(13), false},
+        {"line cut short", "V:1\n" + firstLine.substr(0, firstLine.find("1013.250") + 6), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hourlystats::parse(c.text) != nullptr, c.accepted) << c.name;
+    }
+    const auto one = hourlystats::parse("V:1\n" + firstLine);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->day_count, 1);
+}
+
+}  // namespace

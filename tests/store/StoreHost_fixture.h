@@ -1,0 +1,60 @@
+#pragma once
+// Test helpers for the data store: a host that records what the store tells its
+// owner, and a scoped time zone.
+
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/DateFormat.h"
+#include "store/DataManagerHost.h"
+
+namespace storetest {
+
+class RecordingHost final : public DataManagerHost {
+public:
+    void logEntry(const QString& text) override { logs << text; }
+    void consoleTrace(const QString& text) override { console << text; }
+    void fatalStop(const QString& title, const QString& message) override {
+        fatalTitles << title;
+        fatalMessages << message;
+    }
+    void reinitStats(int location) override { reinits.push_back(location); }
+
+    QStringList logs;
+    QStringList console;
+    QStringList fatalTitles;
+    QStringList fatalMessages;
+    std::vector<int> reinits;
+};
+
+/// Sets TZ for the life of the object and makes the C library and ICU pick it up.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) {
+            hadOld_ = true;
+            old_ = old;
+        }
+        setenv("TZ", zone, 1);
+        qnd::reloadLocalTimeZone();
+    }
+    ~ScopedTimeZone() {
+        if (hadOld_) {
+            setenv("TZ", old_.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        qnd::reloadLocalTimeZone();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+}  // namespace storetest
