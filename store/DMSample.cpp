@@ -5,24 +5,6 @@
 
 namespace {
 
-constexpr float DMSample::*kFloatMembers[kSampleFloatCount] = {
-    &DMSample::temperature_C,
-    &DMSample::dewpoint_C,
-    &DMSample::windspeed_kmh,
-    &DMSample::pressure_mB,
-    &DMSample::winddirection_degrees,
-    &DMSample::windchill_C,
-    &DMSample::rh,
-    &DMSample::visibility_km,
-    &DMSample::precipitation_mm,
-    &DMSample::total_rain_in_mm,
-    &DMSample::windgust,
-    &DMSample::int_temp,
-    &DMSample::int_rh,
-    &DMSample::solar_radiation_WM2,
-    &DMSample::uv_index,
-};
-
 constexpr std::string_view kExtraKeys[kExtraFieldCount] = {
     "T1",  "T2",  "T3",  "T4",  "T5",  "T6",  "T7",  "T8",  "H1",  "H2",  "H3",  "H4",  "H5",
     "H6",  "H7",  "H8",  "Lw1", "Lw2", "Lw3", "Lw4", "Sm1", "Sm2", "Sm3", "Sm4", "St1", "St2",
@@ -60,21 +42,9 @@ float sampleFieldDefault(SampleField field) {
     }
 }
 
-float DMSample::get(SampleField f) const {
-    const auto i = static_cast<std::size_t>(f);
-    return i < kSampleFloatCount ? this->*kFloatMembers[i] : 0.0f;
-}
-
-void DMSample::set(SampleField f, float value) {
-    const auto i = static_cast<std::size_t>(f);
-    if (i >= kSampleFloatCount) return;
-    this->*kFloatMembers[i] = value;
-    present |= bit(f);
-}
-
 void DMSample::clear(SampleField f) {
     const auto i = static_cast<std::size_t>(f);
-    if (i < kSampleFloatCount) this->*kFloatMembers[i] = sampleFieldDefault(f);
+    if (i < kSampleFloatCount) this->*dmsample_detail::kFloatMembers[i] = sampleFieldDefault(f);
     present &= static_cast<std::uint16_t>(~bit(f));
 }
 
@@ -106,6 +76,7 @@ MonthSamples& MonthSamples::operator=(const MonthSamples& other) {
     if (!records_) records_.reset(new DMSample[kSlotCapacity]);
     std::copy(other.records_.get(), other.records_.get() + kSlotCapacity, records_.get());
     texts_ = other.texts_;
+    lastText_ = 0;
     textIndex_.clear();
     for (std::uint32_t i = 0; i < texts_.size(); ++i)
         textIndex_.emplace(std::string_view(texts_[i]), i);
@@ -134,10 +105,16 @@ std::string_view MonthSamples::conditions(int slot) const {
 }
 
 std::uint32_t MonthSamples::internText(std::string_view text) {
-    if (const auto it = textIndex_.find(text); it != textIndex_.end()) return it->second;
+    // Consecutive minutes mostly share their text: look at the last one first.
+    if (lastText_ < texts_.size() && texts_[lastText_] == text) return lastText_;
+    if (const auto it = textIndex_.find(text); it != textIndex_.end()) {
+        lastText_ = it->second;
+        return it->second;
+    }
     const auto index = static_cast<std::uint32_t>(texts_.size());
     texts_.emplace_back(text);
     textIndex_.emplace(std::string_view(texts_.back()), index);
+    lastText_ = index;
     return index;
 }
 

@@ -137,6 +137,38 @@ struct DMSample {
 };
 static_assert(sizeof(DMSample) == 80, "the hot record is meant to stay at 80 bytes");
 
+namespace dmsample_detail {
+inline constexpr float DMSample::*kFloatMembers[kSampleFloatCount] = {
+    &DMSample::temperature_C,
+    &DMSample::dewpoint_C,
+    &DMSample::windspeed_kmh,
+    &DMSample::pressure_mB,
+    &DMSample::winddirection_degrees,
+    &DMSample::windchill_C,
+    &DMSample::rh,
+    &DMSample::visibility_km,
+    &DMSample::precipitation_mm,
+    &DMSample::total_rain_in_mm,
+    &DMSample::windgust,
+    &DMSample::int_temp,
+    &DMSample::int_rh,
+    &DMSample::solar_radiation_WM2,
+    &DMSample::uv_index,
+};
+}  // namespace dmsample_detail
+
+inline float DMSample::get(SampleField f) const {
+    const auto i = static_cast<std::size_t>(f);
+    return i < kSampleFloatCount ? this->*dmsample_detail::kFloatMembers[i] : 0.0f;
+}
+
+inline void DMSample::set(SampleField f, float value) {
+    const auto i = static_cast<std::size_t>(f);
+    if (i >= kSampleFloatCount) return;
+    this->*dmsample_detail::kFloatMembers[i] = value;
+    present |= bit(f);
+}
+
 /// The extra quantities of one minute.
 struct ExtraValues {
     std::uint64_t present = 0;
@@ -239,6 +271,7 @@ private:
     std::unique_ptr<DMSample[]> records_;
     std::deque<std::string> texts_;  // a deque keeps the texts in place as it grows
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;
+    std::uint32_t lastText_ = 0;
     std::unique_ptr<std::uint64_t[]> extraPresent_;  // per slot, made with the first extra
     std::array<std::unique_ptr<float[]>, kExtraFieldCount> extraColumns_;
 };

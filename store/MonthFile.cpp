@@ -58,20 +58,29 @@ int extraPrecision(int index) {
     return index >= static_cast<int>(ExtraField::MonthlyRain) ? 2 : 1;
 }
 
-void putConditions(std::string& out, std::string_view text) {
+char* putText(char* p, std::string_view text) {
+    for (const char c : text) *p++ = c;
+    return p;
+}
+
+char* putConditions(char* p, std::string_view text) {
     const bool clean =
         text.size() <= kMaxConditionsBytes && std::none_of(text.begin(), text.end(), [](char c) {
             return droppedFromConditions(static_cast<unsigned char>(c));
         });
     if (clean) {
-        if (text.empty()) return;
-        out.append("C:\"").append(text).append("\" ");
-        return;
+        if (text.empty()) return p;
+        return putText(putText(putText(p, "C:\""), text), "\" ");
     }
     const std::string safe = sanitizeConditions(text);
-    if (safe.empty()) return;
-    out.append("C:\"").append(safe).append("\" ");
+    if (safe.empty()) return p;
+    return putText(putText(putText(p, "C:\""), safe), "\" ");
 }
+
+// The longest line: slot and t fields, 14 core and 37 extra fields of at most
+// kMaxNumberChars each with their keys, the conditions text and the V field.
+constexpr std::size_t kMaxLineBytes =
+    32 + (14 + kExtraFieldCount) * (textnum::kMaxNumberChars + 5) + kMaxConditionsBytes + 8 + 32;
 
 // ---- the reader ----
 
@@ -265,36 +274,40 @@ int minutesPerSlot(int slotCount) {
 void writeSample(std::string& out, const MonthSamples& samples, int slot) {
     const DMSample& r = samples.at(slot);
     if (r.validation == kFillCopy) return;
+    char line[kMaxLineBytes];
+    char* p = line;
     const int position = slot * minutesPerSlot(samples.slotCount());
-    textnum::putIntWidth(out, slot, 5);
-    out.append(" t:");
-    textnum::putTwoDigits(out, position / 1440 + 1);
-    textnum::putTwoDigits(out, (position % 1440) / 60);
-    textnum::putTwoDigits(out, position % 60);
-    out.push_back(' ');
+    p = textnum::putIntWidth(p, slot, 5);
+    p = putText(p, " t:");
+    p = textnum::putTwoDigits(p, position / 1440 + 1);
+    p = textnum::putTwoDigits(p, (position % 1440) / 60);
+    p = textnum::putTwoDigits(p, position % 60);
+    *p++ = ' ';
     for (const CoreColumn& col : kCoreColumns) {
         if (col.omitWhenAbsent && !r.has(col.field)) continue;
-        out.append(col.prefix);
-        textnum::putFixed(out, r.get(col.field), col.precision);
-        out.push_back(' ');
+        p = putText(p, col.prefix);
+        p = textnum::putFixed(p, r.get(col.field), col.precision);
+        *p++ = ' ';
     }
     if (const std::uint64_t extras = samples.extrasPresent(slot)) {
-        for (int i = 0; i < kExtraFieldCount; ++i) {
-            if (!(extras & (std::uint64_t{1} << i))) continue;
+        for (std::uint64_t bits = extras; bits != 0; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
             const auto f = static_cast<ExtraField>(i);
-            out.append(extraFieldKey(f)).push_back(':');
-            textnum::putFixed(out, samples.extra(slot, f), extraPrecision(i));
-            out.push_back(' ');
+            p = putText(p, extraFieldKey(f));
+            *p++ = ':';
+            p = textnum::putFixed(p, samples.extra(slot, f), extraPrecision(i));
+            *p++ = ' ';
         }
     }
     if (r.has(SampleField::Conditions)) {
-        putConditions(out, samples.conditions(slot));
+        p = putConditions(p, samples.conditions(slot));
     } else {
-        out.append("C:\"N/A\" ");
+        p = putText(p, "C:\"N/A\" ");
     }
-    out.append("V:");
-    textnum::putInt(out, r.validation);
-    out.append(" \n");
+    p = putText(p, "V:");
+    p = textnum::putInt(p, r.validation);
+    p = putText(p, " \n");
+    out.append(line, p);
 }
 
 std::string wholeMonthText(const MonthData& month) {

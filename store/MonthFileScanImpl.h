@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ inline int coreKey(SampleField f) {
     return static_cast<int>(f);
 }
 
-inline int keyBeforeColon(const char* begin, const char* colon) {
+[[gnu::always_inline]] inline int keyBeforeColon(const char* begin, const char* colon) {
     if (colon - begin < 1) return kKeyNone;
     const char c1 = colon[-1];
     switch (c1) {
@@ -124,7 +125,7 @@ struct IntToken {
     const char* stop;  ///< the blank, LF or end that ended the value (when ok)
 };
 
-inline IntToken readInt(const char* p, const char* end) {
+[[gnu::always_inline]] inline IntToken readInt(const char* p, const char* end) {
     long long v = 0;
     bool negative = false;
     const char* s = p;
@@ -163,7 +164,7 @@ inline float strtofBounded(const char* p, const char* stop) {
     return strtof_l(buffer, nullptr, cLocale());
 }
 
-inline FloatToken readFloat(const char* p, const char* end) {
+[[gnu::always_inline]] inline FloatToken readFloat(const char* p, const char* end) {
     static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     // Fast path: [sign] digits [. digits] with a mantissa below 2^24 and at most ten
@@ -189,8 +190,10 @@ inline FloatToken readFloat(const char* p, const char* end) {
         digits > 0 && digits < 19 && mantissa <= (1u << 24) && decimals <= 10 &&
         !(s < end && (isDigit(*s) || *s == 'e' || *s == 'E' || *s == 'x' || *s == 'X'));
     if (fast && (s == end || endsToken(*s))) {
-        const float v = static_cast<float>(mantissa) / kPow10[decimals];
-        return {true, negative ? -v : v, s, true};
+        return {
+            true,
+            std::copysign(static_cast<float>(mantissa) / kPow10[decimals], negative ? -1.0f : 1.0f),
+            s, true};
     }
     // General path: the whole token, bounded, converted by the C library.
     const char* stop = p;

@@ -1,7 +1,9 @@
 #pragma once
-// Number formatting for the store's text files, appended to a std::string: the
-// exact text C's printf gives in the C locale ("%.2f", "%5i", "%02i", "%i"),
-// without printf's cost per call. Thread-safe: pure functions.
+// Number formatting for the store's text files: the exact text C's printf gives in
+// the C locale ("%.2f", "%5i", "%02i", "%i"), without printf's cost per call. Each
+// writer puts its text at a position of a buffer the caller made big enough and
+// returns the position after it; the std::string forms append.
+// Thread-safe: pure functions.
 
 #include <charconv>
 #include <cmath>
@@ -10,43 +12,37 @@
 
 namespace textnum {
 
+/// Room one number can take: a float at four decimals, sign included, with margin.
+inline constexpr int kMaxNumberChars = 64;
+
 /// printf("%i").
-inline void putInt(std::string& out, long long value) {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, r.ptr);
+inline char* putInt(char* p, long long value) {
+    return std::to_chars(p, p + 24, value).ptr;
 }
 
-/// printf("%<width>i"): right-aligned in `width` characters.
-inline void putIntWidth(std::string& out, long long value, int width) {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const auto n = static_cast<int>(r.ptr - buffer);
-    if (n < width) out.append(static_cast<std::size_t>(width - n), ' ');
-    out.append(buffer, r.ptr);
+/// printf("%<width>i"): right-aligned in `width` characters (width at most 20).
+inline char* putIntWidth(char* p, long long value, int width) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    const auto n = static_cast<int>(r.ptr - digits);
+    for (int i = n; i < width; ++i) *p++ = ' ';
+    for (int i = 0; i < n; ++i) *p++ = digits[i];
+    return p;
 }
 
-/// printf("%02i") for 0-99 (other values as printf would, via the general path).
-inline void putTwoDigits(std::string& out, int value) {
+/// printf("%02i").
+inline char* putTwoDigits(char* p, int value) {
     if (value >= 0 && value < 100) {
-        out.push_back(static_cast<char>('0' + value / 10));
-        out.push_back(static_cast<char>('0' + value % 10));
-        return;
+        *p++ = static_cast<char>('0' + value / 10);
+        *p++ = static_cast<char>('0' + value % 10);
+        return p;
     }
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const auto n = r.ptr - buffer;
-    if (value < 0) {
-        out.append(buffer, r.ptr);  // at least three characters already
-    } else {
-        if (n < 2) out.push_back('0');
-        out.append(buffer, r.ptr);
-    }
+    return std::to_chars(p, p + 24, value).ptr;  // already two characters or more
 }
 
 /// printf("%.<precision>f") of a value (a float is promoted exactly, as printf does),
-/// for precision 0-4.
-inline void putFixed(std::string& out, double value, int precision) {
+/// for precision 0-4. Writes at most kMaxNumberChars characters for any float.
+inline char* putFixed(char* p, double value, int precision) {
     static constexpr double kScale[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
     const double magnitude = std::fabs(value);
     // A float times 10^4 needs at most 24 + 14 bits, so the product is exact and one
@@ -56,28 +52,48 @@ inline void putFixed(std::string& out, double value, int precision) {
             static_cast<std::uint64_t>(std::nearbyint(magnitude * kScale[precision]));
         char digits[24];
         const auto r = std::to_chars(digits, digits + sizeof digits, scaled);
-        auto n = static_cast<int>(r.ptr - digits);
-        if (std::signbit(value)) out.push_back('-');
+        const auto n = static_cast<int>(r.ptr - digits);
+        if (std::signbit(value)) *p++ = '-';
         if (precision == 0) {
-            out.append(digits, r.ptr);
-            return;
+            for (int i = 0; i < n; ++i) *p++ = digits[i];
+            return p;
         }
         if (n <= precision) {
             // 0.0x: the integer part is 0 and the decimals are zero-padded on the left.
-            out.append("0.");
-            out.append(static_cast<std::size_t>(precision - n), '0');
-            out.append(digits, r.ptr);
-            return;
+            *p++ = '0';
+            *p++ = '.';
+            for (int i = n; i < precision; ++i) *p++ = '0';
+            for (int i = 0; i < n; ++i) *p++ = digits[i];
+            return p;
         }
-        out.append(digits, static_cast<std::size_t>(n - precision));
-        out.push_back('.');
-        out.append(digits + (n - precision), static_cast<std::size_t>(precision));
-        return;
+        for (int i = 0; i < n - precision; ++i) *p++ = digits[i];
+        *p++ = '.';
+        for (int i = n - precision; i < n; ++i) *p++ = digits[i];
+        return p;
     }
     char buffer[400];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    out.append(buffer, r.ptr);
+    for (const char* q = buffer; q < r.ptr; ++q) *p++ = *q;
+    return p;
+}
+
+// Appending forms.
+inline void putInt(std::string& out, long long value) {
+    char b[kMaxNumberChars];
+    out.append(b, putInt(b, value));
+}
+inline void putIntWidth(std::string& out, long long value, int width) {
+    char b[kMaxNumberChars];
+    out.append(b, putIntWidth(b, value, width));
+}
+inline void putTwoDigits(std::string& out, int value) {
+    char b[kMaxNumberChars];
+    out.append(b, putTwoDigits(b, value));
+}
+inline void putFixed(std::string& out, double value, int precision) {
+    char b[400];
+    out.append(b, putFixed(b, value, precision));
 }
 
 }  // namespace textnum
