@@ -52,6 +52,7 @@ function(qnd_test_suite name)
   endforeach()
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qnd_test_support GTest::gtest GTest::gmock)
   qnd_warnings(${name})
   gtest_discover_tests(${name}
