@@ -30,8 +30,8 @@ constexpr double kLookupProgressPeriod_s = 0.3;
 constexpr double kGridOffset_s = 30.0;
 constexpr int kWebCamRunning = 2;
 
-QDateTime instant(double secondsSince1970, Qt::TimeSpec spec) {
-    return QDateTime::fromMSecsSinceEpoch(std::llround(secondsSince1970 * 1000.0), spec);
+QDateTime instant(double secondsSince1970, Qt::TimeSpec timeSpec) {
+    return QDateTime::fromMSecsSinceEpoch(std::llround(secondsSince1970 * 1000.0), timeSpec);
 }
 }  // namespace
 
