@@ -24,8 +24,10 @@ function(qnd_subsystem_library name)
   foreach(ex IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ex}")
   endforeach()
-  if(NOT sources)
-    # A subsystem folder without code yet still names its target.
+  set(compiled ${sources})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(NOT compiled)
+    # A subsystem folder without code yet (or with headers only) still names its target.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
@@ -52,10 +54,39 @@ function(qnd_test_suite name)
   endforeach()
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qnd_test_support GTest::gtest GTest::gmock)
   qnd_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A station driver: a Qt plug-in (MODULE library) built into the station plug-in
+# folder, lib/qnd2/StationPlugins/. It links the driver interface, the driver
+# skeleton and the platform library, nothing of QND2's own; LIBS adds the Qt
+# modules it talks to its station through. Its symbols are hidden but for the
+# plug-in entry points, so drivers that each carry the skeleton never bind to
+# one another's copy. It finds lib/libqnd_platform.so two folders up.
+# Usage: qnd_station_driver(name DIR dir [LIBS ...] [EXCLUDE regex...])
+function(qnd_station_driver name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(${name} MODULE ${sources})
+  target_link_libraries(${name} PRIVATE qnd_driver_skeleton qnd_driver_api qnd_platform ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${QND_STATION_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "\$ORIGIN/../../"
+    INSTALL_RPATH "\$ORIGIN/../../")
+  qnd_warnings(${name})
 endfunction()

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSettings>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -14,6 +15,20 @@ namespace qnd {
 namespace {
 QMutex standardMutex;
 QString standardProgram = QStringLiteral("QND2");
+
+// The shortest C-locale text that reads back as the same number ("0.8", "30",
+// "1700000000.5"); a float keeps the digits of a float, not of its double widening.
+template <typename T>
+QString shortestText(T value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString numberText(const QVariant& v) {
+    if (v.typeId() == QMetaType::Float) return shortestText(v.toFloat());
+    return shortestText(v.toDouble());
+}
 }  // namespace
 
 Defaults& Defaults::standard() {
@@ -60,9 +75,7 @@ bool Defaults::hasStoredValue(const QString& key) const {
 QString Defaults::stringForKey(const QString& key) const {
     const QVariant v = objectForKey(key);
     if (!v.isValid()) return {};
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        return cformat("%g", v.toDouble());
-    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return numberText(v);
     return v.toString();
 }
 
@@ -78,13 +91,16 @@ void Defaults::setObject(const QString& key, const QVariant& value) {
             break;
         case QMetaType::Int:
         case QMetaType::LongLong:
+            stored = QString::number(value.toLongLong());
+            break;
         case QMetaType::UInt:
         case QMetaType::ULongLong:
-            stored = QString::number(value.toLongLong());
+            stored = QString::number(value.toULongLong());
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            stored = cformat("%g", value.toDouble());
+            // Six significant digits ("%g") would cut 1700000000.5 to "1.7e+09".
+            stored = numberText(value);
             break;
         case QMetaType::QDateTime:
             stored = value.toDateTime().toUTC().toString(Qt::ISODate);

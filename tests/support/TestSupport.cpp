@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 
 namespace qnd::test {
@@ -47,6 +50,16 @@ int runProgram(const QString& program, const QStringList& args, const QByteArray
     if (out) *out = p.readAllStandardOutput();
     if (err) *err = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool waitUntil(const std::function<bool()>& done, int limit_ms) {
+    QDeadlineTimer deadline(limit_ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 }  // namespace qnd::test

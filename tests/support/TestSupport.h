@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 
 #include <QString>
+#include <functional>
 
 namespace qnd::test {
 
@@ -18,5 +19,9 @@ QString sourceDir();
 /// could not start), with its standard output in `out`.
 int runProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
                QByteArray* out = nullptr, QByteArray* err = nullptr, int timeout_ms = 30000);
+
+/// Runs the calling thread's events until `done` holds or `limit_ms` passed; returns
+/// whether it holds. The limit is only a safety net for a broken test, never a measure.
+bool waitUntil(const std::function<bool()>& done, int limit_ms = 20000);
 
 }  // namespace qnd::test

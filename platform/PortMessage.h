@@ -1,0 +1,66 @@
+#pragma once
+// Port messages between threads: a numbered message with byte components, and the
+// port that receives them on its own thread.
+//
+// A MessagePort lives on one thread (the one that made it, or the one it was moved
+// to) and hands every message sent to it to its handler on that thread, one at a
+// time, whenever that thread's event loop runs. Messages are queued, never dropped:
+// a message sent before the receiving loop runs waits for it, and messages from one
+// sender arrive in the order they were sent. A send may wait for the handler to have
+// run; its deadline limits only that wait, never whether the message arrives.
+//
+// Thread-safety: post() and send() may be called from any thread. The port must
+// outlive every send to it (ports live as long as their thread). The handler runs on
+// the port's thread only.
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace qnd {
+
+class MessagePort;
+
+struct PortMessage {
+    int msgid = 0;
+    QList<QByteArray> components;
+    /// Where an answer goes (a worker's hello names its own port here); empty when
+    /// the sender expects none.
+    QPointer<MessagePort> replyPort;
+};
+
+class MessagePort : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const PortMessage&)>;
+
+    explicit MessagePort(Handler handler, QObject* parent = nullptr);
+    ~MessagePort() override;
+
+    /// Queues a message for the handler and returns at once.
+    void post(PortMessage message);
+
+    /// Queues a message, then waits up to `wait` for the handler to have run it.
+    /// True when it ran in time. The message is delivered either way. Sent from the
+    /// port's own thread the wait could only run out, so it returns false at once.
+    bool send(PortMessage message, std::chrono::milliseconds wait);
+
+private:
+    struct Delivery;
+    void enqueue(PortMessage message, const std::shared_ptr<Delivery>& delivery);
+
+    Handler handler_;
+};
+
+/// Makes PortMessage usable in queued signals and QVariant by its name. Idempotent;
+/// every MessagePort calls it.
+void registerPortMessageType();
+
+}  // namespace qnd
+
+Q_DECLARE_METATYPE(qnd::PortMessage)

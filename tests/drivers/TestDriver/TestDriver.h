@@ -1,0 +1,97 @@
+#pragma once
+// A station driver for tests: a real plug-in on the driver skeleton whose
+// station is a script (TestDriverControl). It lets the host be driven end to end
+// without hardware: channels, values, failures of connect and probe, and the
+// readings that go through the skeleton's checks, gusts and comms reset.
+//
+// Thread-safety: the script and the call record are guarded by mutex_; the
+// skeleton's state belongs to the driver thread, as in every driver.
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+
+#include "drivers/skeleton/StationDriverSkeleton.h"
+#include "tests/drivers/TestDriver/TestDriverControl.h"
+
+class TestDriver final : public QObject, public StationDriverSkeleton, public TestDriverControl {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QND_STATION_PLUGIN_IID)
+    Q_INTERFACES(StationPlugInProtocol TestDriverControl)
+
+public:
+    TestDriver();
+
+    // StationPlugInProtocol
+    std::uint32_t driverVersion() const override { return 100; }
+    QString getName() const override;
+    float getUpdateRateInSeconds() const override;
+    bool isIPBased() const override;
+    void initWithQND(StationPlugInManagerAPI* host) override;
+    bool testForStation(const QString& path) override;
+    std::int32_t initialiseComms(const QString& path) override;
+    void prepareToRun() override;
+    void sleep() override;
+    void awake() override;
+    std::uint32_t getNumberOfChannels() const override;
+    QString getChannelName(std::int32_t channel) const override;
+    ChannelType getChannelType(std::int32_t channel) const override;
+    void updateData() override;
+    ChannelData getChannelData(std::int32_t channel) const override;
+    bool getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) override;
+    bool getOldestHistoricalFromHW(HistoricalReading* where) override;
+    void showPrefs() override;
+
+    // TestDriverControl
+    void resetScript() override;
+    void setName(const QString& name) override;
+    void setIPBased(bool ip_based) override;
+    void setUpdateRate(float seconds) override;
+    void setChannels(const QList<ChannelType>& types, const QStringList& names) override;
+    void setReportedChannelCount(int count) override;
+    void setChannelData(int channel, ChannelData data) override;
+    void clearChannelData(int channel) override;
+    void setReading(ChannelType quantity, float raw) override;
+    void clearReading(ChannelType quantity) override;
+    void clearReadings() override;
+    void setConnectFails(bool fails) override;
+    void setTestFails(bool fails) override;
+    void addHistoricalRecord(const QDateTime& time, const HistoricalReading& record) override;
+    void useClock(qnd::Clock* clock) override;
+    QStringList calls() const override;
+    void clearCalls() override;
+
+protected:
+    void sequentialUpdateData() override;
+    void closeComms() override;
+    void waitSeconds(double seconds) override;
+
+private:
+    void record(const QString& call);
+    ChannelData readingChannel(ChannelType type) const;
+    void checkOne(ChannelType type, float raw, bool& speed_read, bool& speed_accepted);
+
+    mutable QMutex mutex_;
+    // The script, guarded by mutex_.
+    QString name_;
+    bool ip_based_ = false;
+    float update_rate_s_ = 1.0f;
+    QList<ChannelType> types_;
+    QStringList names_;
+    int reported_count_ = -1;
+    QMap<int, ChannelData> fixed_;
+    QMap<ChannelType, float> readings_;
+    bool connect_fails_ = false;
+    bool test_fails_ = false;
+    QList<QPair<QDateTime, HistoricalReading>> archive_;
+    QStringList calls_;
+    bool port_open_ = false;  // opened by the host's thread, closed by sleep or a reset
+    QString port_path_;
+
+    // Driver-thread state: the last accepted values under the spike rule.
+    SpikeReference spike_ext_temperature_;
+    SpikeReference spike_int_temperature_;
+    SpikeReference spike_dewpoint_;
+    SpikeReference spike_windchill_;
+};

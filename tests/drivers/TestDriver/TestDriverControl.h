@@ -1,0 +1,74 @@
+#pragma once
+// How a test scripts the test station driver, channel by channel. The driver is
+// a real plug-in in the station plug-in folder; a test that loads it reaches this
+// interface with qobject_cast on the plug-in's root object.
+//
+// The plug-in is loaded once per process and never unloaded, so a test starts by
+// calling resetScript(). The driver's own machinery (counters, first pass, comms
+// balance) carries over between tests, as it does in a real run.
+//
+// Thread-safety: every operation may be called from any thread; the script is
+// guarded by the driver's own lock.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtPlugin>
+
+#include "drivers/api/ChannelData.h"
+#include "drivers/api/ChannelType.h"
+#include "drivers/api/HistoricalReading.h"
+
+namespace qnd {
+class Clock;
+}
+
+class TestDriverControl {
+public:
+    virtual ~TestDriverControl() = default;
+
+    /// Back to the defaults: named "Test Station", serial, 1 s rate, the 22 station
+    /// channels followed by the four counters, no scripted values or readings,
+    /// connect and probe succeed, no archive, no recorded calls.
+    virtual void resetScript() = 0;
+
+    virtual void setName(const QString& name) = 0;
+    virtual void setIPBased(bool ip_based) = 0;
+    virtual void setUpdateRate(float seconds) = 0;
+
+    /// The channel list (the count follows it); names default to "Channel <n>".
+    virtual void setChannels(const QList<ChannelType>& types, const QStringList& names = {}) = 0;
+    /// Makes getNumberOfChannels() answer `count` whatever the list holds; channels
+    /// past the list answer as out of range. -1 follows the list again.
+    virtual void setReportedChannelCount(int count) = 0;
+    /// A channel's answer, fixed by the test: value, status and sensor error count.
+    virtual void setChannelData(int channel, ChannelData data) = 0;
+    /// The channel answers from the driver's reading again.
+    virtual void clearChannelData(int channel) = 0;
+
+    /// What the station answers for a quantity at every cycle from now on (a value
+    /// in base units or a reader marker). Each answer goes through the driver's
+    /// checks; channels without a fixed answer publish the outcome.
+    virtual void setReading(ChannelType quantity, float raw) = 0;
+    virtual void clearReading(ChannelType quantity) = 0;
+    virtual void clearReadings() = 0;
+
+    virtual void setConnectFails(bool fails) = 0;  ///< initialiseComms() answers -1
+    virtual void setTestFails(bool fails) = 0;     ///< testForStation() answers false
+
+    /// One archive record, answered for requests within its minute.
+    virtual void addHistoricalRecord(const QDateTime& time, const HistoricalReading& record) = 0;
+
+    /// The clock the driver's machinery reads (nullptr: the process's clock).
+    virtual void useClock(qnd::Clock* clock) = 0;
+
+    /// The operations the host called, in order, with their argument where they
+    /// take one ("initialiseComms:/dev/ttyUSB0"); the comms reset's own steps
+    /// appear as "closeComms" and "wait:10".
+    virtual QStringList calls() const = 0;
+    virtual void clearCalls() = 0;
+};
+
+#define QND_TEST_DRIVER_CONTROL_IID "com.quillmoor.qnd.test.TestDriverControl"
+Q_DECLARE_INTERFACE(TestDriverControl, QND_TEST_DRIVER_CONTROL_IID)
