@@ -4,23 +4,23 @@
 //
 //   monthfile_bench [repetitions]
 
-#include "store/DMSample.h"
-#include "store/HourlyStatsFile.h"
-#include "store/LocalCalendar.h"
-#include "store/MonthFile.h"
-#include "store/StoreFileIO.h"
+#include <unistd.h>
 
 #include <QDir>
 #include <QString>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "store/DMSample.h"
+#include "store/HourlyStatsFile.h"
+#include "store/LocalCalendar.h"
+#include "store/MonthFile.h"
+#include "store/StoreFileIO.h"
 
 namespace {
 
@@ -59,9 +59,10 @@ MonthData makeMonth(bool extras) {
         r.set(SampleField::Solar, static_cast<float>(slot % 900));
         r.set(SampleField::UV, static_cast<float>(slot % 11));
         if (extras) {
-            for (const ExtraField f : {ExtraField::T1, ExtraField::T2, ExtraField::H1, ExtraField::H2,
-                                       ExtraField::Sm1, ExtraField::St1, ExtraField::Lw1, ExtraField::MonthlyRain,
-                                       ExtraField::YearlyRain, ExtraField::DailyEt}) {
+            for (const ExtraField f :
+                 {ExtraField::T1, ExtraField::T2, ExtraField::H1, ExtraField::H2, ExtraField::Sm1,
+                  ExtraField::St1, ExtraField::Lw1, ExtraField::MonthlyRain, ExtraField::YearlyRain,
+                  ExtraField::DailyEt}) {
                 r.extras.set(f, wave + static_cast<float>(f));
             }
         }
@@ -73,24 +74,34 @@ MonthData makeMonth(bool extras) {
 
 void run(const char* title, const MonthData& month, const QString& path, int repetitions) {
     std::string text;
-    const double format = bestSeconds(repetitions, [&] { text = monthfile::wholeMonthText(month); });
+    const double format =
+        bestSeconds(repetitions, [&] { text = monthfile::wholeMonthText(month); });
     const double megabytes = static_cast<double>(text.size()) / 1e6;
-    const double write = bestSeconds(repetitions, [&] { (void)monthfile::writeWholeMonth(path, month); });
+    const double write =
+        bestSeconds(repetitions, [&] { (void)monthfile::writeWholeMonth(path, month); });
 
-    std::string bytes;
-    const double plainRead = bestSeconds(repetitions, [&] { (void)storeio::readWholeFile(path, bytes); });
-    const double parseOnly = bestSeconds(repetitions, [&] {
-        (void)monthfile::parseMonthText(bytes, 1, 2024, path, nullptr);
-    });
-    const double readAndParse = bestSeconds(repetitions, [&] { (void)monthfile::readMonthFile(path, 1, 2024, nullptr); });
-    const double stats = bestSeconds(repetitions, [&] { (void)hourlystats::buildText(month.samples, 0); });
+    QByteArray bytes;
+    const double plainRead =
+        bestSeconds(repetitions, [&] { (void)storeio::readWholeFile(path, bytes); });
+    const std::string_view inMemory(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const double parseOnly = bestSeconds(
+        repetitions, [&] { (void)monthfile::parseMonthText(inMemory, 1, 2024, path, nullptr); });
+    const double readAndParse =
+        bestSeconds(repetitions, [&] { (void)monthfile::readMonthFile(path, 1, 2024, nullptr); });
+    const double stats =
+        bestSeconds(repetitions, [&] { (void)hourlystats::buildText(month.samples, 0); });
 
-    std::printf("%s: %zu bytes, %d lines (%.0f bytes a line)\n", title, text.size(), month.samples.slotCount(),
+    std::printf("%s: %zu bytes, %d lines (%.0f bytes a line)\n", title, text.size(),
+                month.samples.slotCount(),
                 static_cast<double>(text.size()) / month.samples.slotCount());
-    std::printf("  format the month text        %8.2f ms  %8.1f MB/s\n", format * 1e3, megabytes / format);
-    std::printf("  write (format, file, fsync)  %8.2f ms  %8.1f MB/s\n", write * 1e3, megabytes / write);
-    std::printf("  plain read of the file       %8.2f ms  %8.1f MB/s\n", plainRead * 1e3, megabytes / plainRead);
-    std::printf("  parse from memory            %8.2f ms  %8.1f MB/s\n", parseOnly * 1e3, megabytes / parseOnly);
+    std::printf("  format the month text        %8.2f ms  %8.1f MB/s\n", format * 1e3,
+                megabytes / format);
+    std::printf("  write (format, file, fsync)  %8.2f ms  %8.1f MB/s\n", write * 1e3,
+                megabytes / write);
+    std::printf("  plain read of the file       %8.2f ms  %8.1f MB/s\n", plainRead * 1e3,
+                megabytes / plainRead);
+    std::printf("  parse from memory            %8.2f ms  %8.1f MB/s\n", parseOnly * 1e3,
+                megabytes / parseOnly);
     std::printf("  read and parse               %8.2f ms  %8.1f MB/s\n", readAndParse * 1e3,
                 megabytes / readAndParse);
     std::printf("  read-and-parse / plain read  %8.2f\n", readAndParse / plainRead);
@@ -101,7 +112,8 @@ void run(const char* title, const MonthData& month, const QString& path, int rep
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    std::string folder = (QDir::tempPath() + QStringLiteral("/qnd-monthfile-bench-XXXXXX")).toStdString();
+    std::string folder =
+        (QDir::tempPath() + QStringLiteral("/qnd-monthfile-bench-XXXXXX")).toStdString();
     if (!mkdtemp(folder.data())) {
         std::perror("mkdtemp");
         return 1;
@@ -112,7 +124,8 @@ int main(int argc, char** argv) {
     std::printf("SampleRecord (a whole minute)  %zu bytes + its text\n", sizeof(SampleRecord));
     const MonthData plain = makeMonth(false);
     const MonthData withExtras = makeMonth(true);
-    std::printf("month in memory, no extras     %.2f MB\n", static_cast<double>(plain.samples.memoryBytes()) / 1e6);
+    std::printf("month in memory, no extras     %.2f MB\n",
+                static_cast<double>(plain.samples.memoryBytes()) / 1e6);
     std::printf("month in memory, 10 extras     %.2f MB\n",
                 static_cast<double>(withExtras.samples.memoryBytes()) / 1e6);
     std::printf("a year for three locations     %.0f MB without extras\n\n",

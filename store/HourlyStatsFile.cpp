@@ -4,30 +4,11 @@
 
 #include "store/MonthFileScanImpl.h"
 #include "store/TextNumbers.h"
+#include "store/WeatherAlgorithms.h"
 
 namespace hourlystats {
 
 namespace {
-
-// The two weather formulas this file needs, in degrees Fahrenheit and W/m2.
-float heatIndexF(float temperatureF, float humidity) {
-    if (humidity < 5.0f) humidity = 5.0f;
-    if (temperatureF < 68.0f) return temperatureF;
-    const double t = temperatureF;
-    const double r = humidity;
-    const double t2 = t * t, t3 = t2 * t, r2 = r * r, r3 = r2 * r;
-    const double hi = 16.923 + 0.185212 * t + 5.37941 * r - 0.100254 * t * r + 0.00941695 * t2 +
-                      0.00728898 * r2 + 0.000345372 * t2 * r - 0.000814971 * t * r2 +
-                      1.02102e-5 * t2 * r2 - 3.8646e-5 * t3 + 2.91583e-5 * r3 +
-                      1.42721e-6 * t3 * r + 1.97483e-7 * t * r3 - 2.18429e-8 * t3 * r2 +
-                      8.43296e-10 * t2 * r3 - 4.81975e-11 * t3 * r3;
-    return static_cast<float>(hi);
-}
-
-bool isBrightSunshine(float solar, float humidity) {
-    const auto threshold = static_cast<float>(humidity / 100.0 * 210.0 + 70.0);
-    return solar >= threshold;
-}
 
 constexpr SampleField kChannelFields[kHourSolar + 2] = {
     SampleField::Temperature,
@@ -130,7 +111,7 @@ bool channelValue(const DMSample& sample, int channel, float* value) {
     if (channel == kHourHeatIndex) {
         // Computed whenever the minute counts; missing quantities read as their defaults.
         const float temperatureF = sample.temperature_C * 9.0f / 5.0f + 32.0f;
-        const float hi = heatIndexF(temperatureF, sample.rh);
+        const float hi = WeatherAlgorithms::calcHeatIndex(temperatureF, sample.rh);
         *value = static_cast<float>((hi - 32.0f) * 0.5555555555555556);
         return true;
     }
@@ -216,7 +197,7 @@ std::string buildText(const MonthSamples& samples, int location) {
                         previousTotal = s.precipitation_mm / 60.0f;
                     }
                     if (s.windspeed_kmh > 0.0f) record[kHourWindRun].max += s.windspeed_kmh / 60.0f;
-                    if (isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
+                    if (WeatherAlgorithms::isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
                         record[kHourBrightSunshine].max += 1.0f / 60.0f;
                     }
                     seenValid = true;

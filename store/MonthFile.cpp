@@ -389,11 +389,13 @@ ReadResult parseMonthText(std::string_view text, int month, int year, const QStr
 }
 
 ReadResult readMonthFile(const QString& path, int month, int year, DataManagerHost* host) {
-    std::string bytes;
+    QByteArray bytes;
     switch (storeio::readWholeFile(path, bytes)) {
-        case storeio::ReadStatus::CannotOpen:
+        case storeio::ReadStatus::Missing:
             return {};
-        case storeio::ReadStatus::ReadError: {
+        case storeio::ReadStatus::Unreadable: {
+            // A file that is there but cannot be read is reported, never taken for
+            // a missing one (which would have it replaced by an empty month).
             ReadResult r;
             r.status = ReadStatus::NoBytes;
             return r;
@@ -401,13 +403,16 @@ ReadResult readMonthFile(const QString& path, int month, int year, DataManagerHo
         case storeio::ReadStatus::Ok:
             break;
     }
-    return parseMonthText(bytes, month, year, path, host);
+    return parseMonthText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), month, year,
+        path, host);
 }
 
 int get_number_of_entries_from_qn2_file(const QString& path) {
-    std::string bytes;
+    QByteArray bytes;
     if (storeio::readWholeFile(path, bytes) != storeio::ReadStatus::Ok) return -1;
-    return qn2scan::countDataLines(bytes);
+    return qn2scan::countDataLines(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QString corruptFileMessage(const QString& path) {

@@ -1,25 +1,26 @@
 #pragma once
-// The few file operations the data store makes: read a file whole, replace a
-// file whole atomically, append with every write checked. Each returns what went
-// wrong so the caller can log it and tell the user.
+// The few file operations the data store makes, over the project's safe file
+// layer: read a file whole, replace a file whole atomically, append with every
+// write checked. Each returns what went wrong so the caller can log it and tell
+// the user.
 //
-// Thread-safety: reentrant; the test hook is process-wide and meant for tests only.
+// Thread-safety: reentrant.
 
+#include <QByteArray>
 #include <QString>
-#include <functional>
-#include <string>
 #include <string_view>
 
 namespace storeio {
 
 enum class ReadStatus {
     Ok,
-    CannotOpen,  ///< missing, or not openable for reading
-    ReadError,   ///< opened, but reading failed
+    Missing,     ///< no such file
+    Unreadable,  ///< it exists but cannot be opened or read (a folder, no permission, a failing
+                 ///< disk)
 };
 
 /// Reads the whole file into `out`, however large.
-ReadStatus readWholeFile(const QString& path, std::string& out);
+ReadStatus readWholeFile(const QString& path, QByteArray& out);
 
 struct WriteOutcome {
     bool ok = false;
@@ -34,15 +35,9 @@ WriteOutcome replaceFile(const QString& path, std::string_view bytes);
 
 /// Appends `bytes` at the end of the file, creating it when missing. `prefixWhenNew`
 /// is written first when the file is missing or empty. When the file's last byte is
-/// not `terminator` (a line cut short by an earlier failure), the terminator is
-/// written first so the new bytes start on a line of their own.
+/// not `terminator` (a line cut short by a crash), the terminator is written first so
+/// the new bytes start on a line of their own. A failed append is undone.
 WriteOutcome appendToFile(const QString& path, std::string_view bytes,
                           std::string_view prefixWhenNew, char terminator = '\n');
-
-/// Test hook: before each write of a replace or an append, called with the number of
-/// bytes that write would put in the file; it returns how many may really be written
-/// (fewer simulates a disk that fills up; the write then counts as failed). An empty
-/// function removes the hook.
-void setWriteLimitForTests(std::function<long long(long long wanted)> limit);
 
 }  // namespace storeio

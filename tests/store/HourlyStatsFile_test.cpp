@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/WeatherAlgorithms.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -167,6 +168,21 @@ TEST(HourlyStatsFileTest, RecordsKeepTheFirstExtremeAndStartFreshEachHour) {
     m.at(1) = minute(0.0f, 0.0f);
     const std::string line = lines(hourlystats::buildText(m, 0))[1];
     EXPECT_EQ(line.rfind("1\t0\t0.000\t0\t0\t1\t0.0000\t\t", 0), 0u) << line.substr(0, 40);
+}
+
+TEST(HourlyStatsFileTest, HeatIndexIsComputedInFahrenheitAndStoredInCelsius) {
+    DMSample hot;
+    hot.validation = kGoodSample;
+    hot.set(SampleField::Temperature, 32.0f);  // 89.6 F
+    hot.set(SampleField::Humidity, 60.0f);
+    HourStats s;
+    hourlystats::setMinMaxAverage(s, hot, 0, kHourHeatIndex);
+    const float expected = static_cast<float>(
+        (WeatherAlgorithms::calcHeatIndex(32.0f * 9.0f / 5.0f + 32.0f, 60.0f) - 32.0f) *
+        0.5555555555555556);
+    EXPECT_EQ(s.max, expected);
+    EXPECT_GT(s.max, 37.0f);  // well above the air temperature at this humidity
+    EXPECT_EQ(s.max_minute, 0);
 }
 
 TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {

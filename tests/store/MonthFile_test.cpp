@@ -77,7 +77,6 @@ std::string lineOf(const MonthSamples& samples, int slot) {
 class MonthFileTest : public ::testing::Test {
 protected:
     void SetUp() override { folder_ = qnd::test::makeScratchFolder(QStringLiteral("monthfile")); }
-    void TearDown() override { storeio::setWriteLimitForTests({}); }
     QString path(const char* name = "3_QND_Data.qn2") const {
         return folder_ + QLatin1Char('/') + QLatin1String(name);
     }
@@ -529,29 +528,38 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
     const QByteArray before = qnd::test::readFile(p);
 
     for (int slot = 1; slot < 2000; ++slot) month.samples.set(slot, fullMinute());
-    // The disk takes only half of what is written.
-    storeio::setWriteLimitForTests([](long long wanted) { return wanted / 2; });
-    const monthfile::WriteResult w = monthfile::writeWholeMonth(p, month);
-    EXPECT_FALSE(w.ok);
-    EXPECT_FALSE(w.error.isEmpty());
-    EXPECT_EQ(qnd::test::readFile(p), before);
-    EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{QStringLiteral("3_QND_Data.qn2")});
+    const std::string longer = monthfile::wholeMonthText(month);
+    {
+        // The disk fills up half-way through the new month.
+        storetest::FileSizeLimit limit(longer.size() / 2);
+        const monthfile::WriteResult w = monthfile::writeWholeMonth(p, month);
+        EXPECT_FALSE(w.ok);
+        EXPECT_FALSE(w.error.isEmpty());
+        EXPECT_EQ(qnd::test::readFile(p), before);
+        EXPECT_EQ(QDir(folder_).entryList(QDir::Files),
+                  QStringList{QStringLiteral("3_QND_Data.qn2")});
 
-    // Through the data manager's writer: a console line, then the fatal stop.
-    EXPECT_FALSE(monthfile::create_qn2_file_from_dict(p, month, 0, host_));
-    ASSERT_EQ(host_.fatalTitles, QStringList{QStringLiteral("Fatal Error.")});
-    EXPECT_EQ(
-        host_.fatalMessages.first(),
-        QStringLiteral(
-            "Fatal error in QNDDataManager createLocation - (no path) Couldn't create data set. "
-            "QND will quit."));
-    EXPECT_EQ(host_.console.last(),
-              QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) "
-                             "Couldn't create data set. QND terminating..."));
-    EXPECT_EQ(qnd::test::readFile(p), before);
+        // Through the data manager's writer: the reason and the console line, then the fatal stop.
+        EXPECT_FALSE(monthfile::create_qn2_file_from_dict(p, month, 0, host_));
+        ASSERT_EQ(host_.fatalTitles, QStringList{QStringLiteral("Fatal Error.")});
+        EXPECT_EQ(
+            host_.fatalMessages.first(),
+            QStringLiteral(
+                "Fatal error in QNDDataManager createLocation - (no path) Couldn't create data "
+                "set. QND will quit."));
+        ASSERT_EQ(host_.console.size(), 2);
+        EXPECT_TRUE(host_.console.first().contains(p)) << host_.console.first().toStdString();
+        EXPECT_EQ(host_.console.last(),
+                  QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) "
+                                 "Couldn't create data set. QND terminating..."));
+        EXPECT_EQ(qnd::test::readFile(p), before);
 
-    // An append that fails part-way says so.
-    EXPECT_FALSE(monthfile::appendSamples(p, month, 1, 100).ok);
+        // An append that cannot be written whole leaves nothing of itself behind.
+        EXPECT_FALSE(monthfile::appendSamples(p, month, 1, 1999).ok);
+        EXPECT_EQ(qnd::test::readFile(p), before);
+    }
+    EXPECT_TRUE(monthfile::appendSamples(p, month, 1, 1999).ok);
+    EXPECT_EQ(qnd::test::readFile(p).toStdString(), longer);
 }
 
 TEST_F(MonthFileTest, WritersRebuildTheStatisticsAndReportANewFile) {

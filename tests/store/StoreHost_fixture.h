@@ -2,8 +2,11 @@
 // Test helpers for the data store: a host that records what the store tells its
 // owner, and a scoped time zone.
 
+#include <sys/resource.h>
+
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,6 +58,28 @@ public:
 private:
     bool hadOld_ = false;
     std::string old_;
+};
+
+/// Makes every write beyond `bytes` into a file fail the way a full disk does, for
+/// the life of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
 };
 
 }  // namespace storetest
