@@ -1,0 +1,207 @@
+#include "peers/SerialStationSimProcess.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+
+namespace qnd::test {
+
+namespace {
+
+// Safety nets for a broken simulator, never a measure: answers come at once.
+constexpr int kStartLimitMs = 10000;
+constexpr int kAnswerLimitMs = 10000;
+
+QString number(double v) {
+    return QString::number(v, 'f', 4);
+}
+
+QString hex(int address) {
+    return QString::number(address, 16).toUpper();
+}
+
+}  // namespace
+
+SerialStationSimProcess::SerialStationSimProcess() = default;
+
+SerialStationSimProcess::~SerialStationSimProcess() {
+    stop();
+}
+
+QString SerialStationSimProcess::programPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/qnd-serial-station-sim");
+}
+
+bool SerialStationSimProcess::start(const QString& imagePath, const QString& linkPath) {
+    stop();
+    const QString program = programPath();
+    if (!QFileInfo(program).isExecutable()) {
+        error_ = QStringLiteral("no simulator at %1").arg(program);
+        return false;
+    }
+    QStringList args;
+    if (!imagePath.isEmpty()) args << QStringLiteral("--image") << imagePath;
+    if (!linkPath.isEmpty()) args << QStringLiteral("--link") << linkPath;
+
+    process_ = std::make_unique<QProcess>();
+    // The simulator's notes on odd bytes belong in the test's own log.
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->start(program, args);
+    if (!process_->waitForStarted(kStartLimitMs)) {
+        error_ = QStringLiteral("simulator did not start: %1").arg(process_->errorString());
+        process_.reset();
+        return false;
+    }
+    QByteArray line;
+    const bool answered = readAnswerLine(&line);
+    if (!answered || !line.startsWith("device ")) {
+        if (answered) {
+            error_ = QStringLiteral("simulator did not name its terminal: \"%1\"")
+                         .arg(QString::fromLocal8Bit(line));
+        }
+        stop();
+        return false;
+    }
+    device_ = QString::fromLocal8Bit(line.mid(7));
+    error_.clear();
+    return true;
+}
+
+void SerialStationSimProcess::stop() {
+    if (!process_) return;
+    if (process_->state() == QProcess::Running) {
+        // The end of its input ends the simulator, which then removes its link.
+        process_->closeWriteChannel();
+        if (!process_->waitForFinished(kStartLimitMs)) {
+            process_->kill();
+            process_->waitForFinished(kStartLimitMs);
+        }
+    }
+    process_.reset();
+    device_.clear();
+}
+
+bool SerialStationSimProcess::isRunning() const {
+    return process_ && process_->state() == QProcess::Running;
+}
+
+bool SerialStationSimProcess::readAnswerLine(QByteArray* line) {
+    line->clear();
+    while (!process_->canReadLine()) {
+        if (!process_->waitForReadyRead(kAnswerLimitMs) && !process_->canReadLine()) {
+            error_ = process_->state() == QProcess::Running
+                         ? QStringLiteral("simulator did not answer")
+                         : QStringLiteral("simulator has ended");
+            return false;
+        }
+    }
+    *line = process_->readLine().trimmed();
+    return true;
+}
+
+bool SerialStationSimProcess::command(const QString& line, QString* value) {
+    if (value) value->clear();
+    if (!isRunning()) {
+        error_ = QStringLiteral("simulator is not running");
+        return false;
+    }
+    process_->write(line.toUtf8() + '\n');
+    if (!process_->waitForBytesWritten(kAnswerLimitMs) && process_->bytesToWrite() > 0) {
+        error_ = QStringLiteral("simulator took no command");
+        return false;
+    }
+    QByteArray answer;
+    if (!readAnswerLine(&answer)) return false;
+    if (answer == "ok" || answer.startsWith("ok ")) {
+        if (value) *value = QString::fromUtf8(answer.mid(3));
+        return true;
+    }
+    error_ = QString::fromUtf8(answer.startsWith("error ") ? answer.mid(6) : answer);
+    return false;
+}
+
+bool SerialStationSimProcess::poke(int address, const QString& nibbles) {
+    return command(QStringLiteral("poke %1 %2").arg(hex(address), nibbles));
+}
+
+QString SerialStationSimProcess::peek(int address, int count) {
+    QString value;
+    return command(QStringLiteral("peek %1 %2").arg(hex(address)).arg(count), &value) ? value
+                                                                                      : QString();
+}
+
+bool SerialStationSimProcess::setReading(const QString& name, double value) {
+    return command(QStringLiteral("set %1 %2").arg(name, number(value)));
+}
+
+bool SerialStationSimProcess::setWind(double speed_ms, double direction_deg) {
+    return command(QStringLiteral("set wind %1 %2").arg(number(speed_ms), number(direction_deg)));
+}
+
+bool SerialStationSimProcess::setArchiveInfo(const ArchiveInfo& info) {
+    if (!info.latest.isValid()) {
+        error_ = QStringLiteral("archive information needs the time of the latest record");
+        return false;
+    }
+    return command(QStringLiteral("archive %1 %2 %3 %4 %5")
+                       .arg(info.period_min)
+                       .arg(info.next_min)
+                       .arg(info.latest.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                       .arg(info.next_slot)
+                       .arg(info.count));
+}
+
+bool SerialStationSimProcess::setArchiveRecord(int slot, const ArchiveRecord& r) {
+    return command(QStringLiteral("record %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(slot)
+                       .arg(number(r.inside_C), number(r.outside_C), number(r.pressure_mb))
+                       .arg(r.inside_rh)
+                       .arg(r.outside_rh)
+                       .arg(r.rain_count)
+                       .arg(number(r.wind_ms), number(r.direction_deg)));
+}
+
+bool SerialStationSimProcess::fillRing(int next_slot) {
+    return command(QStringLiteral("fill_ring %1").arg(next_slot));
+}
+
+bool SerialStationSimProcess::setSilent(bool silent) {
+    return command(silent ? QStringLiteral("silence on") : QStringLiteral("silence off"));
+}
+
+bool SerialStationSimProcess::setBadChecksums(int replies) {
+    return command(QStringLiteral("bad_checksums %1").arg(replies));
+}
+
+bool SerialStationSimProcess::dropResets(int count) {
+    return command(QStringLiteral("drop_resets %1").arg(count));
+}
+
+bool SerialStationSimProcess::setReplyDelay(int ms) {
+    return command(QStringLiteral("delay %1").arg(ms));
+}
+
+bool SerialStationSimProcess::setTransient(int address, int reads, const QString& nibbles) {
+    return command(QStringLiteral("transient %1 %2 %3").arg(hex(address)).arg(reads).arg(nibbles));
+}
+
+bool SerialStationSimProcess::loadImage(const QString& path) {
+    return command(QStringLiteral("load ") + path);
+}
+
+bool SerialStationSimProcess::saveImage(const QString& path) {
+    return command(QStringLiteral("save ") + path);
+}
+
+QByteArray SerialStationSimProcess::takeReceived() {
+    QString value;
+    if (!command(QStringLiteral("received"), &value)) return {};
+    QByteArray bytes;
+    for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bytes.append(static_cast<char>(word.toInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+}  // namespace qnd::test
