@@ -1,0 +1,98 @@
+#pragma once
+// GaugeCanvas: where the instruments draw. The instruments think in panel points
+// with the origin at the bottom left and y up; a QPainter device has its origin at
+// the top left and y down. This class is the one place that converts between the
+// two: every instrument draws through it, never on the painter directly.
+//
+// It keeps a small graphics state (a stack of transforms), strokes and fills in
+// panel coordinates, draws texts upright from their lower-left corner (also inside
+// a rotation), and draws drop shadows of its own: what is drawn between
+// beginShadow() and endShadow() goes to a layer whose blurred, offset silhouette is
+// painted under it.
+//
+// Anything whose device position is not a finite number (a NaN or infinite value
+// that reached a coordinate or an angle) is left undrawn.
+//
+// Thread-safety: a canvas belongs to one drawing on one thread. Make one per drawing;
+// it takes over the painter's transform for its lifetime and gives it back at the end.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <memory>
+#include <vector>
+
+#include "gauges/panel/GaugeLook.h"
+
+class QPainter;
+
+class GaugeCanvas {
+public:
+    /// `view` is the part of the panel that the painter's device shows, in panel
+    /// points: its lower-left corner is (view.x(), view.y()), and one point is one
+    /// device-independent pixel. A whole panel W × H is QRectF(0, 0, W, H); a picture of
+    /// one instrument passes that instrument's rectangle.
+    GaugeCanvas(QPainter& painter, const QRectF& view);
+    ~GaugeCanvas();
+    GaugeCanvas(const GaugeCanvas&) = delete;
+    GaugeCanvas& operator=(const GaugeCanvas&) = delete;
+
+    // Graphics state: the current transform, saved and restored as a stack.
+    void save();
+    void restore();
+    /// Turns what is drawn next about `centre`; positive angles turn counter-clockwise.
+    void rotateAbout(QPointF centre, double degrees);
+
+    void fillRect(const QRectF& rect, const QColor& colour);
+    void strokeLine(QPointF from, QPointF to, const QColor& colour, double width = 1.0,
+                    Qt::PenCapStyle cap = Qt::FlatCap);
+    void strokeOval(const QRectF& rect, const QColor& colour, double width);
+    void strokePath(const QPainterPath& path, const QColor& colour, double width);
+    /// Draws `text` upright in the current transform with the lower-left corner of its
+    /// line box (the descent below the baseline) at `lowerLeft`.
+    void drawText(QPointF lowerLeft, const QString& text, const QFont& font,
+                  const QColor& colour = GaugeLook::black());
+    static double textWidth(const QString& text, const QFont& font);
+
+    /// Everything drawn from here to endShadow() casts `shadow`. The layer, and so the
+    /// shadow, is cut to `area` (panel points), which keeps an instrument's shadow on
+    /// its own background. One shadow at a time.
+    void beginShadow(const QRectF& area, const DropShadow& shadow);
+    void endShadow();
+
+    /// A shadow for one block of drawing, when `on`.
+    class Shadow {
+    public:
+        Shadow(GaugeCanvas& canvas, bool on, const QRectF& area);
+        ~Shadow();
+        Shadow(const Shadow&) = delete;
+        Shadow& operator=(const Shadow&) = delete;
+
+    private:
+        GaugeCanvas& canvas_;
+        bool on_;
+    };
+
+    /// The device position (y down, device-independent pixels) of a panel point under
+    /// the current transform.
+    QPointF toDevice(QPointF point) const;
+
+private:
+    QPainter& active();
+    QTransform currentTransform() const;
+
+    QPainter& target_;
+    QTransform painterTransform_;  ///< the painter's own, given back at the end
+    QTransform base_;              ///< panel points → device pixels: the one y flip
+    QTransform user_;              ///< rotations of the current graphics state
+    std::vector<QTransform> saved_;
+    QRectF deviceRect_;
+
+    // The open shadow layer, if any.
+    struct Layer;
+    std::unique_ptr<Layer> layer_;
+};
