@@ -3,6 +3,7 @@
 #include "core/ConsoleTrace.h"
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
+#include "core/QNDToolManager.h"
 #include "core/SettingsRegistration.h"
 #include "core/TimeBaseManager.h"
 #include "platform/Defaults.h"
@@ -32,6 +33,10 @@ void QNDController::awakeFromNib() {
     log.init(logWindow_.get(), nullptr, nullptr);
     log.setMyController(this);
     if (qnd::Defaults::standard().boolForKey(QStringLiteral("logWinOpen"))) logWindow_->show();
+    // The decoder tools register on the manager's first use; the relauncher starts only
+    // when the user asked for it (kicker).
+    log.do_log_entry(QStringLiteral("Loading decoders..."));
+    QNDToolManager::sharedInstance().launchKicker();
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
     TimeBaseManager::sharedInstance().setup_initial_fetch_timer(0);
     booted_ = true;

@@ -1,0 +1,109 @@
+#pragma once
+// Stand-ins and helpers for the decoder tool tests: a scratch install tree with its
+// own Decoders folder, scripted tools written into it, a log into memory on a manual
+// clock, a clock-service client that counts decoder hand-backs, a recording mail
+// service, and a loopback HTTP server serving a folder.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "core/LogManager.h"
+#include "core/MailSender.h"
+#include "core/TimeBaseClient.h"
+#include "core/clocklog_fixture.h"
+#include "platform/Clock.h"
+
+namespace decoder_test {
+
+/// A scratch install tree (<prefix>/share/qnd2/Decoders) the program's paths point at
+/// while it lives; the real tree is restored afterwards.
+class ScratchInstall {
+public:
+    ScratchInstall();
+    ~ScratchInstall();
+    QString prefix() const { return prefix_; }
+    QString shareDir() const;
+    QString decodersFolder() const;
+
+private:
+    QString prefix_;
+};
+
+/// Writes a /bin/sh tool; `body` follows the shebang line. Returns its path.
+QString writeShellTool(const QString& folder, const QString& name, const QString& body,
+                       bool executable = true);
+
+/// A version reply as a well-behaved tool prints it (starting with a line break).
+QString versionReply(const QString& name, int protocol = 1);
+
+/// The log of a test: entries into memory, stamped from a manual clock.
+struct MemoryLog {
+    MemoryLog();
+    qnd::ManualClock clock{1.7e9};
+    clocklog_test::MemorySink sink;
+    LogManager log;
+    bool contains(const QString& text) const { return sink.text.contains(text); }
+};
+
+/// Counts the clock service's decoder hand-backs; every other timer action is ignored.
+class CountingTimeBaseClient : public TimeBaseClient {
+public:
+    int weatherReady = 0;
+    void reset_AS_lockout() override {}
+    void update_weather() override {}
+    void weather_is_ready() override { ++weatherReady; }
+    void timedReleaseNotes() override {}
+    void checkASTick() override {}
+    void checkThreads() override {}
+    void checkDailyCalcs() override {}
+    void kickWD() override {}
+    void QNDQuit() override {}
+    void update_dock_icon() override {}
+    void showBuildText() override {}
+    void testFTP() override {}
+    void animationUpdate() override {}
+    void timedIncrementLocationLookupIndicator() override {}
+    int getWebCamStatus() override { return 0; }
+    void triggerMovieFrameCapture() override {}
+    void doWebGenAndUpload() override {}
+    void autoSaveJournal() override {}
+    void handleSMSPoll() override {}
+};
+
+/// Keeps every mail it is asked to send; answers `succeed`.
+class RecordingMail : public MailSender {
+public:
+    struct Mail {
+        QString subject, content, toAddress;
+    };
+    std::vector<Mail> sent;
+    bool succeed = true;
+    bool sendEmail(const QString& subject, const QString& content,
+                   const QString& toAddress) override {
+        sent.push_back({subject, content, toAddress});
+        return succeed;
+    }
+};
+
+/// A Python HTTP server on a free loopback port, serving the files of a folder.
+class LoopbackHttpServer {
+public:
+    explicit LoopbackHttpServer(const QString& folder);
+    ~LoopbackHttpServer();
+    bool ok() const { return port_ > 0; }
+    QString url(const QString& file) const;
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+/// Runs a Python snippet with arguments; its standard output (empty on failure).
+QByteArray runPython(const QString& code, const QStringList& args);
+
+}  // namespace decoder_test
