@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The relauncher of QND2: waits for the program to end, then starts it again.
 
   reboot_qnd.py PROGRAM [--pid PID] [--delay SECONDS] [--interval SECONDS] [-- ARG...]

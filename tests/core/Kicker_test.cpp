@@ -149,7 +149,7 @@ TEST_F(RelauncherTest, StartsTheProgramOnceAfterTheWatchedProcessEnds) {
 TEST_F(RelauncherTest, WatchesItsParentWhenGivenNoProcess) {
     // A parent that starts the relauncher, says its id, and ends when its input closes.
     QProcess parent;
-    parent.start(QStringLiteral("python3"),
+    parent.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import subprocess, sys\n"
                                  "p = subprocess.Popen(sys.argv[1:])\n"

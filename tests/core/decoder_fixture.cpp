@@ -66,7 +66,7 @@ server.serve_forever()
 
 LoopbackHttpServer::LoopbackHttpServer(const QString& folder) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("python3"),
+    process_.start(QStringLiteral("/usr/bin/python3"),
                    {QStringLiteral("-c"), QString::fromLatin1(kServer), folder});
     if (!process_.waitForStarted(10000)) return;
     while (!process_.canReadLine()) {
@@ -88,7 +88,7 @@ QString LoopbackHttpServer::url(const QString& file) const {
 
 QByteArray runPython(const QString& code, const QStringList& args) {
     QByteArray out;
-    const int rc = qnd::test::runProgram(QStringLiteral("python3"),
+    const int rc = qnd::test::runProgram(QStringLiteral("/usr/bin/python3"),
                                          QStringList{QStringLiteral("-c"), code} + args, {}, &out);
     return rc == 0 ? out : QByteArray();
 }

@@ -87,7 +87,7 @@ sys.stdout.buffer.write(plistlib.dumps(value))
 QByteArray runPython(const char* script, const QByteArray& input) {
     QByteArray out, err;
     const int rc =
-        qnd::test::runProgram(QStringLiteral("python3"),
+        qnd::test::runProgram(QStringLiteral("/usr/bin/python3"),
                               {QStringLiteral("-c"), QString::fromUtf8(script)}, input, &out, &err);
     EXPECT_EQ(rc, 0) << "python3 failed: " << err.toStdString();
     return out;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """METAR decoder: a QND2 decoder tool that reads airport weather reports (METAR).
 
 Command line (the QND2 decoder tool protocol, version 1):
