@@ -39,11 +39,11 @@
 // connect, sleep, awake, the history requests or the optional operations beside
 // one another: each waits for the one in progress. getChannelData() must be a
 // plain copy of fields the driver thread writes (the host reads it on the driver
-// thread, and from the main thread only before the first refresh);
-// getChannelType() and getChannelName() are constant answers, asked from any
-// thread; getAndResetHighestRainRate() is asked from the main thread beside the
-// driver thread, so the peak must be kept atomically. showPrefs() and the
-// driver's own windows run beside the driver thread and pause it themselves
+// thread, and from other threads only before the first refresh, never beside an
+// update); getChannelType() and getChannelName() are constant answers, asked
+// from any thread; getAndResetHighestRainRate() is asked from the main thread
+// beside the driver thread, so the peak must be kept atomically. showPrefs() and
+// the driver's own windows run beside the driver thread and pause it themselves
 // (StationPlugInManagerAPI::stopUpdateThread) around their station commands.
 
 #include <QDateTime>
