@@ -43,7 +43,7 @@ StationPlugInManager::StationPlugInManager(StationHostController* controller, Ma
 StationPlugInManager::~StationPlugInManager() {
     // The thread calls back into this object: it goes first.
     thread_.reset();
-    myHWWXThread = nullptr;
+    myHWWXThread.store(nullptr);
 }
 
 void StationPlugInManager::setClock(qnd::Clock* clock) {
@@ -195,14 +195,24 @@ bool StationPlugInManager::startThread(const QString& name, const QString& /*com
     auto object = std::make_unique<WeatherStationThreadObject>();
     object->setup(myController, driver, this, driver->getUpdateRateInSeconds(), paused);
     thread_ = std::make_unique<qnd::WorkerThread>(QStringLiteral("Station Driver Thread"));
-    myHWWXThread = thread_->start(std::move(object));
-    if (!myHWWXThread) {
+    WeatherStationThreadObject* worker = thread_->start(std::move(object));
+    if (!worker) {
         logString(tr("StationPlugInManager: ***FATAL** the station driver thread did not start."));
         thread_.reset();
         return false;
     }
+    {
+        // Published under the pause lock, with the pauses as they stand now: one
+        // asked or undone since setup() is not lost.
+        QMutexLocker lock(&pauseMutex_);
+        if (stop_count > 0) {
+            worker->stopUpdating();
+        } else {
+            worker->startUpdating();
+        }
+        myHWWXThread.store(worker);
+    }
     qnd::MessagePort* port = myController ? myController->mainThreadPort() : nullptr;
-    WeatherStationThreadObject* worker = myHWWXThread;
     thread_->post([worker, port] { worker->HWWxThreadMethod(port); });
     return true;
 }
@@ -580,7 +590,8 @@ void StationPlugInManager::runDriverUpdate() {
     if (!driver) return;
     StationDriverLocker lock(driverLock_);
     // Asked again under the lock: a pause that came while we waited for it wins.
-    if (myHWWXThread && !myHWWXThread->canUpdate()) return;
+    WeatherStationThreadObject* thread = myHWWXThread.load();
+    if (thread && !thread->canUpdate()) return;
     driver->updateData();
 }
 
@@ -604,10 +615,10 @@ bool StationPlugInManager::stopUpdateThread(bool wait) {
         const bool first = stop_count == 0;
         // Counted at once, whatever the wait gives: every stop is undone by one start.
         ++stop_count;
-        if (!first || !myHWWXThread) return true;
-        myHWWXThread->stopUpdating();
+        thread = myHWWXThread.load();
+        if (!first || !thread) return true;
+        thread->stopUpdating();
         if (!wait) return true;
-        thread = myHWWXThread;
         interval = stopPollInterval_;
     }
     for (int pauses = 0;; ++pauses) {
@@ -625,7 +636,8 @@ bool StationPlugInManager::stopUpdateThread(bool wait) {
 void StationPlugInManager::startUpdateThread() {
     QMutexLocker lock(&pauseMutex_);
     if (stop_count > 0) --stop_count;
-    if (stop_count == 0 && myHWWXThread) myHWWXThread->startUpdating();
+    WeatherStationThreadObject* thread = myHWWXThread.load();
+    if (stop_count == 0 && thread) thread->startUpdating();
 }
 
 // ---- Host services for drivers -----------------------------------------------------

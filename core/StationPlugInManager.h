@@ -184,7 +184,7 @@ public:
     /// Driver thread: the driver's prepareToRun(), under the driver lock.
     void prepareDriverToRun();
     /// The driver thread object, once started (owned by its thread).
-    WeatherStationThreadObject* driverThread() const { return myHWWXThread; }
+    WeatherStationThreadObject* driverThread() const { return myHWWXThread.load(); }
     /// The nesting count of pauses.
     int stopCount() const;
     /// Threads waiting for the driver now (a call waiting for an update to end).
@@ -242,9 +242,10 @@ private:
     QStringList driverNames;
     std::atomic<StationPlugInProtocol*> activeDriver{nullptr};
 
-    // The driver thread (main thread only).
+    // The driver thread, started on the main thread; the object is read by the
+    // driver thread and by whoever pauses it.
     std::unique_ptr<qnd::WorkerThread> thread_;
-    WeatherStationThreadObject* myHWWXThread = nullptr;
+    std::atomic<WeatherStationThreadObject*> myHWWXThread{nullptr};
     mutable StationDriverLock driverLock_;
 
     // Guarded by stateMutex_.

@@ -113,6 +113,17 @@ TEST_F(DriverThread, PausesNestAndEachNeedsItsOwnResume) {
     EXPECT_EQ(host->stopCount(), 0) << "never below zero";
 }
 
+TEST_F(DriverThread, APauseAskedBeforeTheStartHoldsUntilUndone) {
+    EXPECT_TRUE(host->stopUpdateThread(true)) << "no thread yet: nothing to wait for";
+    startDriver();
+    EXPECT_FALSE(host->driverThread()->canUpdate());
+    ASSERT_TRUE(
+        waitUntil([this] { return control->calls().contains(QStringLiteral("prepareToRun")); }));
+
+    host->startUpdateThread();
+    EXPECT_TRUE(waitUntil([this] { return updates() >= 1; }));
+}
+
 TEST_F(DriverThread, AWaitingPauseGivesUpAfterSixteenPollsAndStillCounts) {
     startDriver();
     catchAnUpdate();

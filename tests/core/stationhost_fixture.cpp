@@ -203,8 +203,8 @@ void StationHostTest::SetUp() {
 
 void StationHostTest::TearDown() {
     if (control) control->holdUpdates(false);
-    controller.host = nullptr;
     host.reset();  // stops the driver thread before anything it uses goes
+    controller.host = nullptr;
     if (control) control->useClock(nullptr);
     email_.reset();
     prefix_.reset();
