@@ -3,13 +3,15 @@
 // receives the host once, through initWithQND(), keeps it without owning it (the
 // host outlives every driver) and reaches the rest of the program only through it.
 //
-// Thread-safety: logString() and performCriticalAlertWithQuit() hand their work
-// to the main thread and may be called from any thread. sendAdminEmail() and the
+// Thread-safety: logString(), performCriticalAlertWithQuit() and the
+// history-progress panel hand their work to the main thread and may be called
+// from any thread; off the main thread they return without waiting for it (the
+// main thread may itself be waiting for the driver). sendAdminEmail() and the
 // weather formulas run on the caller's thread (a mail holds the caller for the
-// whole send). The history-progress panel and the store values are for the main
-// thread. stopUpdateThread() / startUpdateThread() may be called from any thread;
-// every stopUpdateThread() call, whatever it answered, is undone by exactly one
-// startUpdateThread(). Every text passed in is borrowed for the call.
+// whole send). The store values are for the main thread. stopUpdateThread() /
+// startUpdateThread() may be called from any thread; every stopUpdateThread()
+// call, whatever it answered, is undone by exactly one startUpdateThread().
+// Every text passed in is borrowed for the call.
 
 #include <QDateTime>
 #include <QString>
@@ -61,7 +63,9 @@ public:
 
     /// Pauses the driver's update thread (nested). With wait, waits up to 8 s for
     /// the thread to finish its cycle and answers false when it did not; the pause
-    /// counts either way.
+    /// counts either way. Asked from inside one of the driver's own calls (an
+    /// update, a history request) it answers true at once: the driver is the
+    /// caller's already, and no update follows until the pause is undone.
     virtual bool stopUpdateThread(bool wait) = 0;
     /// Undoes one pause; the thread updates again when none is left.
     virtual void startUpdateThread() = 0;

@@ -26,17 +26,25 @@
 //     updateData(), getTimeOfLastUpdate() and getChannelData() for every channel;
 //  6. at any time, main thread: getChannelName(), getChannelType(),
 //     getChannelData(); once per sample getAndResetHighestRainRate();
-//  7. sleep() / awake() on the main thread, the driver thread not paused;
-//  8. showPrefs() on the main thread;
-//  9. history requests on the main thread while the driver thread is paused;
+//  7. sleep() / awake() on the main thread, never beside an update: the host
+//     waits for the update in progress to end;
+//  8. showPrefs() on the main thread, beside the running driver thread;
+//  9. history requests on the main thread while the driver thread is paused,
+//     never beside an update;
 // 10. the optional operations, whose empty answer means "not implemented".
 //
 // Thread-safety: two threads reach a driver, the driver thread (prepareToRun,
-// updateData and the reading refresh) and the main thread (everything else); no
-// lock guards a driver's state. getChannelData() must be a plain copy of fields
-// the driver thread writes; getChannelType() and getChannelName() are constant
-// answers. sleep() and awake() are not serialised with the driver thread, so
-// updateData() must tolerate a port that is being closed or reopened.
+// updateData and the reading refresh) and the main thread (everything else). The
+// host never runs prepareToRun, updateData, the reading refresh, the probe, the
+// connect, sleep, awake, the history requests or the optional operations beside
+// one another: each waits for the one in progress. getChannelData() must be a
+// plain copy of fields the driver thread writes (the host reads it on the driver
+// thread, and from other threads only before the first refresh, never beside an
+// update); getChannelType() and getChannelName() are constant answers, asked
+// from any thread; getAndResetHighestRainRate() is asked from the main thread
+// beside the driver thread, so the peak must be kept atomically. showPrefs() and
+// the driver's own windows run beside the driver thread and pause it themselves
+// (StationPlugInManagerAPI::stopUpdateThread) around their station commands.
 
 #include <QDateTime>
 #include <QString>

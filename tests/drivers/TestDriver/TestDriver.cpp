@@ -80,12 +80,14 @@ void TestDriver::initWithQND(StationPlugInManagerAPI* host) {
 }
 
 bool TestDriver::testForStation(const QString& path) {
+    StationCall call(*this);
     record(QStringLiteral("testForStation:") + path);
     QMutexLocker lock(&mutex_);
     return !test_fails_;
 }
 
 std::int32_t TestDriver::initialiseComms(const QString& path) {
+    StationCall call(*this);
     record(QStringLiteral("initialiseComms:") + path);
     QMutexLocker lock(&mutex_);
     if (connect_fails_) {
@@ -98,6 +100,7 @@ std::int32_t TestDriver::initialiseComms(const QString& path) {
 }
 
 void TestDriver::prepareToRun() {
+    StationCall call(*this);
     record(QStringLiteral("prepareToRun"));
     StationDriverSkeleton::prepareToRun();
     // Each run compares spikes only with what it accepted itself, so a test's
@@ -109,12 +112,14 @@ void TestDriver::prepareToRun() {
 }
 
 void TestDriver::sleep() {
+    StationCall call(*this);
     record(QStringLiteral("sleep"));
     QMutexLocker lock(&mutex_);
     port_open_ = false;
 }
 
 void TestDriver::awake() {
+    StationCall call(*this);
     record(QStringLiteral("awake"));
     QMutexLocker lock(&mutex_);
     port_open_ = !connect_fails_ && !port_path_.isEmpty();
@@ -143,7 +148,19 @@ ChannelType TestDriver::getChannelType(std::int32_t channel) const {
 }
 
 void TestDriver::updateData() {
+    StationCall call(*this);
     record(QStringLiteral("updateData"));
+    waitWhileHeld();
+    bool pause;
+    {
+        QMutexLocker lock(&mutex_);
+        pause = pause_during_update_;
+    }
+    if (pause && myController) {
+        const bool paused = myController->stopUpdateThread(true);
+        record(QStringLiteral("pause:%1").arg(paused ? 1 : 0));
+        myController->startUpdateThread();
+    }
     StationDriverSkeleton::updateData();
 }
 
@@ -168,6 +185,7 @@ ChannelData TestDriver::getChannelData(std::int32_t channel) const {
 }
 
 bool TestDriver::getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) {
+    StationCall call(*this);
     record(QStringLiteral("getHistoricalFromHW:") + wanted.toUTC().toString(Qt::ISODate));
     QMutexLocker lock(&mutex_);
     for (const auto& [time, reading] : std::as_const(archive_)) {
@@ -180,6 +198,7 @@ bool TestDriver::getHistoricalFromHW(const QDateTime& wanted, HistoricalReading*
 }
 
 bool TestDriver::getOldestHistoricalFromHW(HistoricalReading* where) {
+    StationCall call(*this);
     record(QStringLiteral("getOldestHistoricalFromHW"));
     QMutexLocker lock(&mutex_);
     const auto oldest =
@@ -192,6 +211,29 @@ bool TestDriver::getOldestHistoricalFromHW(HistoricalReading* where) {
 
 void TestDriver::showPrefs() {
     record(QStringLiteral("showPrefs"));
+}
+
+std::uint32_t TestDriver::interfaceVersion() const {
+    QMutexLocker lock(&mutex_);
+    return interface_version_ != 0 ? interface_version_ : StationDriverSkeleton::interfaceVersion();
+}
+
+// --- Instrumentation ----------------------------------------------------------------
+
+TestDriver::StationCall::StationCall(TestDriver& driver) : driver_(driver) {
+    if (driver_.calls_in_progress_.fetch_add(1) > 0) driver_.overlaps_.fetch_add(1);
+}
+
+TestDriver::StationCall::~StationCall() {
+    driver_.calls_in_progress_.fetch_sub(1);
+}
+
+void TestDriver::waitWhileHeld() {
+    QMutexLocker lock(&hold_mutex_);
+    if (!hold_) return;
+    holding_ = true;
+    while (hold_) hold_released_.wait(&hold_mutex_);
+    holding_ = false;
 }
 
 // --- The station's side -----------------------------------------------------------
@@ -439,6 +481,9 @@ void TestDriver::resetScript() {
     test_fails_ = false;
     archive_.clear();
     calls_.clear();
+    interface_version_ = 0;
+    pause_during_update_ = false;
+    holdUpdates(false);
 }
 
 void TestDriver::setName(const QString& name) {
@@ -520,4 +565,29 @@ QStringList TestDriver::calls() const {
 void TestDriver::clearCalls() {
     QMutexLocker lock(&mutex_);
     calls_.clear();
+}
+
+void TestDriver::setInterfaceVersion(std::uint32_t version) {
+    QMutexLocker lock(&mutex_);
+    interface_version_ = version;
+}
+
+void TestDriver::holdUpdates(bool hold) {
+    QMutexLocker lock(&hold_mutex_);
+    hold_ = hold;
+    if (!hold) hold_released_.wakeAll();
+}
+
+void TestDriver::setPauseDuringUpdate(bool pause) {
+    QMutexLocker lock(&mutex_);
+    pause_during_update_ = pause;
+}
+
+bool TestDriver::isHoldingUpdate() const {
+    QMutexLocker lock(&hold_mutex_);
+    return holding_;
+}
+
+int TestDriver::overlappingCalls() const {
+    return overlaps_.load();
 }

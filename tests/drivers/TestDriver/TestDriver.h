@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
+#include <atomic>
 
 #include "drivers/skeleton/StationDriverSkeleton.h"
 #include "tests/drivers/TestDriver/TestDriverControl.h"
@@ -42,6 +44,7 @@ public:
     bool getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) override;
     bool getOldestHistoricalFromHW(HistoricalReading* where) override;
     void showPrefs() override;
+    std::uint32_t interfaceVersion() const override;
 
     // TestDriverControl
     void resetScript() override;
@@ -61,6 +64,11 @@ public:
     void useClock(qnd::Clock* clock) override;
     QStringList calls() const override;
     void clearCalls() override;
+    void setInterfaceVersion(std::uint32_t version) override;
+    void holdUpdates(bool hold) override;
+    bool isHoldingUpdate() const override;
+    void setPauseDuringUpdate(bool pause) override;
+    int overlappingCalls() const override;
 
 protected:
     void sequentialUpdateData() override;
@@ -68,7 +76,20 @@ protected:
     void waitSeconds(double seconds) override;
 
 private:
+    /// Counts a station call for as long as it lives, noting any overlap.
+    class StationCall {
+    public:
+        explicit StationCall(TestDriver& driver);
+        ~StationCall();
+        StationCall(const StationCall&) = delete;
+        StationCall& operator=(const StationCall&) = delete;
+
+    private:
+        TestDriver& driver_;
+    };
+
     void record(const QString& call);
+    void waitWhileHeld();
     ChannelData readingChannel(ChannelType type) const;
     void checkOne(ChannelType type, float raw, bool& speed_read, bool& speed_accepted);
 
@@ -88,6 +109,17 @@ private:
     QStringList calls_;
     bool port_open_ = false;  // opened by the host's thread, closed by sleep or a reset
     QString port_path_;
+    std::uint32_t interface_version_ = 0;
+    bool pause_during_update_ = false;
+
+    // The update hold, guarded by hold_mutex_.
+    mutable QMutex hold_mutex_;
+    QWaitCondition hold_released_;
+    bool hold_ = false;
+    bool holding_ = false;
+
+    std::atomic<int> calls_in_progress_{0};
+    std::atomic<int> overlaps_{0};
 
     // Driver-thread state: the last accepted values under the spike rule.
     SpikeReference spike_ext_temperature_;

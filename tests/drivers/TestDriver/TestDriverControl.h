@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtPlugin>
+#include <cstdint>
 
 #include "drivers/api/ChannelData.h"
 #include "drivers/api/ChannelType.h"
@@ -30,7 +31,8 @@ public:
 
     /// Back to the defaults: named "Test Station", serial, 1 s rate, the 22 station
     /// channels followed by the four counters, no scripted values or readings,
-    /// connect and probe succeed, no archive, no recorded calls.
+    /// connect and probe succeed, no archive, no recorded calls, its own interface
+    /// version, no hold and no pause during updates.
     virtual void resetScript() = 0;
 
     virtual void setName(const QString& name) = 0;
@@ -62,6 +64,22 @@ public:
 
     /// The clock the driver's machinery reads (nullptr: the process's clock).
     virtual void useClock(qnd::Clock* clock) = 0;
+
+    /// What interfaceVersion() answers from now on (0: the driver's own version).
+    virtual void setInterfaceVersion(std::uint32_t version) = 0;
+
+    /// While held, every updateData() stops inside, after it is recorded, until
+    /// the hold is released: the driver thread is then caught in an update.
+    virtual void holdUpdates(bool hold) = 0;
+    /// True while an updateData() waits inside for the hold to be released.
+    virtual bool isHoldingUpdate() const = 0;
+    /// While set, every updateData() pauses its own thread through the host
+    /// (waiting) and resumes it, recording the host's answer as "pause:1" or "pause:0".
+    virtual void setPauseDuringUpdate(bool pause) = 0;
+    /// How many times a call that talks to the station (updateData, prepareToRun,
+    /// the history requests, sleep, awake, the probe and the connect) began while
+    /// another such call was still in progress; never reset.
+    virtual int overlappingCalls() const = 0;
 
     /// The operations the host called, in order, with their argument where they
     /// take one ("initialiseComms:/dev/ttyUSB0"); the comms reset's own steps
