@@ -1,6 +1,7 @@
-// A thermometer and a dial drawn whole, compared with reference pictures of our own
-// (tests/gauges/reference/): catches any change in how the instruments look, the
-// shadows, the fonts and the coordinate conversion included.
+// A thermometer, a dial and the whole panel drawn, compared with reference pictures
+// of our own (tests/gauges/reference/): catches any change in how the instruments
+// look or where the panel puts them, the shadows, the fonts, the footer and the
+// coordinate conversion included.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "gauges/panel/BarometerDial.h"
 #include "gauges/panel/GaugeLook.h"
 #include "gauges/panel/QMThermometer.h"
+#include "gauges/panel_fixture.h"
 
 namespace {
 
@@ -45,6 +47,41 @@ TEST_F(ReferenceImagesTest, BarometerDial) {
         dial.draw(c, QPointF(440, 260), 120, {1013.2f, 1.5f, false}, GaugeLook());
     });
     EXPECT_TRUE(gaugetest::matchesReference(image, QStringLiteral("barometer")));
+}
+
+TEST_F(ReferenceImagesTest, Panel) {
+    paneltest::ClockScope time(1.7e9);
+    paneltest::PanelRig rig(false, QStringLiteral("reference"), true);
+    rig.host.redrawPanel = rig.panel.get();
+    rig.host.pressure3HoursAgo = 1011.7f;
+    for (int degree = 180; degree < 300; ++degree) {
+        rig.host.windRun.windrun_buckets[degree] = 0.3f * static_cast<float>(300 - degree);
+    }
+    rig.host.windRun.windrun_max = 36.0f;
+    MinMaxStruct today;
+    today.min_temp = 6.1f, today.max_temp = 13.4f;
+    today.min_dew = 4.0f, today.max_dew = 8.2f;
+    today.min_windchill = 3.5f, today.max_windchill = 13.4f;
+    today.min_heatindex = 6.1f, today.max_heatindex = 13.4f;
+    today.min_rh = 64.0f, today.max_rh = 93.0f;
+    today.min_int_temp = 19.0f, today.max_int_temp = 21.5f;
+    today.min_int_hum = 40.0f, today.max_int_hum = 48.0f;
+    today.min_precipitation = 0.0f, today.max_precipitation = 0.8f;
+    today.min_cum_precipitation = 0.0f, today.max_cum_precipitation = 0.6f;
+    today.min_pressure = 1009.8f, today.max_pressure = 1014.0f;
+    today.min_cloudbase = 1500.0f, today.max_cloudbase = 2600.0f;
+    today.max_solar_radiation = 310.0f;
+    today.max_uv = 3.0f;
+    rig.panel->setMinMax(today);
+    rig.panel->updateData(paneltest::fullReading());
+    // The values settle without drawing, then a full redraw; it moves the rain
+    // columns a little off their values, and the next ticks draw them back.
+    rig.panel->stopGaugesTimer();
+    for (int i = 0; i < 60000; ++i) rig.panel->integrationTick();
+    rig.panel->startGaugesTimer();
+    rig.panel->force_redraw(0);
+    time.tick(200);
+    EXPECT_TRUE(gaugetest::matchesReference(rig.panel->image(), QStringLiteral("panel")));
 }
 
 }  // namespace

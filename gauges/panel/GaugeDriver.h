@@ -1,0 +1,22 @@
+#pragma once
+// GaugeDriver: what animates a current-conditions panel. The panel binds itself to
+// its driver once; from then on the driver sends the panel integrationTick() on
+// every tick while its own gate is open. The screen panel's driver is a
+// GaugesThread of its own; the web panel is ticked by the thread that generates
+// the custom web pages.
+//
+// Thread-safety: startUpdate() and stopUpdate() may be called from any thread (the
+// panel closes the gate around its full redraws, on whichever thread asks for one).
+
+class currentConditionsView;
+
+class GaugeDriver {
+public:
+    virtual ~GaugeDriver() = default;
+    /// Binds the panel (not owned) and opens the gate; ticks start.
+    virtual void GaugesThreadThreadMethod(currentConditionsView* panel) = 0;
+    /// Opens the gate: ticks reach the panel again.
+    virtual void startUpdate() = 0;
+    /// Closes the gate: ticks stop reaching the panel, so its values stand still.
+    virtual void stopUpdate() = 0;
+};

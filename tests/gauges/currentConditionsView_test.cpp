@@ -1,0 +1,504 @@
+// The panel's data and updates: what a reading changes, today's extremes, the
+// midnight reload, the full redraw, the solar gauges, and the animation on a
+// driven clock with its two gates.
+
+#include "gauges/panel/currentConditionsView.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "gauges/panel/GaugeEasing.h"
+#include "gauges/panel/GaugesThread.h"
+#include "gauges/panel_fixture.h"
+#include "store/WeatherAlgorithms.h"
+
+namespace {
+
+using paneltest::ClockScope;
+using paneltest::fullReading;
+using paneltest::PanelRig;
+using Thermometer = currentConditionsView::Thermometer;
+
+float fahrenheit(float c) {
+    return c * 9.0f / 5.0f + 32.0f;
+}
+
+TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
+    struct Case {
+        const char* what;
+        std::function<void(WeatherReading&)> reading;
+        std::function<void(const PanelValues&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"average speed flag without the speed flag takes no wind speed",
+         [](WeatherReading& r) {
+             r.windspeed_in_KMH = 30.0f;
+             r.average_windspeed_in_KMH = 20.0f;
+             r.windgust_in_KMH_10_mins = 40.0f;
+             r.got_average_windspeed = true;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.external_windspeed, 0.0f);
+             EXPECT_EQ(v.external_windspeed_average, 0.0f);
+             EXPECT_EQ(v.external_windspeed_gust, 0.0f);
+         }},
+        {"the speed flag takes speed, average and the 10-minute gust",
+         [](WeatherReading& r) {
+             r.windspeed_in_KMH = 30.0f;
+             r.average_windspeed_in_KMH = 20.0f;
+             r.windgust_in_KMH_10_mins = 40.0f;
+             r.windgust_in_KMH_15_mins = 50.0f;
+             r.got_windspeed = true;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.external_windspeed, 30.0f);
+             EXPECT_EQ(v.external_windspeed_average, 20.0f);
+             EXPECT_EQ(v.external_windspeed_gust, 40.0f);
+         }},
+        {"solar and UV come without their flags",
+         [](WeatherReading& r) {
+             r.solar_radiation_WM2 = 420.0f;
+             r.uv_index = 3.5f;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.solar, 420.0f);
+             EXPECT_EQ(v.uv, 3.5f);
+             EXPECT_EQ(v.solar_max, 420.0f);
+         }},
+        {"a dew point without an outside temperature leaves the cloud base",
+         [](WeatherReading& r) {
+             r.dewpoint_in_C = 7.0f;
+             r.got_dewpoint = true;
+             r.ext_temperature_in_C = 15.0f;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.external_dewpoint, 7.0f);
+             EXPECT_EQ(v.cloud_base, 0.0f);
+             EXPECT_EQ(v.external_temperature, 0.0f);
+         }},
+        {"dew point and outside temperature give the cloud base in feet",
+         [](WeatherReading& r) {
+             r.dewpoint_in_C = 7.0f;
+             r.got_dewpoint = true;
+             r.ext_temperature_in_C = 15.0f;
+             r.got_ext_temperature = true;
+         },
+         [](const PanelValues& v) {
+             EXPECT_FLOAT_EQ(v.cloud_base,
+                             WeatherAlgorithms::calcCloudBase(fahrenheit(15.0f), fahrenheit(7.0f)));
+         }},
+        {"the heat index needs the outside humidity too",
+         [](WeatherReading& r) {
+             r.ext_temperature_in_C = 32.0f;
+             r.got_ext_temperature = true;
+             r.ext_humidity = 60;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.external_temperature, 32.0f);
+             EXPECT_EQ(v.heat_index, 0.0f);
+             EXPECT_EQ(v.external_humidity, 0);
+         }},
+        {"outside temperature and humidity give the heat index in degrees C",
+         [](WeatherReading& r) {
+             r.ext_temperature_in_C = 32.0f;
+             r.got_ext_temperature = true;
+             r.ext_humidity = 60;
+             r.got_ext_hum = true;
+         },
+         [](const PanelValues& v) {
+             const float hi = WeatherAlgorithms::calcHeatIndex(fahrenheit(32.0f), 60.0f);
+             EXPECT_NEAR(v.heat_index, (hi - 32.0f) * 5.0f / 9.0f, 1e-4);
+             EXPECT_GT(v.heat_index, 32.0f);
+         }},
+        {"directions are taken as they are, the average with the direction's flag",
+         [](WeatherReading& r) {
+             r.winddirection_in_degrees = 271.0f;
+             r.average_winddirection = 265.0f;
+             r.got_winddirection = true;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.external_winddirection, 271.0f);
+             EXPECT_EQ(v.external_winddirection_average, 265.0f);
+         }},
+        {"humidities, rain and wind chill by their flags",
+         [](WeatherReading& r) {
+             r.int_humidity = 44;
+             r.got_int_hum = true;
+             r.precipitation_in_mm_per_hour = 2.5f;
+             r.got_precipitation_per_hour = true;
+             r.precipitation_in_mm_24hour = 6.0f;
+             r.got_precipitation_per_24hour = true;
+             r.windchill_in_C = -3.0f;
+             r.got_windchill = true;
+             r.int_temperature_in_C = 19.5f;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.internal_humidity, 44);
+             EXPECT_EQ(v.external_precipitation_h, 2.5f);
+             EXPECT_EQ(v.external_precipitation_24h, 6.0f);
+             EXPECT_EQ(v.external_windchill, -3.0f);
+             EXPECT_EQ(v.internal_temperature, 0.0f);
+         }},
+        {"a reading with no flag changes the counters, solar and UV only",
+         [](WeatherReading& r) {
+             r.good_comms = 17;
+             r.bad_comms = 2;
+             r.implausible_data = 3;
+             r.ext_temperature_in_C = 50.0f;
+             r.rel_pressure_in_MB = 950.0f;
+         },
+         [](const PanelValues& v) {
+             EXPECT_EQ(v.comms_count, 1);
+             EXPECT_EQ(v.good_comms, 17u);
+             EXPECT_EQ(v.bad_comms, 2u);
+             EXPECT_EQ(v.implausible_data, 3u);
+             EXPECT_EQ(v.external_temperature, 0.0f);
+             EXPECT_EQ(v.relative_pressure, 0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelRig rig(true, QStringLiteral("reading"));
+        WeatherReading r;
+        c.reading(r);
+        rig.panel->updateData(r);
+        c.expect(rig.panel->values());
+    }
+}
+
+TEST(CurrentConditionsViewTest, ANewPanelCountsOneGoodReadAndOneError) {
+    PanelRig rig(true, QStringLiteral("new"));
+    const PanelValues v = rig.panel->values();
+    EXPECT_EQ(v.good_comms, 1u);
+    EXPECT_EQ(v.bad_comms, 1u);
+    EXPECT_EQ(v.comms_count, 0);
+}
+
+TEST(CurrentConditionsViewTest, ConversionsAndCloudBaseUnits) {
+    PanelRig rig(true, QStringLiteral("units"));
+    rig.host.heightUnits = 0;  // metres
+    rig.host.pressureUnits = 1;
+    WeatherReading r;
+    r.dewpoint_in_C = 7.0f;
+    r.got_dewpoint = true;
+    r.ext_temperature_in_C = 15.0f;
+    r.got_ext_temperature = true;
+    r.rel_pressure_in_MB = 1013.0f;
+    r.got_rel_pressure = true;
+    rig.panel->updateData(r);
+    const PanelValues v = rig.panel->values();
+    EXPECT_FLOAT_EQ(
+        v.cloud_base,
+        WeatherAlgorithms::calcCloudBase(fahrenheit(15.0f), fahrenheit(7.0f)) * 0.3048f);
+    EXPECT_NEAR(v.relative_pressure, 1013.0 * 0.02953, 1e-4);
+}
+
+TEST(CurrentConditionsViewTest, SolarMaximumOnlyRisesUntilTodayIsReloaded) {
+    PanelRig rig(true, QStringLiteral("solarmax"));
+    WeatherReading r;
+    r.solar_radiation_WM2 = 300.0f;
+    rig.panel->updateData(r);
+    r.solar_radiation_WM2 = 200.0f;
+    rig.panel->updateData(r);
+    EXPECT_EQ(rig.panel->values().solar_max, 300.0f);
+    rig.host.today.max_solar_radiation = 50.0f;
+    rig.panel->setMinMax(rig.host.today);
+    EXPECT_EQ(rig.panel->values().solar_max, 50.0f);
+}
+
+TEST(CurrentConditionsViewTest, TheFirstPressureAfterTodaysExtremesChoosesTheBarometerRange) {
+    struct Case {
+        int units;
+        float pressure_mb;
+        float low, high;
+    };
+    const std::vector<Case> cases = {
+        {1, 1012.5f, 29.3f, 29.7f},  // 29.9 inches of mercury
+        {0, 1013.0f, 990.0f, 1010.0f},
+    };
+    for (const Case& c : cases) {
+        PanelRig rig(true, QStringLiteral("baro"));
+        rig.host.pressureUnits = c.units;
+        rig.host.today.min_pressure = 900.0f;
+        rig.host.today.max_pressure = 1100.0f;
+        rig.panel->setMinMax(rig.host.today);
+        WeatherReading r;
+        r.rel_pressure_in_MB = c.pressure_mb;
+        r.got_rel_pressure = true;
+        rig.panel->updateData(r);
+        BarometerDial::State s = rig.panel->barometerState();
+        EXPECT_FLOAT_EQ(s.b_min, c.low) << c.pressure_mb;
+        EXPECT_FLOAT_EQ(s.b_max, c.high) << c.pressure_mb;
+        EXPECT_FALSE(s.reset_baro);
+        EXPECT_EQ(s.pointer_min_press, 900.0f);
+        EXPECT_EQ(s.pointer_max_press, 1100.0f);
+        EXPECT_EQ(rig.panel->baroUnits(), c.units);
+
+        // Later readings leave the range alone.
+        r.rel_pressure_in_MB = c.units == 1 ? 1030.0f : 980.0f;
+        rig.panel->updateData(r);
+        s = rig.panel->barometerState();
+        EXPECT_FLOAT_EQ(s.b_min, c.low);
+        EXPECT_FLOAT_EQ(s.b_max, c.high);
+    }
+}
+
+TEST(CurrentConditionsViewTest, TodaysExtremesSeedTheThermometersAndDials) {
+    PanelRig rig(true, QStringLiteral("minmax"));
+    MinMaxStruct& t = rig.host.today;
+    t.min_temp = -2.0f, t.max_temp = 14.0f;
+    t.min_int_temp = 18.0f, t.max_int_temp = 22.0f;
+    t.min_rh = 40.0f, t.max_rh = 95.0f;
+    t.min_int_hum = 30.0f, t.max_int_hum = 50.0f;
+    t.min_dew = -5.0f, t.max_dew = 6.0f;
+    t.min_windchill = -8.0f, t.max_windchill = 13.0f;
+    t.min_heatindex = -2.0f, t.max_heatindex = 14.0f;
+    t.min_precipitation = 0.0f, t.max_precipitation = 3.0f;
+    t.min_cum_precipitation = 0.0f, t.max_cum_precipitation = 7.0f;
+    t.max_uv = 4.0f, t.min_uv = 1.0f;
+    t.min_cloudbase = 300.0f, t.max_cloudbase = 800.0f;
+    rig.panel->updateData(fullReading());
+    rig.panel->setMinMax(t);
+
+    struct Case {
+        Thermometer thermometer;
+        float min, max;
+        float top;  ///< the scale's top with Celsius and the registered settings
+    };
+    const std::vector<Case> cases = {
+        {Thermometer::OutsideTemperature, -2.0f, 14.0f, 20.0f},
+        {Thermometer::IndoorTemperature, 18.0f, 22.0f, 20.0f},
+        {Thermometer::OutsideHumidity, 40.0f, 95.0f, 100.0f},
+        {Thermometer::IndoorHumidity, 30.0f, 50.0f, 100.0f},
+        {Thermometer::Dewpoint, -5.0f, 6.0f, 20.0f},
+        {Thermometer::WindChill, -8.0f, 13.0f, 20.0f},
+        {Thermometer::HeatIndex, -2.0f, 14.0f, 20.0f},
+        {Thermometer::RainRate, 0.0f, 3.0f, 1.0f},
+        {Thermometer::DailyRain, 0.0f, 7.0f, 1.0f},
+        {Thermometer::UV, 0.0f, 4.0f, 10.0f},  // the UV minimum is always 0
+    };
+    for (const Case& c : cases) {
+        const QMThermometer::State s = rig.panel->thermometerState(c.thermometer);
+        EXPECT_EQ(s.min_measured_val, c.min) << static_cast<int>(c.thermometer);
+        EXPECT_EQ(s.max_measured_val, c.max) << static_cast<int>(c.thermometer);
+        EXPECT_EQ(s.max_val, c.top) << static_cast<int>(c.thermometer);
+        EXPECT_EQ(s.min_val, 0.0f) << static_cast<int>(c.thermometer);
+    }
+
+    // The temperature-type values read 0 until the next reading; the rest stay.
+    const PanelValues v = rig.panel->values();
+    for (float value :
+         {v.external_temperature, v.internal_temperature, v.heat_index, v.external_dewpoint,
+          v.external_windchill, v.external_temperature_display, v.solar_display, v.uv_display}) {
+        EXPECT_EQ(value, 0.0f);
+    }
+    EXPECT_EQ(v.external_humidity, 71);
+    EXPECT_EQ(v.relative_pressure, 1013.2f);
+
+    // The cloud-base top goes to the next multiple of 400; until the pointers have
+    // settled, the bottom and both pointers are 0.
+    const CloudBaseDial::State cb = rig.panel->cloudBaseState();
+    EXPECT_EQ(cb.max_cb, 1200.0f);
+    EXPECT_EQ(cb.min_cb, 0.0f);
+    EXPECT_EQ(cb.pointer_min_cb, 0.0f);
+    EXPECT_EQ(cb.pointer_max_cb, 0.0f);
+    EXPECT_EQ(cb.actual_max_cb, 800.0f);
+
+    const BarometerDial::State baro = rig.panel->barometerState();
+    EXPECT_TRUE(baro.reset_baro);
+    EXPECT_FALSE(baro.baro_running);
+
+    // The program is asked to redraw everything.
+    EXPECT_EQ(rig.host.redrawRequests.load(), 1);
+}
+
+TEST(CurrentConditionsViewTest, ThermometerScalesFollowTheTemperatureUnits) {
+    struct Case {
+        const char* temperatureUnits;
+        const char* dewpointUnits;
+        float temperatureTop, dewpointTop;
+    };
+    const std::vector<Case> cases = {
+        {"0", "0", 20.0f, 20.0f},
+        {"1", "1", 100.0f, 100.0f},
+        {"1", "0", 100.0f, 20.0f},
+    };
+    for (const Case& c : cases) {
+        PanelRig rig(true, QStringLiteral("scales"));
+        rig.defaults->setString(QStringLiteral("temperatureUnitsMenu"),
+                                QLatin1String(c.temperatureUnits));
+        rig.defaults->setString(QStringLiteral("dewpointUnitsMenu"),
+                                QLatin1String(c.dewpointUnits));
+        rig.panel->initInstruments();
+        EXPECT_EQ(rig.panel->thermometerState(Thermometer::OutsideTemperature).max_val,
+                  c.temperatureTop);
+        EXPECT_EQ(rig.panel->thermometerState(Thermometer::WindChill).max_val, c.temperatureTop);
+        EXPECT_EQ(rig.panel->thermometerState(Thermometer::Dewpoint).max_val, c.dewpointTop);
+    }
+}
+
+double localTime(int day, int hour, int minute, int second) {
+    return static_cast<double>(
+        QDateTime(QDate(2024, 1, day), QTime(hour, minute, second)).toSecsSinceEpoch());
+}
+
+TEST(CurrentConditionsViewTest, TodaysExtremesReloadAfterMidnightThenEvery40Minutes) {
+    // The panel's 10-second timer starts when it is made: at 23:59:45 it fires at
+    // 23:59:55, 00:00:05 (the hour wrapped), and reloads at 00:00:15.
+    ClockScope time(localTime(14, 23, 59, 45));
+    PanelRig rig(true, QStringLiteral("midnight"));
+    struct Step {
+        double at;
+        int reloads;
+    };
+    const std::vector<Step> steps = {
+        {localTime(15, 0, 0, 14), 0},  {localTime(15, 0, 0, 15), 1},  {localTime(15, 0, 40, 14), 1},
+        {localTime(15, 0, 40, 15), 2}, {localTime(15, 1, 20, 15), 3},
+    };
+    for (const Step& s : steps) {
+        time.clock().advanceTo(s.at);
+        EXPECT_EQ(rig.host.minMaxRequests.load(), s.reloads)
+            << QDateTime::fromSecsSinceEpoch(static_cast<qint64>(s.at)).toString().toStdString();
+    }
+}
+
+TEST(CurrentConditionsViewTest, WithoutMidnightTodaysExtremesAreNeverReloaded) {
+    ClockScope time(localTime(15, 10, 0, 0));
+    PanelRig rig(true, QStringLiteral("nomidnight"));
+    time.clock().advanceTo(localTime(15, 23, 59, 59));
+    EXPECT_EQ(rig.host.minMaxRequests.load(), 0);
+}
+
+TEST(CurrentConditionsViewTest, AFullRedrawNudgesRainColumnsThatAreOffZero) {
+    struct Case {
+        float rain;
+        float displayAfter;
+    };
+    const std::vector<Case> cases = {{0.05f, 0.05f}, {0.1f, 0.1f}, {0.5f, 0.49f}, {3.0f, 2.99f}};
+    for (const Case& c : cases) {
+        PanelRig rig(true, QStringLiteral("redraw"));
+        WeatherReading r;
+        r.precipitation_in_mm_24hour = c.rain;
+        r.got_precipitation_per_24hour = true;
+        rig.panel->updateData(r);
+        rig.panel->integrationTick();  // the web panel shows today's rain at once
+        ASSERT_EQ(rig.panel->values().external_precipitation_24h_display, c.rain);
+        rig.panel->force_redraw(0);
+        EXPECT_FLOAT_EQ(rig.panel->values().external_precipitation_24h_display, c.displayAfter)
+            << c.rain;
+        EXPECT_EQ(rig.panel->drawCount(), 1);  // drawn at once, from frame 0
+        EXPECT_TRUE(rig.webDriver.running);    // the driver's gate is open again
+    }
+}
+
+TEST(CurrentConditionsViewTest, ShowingTheSolarGaugesResizesThePanel) {
+    PanelRig rig(true, QStringLiteral("solar"));
+    EXPECT_FALSE(rig.panel->showSolar());
+    EXPECT_EQ(rig.panel->frameSize(), QSize(720, 400));
+    int notices = 0;
+    rig.panel->setFrameListener([&] { ++notices; });
+    rig.panel->setShowSolar(true);
+    EXPECT_EQ(rig.panel->frameSize(), QSize(860, 400));
+    EXPECT_EQ(rig.panel->image().size(), QSize(860, 400));
+    EXPECT_EQ(notices, 1);
+    rig.panel->integrationTick();
+    EXPECT_EQ(rig.panel->drawCount(), 1);  // cleared, so drawn from frame 0
+    rig.panel->setFrameListener({});
+
+    PanelRig shown(true, QStringLiteral("solarshown"), true);
+    EXPECT_TRUE(shown.panel->showSolar());
+    EXPECT_EQ(shown.panel->frameSize(), QSize(860, 400));
+}
+
+TEST(CurrentConditionsViewTest, TheWebPanelIsDrivenByTheCustomWebPagesThread) {
+    PanelRig rig(true, QStringLiteral("webdriver"));
+    EXPECT_TRUE(rig.panel->isWebGauges());
+    EXPECT_EQ(rig.webDriver.bound, rig.panel.get());
+    EXPECT_EQ(rig.panel->gaugeDriver(), &rig.webDriver);
+}
+
+// ---- the animation, on a driven clock ----
+
+class PanelAnimationTest : public ::testing::Test {
+protected:
+    ClockScope time{1.7e9};
+    PanelRig rig{false, QStringLiteral("animation")};
+
+    GaugesThread& driver() { return *static_cast<GaugesThread*>(rig.panel->gaugeDriver()); }
+};
+
+TEST_F(PanelAnimationTest, EachTickMovesTheDisplayValuesOneStep) {
+    ASSERT_NE(rig.panel->gaugeDriver(), nullptr);
+    EXPECT_FALSE(rig.panel->isWebGauges());
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    r.winddirection_in_degrees = 90.0f;
+    r.got_winddirection = true;
+    rig.panel->updateData(r);
+
+    PanelValues expected = rig.panel->values();
+    for (int ticks = 1; ticks <= 5; ++ticks) {
+        time.tick();
+        GaugeEasing::integrate(expected, false);
+        const PanelValues v = rig.panel->values();
+        EXPECT_EQ(v.external_temperature_display, expected.external_temperature_display) << ticks;
+        EXPECT_EQ(v.external_winddirection_display, expected.external_winddirection_display)
+            << ticks;
+        EXPECT_EQ(rig.panel->drawCount(), ticks);
+    }
+    EXPECT_NEAR(rig.panel->values().external_temperature_display,
+                10.0 * (1.0 - std::pow(39.0 / 40.0, 5.0)), 1e-5);
+    EXPECT_TRUE(driver().isRunning());
+
+    // 40 ticks a second.
+    time.tick(40);
+    EXPECT_EQ(rig.panel->drawCount(), 45);
+}
+
+TEST_F(PanelAnimationTest, WithTheDriversGateClosedNothingMoves) {
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    rig.panel->updateData(r);
+    driver().stopUpdate();
+    time.tick(10);
+    EXPECT_EQ(rig.panel->values().external_temperature_display, 0.0f);
+    EXPECT_EQ(rig.panel->values().external_temperature, 10.0f);  // the reading was taken
+    EXPECT_EQ(rig.panel->drawCount(), 0);
+    EXPECT_FALSE(driver().isRunning());
+    driver().startUpdate();
+    time.tick();
+    EXPECT_EQ(rig.panel->values().external_temperature_display, 0.25f);
+}
+
+TEST_F(PanelAnimationTest, WithThePanelsGateClosedValuesMoveButNothingIsDrawn) {
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    rig.panel->updateData(r);
+    rig.panel->stopGaugesTimer();
+    EXPECT_FALSE(rig.panel->gaugesCanRun());
+    const QImage before = rig.panel->image();
+    time.tick(3);
+    EXPECT_GT(rig.panel->values().external_temperature_display, 0.7f);
+    EXPECT_EQ(rig.panel->drawCount(), 0);
+    EXPECT_EQ(rig.panel->image(), before);
+    rig.panel->startGaugesTimer();
+    time.tick();
+    EXPECT_EQ(rig.panel->drawCount(), 1);
+    EXPECT_NE(rig.panel->image(), before);
+}
+
+TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
+    rig.panel->force_redraw(0);
+    EXPECT_EQ(rig.panel->drawCount(), 1);
+    time.tick(2);
+    EXPECT_EQ(rig.panel->drawCount(), 3);
+}
+
+}  // namespace
