@@ -28,6 +28,7 @@ public:
     int stops = 0;
     int starts = 0;
     bool stop_result = true;
+    QNDDataManagerAPI* data_manager = nullptr;  // the station location's data manager, if any
 
     void logString(const QString& text) override { logs.append(text); }
     bool sendAdminEmail(const QString& body, const QString& subject) override {
@@ -41,7 +42,7 @@ public:
     float getLastKnownRawRainInMM() override { return 0.0f; }
     float calcWindChillInC(float temperature_C, float) override { return temperature_C; }
     float calcDewpointInC(float, float temperature_in_C) override { return temperature_in_C; }
-    QNDDataManagerAPI* get_QNDdatamanager() override { return nullptr; }
+    QNDDataManagerAPI* get_QNDdatamanager() override { return data_manager; }
     bool stopUpdateThread(bool) override {
         ++stops;
         return stop_result;

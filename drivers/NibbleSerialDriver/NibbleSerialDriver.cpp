@@ -1,0 +1,411 @@
+#include "drivers/NibbleSerialDriver/NibbleSerialDriver.h"
+
+#include "platform/Defaults.h"
+
+namespace {
+
+constexpr const char* kBundle = "NibbleSerialDriver";
+
+struct ChannelEntry {
+    const char* name;
+    ChannelType type;
+};
+
+constexpr ChannelEntry kChannels[NibbleSerialDriver::kChannelCount] = {
+    {"Ext. temperature", ChannelType::OutsideTemperature},
+    {"Ext. humidity", ChannelType::OutsideHumidity},
+    {"Int. temperature", ChannelType::InsideTemperature},
+    {"Int. humidity", ChannelType::InsideHumidity},
+    {"Dew Point", ChannelType::DewPoint},
+    {"Pressure", ChannelType::Pressure},
+    {"Precipitation per hour", ChannelType::RainRate},
+    {"Precipitation daily", ChannelType::RainToday},
+    {"Precipitation total", ChannelType::RainTotal},
+    {"Wind speed", ChannelType::WindSpeed},
+    {"Wind direction", ChannelType::WindDirection},
+    {"Average wind direction", ChannelType::AverageWindDirection},
+    {"Wind chill", ChannelType::WindChill},
+    {"Wind speed (10 Min. average)", ChannelType::AverageWindSpeed},
+    {"Wind gust (1 Min)", ChannelType::Gust1Minute},
+    {"Wind gust (5 Mins)", ChannelType::Gust5Minutes},
+    {"Wind gust (10 Mins)", ChannelType::Gust10Minutes},
+    {"Wind gust (15 Mins)", ChannelType::Gust15Minutes},
+    {"Wind gust direction (1 Min)", ChannelType::GustDirection1Minute},
+    {"Wind gust direction (5 Mins)", ChannelType::GustDirection5Minutes},
+    {"Wind gust direction (10 Mins)", ChannelType::GustDirection10Minutes},
+    {"Wind gust direction (15 Mins)", ChannelType::GustDirection15Minutes},
+    {"Comms Count", ChannelType::GoodComms},
+    {"Comms Errors (Timeout)", ChannelType::CommsTimeouts},
+    {"Comms Errors (Error Check Fail)", ChannelType::CommsFailedChecks},
+    {"Sensor Errors", ChannelType::ImplausibleReadings},
+};
+
+constexpr std::int32_t kRainUnitCode = 7;  // the unit class of rain: 0 mm, 1 inches
+constexpr std::int32_t kInches = 1;
+
+ChannelData makeChannel(float value, bool status, std::int32_t errors = 0) {
+    return ChannelData{value, errors, static_cast<std::uint8_t>(status ? 1 : 0)};
+}
+
+bool inChannelRange(std::int32_t channel) {
+    return channel >= 0 && channel < NibbleSerialDriver::kChannelCount;
+}
+
+}  // namespace
+
+NibbleSerialDriver::NibbleSerialDriver() : StationDriverSkeleton(kBundle) {}
+
+NibbleSerialDriver::~NibbleSerialDriver() = default;
+
+QString NibbleSerialDriver::getName() const {
+    return QStringLiteral("La Crosse NibbleSerialDriver");
+}
+
+void NibbleSerialDriver::initWithQND(StationPlugInManagerAPI* host) {
+    StationDriverSkeleton::initWithQND(host);
+    if (myController) myController->logString(localised("NibbleSerialDriver driver initialising."));
+    serial_ = std::make_unique<serialDriver>();
+    serial_->setTiming(timing_);
+    if (lister_) serial_->setPortLister(lister_);
+}
+
+void NibbleSerialDriver::setTiming(const WS2300Timing& timing) {
+    timing_ = timing;
+    if (serial_) serial_->setTiming(timing);
+}
+
+void NibbleSerialDriver::setPortLister(serialDriver::PortLister lister) {
+    lister_ = std::move(lister);
+    if (serial_) serial_->setPortLister(lister_);
+}
+
+// --- The port -------------------------------------------------------------------------
+
+bool NibbleSerialDriver::testForStation(const QString& path) {
+    if (!serial_) return false;
+    QStringList iterator;
+    if (serial_->findRS232(&iterator) != 0) return false;
+    QString found;
+    return serial_->getWS2300Path(iterator, &found, path) == serialDriver::kStationFound;
+}
+
+std::int32_t NibbleSerialDriver::initialiseComms(const QString& path) {
+    if (!serial_) return -1;
+    QStringList iterator;
+    if (serial_->findRS232(&iterator) != 0) return -1;
+    QString found;
+    if (serial_->getWS2300Path(iterator, &found, path) != serialDriver::kStationFound) return -1;
+    const int fd = serial_->openSerialPort(found);
+    if (fd < 0) return -1;
+    // A descriptor still held (a wake racing a comms reset) is closed, never leaked.
+    port_.adopt(fd);
+    return fd;
+}
+
+void NibbleSerialDriver::sleep() {
+    // Closed and forgotten: a cycle after this finds no port rather than a number
+    // the system may already have given to another file.
+    port_.close();
+}
+
+void NibbleSerialDriver::awake() {
+    if (initialiseComms(commsResetPath()) < 0) port_.close();
+}
+
+void NibbleSerialDriver::closeComms() {
+    port_.close();
+}
+
+void NibbleSerialDriver::waitSeconds(double seconds) {
+    pause(seconds);
+}
+
+// --- Running --------------------------------------------------------------------------
+
+void NibbleSerialDriver::prepareToRun() {
+    StationDriverSkeleton::prepareToRun();
+    readArchivePeriodInMinutes();
+}
+
+void NibbleSerialDriver::sequentialUpdateData() {
+    if (!port_.isOpen()) {
+        noPortCycle();
+        return;
+    }
+    beginCommsCheck();
+    WeatherReading& w = hw_weather;
+    switch (sequential_state) {
+        case 0:
+            readTemperature(temperature_indoor(), w.int_temperature_in_C, w.got_int_temperature,
+                            &int_temp_sensor_fails, spike_int_temperature_);
+            break;
+        case 1:
+            readTemperature(temperature_outdoor(), w.ext_temperature_in_C, w.got_ext_temperature,
+                            &ext_temp_sensor_fails, spike_ext_temperature_);
+            break;
+        case 2:
+        case 8:
+        case 13:
+            readWind();
+            break;
+        case 3:
+        case 9:
+        case 14:
+            readWindChill();
+            break;
+        case 4:
+            readPressure();
+            break;
+        case 6:
+            readRainRate();
+            break;
+        case 7:
+            readDewPoint();
+            break;
+        case 10:
+            readOutsideHumidity();
+            break;
+        case 11:
+            readInsideHumidity();
+            break;
+        case 15:
+            readRain24h();
+            break;
+        case 16:
+            readRainTotal();
+            break;
+        default:  // 5 and 12 read nothing
+            break;
+    }
+    if (++sequential_state > kLastState) {
+        sequential_state = 0;
+        endFirstPass();
+    }
+    endCommsCheck();
+}
+
+void NibbleSerialDriver::readTemperature(double raw, float& field, bool& flag,
+                                         std::int32_t* fail_counter, SpikeReference& spike) {
+    const bool passes =
+        raw > -500.0 && raw < 100.0 && passesSpikeRule(static_cast<float>(raw), spike);
+    checkReading(raw, passes, field, flag, fail_counter, &spike);
+}
+
+void NibbleSerialDriver::readWindChill() {
+    const double raw = windchill();
+    ReadingOutcome outcome = ReadingOutcome::Refused;
+    if (raw < kSensorErrorMarker) {
+        outcome = ReadingOutcome::NoAnswer;
+    } else if (raw > -500.0 && passesSpikeRule(static_cast<float>(raw), spike_windchill_)) {
+        outcome = ReadingOutcome::Accepted;
+    }
+    settle(outcome, static_cast<float>(raw), hw_weather.windchill_in_C, hw_weather.got_windchill,
+           nullptr, &spike_windchill_);
+}
+
+void NibbleSerialDriver::readDewPoint() {
+    const double raw = dewpoint();
+    ReadingOutcome outcome = ReadingOutcome::Refused;
+    if (raw < kSensorErrorMarker) {
+        outcome = ReadingOutcome::NoAnswer;
+    } else if (raw > -500.0 && raw < 80.0 &&
+               passesSpikeRule(static_cast<float>(raw), spike_dewpoint_)) {
+        outcome = ReadingOutcome::Accepted;
+    }
+    settle(outcome, static_cast<float>(raw), hw_weather.dewpoint_in_C, hw_weather.got_dewpoint,
+           nullptr, &spike_dewpoint_);
+}
+
+void NibbleSerialDriver::readWind() {
+    WeatherReading& w = hw_weather;
+    double direction = 0.0;
+    const double speed = wind_current(0.0, &direction);
+    const ReadingOutcome speed_outcome =
+        checkReading(speed, speed > -1.0 && speed < 150.0, w.windspeed_in_KMH, w.got_windspeed,
+                     &windspeed_sensor_fails);
+    if (speed_outcome == ReadingOutcome::Accepted)
+        updateAverageWindSpeed(static_cast<float>(speed));
+    const ReadingOutcome direction_outcome =
+        checkReading(direction, direction > -1.0, w.winddirection_in_degrees, w.got_winddirection,
+                     &winddirection_sensor_fails);
+    if (direction_outcome == ReadingOutcome::Accepted)
+        updateAverageWindDirection(static_cast<float>(direction));
+    updateGusts(speed_outcome == ReadingOutcome::Accepted);
+}
+
+void NibbleSerialDriver::readPressure() {
+    const double raw = rel_pressure();
+    checkReading(raw, raw > 800.0 && raw < 1200.0, hw_weather.rel_pressure_in_MB,
+                 hw_weather.got_rel_pressure, &pressure_sensor_fails);
+}
+
+void NibbleSerialDriver::readRainRate() {
+    const double raw = rain_1h();
+    const ReadingOutcome outcome = checkReading(
+        raw, raw > -1.0 && raw < 2000.0, hw_weather.precipitation_in_mm_per_hour,
+        hw_weather.got_precipitation_per_hour, &precipitation_in_mm_per_hour_sensor_fails);
+    if (outcome == ReadingOutcome::Accepted) updateRainRatePeak(static_cast<float>(raw));
+}
+
+void NibbleSerialDriver::readRain24h() {
+    const double raw = rain_24h();
+    ReadingOutcome outcome = ReadingOutcome::Refused;
+    if (raw < kSensorErrorMarker) {
+        outcome = ReadingOutcome::NoAnswer;
+    } else if (raw > -1.0 && raw < 16000.0) {
+        outcome = ReadingOutcome::Accepted;
+    }
+    settle(outcome, static_cast<float>(raw), hw_weather.precipitation_in_mm_24hour,
+           hw_weather.got_precipitation_per_24hour);
+}
+
+void NibbleSerialDriver::readRainTotal() {
+    // A second chance a second later; the station's counter is the one reading that
+    // is worth waiting for, since the host derives rain from its steps.
+    double raw = rain_total();
+    if (!(raw > -0.5)) {
+        pause(1.0);
+        raw = rain_total();
+    }
+    if (raw > -0.5) {
+        settle(ReadingOutcome::Accepted, static_cast<float>(raw), hw_weather.total_rain_in_mm,
+               hw_weather.got_total_rain);
+        return;
+    }
+    pause(1.0);
+    settle(raw < kSensorErrorMarker ? ReadingOutcome::NoAnswer : ReadingOutcome::Refused,
+           static_cast<float>(raw), hw_weather.total_rain_in_mm, hw_weather.got_total_rain);
+}
+
+void NibbleSerialDriver::readOutsideHumidity() {
+    const int raw = humidity_outdoor();
+    settle(judgeReading(raw, raw >= 0 && raw <= 100), raw, hw_weather.ext_humidity,
+           hw_weather.got_ext_hum, &ext_hum_sensor_fails);
+}
+
+void NibbleSerialDriver::readInsideHumidity() {
+    const int raw = humidity_indoor();
+    ReadingOutcome outcome = ReadingOutcome::Refused;
+    if (raw < kSensorErrorMarker) {
+        outcome = ReadingOutcome::NoAnswer;
+    } else if (raw >= 0 && raw <= 100) {
+        outcome = ReadingOutcome::Accepted;
+    }
+    settle(outcome, raw, hw_weather.int_humidity, hw_weather.got_int_hum);
+}
+
+// --- Channels -------------------------------------------------------------------------
+
+QString NibbleSerialDriver::getChannelName(std::int32_t channel) const {
+    if (!inChannelRange(channel)) return {};
+    return localised(kChannels[channel].name);
+}
+
+ChannelType NibbleSerialDriver::getChannelType(std::int32_t channel) const {
+    if (inChannelRange(channel)) return kChannels[channel].type;
+    if (myController)
+        myController->logString(
+            localised("NibbleSerialDriver driver - Get channel type hit default!"));
+    return ChannelType::OutOfRange;
+}
+
+float NibbleSerialDriver::dailyRainChannelValue() const {
+    // Today's rain is the host's, from the stored samples since local midnight; the
+    // station's own 24-hour rain only says whether the station is reporting rain.
+    QNDDataManagerAPI* data = myController ? myController->get_QNDdatamanager() : nullptr;
+    if (!data) return kNoChannelValue;
+    float rain = data->getDailyRain();
+    if (data->get_units(kRainUnitCode) == kInches) rain *= 25.4f;
+    return rain;
+}
+
+ChannelData NibbleSerialDriver::getChannelData(std::int32_t channel) const {
+    const WeatherReading& w = hw_weather;
+    switch (channel) {
+        case 0:
+            return makeChannel(w.ext_temperature_in_C, w.got_ext_temperature,
+                               ext_temp_sensor_fails);
+        case 1:
+            return makeChannel(static_cast<float>(w.ext_humidity), w.got_ext_hum,
+                               ext_hum_sensor_fails);
+        case 2:
+            return makeChannel(w.int_temperature_in_C, w.got_int_temperature,
+                               int_temp_sensor_fails);
+        case 3:
+            return makeChannel(static_cast<float>(w.int_humidity), w.got_int_hum);
+        case 4:
+            return makeChannel(w.dewpoint_in_C, w.got_dewpoint);
+        case 5:
+            return makeChannel(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
+        case 6:
+            return makeChannel(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour,
+                               precipitation_in_mm_per_hour_sensor_fails);
+        case 7:
+            return makeChannel(dailyRainChannelValue(), w.got_precipitation_per_24hour);
+        case 8:
+            return makeChannel(w.total_rain_in_mm, w.got_total_rain);
+        case 9:
+            return makeChannel(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
+        case 10:
+            return makeChannel(w.winddirection_in_degrees, w.got_winddirection,
+                               winddirection_sensor_fails);
+        case 11:
+            return makeChannel(w.average_winddirection, w.got_winddirection);
+        case 12:
+            return makeChannel(w.windchill_in_C, w.got_windchill);
+        case 13:
+            return makeChannel(w.average_windspeed_in_KMH, w.got_average_windspeed);
+        case 14:
+            return makeChannel(w.windgust_in_KMH_1_mins, w.got_windspeed);
+        case 15:
+            return makeChannel(w.windgust_in_KMH_5_mins, w.got_windspeed);
+        case 16:
+            return makeChannel(w.windgust_in_KMH_10_mins, w.got_windspeed);
+        case 17:
+            return makeChannel(w.windgust_in_KMH_15_mins, w.got_windspeed);
+        case 18:
+            return makeChannel(w.wind_gust_dir1minute, w.got_winddirection);
+        case 19:
+            return makeChannel(w.wind_gust_dir5minute, w.got_winddirection);
+        case 20:
+            return makeChannel(w.wind_gust_dir10minute, w.got_winddirection);
+        case 21:
+            return makeChannel(w.wind_gust_dir15minute, w.got_winddirection);
+        case 22:
+            return makeChannel(static_cast<float>(w.good_comms), true);
+        case 23:
+            return makeChannel(static_cast<float>(w.bad_comms), true);
+        case 24:
+            return makeChannel(static_cast<float>(checksum_errors.load()), true);
+        case 25:
+            return makeChannel(static_cast<float>(w.implausible_data), true);
+        default:
+            break;
+    }
+    if (myController)
+        myController->logString(
+            localised("NibbleSerialDriver driver - Get channel value hit default!"));
+    return ChannelData{};
+}
+
+// --- The preferences window -----------------------------------------------------------
+
+void NibbleSerialDriver::showPrefs() {
+    openHWSetupWindow2300(this);
+}
+
+bool NibbleSerialDriver::pauseDriverThread() {
+    return stopUpdateThread();
+}
+
+void NibbleSerialDriver::resumeDriverThread() {
+    startUpdateThread();
+}
+
+QString NibbleSerialDriver::localisedText(const char* key) const {
+    return localised(key);
+}
+
+QString NibbleSerialDriver::mainText(const char* key) const {
+    return mainLocalised(key);
+}

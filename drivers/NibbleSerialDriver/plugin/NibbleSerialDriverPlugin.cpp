@@ -1,0 +1,1 @@
+#include "drivers/NibbleSerialDriver/plugin/NibbleSerialDriverPlugin.h"
