@@ -1,0 +1,313 @@
+// The month cache: lookups by index, loading a month's array, taking a stored
+// reading in, and the set-up that lays the cache out by walking back through the
+// month files.
+
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <cmath>
+
+#include "platform/CFormat.h"
+#include "store/DataManagerHost.h"
+#include "store/HourlyStatsFile.h"
+#include "store/LocalCalendar.h"
+#include "store/MonthFile.h"
+#include "store/QNDDataManager.h"
+
+// ---- lookups ----
+
+const MonthSamples* QNDDataManager::lookup(int index, int* slot) {
+    const std::optional<DMSampleCache::Place> place = cache_.locate(index);
+    if (!place) return nullptr;
+    CacheMonthRecord& rec = cache_.month(place->year, place->month);
+    if (!rec.samples && !initCacheData(place->year, place->month)) return nullptr;
+    if (!rec.samples || !MonthSamples::validSlot(place->slot)) return nullptr;
+    *slot = place->slot;
+    return rec.samples.get();
+}
+
+DMSample QNDDataManager::getSampleByIndex(int index) {
+    std::lock_guard lock(monitor_);
+    int slot = 0;
+    if (const MonthSamples* samples = lookup(index, &slot)) return samples->at(slot);
+    if (index <= kVoidSampleIndexLimit) return voidSample();
+    return getSample(std::floor(now() - 60.0 * index));
+}
+
+SampleRecord QNDDataManager::getSampleRecordByIndex(int index) {
+    std::lock_guard lock(monitor_);
+    int slot = 0;
+    if (const MonthSamples* samples = lookup(index, &slot)) return samples->record(slot);
+    SampleRecord out;
+    out.core = getSampleByIndex(index);
+    return out;
+}
+
+std::optional<DMSample> QNDDataManager::sampleCacheReadByIndex(int index) {
+    std::lock_guard lock(monitor_);
+    int slot = 0;
+    if (const MonthSamples* samples = lookup(index, &slot)) return samples->at(slot);
+    return std::nullopt;
+}
+
+std::optional<DMSample> QNDDataManager::sampleCacheRead(double date) {
+    std::lock_guard lock(monitor_);
+    if (!cache_.initted) {
+        // A location not in use has no months to lay out: laying its cache out would
+        // end in the fatal stop of a month that cannot be started.
+        if (!isLocationInUse()) return std::nullopt;
+        sampleCacheInit();
+    }
+    const double minutes = (now() - date) / 60.0;
+    if (!(std::fabs(minutes) < 2e9)) return std::nullopt;
+    return sampleCacheReadByIndex(static_cast<int>(minutes));
+}
+
+// ---- loading a month ----
+
+bool QNDDataManager::initCacheData(int year, int month) {
+    CacheMonthRecord& rec = cache_.month(year, month);
+    if (rec.samples) return true;
+    const int calendarYear = cache_.calendarYear(year);
+    const int monthNumber = month + 1;
+    // The file must hold whatever the held month has changed in this month.
+    if (held_ && dirty_ && last_year_loaded_ == calendarYear && last_month_loaded_ == monthNumber)
+        saveDataSet();
+    std::unique_ptr<MonthData> data;
+    const std::optional<QString> path = monthPath(calendarYear, monthNumber, false);
+    const MonthRead read =
+        path ? readMonth(*path, calendarYear, monthNumber, data) : MonthRead::Missing;
+    switch (read) {
+        case MonthRead::Ok:
+            rec.samples = std::make_unique<MonthSamples>(std::move(data->samples));
+            return true;
+        case MonthRead::SetAside:
+            // The user chose a new month in place of the damaged one.
+            if (!startMonthAndSave(storecal::localMidnight(calendarYear, monthNumber, 1) + 1.0))
+                return false;
+            rec.samples = std::make_unique<MonthSamples>(
+                storecal::daysInMonth(calendarYear, monthNumber) * 1440);
+            return true;
+        case MonthRead::Missing:
+            host_.logEntry(
+                QStringLiteral("sampleCache: Trying to load Year: %1 Month: %2 but failed - file "
+                               "does not exist")
+                    .arg(calendarYear)
+                    .arg(monthNumber));
+            host_.fatalStop(QStringLiteral("Fatal Error."),
+                            QStringLiteral("Fatal error in QNDDataManager - trying to load month "
+                                           "data into cache but file does not exist. QND will "
+                                           "quit."));
+            return false;
+        case MonthRead::Refused:
+            return false;
+    }
+    return false;
+}
+
+// ---- taking a reading in ----
+
+void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
+    if (!cache_.initted) {
+        saveDataSet();
+        sampleCacheInit();
+    }
+    const storecal::LocalFields f = storecal::localFields(now());
+    if (f.year != cache_.layout_year || f.month != cache_.layout_month) {
+        // The first reading of a new month: it reaches the cache from the month file.
+        saveDataSet();
+        sampleCacheInit();
+        return;
+    }
+    CacheMonthRecord& current = cache_.currentMonth();
+    if (!current.laidOut() || !initCacheData(0, cache_.layout_month - 1)) return;
+    if (!MonthSamples::validSlot(slot)) return;
+    MonthSamples& samples = *current.samples;
+    const int delta = slot - current.start_index;
+    // Walk back over the empty minutes since the last stored one, at most 31; a
+    // stored minute (good or synthesized) or a fill copy ends the walk and is kept.
+    for (int k = 0; k < 31 && slot - k >= 0; ++k) {
+        const int s = slot - k;
+        const std::int32_t v = samples.at(s).validation;
+        if (isStoredSample(v) || v == kFillCopy) break;
+        if (k == 0) {
+            const bool keepText = !record.hasConditions() && samples.hasConditions(s);
+            const std::string text(keepText ? samples.conditions(s) : std::string_view());
+            samples.set(s, record);
+            if (keepText) samples.setConditions(s, text);
+        } else {
+            samples.copySlot(slot, s);
+            samples.at(s).validation = kFillCopy;
+            samples.at(s).time_of_sample = record.core.time_of_sample - 60.0 * k;
+        }
+    }
+    oldest_index_ += delta;
+    cache_.moveOrigin(delta);
+}
+
+// ---- set-up ----
+
+bool QNDDataManager::hourlyStatsGood(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(64);
+    if (head.size() <= 4 || !head.startsWith("V:")) return false;
+    qsizetype i = 2;
+    bool digits = false;
+    for (; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == ' ' || c == '\n') break;
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c != '-') {
+            return false;
+        }
+    }
+    return digits && i < head.size();
+}
+
+void QNDDataManager::refreshHourlyStats(const QString& monthFile, int year, int month,
+                                        bool missing) {
+    const QString hrs = DataPaths::hourlyStatsPath(monthFile);
+    std::unique_ptr<MonthData> data;
+    const MonthRead read = readMonth(monthFile, year, month, data);
+    host_.logEntry((missing ? QStringLiteral("Preparing statistics file: %1")
+                            : QStringLiteral("Updating statistics file: %1"))
+                       .arg(hrs));
+    if (read == MonthRead::SetAside) {
+        // An empty month now stands in the damaged one's place; its write makes the
+        // statistics file too.
+        startMonthAndSave(storecal::localMidnight(year, month, 1) + 1.0);
+        releaseHeldMonth();
+        return;
+    }
+    if (read != MonthRead::Ok) return;
+    const storeio::WriteOutcome written = hourlystats::calcStats(hrs, *data, location_);
+    if (!written.ok) host_.logEntry(written.error);
+}
+
+void QNDDataManager::sampleCacheInit() {
+    std::lock_guard lock(monitor_);
+    const auto started = std::chrono::steady_clock::now();
+    host_.stopAllThreads();
+    host_.consoleTrace(QStringLiteral("DM %1: Initialising sample cache").arg(location_));
+
+    const storecal::LocalFields today = storecal::localFields(now());
+    cache_.clearForLayout(today.year, today.month);
+    int year = today.year;
+    int month = today.month;
+    int y = 0;
+    int next = 0;
+    int last = 0;
+    bool first = true;
+    bool heldSaved = false;
+    for (;;) {
+        const double monthDate = storecal::localMidnight(year, month, 1) + 60.0;
+        if (!paths_.getV2PathForDate(monthDate, false)) break;
+        if (held_ && !heldSaved) {
+            heldSaved = true;
+            releaseHeldMonth();
+        }
+        // Months kept only in the older formats are converted by the conversion
+        // tool before they can join the cache; the walk ends at them.
+        const std::optional<QString> file = monthPath(year, month, false);
+        if (!file || !QFileInfo(*file).isFile()) break;
+        const int n = storecal::daysInMonth(year, month) * 1440;
+
+        const QString hrs = DataPaths::hourlyStatsPath(*file);
+        if (!QFileInfo::exists(hrs)) {
+            refreshHourlyStats(*file, year, month, true);
+        } else if (!hourlyStatsGood(hrs)) {
+            refreshHourlyStats(*file, year, month, false);
+        }
+
+        const int start = first ? getCurrentSampleIndex() : next + n;
+        if (y < DMSampleCache::kYears) {
+            CacheMonthRecord& rec = cache_.month(y, month - 1);
+            rec.end_index = next;
+            rec.start_index = start;
+            cache_.years[static_cast<std::size_t>(y)].start_index = start;
+        }
+        last = start;
+        next = last + 1;
+        first = false;
+
+        if (--month == 0) {
+            if (y < DMSampleCache::kYears)
+                cache_.years[static_cast<std::size_t>(y)].start_index = last;
+            ++y;
+            --year;
+            month = 12;
+            if (y < DMSampleCache::kYears)
+                cache_.years[static_cast<std::size_t>(y)].end_index = next;
+        }
+    }
+    oldest_index_ = next;
+    cache_.start_index = last;
+
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    host_.consoleTrace(QStringLiteral("DM %1: Sample cache initialised. Took %2 seconds")
+                           .arg(location_)
+                           .arg(qnd::cformat("%.2f", took.count())));
+    loadCurrentMonthData();
+    host_.startAllThreads();
+}
+
+void QNDDataManager::fixUpHoles() {
+    std::lock_guard lock(monitor_);
+    const storecal::LocalFields today = storecal::localFields(now());
+    const auto dateOf = [](int year, int month) {
+        return storecal::localMidnight(year, month, 1) + 60.0;
+    };
+    const auto fileExists = [this](int year, int month) {
+        const std::optional<QString> path = monthPath(year, month, false);
+        return path && QFileInfo::exists(*path);
+    };
+    const auto monthsBack = [&today](int k, int* year, int* month) {
+        const int index = today.year * 12 + (today.month - 1) - k;
+        *year = index / 12;
+        *month = index % 12 + 1;
+    };
+    if (!fileExists(today.year, today.month)) {
+        if (initialiseMonth(dateOf(today.year, today.month), false)) saveDataSet();
+    }
+    int found = 0;
+    for (int k = 1; k <= 12 && found == 0; ++k) {
+        int year = 0, month = 0;
+        monthsBack(k, &year, &month);
+        if (fileExists(year, month)) found = k;
+    }
+    if (found <= 1) return;
+    for (int k = found - 1; k >= 1; --k) {
+        int year = 0, month = 0;
+        monthsBack(k, &year, &month);
+        if (initialiseMonth(dateOf(year, month), false)) saveDataSet();
+    }
+}
+
+void QNDDataManager::init() {
+    host_.consoleTrace(QStringLiteral("DM %1: ***Hello!***").arg(location_));
+    initLocation();
+}
+
+void QNDDataManager::initLocation() {
+    std::lock_guard lock(monitor_);
+    last_good_sample_time_ = 0.0;
+    if (!isLocationInUse()) {
+        host_.consoleTrace(
+            QStringLiteral("Location not in use, DM%1 not initialising. Good bye.").arg(location_));
+        return;
+    }
+    paths_.check_QND_data_directory();
+    fixUpHoles();
+    sampleCacheInit();
+    setTimeOfLastGoodSample(held_ ? held_->date_of_last_sample : 0.0);
+    set_units();
+    const DMSample newest = getSampleByIndex(0);
+    cur_.temperature = newest.temperature_C;
+    cur_.dewpoint = newest.dewpoint_C;
+    cur_.pressure = newest.pressure_mB;
+    cur_.windspeed = newest.windspeed_kmh;
+    cur_.winddirection = newest.winddirection_degrees;
+    current_valid_state_ = newest.validation;
+}

@@ -1,0 +1,280 @@
+// Gap filling: copies of the newest minute into the minutes after it, then the
+// minutes missing before it, from the station's archive where it has them and by
+// straight lines elsewhere.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
+#include "store/QNDDataManager.h"
+#include "store/StationHistorySource.h"
+
+namespace {
+
+// The quantities a fill draws straight lines for, with the archive field that gives
+// their far end and the value an archive minute takes when the field is not there.
+struct FilledQuantity {
+    SampleField field;
+    float archiveDefault;
+    bool (*present)(const HistoricalReading&);
+    float (*value)(const HistoricalReading&);
+    bool stepFromOldValue;  ///< the step is taken only when the old value is not 0
+};
+
+// clang-format off
+constexpr FilledQuantity kQuantities[] = {
+    {SampleField::Temperature, 10.0f,
+     [](const HistoricalReading& h) { return h.got_ext_temperature; },
+     [](const HistoricalReading& h) { return h.ext_temperature_in_C; }, false},
+    {SampleField::DewPoint, 10.0f,
+     [](const HistoricalReading& h) { return h.got_dewpoint; },
+     [](const HistoricalReading& h) { return h.dewpoint_in_C; }, false},
+    {SampleField::WindChill, 10.0f,
+     [](const HistoricalReading& h) { return h.got_windchill; },
+     [](const HistoricalReading& h) { return h.windchill_in_C; }, true},
+    {SampleField::Humidity, 50.0f,
+     [](const HistoricalReading& h) { return h.got_ext_hum; },
+     [](const HistoricalReading& h) { return static_cast<float>(h.ext_humidity); }, true},
+    {SampleField::Pressure, 1000.0f,
+     [](const HistoricalReading& h) { return h.got_rel_pressure; },
+     [](const HistoricalReading& h) { return h.rel_pressure_in_MB; }, false},
+    {SampleField::WindSpeed, 0.0f,
+     [](const HistoricalReading& h) { return h.got_windspeed; },
+     [](const HistoricalReading& h) { return h.windspeed_in_KMH; }, false},
+    {SampleField::RainRate, 0.0f,
+     [](const HistoricalReading& h) { return h.got_precipitation_per_hour; },
+     [](const HistoricalReading& h) { return h.precipitation_in_mm_per_hour; }, false},
+    {SampleField::WindDirection, 0.0f,
+     [](const HistoricalReading& h) { return h.got_winddirection; },
+     [](const HistoricalReading& h) { return h.winddirection_in_degrees; }, false},
+    {SampleField::Gust, 0.0f,
+     [](const HistoricalReading& h) { return h.got_windspeed; },
+     [](const HistoricalReading& h) { return h.windgust_in_KMH_15_mins; }, false},
+    {SampleField::IndoorTemperature, 10.0f,
+     [](const HistoricalReading& h) { return h.got_int_temperature; },
+     [](const HistoricalReading& h) { return h.int_temperature_in_C; }, false},
+    {SampleField::IndoorHumidity, 50.0f,
+     [](const HistoricalReading& h) { return h.got_int_hum; },
+     [](const HistoricalReading& h) { return static_cast<float>(h.int_humidity); }, false},
+    {SampleField::Solar, 0.0f,
+     [](const HistoricalReading& h) { return h.got_solar_radiation; },
+     [](const HistoricalReading& h) { return h.solar_radiation_WM2; }, false},
+    {SampleField::UV, 0.0f,
+     [](const HistoricalReading& h) { return h.got_uv_index; },
+     [](const HistoricalReading& h) { return h.uv_index; }, false},
+};
+// clang-format on
+constexpr std::size_t kQuantityCount = std::size(kQuantities);
+constexpr std::size_t kDirection = 7;
+static_assert(kQuantities[kDirection].field == SampleField::WindDirection);
+
+void clearRecord(HistoricalReading& h) {
+    std::memset(&h, 0, sizeof h);
+}
+
+void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
+    const SensorValue* groups[5][4] = {{&h.Sm1, &h.Sm2, &h.Sm3, &h.Sm4},
+                                       {&h.St1, &h.St2, &h.St3, &h.St4},
+                                       {&h.Lw1, &h.Lw2, &h.Lw3, &h.Lw4},
+                                       {&h.T1, &h.T2, &h.T3, &h.T4},
+                                       {&h.H1, &h.H2, &h.H3, &h.H4}};
+    const ExtraField firsts[5] = {ExtraField::Sm1, ExtraField::St1, ExtraField::Lw1, ExtraField::T1,
+                                  ExtraField::H1};
+    for (int g = 0; g < 5; ++g) {
+        for (int i = 0; i < 4; ++i) {
+            if (groups[g][i]->valid) {
+                extras.set(static_cast<ExtraField>(static_cast<int>(firsts[g]) + i),
+                           groups[g][i]->value);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool QNDDataManager::interpolateSamples() {
+    std::lock_guard lock(monitor_);
+    pauseStation();
+
+    // Copies of the newest minute into the minutes after it, so that a read of the
+    // near future finds the latest values. Minutes that already hold a stored sample
+    // (the hour the clock repeats when it moves back) keep it.
+    const double t0 = now();
+    const int s0 = getSampleDictIndex(t0);
+    const int n0 = held_ ? held_->number_of_samples() : 0;
+    const SampleRecord newest = getSampleRecordByIndex(0);
+    for (int k = 1; k <= 30; ++k) {
+        const int slot = s0 + k;
+        if (slot >= n0) break;
+        if (isStoredSample(held_->samples.at(slot).validation)) continue;
+        SampleRecord copy = newest;
+        copy.core.validation = kFillCopy;
+        copy.core.time_of_sample = newest.core.time_of_sample + 60.0 * k;
+        held_->samples.set(slot, copy);
+    }
+
+    // The previous sample and the gap to it.
+    int gap = 1;
+    DMSample old;
+    for (;; ++gap) {
+        // The look-back ends at the void sample past the oldest cached minute.
+        if (gap > kVoidSampleIndexLimit) {
+            old = voidSample();
+            break;
+        }
+        old = getSampleByIndex(gap);
+        const std::int32_t v = old.validation;
+        if (v == kNoSample || v == kFillCopy || (location_ == 0 && v == kSynthesizedSample))
+            continue;
+        break;
+    }
+    // Indexes count wall-clock minutes: across the spring change they count the hour
+    // the clock skipped. The gap is the real time between the two samples when that
+    // is shorter, so that no minutes are invented over readings already stored.
+    const int oldIndex = gap;
+    const double lastGood = last_good_sample_time_.load();
+    if (old.validation != kVoidSample && old.time_of_sample > 0.0) {
+        const double realGap = std::floor(lastGood / 60.0) - std::floor(old.time_of_sample / 60.0);
+        if (realGap >= 1.0 && realGap < gap) gap = static_cast<int>(realGap);
+    }
+    int threshold = 32;
+    if (location_ == 0) {
+        const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
+        threshold = std::clamp(period + 5, 10, 30);
+    }
+    if (location_ == 0 && gap > threshold)
+        host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
+    if (gap < threshold || old.validation == kVoidSample) {
+        resumeStation();
+        return false;
+    }
+    const int m = gap - 1;
+    const SampleRecord oldRecord = getSampleRecordByIndex(oldIndex);
+
+    // The far end of the straight lines.
+    const bool useArchive = location_ == 0 && history_ != nullptr;
+    HistoricalReading archive;
+    clearRecord(archive);
+    DMSample far = getSampleByIndex(0);
+    bool archiveFar = false;
+    if (useArchive) {
+        history_->downloadHistoricalFromHW(getDateFromIndex(m));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            clearRecord(archive);
+            if (!history_->getHistoricalFromHW(t0, archive)) continue;
+            history_->setUpdateMinMaxAfterHistorical();
+            history_->reset_AS_lockout();
+            far = getSampleByIndex(0);
+            clearRecord(archive);
+            history_->getOldestHistoricalFromHW(archive);
+            archiveFar = true;
+            break;
+        }
+    }
+    float running[kQuantityCount];
+    float step[kQuantityCount];
+    for (std::size_t q = 0; q < kQuantityCount; ++q) {
+        const FilledQuantity& fq = kQuantities[q];
+        const float o = old.get(fq.field);
+        const float v = archiveFar && fq.present(archive) ? fq.value(archive) : far.get(fq.field);
+        const bool moves = fq.stepFromOldValue ? o != 0.0f : v - o != 0.0f;
+        step[q] = moves ? (v - o) / static_cast<float>(m) : 0.0f;
+        running[q] = o;
+    }
+
+    if (location_ != 0) {
+        host_.logEntry(
+            (m == 1 ? QStringLiteral("Location %1:  Inserted %2 interpolated sample to data set.")
+                    : QStringLiteral("Location %1:  Inserted %2 interpolated samples to data set."))
+                .arg(location_ + 1)
+                .arg(m));
+    }
+
+    // Running totals, from the old sample.
+    const auto extraOf = [&oldRecord](ExtraField f) {
+        return oldRecord.extras.has(f) ? oldRecord.extras.get(f) : 0.0f;
+    };
+    float dayRain = old.total_rain_in_mm;
+    float monthRain = extraOf(ExtraField::MonthlyRain);
+    float yearRain = extraOf(ExtraField::YearlyRain);
+    float dayEt = extraOf(ExtraField::DailyEt);
+    float monthEt = extraOf(ExtraField::MonthlyEt);
+    float yearEt = extraOf(ExtraField::YearlyEt);
+    float etForMonth = dayEt;
+    float etForYear = dayEt;
+    // The station's rain counter as last known: minutes without a counter of their
+    // own carry it, so no rain appears where none was measured.
+    float counter = old.total_rain_in_mm;
+
+    for (int j = 1; j <= m; ++j) {
+        for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
+        const double t = lastGood - 60.0 * (m - j + 1);
+        const storecal::LocalFields f = storecal::localFields(t);
+        if (f.hour == 0 && old_sample_hour_ == 23) {
+            yearEt += etForYear;
+            if (f.day == 1) {
+                if (f.month == 1) {
+                    yearRain = monthRain = monthEt = dayEt = dayRain = yearEt = 0.0f;
+                } else {
+                    dayEt = monthRain = dayRain = monthEt = 0.0f;
+                }
+            } else {
+                monthEt += etForMonth;
+                dayRain = dayEt = 0.0f;
+            }
+            etForMonth = etForYear = 0.0f;
+        }
+        old_sample_hour_ = f.hour;
+        float& direction = running[kDirection];
+        if (direction > 360.0f) direction -= 360.0f;
+
+        bool fromArchive = false;
+        if (useArchive) {
+            for (int attempt = 0; attempt < 4 && !fromArchive; ++attempt) {
+                clearRecord(archive);
+                fromArchive = history_->getHistoricalFromHW(t, archive);
+            }
+        }
+        SampleRecord minute;
+        minute.core.validation = kGoodSample;
+        if (fromArchive) {
+            for (const FilledQuantity& fq : kQuantities) {
+                minute.set(fq.field, fq.present(archive) ? fq.value(archive) : fq.archiveDefault);
+            }
+            takeArchiveSensors(archive, minute.extras);
+            if (archive.et_1hour > 0.0f && f.minute == 0) {
+                dayEt += archive.et_1hour;
+                etForMonth += archive.et_1hour;
+                etForYear += archive.et_1hour;
+            }
+            if (archive.got_total_rain) {
+                const float delta = archive.total_rain_in_mm - dayRain;
+                dayRain = archive.total_rain_in_mm;
+                monthRain += delta;
+                yearRain += delta;
+                counter = archive.total_rain_in_mm;
+            }
+            minute.set(SampleField::RainTotal, counter);
+            minute.extras.set(ExtraField::MonthlyRain, monthRain);
+            minute.extras.set(ExtraField::YearlyRain, yearRain);
+            minute.extras.set(ExtraField::DailyEt, dayEt);
+            minute.extras.set(ExtraField::MonthlyEt, monthEt);
+            minute.extras.set(ExtraField::YearlyEt, yearEt);
+        } else {
+            for (std::size_t q = 0; q < kQuantityCount; ++q)
+                minute.set(kQuantities[q].field, running[q]);
+            minute.set(SampleField::RainTotal, counter);
+        }
+        minute.core.time_of_sample = t;
+        setSampleByDate(t, minute);
+    }
+
+    resumeStation();
+    host_.logEntry(QStringLiteral("Location %1:  Saving data set.").arg(location_ + 1));
+    saveDataSet();
+    sampleCacheInit();
+    if (history_) history_->closeHistoricalProgress();
+    return true;
+}

@@ -1,0 +1,196 @@
+// Storing one reading for the current minute, synthesized samples, and the rain
+// rate suggested by a conditions text.
+
+#include <QString>
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "store/DataManagerHost.h"
+#include "store/QNDDataManager.h"
+#include "store/StationHistorySource.h"
+
+namespace {
+
+bool contains(const std::string& lowered, const char* word) {
+    return lowered.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+float QNDDataManager::calc_precipitation(std::string_view conditions) {
+    std::string text(conditions);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool light = contains(text, "light");
+    const bool heavy = contains(text, "heavy");
+    const auto byStrength = [&](float lightRate, float heavyRate, float otherRate) {
+        return light ? lightRate : heavy ? heavyRate : otherRate;
+    };
+    if (!contains(text, "snow")) {
+        if (contains(text, "drizzle")) return 0.4f;
+        if (contains(text, "shower")) return byStrength(0.65f, 1.5f, 0.85f);
+        if (contains(text, "rain")) return byStrength(1.2f, 2.8f, 2.2f);
+        if (contains(text, "hail")) return 10.0f;
+    } else {
+        if (contains(text, "shower")) return byStrength(0.5f, 1.0f, 0.7f);
+        return byStrength(0.8f, 2.5f, 1.6f);
+    }
+    if (contains(text, "blizzard")) return 3.5f;
+    return 0.0f;
+}
+
+void QNDDataManager::pauseStation() {
+    if (location_ == 0 && history_) history_->stopWeatherUpdateThread(false);
+}
+
+void QNDDataManager::resumeStation() {
+    if (location_ == 0 && history_) history_->startWeatherUpdateThread();
+}
+
+void QNDDataManager::insert_reading(const ReadingToStore& reading) {
+    // The driver thread is paused before the monitor is taken, so that it is never
+    // waited for while a reader it serves waits for the monitor.
+    pauseStation();
+    {
+        std::lock_guard lock(monitor_);
+        if (!loadCurrentMonthData()) {
+            host_.consoleTrace(
+                QStringLiteral("DM %1: no month to store the reading in.").arg(location_));
+        } else {
+            cur_.temperature = reading.temperature;
+            cur_.dewpoint = reading.dewpoint;
+            cur_.windchill = reading.windchill;
+            cur_.rh = reading.rh;
+            cur_.pressure = reading.pressure;
+            cur_.windspeed = reading.windspeed;
+            cur_.winddirection = reading.winddirection;
+            cur_.windgust = reading.windgust;
+            cur_.int_temp = reading.int_temperature;
+            cur_.int_hum = reading.int_humidity;
+            cur_.solar_radiation = reading.solar_radiation;
+            cur_.uv_index = reading.uv;
+            cur_.total_rain_in_mm = reading.total_rain_in_mm;
+            const float rainRate =
+                reading.precipitation < 0.0f
+                    ? calc_precipitation(reading.conditions ? *reading.conditions : std::string())
+                    : reading.precipitation;
+            cur_.precipitation = rainRate;
+
+            // An unknown rain counter carries the last known one: a 0 would read as
+            // the whole counter falling as rain at the next real reading.
+            float rainTotal = reading.total_rain_in_mm;
+            bool counterKnown = rainTotal >= 0.0f;
+            if (!counterKnown) {
+                rainTotal = 0.0f;
+                for (int i = 1; i <= 19; ++i) {
+                    const float t = getSampleByIndex(i).total_rain_in_mm;
+                    if (t > 0.0f) {
+                        rainTotal = t;
+                        counterKnown = true;
+                        break;
+                    }
+                }
+                if (!counterKnown) {
+                    if (last_rain_counter_ < 0.0f) {
+                        const DMSample newest = getSampleByIndex(getLastKnownGoodSampleIndex());
+                        if (newest.validation == kGoodSample)
+                            last_rain_counter_ = newest.total_rain_in_mm;
+                    }
+                    if (last_rain_counter_ >= 0.0f) {
+                        rainTotal = last_rain_counter_;
+                        counterKnown = true;
+                    }
+                }
+            }
+            current_valid_state_ = reading.validation;
+
+            const int slot = getCurrentSampleIndex();
+            if (slot >= held_->number_of_samples()) {
+                host_.logEntry(QStringLiteral("index error in insert_reading(1)"));
+            } else {
+                setTimeOfLastGoodSample(now());
+                if (reading.validation == kGoodSample)
+                    held_->date_of_last_sample = last_good_sample_time_.load();
+
+                SampleRecord minute;
+                minute.core.validation = reading.validation;
+                minute.set(SampleField::Temperature, reading.temperature);
+                minute.set(SampleField::DewPoint, reading.dewpoint);
+                minute.set(SampleField::WindChill, reading.windchill);
+                minute.set(SampleField::Humidity, reading.rh);
+                minute.set(SampleField::Pressure, reading.pressure);
+                minute.set(SampleField::WindSpeed, reading.windspeed);
+                minute.set(SampleField::WindDirection, reading.winddirection);
+                minute.set(SampleField::RainRate, rainRate);
+                minute.set(SampleField::RainTotal, rainTotal);
+                minute.set(SampleField::Gust, reading.windgust);
+                minute.set(SampleField::IndoorTemperature, reading.int_temperature);
+                minute.set(SampleField::IndoorHumidity, reading.int_humidity);
+                minute.set(SampleField::Solar, reading.solar_radiation);
+                minute.set(SampleField::UV, reading.uv);
+                minute.extras = reading.extras;
+                minute.core.time_of_sample = now();
+                if (reading.conditions) minute.setConditions(*reading.conditions);
+
+                const bool unsavedBefore = dirty_;
+                held_->samples.set(slot, minute);
+                dirty_ = true;
+                if (counterKnown) last_rain_counter_ = rainTotal;
+
+                last_known_historical_sample_ = getLastKnownGoodSampleIndex();
+                sampleCacheWrite(minute, slot);
+                const bool filled =
+                    reading.validation == kGoodSample ? interpolateSamples() : false;
+                if (reading.save_data && !filled) {
+                    // The append writes this minute only: changes made before it and not
+                    // yet written stay marked for the next whole-month write.
+                    const bool otherChanges = unsavedBefore && dirty_;
+                    if (updateDataSet(slot, slot) && otherChanges) dirty_ = true;
+                }
+            }
+        }
+    }
+    resumeStation();
+}
+
+void QNDDataManager::insert_synth_data(bool save) {
+    ReadingToStore r;
+    if (isCurrentEntryValid() != 0) {
+        const CurrentValues v = currentValues();
+        r.temperature = v.temperature;
+        r.dewpoint = v.dewpoint;
+        r.windchill = v.windchill;
+        r.rh = v.rh;
+        r.windspeed = v.windspeed;
+        r.winddirection = v.winddirection;
+        r.pressure = v.pressure;
+        r.windgust = v.windgust;
+        r.int_temperature = v.int_temp;
+        r.int_humidity = v.int_hum;
+        r.solar_radiation = v.solar_radiation;
+        r.uv = v.uv_index;
+        host_.logEntry(QStringLiteral("Suspect data, using last known data!"));
+    } else {
+        r.temperature = 10.0f;
+        r.dewpoint = 10.0f;
+        r.windchill = 10.0f;
+        r.rh = 50.0f;
+        r.windspeed = 0.0f;
+        r.winddirection = 180.0f;
+        r.pressure = 1000.0f;
+        r.windgust = 0.0f;
+        r.int_temperature = 10.0f;
+        r.int_humidity = 50.0f;
+        r.solar_radiation = 0.0f;
+        r.uv = 0.0f;
+        host_.logEntry(QStringLiteral("Suspect data, no previous data, setting to defaults!"));
+    }
+    r.precipitation = -1.0f;
+    // The rain counter is not known for a synthesized minute: it carries the last one.
+    r.total_rain_in_mm = -1.0f;
+    r.conditions = std::string("N/A");
+    r.validation = kSynthesizedSample;
+    r.save_data = save;
+    insert_reading(r);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// One sample as the sampling cycle hands it to a location's data manager: the
+// cycle's working values (completed and clamped, in stored units), the conditions
+// text, the validation, and the extra sensors and rain and evapotranspiration
+// totals of the station record the values came from.
+//
+// The cycle builds it from its SampleReading; stationExtras() takes the extras
+// from that record. It is a template so that the store does not include the core's
+// headers: any record with SampleReading's fields will do.
+//
+// Thread-safety: plain values.
+
+#include <optional>
+#include <string>
+
+#include "store/DMSample.h"
+
+struct ReadingToStore {
+    float temperature = 0.0f;        ///< deg C
+    float dewpoint = 0.0f;           ///< deg C
+    float windchill = 0.0f;          ///< deg C
+    float rh = 0.0f;                 ///< percent
+    float pressure = 0.0f;           ///< mB
+    float windspeed = 0.0f;          ///< km/h
+    float winddirection = 0.0f;      ///< degrees
+    float precipitation = -1.0f;     ///< rain rate, mm/h; negative: estimated from the conditions
+    float total_rain_in_mm = -1.0f;  ///< the station's rain counter, mm; negative: unknown
+    float windgust = 0.0f;           ///< km/h
+    float int_temperature = 0.0f;    ///< deg C
+    float int_humidity = 0.0f;       ///< percent
+    float solar_radiation = 0.0f;    ///< W/m2
+    float uv = 0.0f;                 ///< UV index
+    std::optional<std::string> conditions;      ///< UTF-8; none: the minute keeps no text
+    SampleValidation validation = kGoodSample;  ///< kGoodSample, or kSynthesizedSample
+    bool save_data = true;                      ///< append the minute to the month file
+    /// The station record's extra sensors and totals (those whose flag is set).
+    ExtraValues extras;
+};
+
+/// The extra sensors and totals of a station record whose valid flags are set.
+template <class StationRecord>
+ExtraValues stationExtras(const StationRecord& r) {
+    ExtraValues out;
+    const auto take = [&out](ExtraField first, const auto& sensors) {
+        int i = 0;
+        for (const auto& s : sensors) {
+            if (s.valid) out.set(static_cast<ExtraField>(static_cast<int>(first) + i), s.value);
+            ++i;
+        }
+    };
+    take(ExtraField::T1, r.T1toT8);
+    take(ExtraField::H1, r.H1toH8);
+    take(ExtraField::Lw1, r.Lw1toLw4);
+    take(ExtraField::Lt1, r.Lt1toLt4);
+    take(ExtraField::Sm1, r.Sm1toSm4);
+    take(ExtraField::St1, r.St1toSt4);
+    if (r.got_monthly_rain) out.set(ExtraField::MonthlyRain, r.monthly_rain);
+    if (r.got_yearly_rain) out.set(ExtraField::YearlyRain, r.yearly_rain);
+    if (r.got_daily_et) out.set(ExtraField::DailyEt, r.daily_et);
+    if (r.got_monthly_et) out.set(ExtraField::MonthlyEt, r.monthly_et);
+    if (r.got_yearly_et) out.set(ExtraField::YearlyEt, r.yearly_et);
+    return out;
+}

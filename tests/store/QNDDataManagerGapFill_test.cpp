@@ -1,0 +1,274 @@
+// Gap filling: when a gap is filled, what the filled minutes hold, the merge of the
+// station's archive with its running totals, and the clock changes.
+
+#include <gtest/gtest.h>
+
+#include "store/DataManager_fixture.h"
+
+namespace {
+
+using dmtest::DataManagerTest;
+using dmtest::FakeHistory;
+using dmtest::Host;
+
+class DataManagerGapFillTest : public DataManagerTest {
+protected:
+    static ReadingToStore withRh(float temperature, float rh, float chill, float direction) {
+        ReadingToStore r = reading(temperature);
+        r.rh = rh;
+        r.windchill = chill;
+        r.winddirection = direction;
+        return r;
+    }
+};
+
+TEST_F(DataManagerGapFillTest, AGapIsFilledFromTheThresholdOn) {
+    struct Case {
+        const char* name;
+        int location;
+        int gap;     // minutes back to the previous good sample; 0: none
+        int filled;  // minutes filled; 0: no fill
+    };
+    const std::vector<Case> cases = {
+        {"location 2, 30 minutes", 1, 30, 0},  {"location 2, 31 minutes", 1, 31, 0},
+        {"location 2, 32 minutes", 1, 32, 31}, {"location 2, 45 minutes", 1, 45, 44},
+        {"station, 10 minutes", 0, 10, 0},     {"station, 14 minutes", 0, 14, 0},
+        {"station, 15 minutes", 0, 15, 14},    {"station, 30 minutes", 0, 30, 29},
+        {"no earlier sample", 1, 0, 0},
+    };
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        history_ = FakeHistory();
+        writeMonth(c.location, 2024, 6, {});
+        auto dm = startAt(c.location, t - 3600);
+        if (c.gap > 0) storeAt(*dm, t - 60.0 * c.gap, 10.0f);
+        storeAt(*dm, t, 40.0f);
+
+        const int slot = slotOf(15, 12, 0);
+        auto data = readMonth(c.location, 2024, 6);
+        ASSERT_TRUE(data);
+        if (c.filled == 0) {
+            EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("Saving data set.")));
+            EXPECT_NE(data->samples.at(slot - 1).validation, kGoodSample);
+            EXPECT_EQ(dm->getSampleByIndex(1).validation, kFillCopy);
+            // The minutes after the newest read its values until the next reading.
+            EXPECT_EQ(dm->heldMonthRecord(slot + 30)->core.validation, kFillCopy);
+            continue;
+        }
+        const int m = c.filled;
+        EXPECT_TRUE(Host::has(
+            host_.logs, QStringLiteral("Location %1:  Saving data set.").arg(c.location + 1)));
+        if (c.location == 0) {
+            // Said only for a gap beyond the threshold of 15 minutes.
+            EXPECT_EQ(Host::has(host_.console,
+                                QStringLiteral("DM: Want %1 historical minutes.").arg(c.gap)),
+                      c.gap > 15);
+            ASSERT_EQ(history_.downloads.size(), 1u);
+            EXPECT_DOUBLE_EQ(history_.downloads[0], at(2024, 6, 15, 12, 0) - 60.0 * m);
+            EXPECT_EQ(history_.requests, 5 + 4 * m);
+            EXPECT_EQ(history_.progressCloses, 1);
+        } else {
+            EXPECT_TRUE(Host::has(
+                host_.logs, QStringLiteral("Location 2:  Inserted %1 interpolated samples to data "
+                                           "set.")
+                                .arg(m)));
+        }
+        const float step = 30.0f / static_cast<float>(m);
+        for (int j = 1; j <= m; ++j) {
+            const DMSample s = data->samples.at(slot - m - 1 + j);
+            ASSERT_EQ(s.validation, kGoodSample) << j;
+            EXPECT_NEAR(s.temperature_C, 10.0f + step * static_cast<float>(j), 0.006) << j;
+            EXPECT_FLOAT_EQ(s.total_rain_in_mm, 20.0f) << j;
+        }
+        EXPECT_NEAR(data->samples.at(slot - 1).temperature_C, 40.0f, 0.006);
+        // The cache is laid out again with the filled minutes in it.
+        EXPECT_EQ(dm->getSampleByIndex(1).validation, kGoodSample);
+        EXPECT_EQ(dm->cacheForInspection().currentMonth().start_index, slot);
+    }
+}
+
+TEST_F(DataManagerGapFillTest, StraightLinesBetweenTheTwoSamples) {
+    history_.sampleMinutes = 5;  // a threshold of 10 minutes
+    writeMonth(0, 2024, 6, {});
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    auto dm = startAt(0, t - 3600);
+    storeAt(*dm, t - 20 * 60, withRh(10.0f, 0.0f, 0.0f, 350.0f));
+    storeAt(*dm, t, withRh(10.0f, 60.0f, 5.0f, 10.0f));
+    auto data = readMonth(0, 2024, 6);
+    const int first = slotOf(15, 11, 41);
+    const float step = (10.0f - 350.0f) / 19.0f;
+    for (int j = 1; j <= 19; ++j) {
+        SCOPED_TRACE(j);
+        const DMSample s = data->samples.at(first + j - 1);
+        ASSERT_EQ(s.validation, kGoodSample);
+        // An old value of exactly 0 stays flat for humidity and wind chill.
+        EXPECT_FLOAT_EQ(s.rh, 0.0f);
+        EXPECT_FLOAT_EQ(s.windchill_C, 0.0f);
+        // From 350 down to 10, not through north.
+        EXPECT_NEAR(s.winddirection_degrees, 350.0f + step * static_cast<float>(j), 0.5f);
+    }
+}
+
+TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
+    writeMonth(0, 2024, 6, {});
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    const int m = 29;
+    const auto minuteAt = [&](int j) { return at(2024, 6, 15, 12, 0) - 60.0 * (m - j + 1); };
+
+    // The far end: the archive answers for now, then gives its oldest record.
+    HistoricalReading now = FakeHistory::cleared();
+    history_.add(t, now);
+    history_.oldest.ext_temperature_in_C = 70.0f;
+    history_.oldest.got_ext_temperature = true;
+    // Archive minutes 10 to 15; minute 12 brings a new rain counter, the others none.
+    for (int j = 10; j <= 15; ++j) {
+        HistoricalReading r = FakeHistory::cleared();
+        r.ext_temperature_in_C = 100.0f + j;
+        r.got_ext_temperature = true;
+        r.ext_humidity = 88;
+        r.got_ext_hum = true;
+        r.T2 = {4.5f, true};
+        r.Sm3 = {33.0f, true};
+        if (j == 12) {
+            r.total_rain_in_mm = 25.0f;
+            r.got_total_rain = true;
+        }
+        history_.add(minuteAt(j), r);
+    }
+
+    auto dm = startAt(0, t - 3600);
+    storeAt(*dm, t - 60.0 * (m + 1), 10.0f);
+    storeAt(*dm, t, 40.0f);
+
+    EXPECT_EQ(history_.lockoutResets, 1);
+    EXPECT_EQ(history_.minMaxRequests, 1);
+    EXPECT_EQ(history_.progressCloses, 1);
+    EXPECT_EQ(history_.pauses, history_.resumes);
+    auto data = readMonth(0, 2024, 6);
+    const int firstSlot = slotOf(15, 12, 0) - m;
+    const auto minute = [&](int j) { return data->samples.record(firstSlot + j - 1); };
+    const float step = (70.0f - 10.0f) / static_cast<float>(m);
+
+    struct Expect {
+        int j;
+        float temperature;  // < -100: the straight line
+        float counter;
+    };
+    // The counter carries the last known value through minutes that have none of
+    // their own: 20 from the old sample, 25 from minute 12 on.
+    const std::vector<Expect> expected = {
+        {1, -1000.0f, 20.0f}, {9, -1000.0f, 20.0f},  {10, 110.0f, 20.0f},
+        {11, 111.0f, 20.0f},  {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
+        {15, 115.0f, 25.0f},  {16, -1000.0f, 25.0f}, {29, -1000.0f, 25.0f},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.j);
+        const SampleRecord s = minute(e.j);
+        ASSERT_EQ(s.core.validation, kGoodSample);
+        EXPECT_FLOAT_EQ(s.get(SampleField::RainTotal), e.counter);
+        if (e.temperature > -100.0f) {
+            EXPECT_FLOAT_EQ(s.get(SampleField::Temperature), e.temperature);
+            EXPECT_FLOAT_EQ(s.get(SampleField::Humidity), 88.0f);
+            EXPECT_FLOAT_EQ(s.get(SampleField::Pressure), 1000.0f);  // no pressure: the default
+            EXPECT_FLOAT_EQ(s.get(SampleField::IndoorHumidity), 50.0f);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::T2), 4.5f);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::Sm3), 33.0f);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyRain), e.j >= 12 ? 5.0f : 0.0f);
+        } else {
+            EXPECT_NEAR(s.get(SampleField::Temperature), 10.0f + step * static_cast<float>(e.j),
+                        0.006);
+            EXPECT_FALSE(s.extras.any());
+        }
+    }
+}
+
+TEST_F(DataManagerGapFillTest, ArchiveTotalsAcrossMidnightAtTheEndOfAMonth) {
+    writeMonth(0, 2024, 5, {});
+    const double t = at(2024, 6, 1, 0, 10, 30);
+    const int m = 19;
+    const auto minuteAt = [&](int j) { return at(2024, 6, 1, 0, 10) - 60.0 * (m - j + 1); };
+    history_.add(t, FakeHistory::cleared());
+    // A counter that starts again at midnight, and the evapotranspiration of the hour
+    // that ends at midnight.
+    for (int j = 1; j <= m; ++j) {
+        HistoricalReading r = FakeHistory::cleared();
+        r.total_rain_in_mm = j <= 9 ? 5.0f : 0.0f;
+        r.got_total_rain = true;
+        r.et_1hour = 0.5f;
+        history_.add(minuteAt(j), r);
+    }
+
+    auto dm = startAt(0, at(2024, 5, 31, 23, 0));
+    ReadingToStore old = reading(10.0f);
+    old.total_rain_in_mm = 5.0f;
+    old.extras.set(ExtraField::MonthlyRain, 40.0f);
+    old.extras.set(ExtraField::YearlyRain, 300.0f);
+    old.extras.set(ExtraField::DailyEt, 2.0f);
+    old.extras.set(ExtraField::MonthlyEt, 30.0f);
+    old.extras.set(ExtraField::YearlyEt, 200.0f);
+    storeAt(*dm, at(2024, 5, 31, 23, 50, 30), old);
+    storeAt(*dm, t, 12.0f);
+
+    auto may = readMonth(0, 2024, 5);
+    auto june = readMonth(0, 2024, 6);
+    ASSERT_TRUE(may && june);
+    const SampleRecord lastOfMay = may->samples.record(slotOf(31, 23, 59));
+    const SampleRecord midnight = june->samples.record(0);
+    EXPECT_EQ(lastOfMay.core.validation, kGoodSample);
+    EXPECT_FLOAT_EQ(lastOfMay.extras.get(ExtraField::MonthlyRain), 40.0f);
+    EXPECT_FLOAT_EQ(lastOfMay.extras.get(ExtraField::YearlyEt), 200.0f);
+    EXPECT_EQ(midnight.core.validation, kGoodSample);
+    EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::MonthlyRain), 0.0f);
+    EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::YearlyRain), 300.0f);
+    EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::MonthlyEt), 0.0f);
+    EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::DailyEt), 0.5f);
+    EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::YearlyEt), 202.0f);
+}
+
+TEST_F(DataManagerGapFillTest, TheSpringChangeIsNoGap) {
+    writeMonth(0, 2024, 3, {});
+    const double before = at(2024, 3, 31, 1, 30, 30);
+    auto dm = startAt(0, before - 600);
+    storeAt(*dm, before, 10.0f);
+    host_.console.clear();
+    for (int k = 1; k < 5; ++k) storeAt(*dm, before + 600.0 * k, 10.0f + k);  // to 03:10 CEST
+
+    EXPECT_FALSE(Host::has(host_.console, QStringLiteral("historical minutes")));
+    EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("Saving data set.")));
+    auto data = readMonth(0, 2024, 3);
+    const std::vector<std::pair<int, float>> readings = {{slotOf(31, 1, 30), 10.0f},
+                                                         {slotOf(31, 1, 40), 11.0f},
+                                                         {slotOf(31, 1, 50), 12.0f},
+                                                         {slotOf(31, 3, 0), 13.0f},
+                                                         {slotOf(31, 3, 10), 14.0f}};
+    for (const auto& [slot, temperature] : readings) {
+        EXPECT_EQ(data->samples.at(slot).validation, kGoodSample) << slot;
+        EXPECT_FLOAT_EQ(data->samples.at(slot).temperature_C, temperature) << slot;
+    }
+    EXPECT_NE(data->samples.at(slotOf(31, 1, 55)).validation, kGoodSample);
+}
+
+TEST_F(DataManagerGapFillTest, TheRepeatedAutumnHourKeepsItsFirstReadings) {
+    writeMonth(0, 2024, 10, {});
+    const double first = at(2024, 10, 27, 2, 0, 30);  // 02:00 summer time
+    auto dm = startAt(0, first - 600);
+    for (int k = 0; k <= 6; ++k) storeAt(*dm, first + 600.0 * k, 10.0f + k);  // to 02:00 winter
+
+    // A later rewrite of the whole month keeps the readings the clock's second pass
+    // has not reached yet.
+    SampleRecord edit = *dm->heldMonthRecord(slotOf(27, 2, 0));
+    ASSERT_TRUE(dm->setSampleByDate(at(2024, 10, 27, 1, 0), edit));
+    ASSERT_TRUE(dm->saveDataSet());
+    auto data = readMonth(0, 2024, 10);
+    for (int k = 1; k <= 3; ++k) {
+        const int slot = slotOf(27, 2, 10 * k);
+        EXPECT_EQ(data->samples.at(slot).validation, kGoodSample) << slot;
+        EXPECT_FLOAT_EQ(data->samples.at(slot).temperature_C, 10.0f + k) << slot;
+    }
+    EXPECT_FLOAT_EQ(data->samples.at(slotOf(27, 2, 0)).temperature_C, 16.0f);
+}
+
+}  // namespace

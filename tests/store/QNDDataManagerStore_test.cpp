@@ -1,0 +1,431 @@
+// Storing readings: what a stored minute holds in the cache, the held month and
+// the month file; rain rate and rain counter when the reading lacks them;
+// synthesized samples; month and year changes; the time-zone guard; failed writes
+// and damaged month files.
+
+#include <gtest/gtest.h>
+
+#include "core/StationReadings.h"
+#include "store/DataManager_fixture.h"
+
+namespace {
+
+using dmtest::DataManagerTest;
+using dmtest::Host;
+
+class DataManagerStoreTest : public DataManagerTest {};
+
+TEST_F(DataManagerStoreTest, RainRateFromTheConditionsText) {
+    struct Case {
+        const char* text;
+        float rate;
+    };
+    const std::vector<Case> cases = {
+        {"Light Rain Showers", 0.65f},
+        {"Heavy Snow", 2.5f},
+        {"Rain and Snow", 1.6f},
+        {"light drizzle", 0.4f},
+        {"Blizzard", 3.5f},
+        {"Clear", 0.0f},
+        {"Showers", 0.85f},
+        {"HEAVY SHOWERS", 1.5f},
+        {"Light Rain", 1.2f},
+        {"Heavy Rain", 2.8f},
+        {"Rain", 2.2f},
+        {"Hail", 10.0f},
+        {"Light Snow Showers", 0.5f},
+        {"Heavy Snow Showers", 1.0f},
+        {"Snow Showers", 0.7f},
+        {"Light Snow", 0.8f},
+        {"Snow", 1.6f},
+        {"", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FLOAT_EQ(QNDDataManager::calc_precipitation(c.text), c.rate);
+    }
+
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 0, 30));
+    ReadingToStore estimated = reading(10.0f);
+    estimated.precipitation = -1.0f;
+    estimated.conditions = std::string("Light rain showers");
+    storeAt(*dm, at(2024, 6, 15, 10, 0, 30), estimated);
+    EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).precipitation_mm, 0.65f);
+    EXPECT_FLOAT_EQ(dm->currentValues().precipitation, 0.65f);
+    ReadingToStore measured = estimated;
+    measured.precipitation = 0.0f;
+    storeAt(*dm, at(2024, 6, 15, 10, 5, 30), measured);
+    EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).precipitation_mm, 0.0f);
+}
+
+TEST_F(DataManagerStoreTest, AStoredReadingReadsBackByIndexAndFromTheMonthFile) {
+    writeMonth(0, 2024, 6, {});
+    auto dm = startAt(0, at(2024, 6, 15, 10, 20, 30.25));
+    const int pausesBefore = history_.pauses;
+
+    SampleReading station;
+    station.T1toT8[0] = {5.5f, true};
+    station.T1toT8[1] = {9.0f, false};
+    station.H1toH8[2] = {60.0f, true};
+    station.Lw1toLw4[3] = {7.0f, true};
+    station.Lt1toLt4[0] = {3.0f, true};
+    station.Sm1toSm4[1] = {40.0f, true};
+    station.St1toSt4[3] = {12.0f, true};
+    station.monthly_rain = 12.5f;
+    station.got_monthly_rain = true;
+    station.yearly_rain = 99.0f;  // flag clear: not stored
+    station.daily_et = 1.25f;
+    station.got_daily_et = true;
+    ReadingToStore r = reading(12.5f);
+    r.extras = stationExtras(station);
+    storeAt(*dm, at(2024, 6, 15, 10, 20, 30.25), r);
+
+    EXPECT_GT(history_.pauses, pausesBefore);
+    EXPECT_EQ(history_.pauses, history_.resumes);
+    const int slot = slotOf(15, 10, 20);
+    const SampleRecord cached = dm->getSampleRecordByIndex(0);
+    auto data = readMonth(0, 2024, 6);
+    ASSERT_TRUE(data);
+    const SampleRecord onDisk = data->samples.record(slot);
+    for (const SampleRecord* s : {&cached, &onDisk}) {
+        SCOPED_TRACE(s == &cached ? "cache" : "month file");
+        EXPECT_EQ(s->core.validation, kGoodSample);
+        EXPECT_FLOAT_EQ(s->get(SampleField::Temperature), 12.5f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::DewPoint), 7.5f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::Pressure), 1010.0f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::WindDirection), 90.0f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::RainTotal), 20.0f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::Gust), 8.0f);
+        EXPECT_FLOAT_EQ(s->get(SampleField::IndoorHumidity), 45.0f);
+        EXPECT_EQ(s->conditions, "Cloudy");
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::T1), 5.5f);
+        EXPECT_FALSE(s->extras.has(ExtraField::T2));
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::H3), 60.0f);
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::Lw4), 7.0f);
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::Lt1), 3.0f);
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::Sm2), 40.0f);
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::St4), 12.0f);
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::MonthlyRain), 12.5f);
+        EXPECT_FALSE(s->extras.has(ExtraField::YearlyRain));
+        EXPECT_FLOAT_EQ(s->extras.get(ExtraField::DailyEt), 1.25f);
+    }
+    EXPECT_DOUBLE_EQ(cached.core.time_of_sample, at(2024, 6, 15, 10, 20, 30.25));
+    EXPECT_DOUBLE_EQ(dm->getDateFromIndex(0), at(2024, 6, 15, 10, 20, 0.25));
+    EXPECT_EQ(dm->isCurrentEntryValid(), kGoodSample);
+    EXPECT_FLOAT_EQ(dm->get_current_temperature(), 12.5f);
+    EXPECT_FLOAT_EQ(dm->currentValues().solar_radiation, 100.0f);
+    // The next minutes read the newest values until a reading comes.
+    EXPECT_EQ(dm->heldMonthRecord(slot + 1)->core.validation, kFillCopy);
+    EXPECT_FLOAT_EQ(dm->heldMonthRecord(slot + 30)->get(SampleField::Temperature), 12.5f);
+    EXPECT_EQ(dm->heldMonthRecord(slot + 31)->core.validation, kNoSample);
+}
+
+TEST_F(DataManagerStoreTest, AnUnknownRainCounterCarriesTheLastKnownOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> earlier;  // minutes before, counter
+        bool restart;  // the data manager is set up again before the reading
+        float stored;
+    };
+    const std::vector<Case> cases = {
+        {"five minutes back",
+         {{5, 12.4f}, {4, 0.0f}, {3, 0.0f}, {2, 0.0f}, {1, 0.0f}},
+         false,
+         12.4f},
+        {"all zero", {{19, 0.0f}, {10, 0.0f}, {1, 0.0f}}, false, 0.0f},
+        {"nothing stored", {}, false, 0.0f},
+        {"thirty minutes back", {{30, 55.0f}}, false, 55.0f},
+        {"thirty minutes back, after a restart", {{30, 55.0f}}, true, 55.0f},
+    };
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        writeMonth(1, 2024, 6, {});
+        auto dm = startAt(1, t - 3600);
+        for (const auto& [minutes, counter] : c.earlier) {
+            ReadingToStore r = reading(10.0f);
+            r.total_rain_in_mm = counter;
+            storeAt(*dm, t - 60.0 * minutes, r);
+        }
+        if (c.restart) dm = startAt(1, t);
+        ReadingToStore unknown = reading(11.0f);
+        unknown.total_rain_in_mm = -1.0f;
+        storeAt(*dm, t, unknown);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).total_rain_in_mm, c.stored);
+        EXPECT_FLOAT_EQ(readMonth(1, 2024, 6)->samples.at(slotOf(15, 12, 0)).total_rain_in_mm,
+                        c.stored);
+    }
+}
+
+TEST_F(DataManagerStoreTest, TwoReadingsInOneMinute) {
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 20, 5));
+    storeAt(*dm, at(2024, 6, 15, 10, 20, 10), 1.0f);
+    storeAt(*dm, at(2024, 6, 15, 10, 20, 40), 2.0f);
+    const int slot = slotOf(15, 10, 20);
+    EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 1.0f);
+    EXPECT_FLOAT_EQ(dm->heldMonthRecord(slot)->get(SampleField::Temperature), 2.0f);
+    EXPECT_FLOAT_EQ(readMonth(1, 2024, 6)->samples.at(slot).temperature_C, 2.0f);
+}
+
+TEST_F(DataManagerStoreTest, SynthesizedSamples) {
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 11, 0, 30));
+    ASSERT_EQ(dm->isCurrentEntryValid(), kNoSample);
+
+    clock_.setNow(at(2024, 6, 15, 11, 0, 30));
+    dm->insert_synth_data(true);
+    EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("Suspect data, no previous data, setting to "
+                                                     "defaults!")));
+    const DMSample first = readMonth(1, 2024, 6)->samples.at(slotOf(15, 11, 0));
+    EXPECT_EQ(first.validation, kSynthesizedSample);
+    EXPECT_FLOAT_EQ(first.temperature_C, 10.0f);
+    EXPECT_FLOAT_EQ(first.pressure_mB, 1000.0f);
+    EXPECT_FLOAT_EQ(first.rh, 50.0f);
+
+    clock_.setNow(at(2024, 6, 15, 11, 15, 30));
+    dm->insert_synth_data(true);
+    EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("Suspect data, using last known data!")));
+    const DMSample second = dm->getSampleByIndex(0);
+    EXPECT_EQ(second.validation, kSynthesizedSample);
+    EXPECT_FLOAT_EQ(second.temperature_C, 10.0f);
+    EXPECT_FLOAT_EQ(second.winddirection_degrees, 180.0f);
+
+    // After a reading, the last known values, and its rain counter carried on: a
+    // counter of 0 would read as all of it falling at the next reading.
+    ReadingToStore real = reading(15.0f);
+    real.total_rain_in_mm = 31.5f;
+    storeAt(*dm, at(2024, 6, 15, 11, 30, 30), real);
+    host_.logs.clear();
+    clock_.setNow(at(2024, 6, 15, 12, 30, 30));  // an hour later: no gap filling for it
+    dm->insert_synth_data(true);
+    const DMSample third = readMonth(1, 2024, 6)->samples.at(slotOf(15, 12, 30));
+    EXPECT_EQ(third.validation, kSynthesizedSample);
+    EXPECT_FLOAT_EQ(third.temperature_C, 15.0f);
+    EXPECT_FLOAT_EQ(third.total_rain_in_mm, 31.5f);
+    EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("interpolated")));
+}
+
+TEST_F(DataManagerStoreTest, TheFirstReadingOfANewMonthOrYear) {
+    struct Case {
+        const char* name;
+        double last;   // the last reading of the old month
+        double first;  // the first reading of the new one
+        int oldYear, oldMonth, newYear, newMonth;
+        bool earlierUnsaved;  // a reading a minute before the last one was not appended
+        bool lastSaved;       // the last reading was appended
+    };
+    const std::vector<Case> cases = {
+        {"a new month", at(2024, 5, 31, 23, 59, 30), at(2024, 6, 1, 0, 0, 30), 2024, 5, 2024, 6,
+         false, true},
+        {"a new year", at(2024, 12, 31, 23, 59, 30), at(2025, 1, 1, 0, 0, 30), 2024, 12, 2025, 1,
+         false, true},
+        {"a new month after an unsaved reading", at(2024, 5, 31, 23, 59, 30),
+         at(2024, 6, 1, 0, 0, 30), 2024, 5, 2024, 6, false, false},
+        {"a new year after an unsaved reading", at(2024, 12, 31, 23, 59, 30),
+         at(2025, 1, 1, 0, 0, 30), 2024, 12, 2025, 1, false, false},
+        {"a new month after an unsaved reading and a saved one", at(2024, 5, 31, 23, 59, 30),
+         at(2024, 6, 1, 0, 0, 30), 2024, 5, 2024, 6, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_.logs.clear();
+        writeMonth(1, c.oldYear, c.oldMonth, {});
+        auto dm = startAt(1, c.last - 120);
+        ReadingToStore earlier = reading(0.5f);
+        earlier.save_data = !c.earlierUnsaved;
+        storeAt(*dm, c.last - 60, earlier);
+        ReadingToStore last = reading(1.0f);
+        last.save_data = c.lastSaved;
+        storeAt(*dm, c.last, last);
+        const QString oldFile = monthFile(1, c.oldYear, c.oldMonth);
+        const ino_t before = inodeOf(oldFile);
+
+        storeAt(*dm, c.first, 2.0f);
+
+        // The old month is written whole only when it held minutes not yet written.
+        EXPECT_EQ(inodeOf(oldFile) == before, c.lastSaved && !c.earlierUnsaved);
+        const int lastSlot = storecal::daysInMonth(c.oldYear, c.oldMonth) * 1440 - 1;
+        auto old = readMonth(1, c.oldYear, c.oldMonth);
+        EXPECT_FLOAT_EQ(old->samples.at(lastSlot).temperature_C, 1.0f);
+        EXPECT_EQ(old->samples.at(lastSlot - 1).validation, kGoodSample);
+        EXPECT_FLOAT_EQ(old->samples.at(lastSlot - 1).temperature_C, 0.5f);
+        auto fresh = readMonth(1, c.newYear, c.newMonth);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->samples.at(0).validation, kGoodSample);
+        EXPECT_FLOAT_EQ(fresh->samples.at(0).temperature_C, 2.0f);
+
+        const DMSampleCache& cache = dm->cacheForInspection();
+        EXPECT_EQ(cache.layout_year, c.newYear);
+        EXPECT_EQ(cache.layout_month, c.newMonth);
+        EXPECT_EQ(cache.currentMonth().start_index, 0);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 2.0f);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(1).temperature_C, 1.0f);
+        EXPECT_EQ(Host::has(host_.logs, QStringLiteral("Made directory for year 2025")),
+                  c.newYear == 2025);
+        EXPECT_TRUE(host_.fatalMessages.isEmpty());
+    }
+}
+
+TEST_F(DataManagerStoreTest, TheTimeZoneGuardRefusesWritesOnce) {
+    struct Case {
+        const char* zone;
+        const char* offset;
+    };
+    const std::vector<Case> cases = {{"Etc/GMT-2", "Offset is 2 hours."},
+                                     {"Etc/GMT+2", "Offset is -2 hours."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        storetest::ScopedTimeZone utc("Etc/UTC");
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_.alertTitles.clear();
+        host_.alertMessages.clear();
+        writeMonth(1, 2024, 6, {});
+        const double t0 = at(2024, 6, 15, 10, 0, 30);
+        auto dm = startAt(1, t0);
+        storeAt(*dm, t0, 1.0f);
+        const QByteArray written = qnd::test::readFile(monthFile(1, 2024, 6));
+
+        storetest::ScopedTimeZone moved(c.zone);
+        storeAt(*dm, t0 + 300, 2.0f);
+        storeAt(*dm, t0 + 600, 3.0f);
+        EXPECT_FALSE(dm->saveDataSet());
+        EXPECT_FALSE(dm->updateDataSet(0, 44639));
+        ASSERT_EQ(host_.alertTitles.size(), 1);
+        EXPECT_EQ(host_.alertTitles[0], QStringLiteral("DATA ERROR: Data Time Zone Error."));
+        EXPECT_EQ(host_.alertMessages[0],
+                  QStringLiteral("This data set was created in a different time zone, QND can "
+                                 "not write to this data set. ") +
+                      QString::fromUtf8(c.offset));
+        EXPECT_EQ(qnd::test::readFile(monthFile(1, 2024, 6)), written);
+        EXPECT_TRUE(dm->isHeldMonthDirty());
+    }
+}
+
+TEST_F(DataManagerStoreTest, AFailedWriteLeavesTheOldFileIntact) {
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 0, 30));
+    storeAt(*dm, at(2024, 6, 15, 10, 0, 30), 1.0f);
+    const QString path = monthFile(1, 2024, 6);
+    const QByteArray before = qnd::test::readFile(path);
+    const QStringList filesBefore = QDir(QFileInfo(path).path()).entryList(QDir::Files);
+
+    // Many changed minutes: the whole month no longer fits under the limit.
+    SampleRecord r = *dm->heldMonthRecord(slotOf(15, 10, 0));
+    for (int slot = 0; slot < 2000; ++slot) {
+        r.core.time_of_sample = at(2024, 6, 1, 0, 0) + 60.0 * slot;
+        ASSERT_TRUE(dm->setSampleByDate(r.core.time_of_sample, r));
+    }
+    {
+        storetest::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 4096));
+        EXPECT_FALSE(dm->saveDataSet());
+    }
+    EXPECT_EQ(qnd::test::readFile(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), filesBefore);
+    EXPECT_TRUE(dm->isHeldMonthDirty());
+    ASSERT_EQ(host_.fatalTitles.size(), 1);
+    EXPECT_EQ(host_.fatalTitles[0], QStringLiteral("Fatal Error."));
+
+    // An append that stops short is taken back.
+    host_.fatalTitles.clear();
+    {
+        storetest::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 20));
+        storeAt(*dm, at(2024, 6, 15, 10, 5, 30), 2.0f);
+    }
+    EXPECT_EQ(qnd::test::readFile(path), before);
+    EXPECT_EQ(host_.fatalTitles.size(), 1);
+}
+
+TEST_F(DataManagerStoreTest, DamagedMonthFiles) {
+    struct Case {
+        const char* name;
+        int month;  // June is the current month, May an older one
+        QByteArray bytes;
+        bool initialize;
+        const char* title;
+        bool setAside;
+    };
+    const QByteArray header = QByteArray::fromStdString(monthfile::header());
+    const QByteArray noVersion = "QND data\nVERS:x\n\n  0 t:010000 T:5.00 V:4 \n";
+    const QByteArray later = "QND data\nVERS:4\n\n  0 t:010000 T:5.00 V:4 \n";
+    const std::vector<Case> cases = {
+        {"an empty current month", 6, QByteArray(), true, "Corrupt Data Detected!", false},
+        {"an older month without a version, quit", 5, noVersion, false, "Corrupt Data Detected!",
+         false},
+        {"an older month without a version, initialize", 5, noVersion, true,
+         "Corrupt Data Detected!", true},
+        {"a current month without a version, initialize", 6, noVersion, true,
+         "Corrupt Data Detected!", true},
+        {"a later version", 5, later, true, "Later Version Detected!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        host_.chooseInitialize = c.initialize;
+        writeMonth(1, 2024, 6, {});
+        writeMonth(1, 2024, 4, {});
+        const QString damaged = monthFile(1, 2024, c.month);
+        ASSERT_TRUE(qnd::test::writeFile(damaged, c.bytes));
+
+        auto dm = startAt(1, at(2024, 6, 15, 10, 0, 30));
+        const int mayIndex = slotOf(15, 10, 0) + 1;
+        const DMSample may = dm->getSampleByIndex(mayIndex);
+        storeAt(*dm, at(2024, 6, 15, 10, 0, 30), 1.0f);
+
+        ASSERT_FALSE(host_.damagedTitles.isEmpty());
+        EXPECT_EQ(host_.damagedTitles[0], QString::fromUtf8(c.title));
+        const QString bad = damaged + QStringLiteral(".bad");
+        if (c.setAside) {
+            EXPECT_EQ(qnd::test::readFile(bad), c.bytes);
+            EXPECT_TRUE(qnd::test::readFile(damaged).startsWith(header));
+            EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("It was kept as ") + bad));
+            EXPECT_TRUE(host_.alertTitles.contains(QStringLiteral("Damaged Data File Set Aside.")));
+            if (c.month == 5) {
+                EXPECT_EQ(may.validation, kNoSample);
+            }
+        } else {
+            // Never replaced: the user restores it.
+            EXPECT_FALSE(QFileInfo::exists(bad));
+            EXPECT_EQ(qnd::test::readFile(damaged), c.bytes);
+            if (c.month == 5) {
+                EXPECT_EQ(may.validation, kVoidSample);
+            }
+        }
+        // The current month takes the reading whenever it could be read or replaced.
+        const bool currentUsable = c.month == 5 || c.setAside;
+        auto june = readMonth(1, 2024, 6);
+        EXPECT_EQ(june && june->samples.at(slotOf(15, 10, 0)).validation == kGoodSample,
+                  currentUsable);
+    }
+}
+
+TEST_F(DataManagerStoreTest, ANewLocationGetsItsCurrentMonth) {
+    clock_.setNow(at(2024, 6, 15, 10, 0));
+    auto dm = make(2);
+    dm->createLocation();
+    EXPECT_TRUE(Host::has(host_.console, QStringLiteral("QNDDataManager:createLocation - No path "
+                                                        "to data. Will initialise path.")));
+    EXPECT_TRUE(Host::has(host_.console,
+                          QStringLiteral("QNDDataManager:createLocation - Data Initialised.")));
+    EXPECT_EQ(qnd::test::readFile(monthFile(2, 2024, 6)).toStdString(), monthfile::header());
+    EXPECT_EQ(host_.reinits, std::vector<int>{2});
+
+    setInUse(1, false);
+    auto unused = make(1);
+    unused->createLocation();
+    ASSERT_EQ(host_.fatalMessages.size(), 1);
+    EXPECT_EQ(host_.fatalMessages[0],
+              QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
+                             "create data set. QND will quit."));
+    EXPECT_FALSE(unused->loadCurrentMonthData());
+    ASSERT_EQ(host_.fatalMessages.size(), 2);
+    EXPECT_EQ(host_.fatalMessages[1],
+              QStringLiteral("Fatal error in QNDDataManager loadCurrentMonthData - (no path) "
+                             "Couldn't create data set. QND will quit."));
+}
+
+}  // namespace
