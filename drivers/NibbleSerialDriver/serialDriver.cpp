@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QSerialPortInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +39,11 @@ void setModemLines(int fd) {
     }
 }
 
+bool isCharacterDevice(const QString& path) {
+    struct stat st {};
+    return ::stat(path.toLocal8Bit().constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 }  // namespace
 
 serialDriver::serialDriver() : lister_(&systemSerialPorts) {}
@@ -51,10 +59,22 @@ int serialDriver::findRS232(QStringList* iterator) const {
 
 int serialDriver::getWS2300Path(QStringList& iterator, QString* path, const QString& wanted) const {
     path->clear();
+    // The system's list leaves out pseudo-terminals and names adaptors by their
+    // /dev/tty name, while users often pick a /dev/serial/by-id link: a typed path
+    // that names a character device counts, and links match what they point to.
+    const QString wantedDevice = QFileInfo(wanted).canonicalFilePath();
+    const auto sameDevice = [&](const QString& candidate) {
+        if (candidate == wanted) return true;
+        return !wantedDevice.isEmpty() && QFileInfo(candidate).canonicalFilePath() == wantedDevice;
+    };
+    if (!wanted.isEmpty() && std::none_of(iterator.cbegin(), iterator.cend(), sameDevice) &&
+        isCharacterDevice(wanted)) {
+        iterator.append(wanted);
+    }
     bool found = false;
     while (!iterator.isEmpty() && !found) {
         *path = iterator.takeFirst();
-        if (!path->isEmpty() && *path == wanted) {
+        if (!path->isEmpty() && sameDevice(*path)) {
             ws2300Console(qnd::cformat("NibbleSerialDriver driver: Searching RS232 device: %s.",
                                        path->toLocal8Bit().constData()));
             const int fd = openSerialPort(*path);

@@ -10,6 +10,9 @@
 #include "drivers/NibbleSerialDriver/WS2300Protocol.h"
 #include "drivers/NibbleSerialDriver/nibbleserial_fixture.h"
 #include "drivers/NibbleSerialDriver/serialDriver.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
 
 namespace {
 
@@ -162,10 +165,16 @@ TEST_F(NibbleLink, ASilentStationEndsEveryReadWithinItsLimits) {
     EXPECT_EQ(driver->temperature_indoor(), kNoAnswerMarker);
 }
 
-TEST_F(NibbleLink, TheSearchOpensOnlyAListedPortWhosePathIsExactlyTheWantedOne) {
+TEST_F(NibbleLink, TheSearchOpensOnlyTheWantedDevice) {
     const QString port = sim.devicePath();
     QString shouted = port;
     shouted.replace(QStringLiteral("/dev/pts"), QStringLiteral("/dev/PTS"));
+    // A by-id style link to the station's device, and a plain file that is no device.
+    const QString folder = qnd::test::makeScratchFolder(QStringLiteral("serial-by-id"));
+    const QString link = folder + QStringLiteral("/usb-station-if00");
+    ASSERT_TRUE(QFile::link(port, link));
+    const QString plainFile = folder + QStringLiteral("/not-a-device");
+    ASSERT_TRUE(qnd::test::writeFile(plainFile, "x"));
     const struct {
         const char* what;
         QStringList listed;
@@ -173,9 +182,13 @@ TEST_F(NibbleLink, TheSearchOpensOnlyAListedPortWhosePathIsExactlyTheWantedOne) 
         bool found;
     } cases[] = {
         {"listed and wanted", {QStringLiteral("/dev/ttyS0"), port}, port, true},
-        {"wanted but not listed", {QStringLiteral("/dev/ttyS0")}, port, false},
+        // Pseudo-terminals and by-id links are missing from the system's list.
+        {"a typed device the list leaves out", {QStringLiteral("/dev/ttyS0")}, port, true},
+        {"a link to a listed device", {QStringLiteral("/dev/ttyS0"), port}, link, true},
+        {"a link to a device the list leaves out", {}, link, true},
+        {"a typed path that is no device", {}, plainFile, false},
         {"differing in letter case", {port}, shouted, false},
-        {"listed but another wanted", {port}, QStringLiteral("/dev/ttyS0"), false},
+        {"listed but another wanted", {port}, QStringLiteral("/dev/qnd-no-such-port"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
