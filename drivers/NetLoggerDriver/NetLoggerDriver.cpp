@@ -1,0 +1,1054 @@
+#include "drivers/NetLoggerDriver/NetLoggerDriver.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "drivers/NetLoggerDriver/NetLoggerChannels.h"
+#include "drivers/NetLoggerDriver/NetLoggerPrefs.h"
+#include "drivers/NetLoggerDriver/NetLoggerSettings.h"
+#include "drivers/NetLoggerDriver/VantageCrc.h"
+#include "drivers/NetLoggerDriver/VantageForecast.h"
+#include "drivers/NetLoggerDriver/VantageLoopPacket.h"
+#include "platform/CFormat.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+
+namespace {
+
+constexpr char kBundle[] = "NetLoggerDriver";
+constexpr char kAck = 0x06;
+constexpr char kNak = 0x21;
+
+// The LOOP exchange.
+constexpr int kLoopBuffer = 199;
+constexpr int kLoopReply = 1 + vantage::kLoopPacketSize;  // ACK + packet
+constexpr int kLoopFollowUpReads = 2;
+
+// The outage state machine.
+constexpr int kCountOnlyCycles = 5;  // failing cycles that only count
+constexpr int kCyclesPerReset = 8;   // a reset on the cycle after this many
+constexpr double kReconnectPause_s = 1.0;
+constexpr double kShareReopenPause_s = 2.0;
+constexpr int kShareReopenRetries = 3;
+constexpr int kWindErrorLogEvery = 300;
+
+// Console commands.
+constexpr double kCommandSettle_s = 0.3;
+constexpr int kCommandTries = 10;
+constexpr int kCommandReplyMax = 10;
+const QByteArray kSetupBitsRead = QByteArrayLiteral("EERD 2B 01\n");
+const QByteArray kSetupReplyHead = QByteArrayLiteral("\n\rOK\n\r");
+constexpr int kSetupReplyLength = 8;  // the head and the byte's two hexadecimal digits
+constexpr int kSetupReadFollowUps = 10;
+constexpr int kSetupReadTries = 3;
+const QByteArray kArchivePeriodRead = QByteArrayLiteral("EEBRD 2D 1\n");
+const QByteArray kSetTime = QByteArrayLiteral("SETTIME\n");
+const QByteArray kClearLog = QByteArrayLiteral("CLRLOG\n");
+const QByteArray kDumpAfter = QByteArrayLiteral("DMPAFT\n");
+
+// The archive download.
+constexpr int kProgressSteps = 512;
+constexpr double kProgressPause_s = 0.9;
+constexpr int kDumpHeaderSize = 7;  // ACK, page count, first record offset, CRC
+constexpr int kPageMisses = 6;
+// A page that keeps failing its check is given up like one that never arrives:
+// the console would resend a broken page for as long as it is asked to.
+constexpr int kMaxPageRepeats = 10;
+constexpr int kValidPeriods[] = {1, 5, 10, 15, 30, 60, 120};
+
+constexpr char kAdviceSubject[] = "QND: Station Driver advice.";
+constexpr char kFailureSubject[] = "!!!QND: Station Driver FAILURE!!!";
+
+bool setting(const char* key) {
+    return qnd::Defaults::standard().boolForKey(QString::fromLatin1(key));
+}
+
+QString settingText(const char* key) {
+    return qnd::Defaults::standard().stringForKey(QString::fromLatin1(key));
+}
+
+bool startsWithAck(const QByteArray& reply) {
+    return !reply.isEmpty() && reply.at(0) == kAck;
+}
+
+/// The rain collector field of the console's setup byte from the reply to its
+/// read: the head, then the byte as two hexadecimal digits. Nothing when the
+/// reply is not that.
+std::optional<std::int32_t> collectorField(const QByteArray& reply) {
+    if (reply.size() < kSetupReplyLength || !reply.startsWith(kSetupReplyHead)) return {};
+    const auto high = static_cast<unsigned char>(reply.at(6));
+    const auto low = static_cast<unsigned char>(reply.at(7));
+    if (!std::isxdigit(high) || !std::isxdigit(low)) return {};
+    const int nibble = std::isdigit(high) ? high - '0' : std::toupper(high) - 'A' + 10;
+    return nibble & 0x03;  // bits 4 and 5 of the setup byte
+}
+
+}  // namespace
+
+NetLoggerDriver::NetLoggerDriver()
+    : StationDriverSkeleton(kBundle),
+      power_(myController, [](const char* key) { return NetLoggerDriver::text(key); }) {}
+
+NetLoggerDriver::~NetLoggerDriver() = default;
+
+QString NetLoggerDriver::text(const char* key) {
+    return QCoreApplication::translate(kBundle, key);
+}
+
+qnd::Clock& NetLoggerDriver::clock() const {
+    return clock_ ? *clock_ : qnd::Clock::shared();
+}
+
+// --- StationPlugInProtocol ----------------------------------------------------------
+
+QString NetLoggerDriver::getName() const {
+    return QStringLiteral("Davis WeatherLink I.P.");
+}
+
+void NetLoggerDriver::initWithQND(StationPlugInManagerAPI* host) {
+    StationDriverSkeleton::initWithQND(host);
+    if (myController) myController->logString(text("Davis NLGR driver initialising."));
+
+    loadChannelNamesArray();
+}
+
+bool NetLoggerDriver::testForStation(const QString& path) {
+    return comms_.testForStation(path);
+}
+
+std::int32_t NetLoggerDriver::initialiseComms(const QString& path) {
+    const std::int32_t fd = comms_.initPort(path);
+    DavisFileDescriptor.store(fd);
+    myCommsPath = path;
+    return fd;
+}
+
+void NetLoggerDriver::sleep() {
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (fd == -1) return;
+    comms_.MyCloseDavisSerialPort(fd);
+    DavisFileDescriptor.store(-1);
+}
+
+void NetLoggerDriver::awake() {
+    // The address is read again: the user may have changed it while we slept.
+    DavisFileDescriptor.store(comms_.initPort(settingText(nlgr::settings::kAddress)));
+}
+
+void NetLoggerDriver::prepareToRun() {
+    getAndResetHighestRainRate();
+    // Gust windows start now, first speed and direction; the counters run on.
+    startMachinery(false);
+    readArchivePeriodInMinutes();
+    if (myController) myController->logString(text("Running."));
+    first_wind_dir = true;
+    first_wind_speed = true;
+    getRainCollectorUnits();
+}
+
+std::uint32_t NetLoggerDriver::getNumberOfChannels() const {
+    return nlgr::kChannelCount;
+}
+
+QString NetLoggerDriver::getChannelName(std::int32_t channel) const {
+    if (channel >= 0 && channel < channel_names_.size()) return channel_names_.at(channel);
+    return getDefaultChannelName(channel);
+}
+
+QString NetLoggerDriver::getDefaultChannelName(std::int32_t channel) const {
+    const char* key = nlgr::defaultChannelNameKey(channel);
+    if (!key) {
+        if (myController)
+            myController->logString(text("NLGR driver - Get channel name hit default!"));
+        return {};
+    }
+    return text(key);
+}
+
+void NetLoggerDriver::loadChannelNamesArray() {
+    const QString path = nlgr::channelNamesFilePath();
+    const nlgr::LoadedNames loaded = nlgr::loadChannelNames(path);
+    if (loaded.ok) {
+        channel_names_ = loaded.names;
+        return;
+    }
+    if (!loaded.missing && myController) {
+        QString line = text(
+                           "The channel names file could not be read (%1); the default names "
+                           "are used.")
+                           .arg(loaded.problem);
+        if (!loaded.moved_to.isEmpty())
+            line += QLatin1Char(' ') + text("The old file was kept as %1.").arg(loaded.moved_to);
+        myController->logString(line);
+    }
+    channel_names_ = defaultChannelNames();
+    saveChannelNamesArray();
+}
+
+QStringList NetLoggerDriver::defaultChannelNames() const {
+    QStringList names;
+    for (int channel = 0; channel <= nlgr::kLastNamedChannel; ++channel)
+        names.append(text(nlgr::defaultChannelNameKey(channel)));
+    return names;
+}
+
+bool NetLoggerDriver::saveChannelNamesArray() {
+    const QString problem = nlgr::saveChannelNames(nlgr::channelNamesFilePath(), channel_names_);
+    if (problem.isEmpty()) return true;
+    if (myController)
+        myController->logString(text("The channel names could not be saved: %1").arg(problem));
+    return false;
+}
+
+ChannelType NetLoggerDriver::getChannelType(std::int32_t channel) const {
+    const ChannelType type = nlgr::channelTypeOf(channel);
+    if (type == ChannelType::OutOfRange && myController)
+        myController->logString(text("Vantage driver - Get channel type hit default!"));
+    return type;
+}
+
+ChannelData NetLoggerDriver::getChannelData(std::int32_t channel) const {
+    const WeatherReading& w = hw_weather;
+    const auto data = [](float value, bool valid, std::int32_t errors = 0) {
+        return ChannelData{value, errors, static_cast<std::uint8_t>(valid ? 1 : 0)};
+    };
+    const auto count = [](auto n) { return ChannelData{static_cast<float>(n), 0, 1}; };
+    const auto sensor = [&data](const SensorValue& s) { return data(s.value, s.valid); };
+    switch (channel) {
+        case 0:
+            return data(w.ext_temperature_in_C, w.got_ext_temperature, ext_temp_sensor_fails);
+        case 1:
+            return data(static_cast<float>(w.ext_humidity), w.got_ext_hum, ext_hum_fails);
+        case 2:
+            return data(w.int_temperature_in_C, w.got_int_temperature);
+        case 3:
+            return data(static_cast<float>(w.int_humidity), w.got_int_hum);
+        case 4:
+            return data(w.dewpoint_in_C, w.got_dewpoint);
+        case 5:
+            return data(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
+        case 6:
+            return data(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour, rain_h_fails);
+        case 7:
+            return data(w.precipitation_in_mm_24hour, w.got_precipitation_per_24hour);
+        case 8:
+            return data(w.total_rain_in_mm, w.got_total_rain);
+        case 9:
+            return data(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
+        case 10:
+            return data(w.winddirection_in_degrees, w.got_winddirection,
+                        winddirection_sensor_fails);
+        case 11:
+            return data(w.average_winddirection, w.got_winddirection);
+        case 12:
+            return data(w.windchill_in_C, w.got_windchill);
+        case 13:
+            return data(w.average_windspeed_in_KMH, w.got_average_windspeed);
+        case 14:
+            return data(w.windgust_in_KMH_1_mins, w.got_windspeed);
+        case 15:
+            return data(w.windgust_in_KMH_5_mins, w.got_windspeed);
+        case 16:
+            return data(w.windgust_in_KMH_10_mins, w.got_windspeed);
+        case 17:
+            return data(w.windgust_in_KMH_15_mins, w.got_windspeed);
+        case 18:
+            return data(w.wind_gust_dir1minute, w.got_winddirection);
+        case 19:
+            return data(w.wind_gust_dir5minute, w.got_winddirection);
+        case 20:
+            return data(w.wind_gust_dir10minute, w.got_winddirection);
+        case 21:
+            return data(w.wind_gust_dir15minute, w.got_winddirection);
+        case 22:
+            return data(w.solar_radiation_WM2, w.got_solar_radiation, solar_fails);
+        case 23:
+            return data(w.uv_index, w.got_uv_index, uv_fails);
+        case 54:
+            return data(w.monthly_rain, w.got_monthly_rain);
+        case 55:
+            return data(w.yearly_rain, w.got_yearly_rain);
+        case 56:
+            return data(w.daily_et, w.got_daily_et);
+        case 57:
+            return data(w.monthly_et, w.got_monthly_et);
+        case 58:
+            return data(w.yearly_et, w.got_yearly_et);
+        case 59:
+            return count(davis_weather.good_comms);
+        case 60:
+            return count(w.bad_comms);
+        case 61:
+            return count(checksum_errors);
+        case 62:
+            return count(w.implausible_data);
+        default:
+            break;
+    }
+    if (channel >= 24 && channel <= 30) return sensor(w.T1toT8[channel - 24]);
+    if (channel >= 31 && channel <= 37) return sensor(w.H1toH8[channel - 31]);
+    if (channel >= 38 && channel <= 41) return sensor(w.Sm1toSm4[channel - 38]);
+    if (channel >= 42 && channel <= 45) return sensor(w.Lw1toLw4[channel - 42]);
+    if (channel >= 46 && channel <= 49) return sensor(w.St1toSt4[channel - 46]);
+    if (channel >= 50 && channel <= 53) return sensor(w.Lt1toLt4[channel - 50]);
+    if (myController) myController->logString(text("NLGR driver - Get channel value hit default!"));
+    return ChannelData{kNoChannelValue, 0, 0};
+}
+
+std::optional<QString> NetLoggerDriver::getForecastString() const {
+    if (forecast_byte > vantage::kLastForecastRule) return mainLocalised("N/A");
+    return vantage::forecastText(forecast_byte);
+}
+
+std::optional<float> NetLoggerDriver::getRainStormValue() const {
+    return current_rain_storm_mm;
+}
+
+std::optional<QDateTime> NetLoggerDriver::getRainStormStartDate() const {
+    if (!has_rain_storm_start) return QDateTime();
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(
+        std::llround((current_rain_storm_start_time + vantage::kReferenceDateOffset_s) * 1000.0)));
+}
+
+void NetLoggerDriver::showPrefs() {
+    nlgr::showPreferences(*this);
+}
+
+// --- The cycle ------------------------------------------------------------------------
+
+void NetLoggerDriver::updateData() {
+    if (setting(nlgr::settings::kShareLogger)) shareWindow();
+    checkForClockSet();
+    sequentialUpdateData();
+    integratorUpdate(davis_weather);
+}
+
+void NetLoggerDriver::shareWindow() {
+    const auto second = static_cast<qint64>(now()) % 60;
+    if (second > 2) return;
+    // The logger serves one connection at a time: at the top of the minute ours
+    // is let go so that other programs get their turn.
+    sleep();
+    awake();
+    for (int retry = 0; retry < kShareReopenRetries && DavisFileDescriptor.load() == -1; ++retry) {
+        comms_.pause(kShareReopenPause_s);
+        awake();
+    }
+}
+
+void NetLoggerDriver::sequentialUpdateData() {
+    davis_weather.got_comms = false;
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (fd != -1) get_loop(fd);
+    if (!davis_weather.got_comms) {
+        failurePath();
+        return;
+    }
+    checkReadings();
+    keepGusts();
+    successPath();
+}
+
+void NetLoggerDriver::get_loop(std::int32_t sockfd) {
+    QByteArray buffer(kLoopBuffer, static_cast<char>(0xFF));
+    if (!comms_.davis_wake_up(sockfd)) {
+        davis_weather.got_comms = false;
+        return;
+    }
+    comms_.write_davis_device(sockfd, QByteArray(vantage::kLoopRequest));
+    QByteArray got = comms_.read_davis_device(sockfd, kLoopBuffer);
+    if (got.size() <= 2) {
+        davis_weather.got_comms = false;
+        return;
+    }
+    for (int more = 0; more < kLoopFollowUpReads && got.size() < kLoopReply; ++more)
+        got += comms_.read_davis_device(sockfd, std::min<int>(100, kLoopBuffer - got.size()));
+    buffer.replace(0, std::min<qsizetype>(got.size(), kLoopBuffer), got.left(kLoopBuffer));
+    decode_data(buffer);
+    if (davis_weather.got_comms) updateTimeOfLastSample();
+}
+
+void NetLoggerDriver::decode_data(const QByteArray& bytes) {
+    QByteArray reply = bytes;
+    if (reply.size() < kLoopReply) reply.append(QByteArray(kLoopReply - reply.size(), '\xFF'));
+    const char* packet = reply.constData() + 1;  // past the acknowledge
+    if (!vantage::check_CRC(packet, vantage::kLoopPacketSize)) {
+        davis_weather.got_comms = false;
+        ++checksum_errors;
+        return;
+    }
+    const vantage::LoopStatus status = vantage::decodeLoopStatus(packet, rain_collector_type);
+    forecast_byte = status.forecast_rule;
+    std::uint8_t battery = status.transmitter_battery;
+    float volts = status.console_volts;
+    power_.check(battery, volts);
+    transmitter_battery_status.store(battery);
+    console_battery_voltage.store(volts);
+
+    current_rain_storm_mm = status.storm_rain_mm;
+    has_rain_storm_start = status.has_storm_start;
+    if (status.has_storm_start) current_rain_storm_start_time = status.storm_start_s;
+
+    if (myController)
+        vantage::decodeLoopReadings(packet, rain_collector_type, *myController, davis_weather);
+    davis_weather.got_comms = true;
+    ++davis_weather.good_comms;
+}
+
+void NetLoggerDriver::reject(bool& flag, std::int32_t* sensor_count) {
+    flag = false;
+    ++hw_weather.implausible_data;
+    if (sensor_count) ++*sensor_count;
+}
+
+void NetLoggerDriver::checkReadings() {
+    const WeatherReading& d = davis_weather;
+    WeatherReading& h = hw_weather;
+
+    // A temperature that passes its window and the spike rule.
+    const auto temperature = [this](float value, bool raw_flag, float low, float high,
+                                    SpikeReference& spike, float& field, bool& flag,
+                                    std::int32_t* sensor_count) {
+        if (raw_flag && value > low && value < high && passesSpikeRule(value, spike)) {
+            field = value;
+            flag = true;
+            spike = SpikeReference{value, true};
+        } else {
+            reject(flag, sensor_count);
+        }
+    };
+
+    temperature(d.int_temperature_in_C, d.got_int_temperature, -50.0f, 100.0f,
+                spike_int_temperature_, h.int_temperature_in_C, h.got_int_temperature, nullptr);
+    temperature(d.ext_temperature_in_C, d.got_ext_temperature, -150.0f, 100.0f,
+                spike_ext_temperature_, h.ext_temperature_in_C, h.got_ext_temperature,
+                &ext_temp_sensor_fails);
+
+    if (d.got_windspeed && d.windspeed_in_KMH > -1.0f && d.windspeed_in_KMH < 180.0f) {
+        h.windspeed_in_KMH = d.windspeed_in_KMH;
+        h.got_windspeed = true;
+        h.average_windspeed_in_KMH = d.average_windspeed_in_KMH;
+        h.got_average_windspeed = true;
+    } else {
+        reject(h.got_windspeed, &windspeed_sensor_fails);
+        h.got_average_windspeed = false;
+    }
+
+    if (d.got_winddirection && d.winddirection_in_degrees > -1.0f &&
+        d.winddirection_in_degrees < 361.0f) {
+        h.winddirection_in_degrees = d.winddirection_in_degrees;
+        h.got_winddirection = true;
+        first_wind_dir = false;
+        h.average_winddirection = d.average_winddirection;
+    } else {
+        reject(h.got_winddirection, &winddirection_sensor_fails);
+        logInvalidDirection();
+    }
+
+    if (d.got_rel_pressure && d.rel_pressure_in_MB > 0.0f && d.rel_pressure_in_MB < 1500.0f) {
+        h.rel_pressure_in_MB = d.rel_pressure_in_MB;
+        h.got_rel_pressure = true;
+    } else {
+        reject(h.got_rel_pressure, &pressure_sensor_fails);
+    }
+
+    // The console's own "no reading" for the rate is 0, which is a rate like any other.
+    const float rate = d.precipitation_in_mm_per_hour;
+    if (rate > -1.0f && rate < 2000.0f) {
+        h.precipitation_in_mm_per_hour = rate;
+        h.got_precipitation_per_hour = true;
+        updateRainRatePeak(rate);
+    } else {
+        reject(h.got_precipitation_per_hour, &rain_h_fails);
+    }
+
+    temperature(d.dewpoint_in_C, d.got_dewpoint, -200.0f, 200.0f, spike_dewpoint_, h.dewpoint_in_C,
+                h.got_dewpoint, nullptr);
+    temperature(d.windchill_in_C, d.got_windchill, -500.0f, 150.0f, spike_windchill_,
+                h.windchill_in_C, h.got_windchill, nullptr);
+
+    h.current_conditions = d.current_conditions;
+    h.got_current_conditions = true;
+
+    if (d.got_int_hum && d.int_humidity <= 100) {
+        h.int_humidity = d.int_humidity;
+        h.got_int_hum = true;
+    } else {
+        reject(h.got_int_hum);
+    }
+    if (d.got_ext_hum && d.ext_humidity <= 100) {
+        h.ext_humidity = d.ext_humidity;
+        h.got_ext_hum = true;
+    } else {
+        reject(h.got_ext_hum, &ext_hum_fails);
+    }
+
+    // Below 0 is the decoder's mark for a console without the sensor: not an error.
+    const float solar = d.solar_radiation_WM2;
+    if (solar >= 0.0f && solar <= 1800.0f) {
+        h.solar_radiation_WM2 = solar;
+        h.got_solar_radiation = true;
+    } else if (solar > 1800.0f) {
+        reject(h.got_solar_radiation, &solar_fails);
+    } else {
+        h.got_solar_radiation = false;
+    }
+    const float uv = d.uv_index;
+    if (uv >= 0.0f && uv <= 16.0f) {
+        h.uv_index = uv;
+        h.got_uv_index = true;
+    } else if (uv > 16.0f) {
+        reject(h.got_uv_index, &uv_fails);
+    } else {
+        h.uv_index = 0.0f;
+        h.got_uv_index = false;
+    }
+
+    std::copy(std::begin(d.T1toT8), std::end(d.T1toT8), std::begin(h.T1toT8));
+    std::copy(std::begin(d.H1toH8), std::end(d.H1toH8), std::begin(h.H1toH8));
+    std::copy(std::begin(d.Sm1toSm4), std::end(d.Sm1toSm4), std::begin(h.Sm1toSm4));
+    std::copy(std::begin(d.Lw1toLw4), std::end(d.Lw1toLw4), std::begin(h.Lw1toLw4));
+    std::copy(std::begin(d.St1toSt4), std::end(d.St1toSt4), std::begin(h.St1toSt4));
+    std::copy(std::begin(d.Lt1toLt4), std::end(d.Lt1toLt4), std::begin(h.Lt1toLt4));
+    h.monthly_rain = d.monthly_rain;
+    h.got_monthly_rain = d.got_monthly_rain;
+    h.yearly_rain = d.yearly_rain;
+    h.got_yearly_rain = d.got_yearly_rain;
+    h.daily_et = d.daily_et;
+    h.got_daily_et = d.got_daily_et;
+    h.monthly_et = d.monthly_et;
+    h.got_monthly_et = d.got_monthly_et;
+    h.yearly_et = d.yearly_et;
+    h.got_yearly_et = d.got_yearly_et;
+
+    // Rain today is the driver's rain total too: one value, two channels.
+    const float today = d.precipitation_in_mm_24hour;
+    if (today > -1.0f && today < 16000.0f) {
+        h.precipitation_in_mm_24hour = today;
+        h.got_precipitation_per_24hour = true;
+        h.got_total_rain = true;
+    } else {
+        h.got_precipitation_per_24hour = false;
+        h.got_total_rain = false;
+        ++h.implausible_data;
+    }
+    h.total_rain_in_mm = d.total_rain_in_mm > -1.0f ? d.total_rain_in_mm : -1.0f;
+
+    if (isFirstPass()) endFirstPass();
+}
+
+void NetLoggerDriver::logInvalidDirection() {
+    if (setting(nlgr::settings::kDontSendWind)) return;
+    if (wind_error_count == 0 && myController) {
+        myController->logString(
+            text("Invalid wind direction! Check anemometer, wiring, ISS "
+                 "connections and batteries (if applicable)."));
+    }
+    if (++wind_error_count >= kWindErrorLogEvery) wind_error_count = 0;
+}
+
+void NetLoggerDriver::keepGusts() {
+    const WeatherReading& d = davis_weather;
+    WeatherReading& h = hw_weather;
+    if (d.got_windspeed) {
+        const double t = now();
+        const float v = d.windspeed_in_KMH;
+        const float dir = d.winddirection_in_degrees;
+        // A new peak is published at once and restarts its window.
+        if (v > h.windgust_in_KMH_10_mins) {
+            h.windgust_in_KMH_10_mins = v;
+            gustStartTime10minute = t;
+        }
+        if (v > h.windgust_in_KMH_1_mins) {
+            h.windgust_in_KMH_1_mins = v;
+            gustStartTime1minute = t;
+        }
+        if (v > h.windgust_in_KMH_5_mins) {
+            h.windgust_in_KMH_5_mins = v;
+            gustStartTime5minute = t;
+        }
+        if (v > h.windgust_in_KMH_15_mins) {
+            h.windgust_in_KMH_15_mins = v;
+            gustStartTime15minute = t;
+        }
+        if (h.windgust_in_KMH_1_mins == 0.0f) {
+            h.windgust_in_KMH_1_mins = v;
+            h.windgust_in_KMH_5_mins = v;
+            h.windgust_in_KMH_10_mins = v;
+            h.windgust_in_KMH_15_mins = v;
+            h.wind_gust_dir1minute = dir;
+            h.wind_gust_dir5minute = dir;
+            h.wind_gust_dir10minute = dir;
+            h.wind_gust_dir15minute = dir;
+        }
+        // The windows' maxima follow the checked reading.
+        const float u = h.windspeed_in_KMH;
+        const float ud = h.winddirection_in_degrees;
+        if (u > wind_gust_kmh1minute) {
+            wind_gust_kmh1minute = u;
+            wind_gust_dir1minute = ud;
+        }
+        if (u > wind_gust_kmh5minute) {
+            wind_gust_kmh5minute = u;
+            wind_gust_dir5minute = ud;
+        }
+        if (u > wind_gust_kmh10minute) {
+            wind_gust_kmh10minute = u;
+            wind_gust_dir10minute = ud;
+        }
+        if (u > wind_gust_kmh15minute) {
+            wind_gust_kmh15minute = u;
+            wind_gust_dir15minute = ud;
+        }
+    }
+    // The windows that have run their length publish and start over.
+    updateGusts(false, 0.0f, 0.0f, 0.0f);
+}
+
+bool NetLoggerDriver::adviceMail(const char* body_key, const char* subject_key,
+                                 const char* sent_line, const char* failed_line) {
+    return sendAdviceMail(text(body_key), text(subject_key), sent_line, failed_line);
+}
+
+void NetLoggerDriver::sendResetSuccessfulMail() {
+    console(QString::fromLatin1(kAdviceSubject));
+    adviceMail("Comms reset successful.", kAdviceSubject,
+               "QND: Sent station driver problem cleared email",
+               "QND: Failed to send station driver problem cleared email");
+}
+
+void NetLoggerDriver::successPath() {
+    fail_count = 0;
+    reset_SLABS_count = 0;
+    if (!sent_driver_failed_mail) return;
+    sent_driver_failed_mail = false;
+    have_sent_initial_fail_email = false;
+    if (myController) myController->logString(text("***Davis IP reset successful."));
+    if (setting(nlgr::settings::kSendAdminEmail)) sendResetSuccessfulMail();
+}
+
+void NetLoggerDriver::failurePath() {
+    ++fail_count;
+    if (fail_count > kCountOnlyCycles || DavisFileDescriptor.load() == -1) {
+        ++hw_weather.bad_comms;
+        sleep();
+        comms_.pause(kReconnectPause_s);
+        awake();
+    }
+    if (++reset_SLABS_count <= kCyclesPerReset) return;
+
+    reset_SLABS_count = 0;
+    ++hw_weather.bad_comms;
+    if (myController)
+        myController->logString(text(
+            "***DavisNLGRDriver - comms have stopped responding. Trying to reset the comms..."));
+    sent_driver_failed_mail = true;
+    if (setting(nlgr::settings::kSendAdminEmail) && !have_sent_initial_fail_email) {
+        have_sent_initial_fail_email = true;
+        adviceMail("Comms to station have failed, trying to reset. Results to follow...",
+                   kAdviceSubject, "QND: Sent station driver problem email",
+                   "QND: Failed to send station driver problem email");
+    }
+    if (resetSLABS() == 0) {
+        if (myController) myController->logString(text("***Davis IP reset successful."));
+        have_sent_initial_fail_email = false;
+        sent_driver_failed_mail = false;
+        if (setting(nlgr::settings::kSendAdminEmail)) sendResetSuccessfulMail();
+        return;
+    }
+    if (myController)
+        myController->logString(text("***Davis comms has stopped responding. COULD NOT RESET IT!"));
+    console(QString::fromLatin1(kFailureSubject));
+    // Sent whatever the mail setting says, once a run: the weather has stopped.
+    if (!have_sent_driver_fail_email) {
+        adviceMail(
+            "Station comms reset FAILED. Weather is no longer updating. Please check "
+            "station and I.P. connections.",
+            kFailureSubject, "QND: Sent station driver problem did not clear email",
+            "QND: Failed to send station driver problem did not clear email");
+        have_sent_driver_fail_email = true;
+    }
+}
+
+std::int32_t NetLoggerDriver::resetSLABS() {
+    comms_.MyCloseDavisSerialPort(DavisFileDescriptor.load());
+    DavisFileDescriptor.store(comms_.initPort(settingText(nlgr::settings::kAddress)));
+    return DavisFileDescriptor.load() < 0 ? 1 : 0;
+}
+
+// --- Console settings and clock ---------------------------------------------------------
+
+void NetLoggerDriver::getRainCollectorUnits() {
+    if (setting(nlgr::settings::kRainCollectorOverride)) {
+        console(QStringLiteral("Vantage rain collector is set to 0.01 inch (override)"));
+        rain_collector_type = 0;
+        return;
+    }
+    const std::int32_t fd = DavisFileDescriptor.load();
+    std::optional<std::int32_t> field;
+    for (int attempt = 0; attempt < kSetupReadTries && !field; ++attempt) {
+        if (!comms_.davis_wake_up(fd)) return;  // the type stays as it is
+        comms_.write_davis_device(fd, kSetupBitsRead);
+        // A whole reply is the head and two digits; waiting for more would only
+        // stall on a console that sends no more.
+        QByteArray reply = comms_.read_davis_device(fd, kLoopBuffer);
+        for (int more = 0; more < kSetupReadFollowUps && reply.size() < kSetupReplyLength; ++more)
+            reply += comms_.read_davis_device(fd, kSetupReplyLength - reply.size());
+        field = collectorField(reply);
+        if (!field)
+            console(QStringLiteral("Vantage rain collector: unexpected reply to the setup read "
+                                   "(%1 bytes), asking again")
+                        .arg(reply.size()));
+    }
+    if (!field) {
+        // A reply we cannot check names no collector; acting on a guessed one
+        // could stop the program for nothing.
+        console(QStringLiteral("Vantage rain collector could not be read; keeping type %1")
+                    .arg(rain_collector_type));
+        if (myController)
+            myController->logString(
+                text("Could not read the station's rain collector setting. Rain is counted in "
+                     "the station's default 0.01 inch steps; if the station has a metric "
+                     "collector, check the connection and restart QND."));
+        return;
+    }
+    rain_collector_type = *field;
+    switch (rain_collector_type) {
+        case 0:
+            console(QStringLiteral("Vantage rain collector is set to 0.01 inch"));
+            break;
+        case 1:
+            console(QStringLiteral("Vantage rain collector is set to 0.2 mm"));
+            break;
+        case 2:
+            console(QStringLiteral("Vantage rain collector is set to 0.1 mm"));
+            // The host shows the alert on the main thread and ends the program
+            // once it is dismissed: rain in 0.1 mm tips cannot be counted here.
+            if (myController)
+                myController->performCriticalAlertWithQuit(
+                    text("Invalid Rain Collector Configuration"), mainLocalised("RainColErr"));
+            break;
+        default:
+            break;
+    }
+}
+
+void NetLoggerDriver::readArchivePeriodInMinutes() {
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (!comms_.davis_wake_up(fd)) {
+        archive_period = 0;
+        return;
+    }
+    for (int attempt = 0; attempt < kCommandTries; ++attempt) {
+        comms_.pause(kCommandSettle_s);
+        comms_.write_davis_device(fd, kArchivePeriodRead);
+        comms_.pause(kCommandSettle_s);
+        const QByteArray reply = comms_.read_davis_device(fd, 4);
+        if (reply.size() >= 2 && startsWithAck(reply)) {
+            archive_period = static_cast<std::uint8_t>(reply.at(1));
+            return;
+        }
+        comms_.pause(kCommandSettle_s);
+    }
+    console(QStringLiteral("Failed to read archive period from station."));
+    archive_period = 0;
+}
+
+std::int32_t NetLoggerDriver::getStationArchiveInterval1() {
+    readArchivePeriodInMinutes();
+    return archive_period;
+}
+
+void NetLoggerDriver::checkForClockSet() {
+    if (!setting(nlgr::settings::kSetHardwareClock)) return;
+    const QDateTime local =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(now() * 1000.0)));
+    const int hour = local.time().hour();
+    const int minute = local.time().minute();
+    if (hour == 0 && last_hour == 23) {
+        // Wait in hour 23 until a cycle falls in minute 5.
+        if (minute != 5) return;
+        setDateTime(false);
+    }
+    last_hour = hour;
+}
+
+QByteArray NetLoggerDriver::setTimeBytes(const QDateTime& local) {
+    const QDate d = local.date();
+    const QTime t = local.time();
+    QByteArray data;
+    data.append(static_cast<char>(t.second()));
+    data.append(static_cast<char>(t.minute()));
+    data.append(static_cast<char>(t.hour()));
+    data.append(static_cast<char>(d.day()));
+    data.append(static_cast<char>(d.month()));
+    data.append(static_cast<char>(d.year() - 1900));
+    return vantage::withCRC(data);
+}
+
+bool NetLoggerDriver::commandWithAck(const QByteArray& command, int reply_max) {
+    const std::int32_t fd = DavisFileDescriptor.load();
+    for (int attempt = 0; attempt < kCommandTries; ++attempt) {
+        comms_.pause(kCommandSettle_s);
+        comms_.write_davis_device(fd, command);
+        comms_.pause(kCommandSettle_s);
+        if (startsWithAck(comms_.read_davis_device(fd, reply_max))) return true;
+        comms_.pause(kCommandSettle_s);
+    }
+    return false;
+}
+
+bool NetLoggerDriver::setDateTime(bool pause) {
+    const QByteArray data = setTimeBytes(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(now() * 1000.0))));
+    if (pause && !stopUpdateThread()) {
+        console(QStringLiteral("Failed to set date time, thread wouldn't stop."));
+        if (myController)
+            myController->logString(text("Failed to set date/time - thread wouldn't stop"));
+        startUpdateThread();
+        return false;
+    }
+    const auto finish = [this, pause](bool ok) {
+        if (pause) startUpdateThread();
+        return ok;
+    };
+    const auto failed = [this, &finish](const char* console_line) {
+        console(QString::fromLatin1(console_line));
+        if (myController) myController->logString(text("Failed to synchronise station time."));
+        return finish(false);
+    };
+
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (!comms_.davis_wake_up(fd)) return failed("Failed to set VP time.");
+    if (!commandWithAck(kSetTime, kCommandReplyMax))
+        return failed("Failed to set the time (phase 1).");
+    bool taken = false;
+    for (int attempt = 0; attempt < kCommandTries && !taken; ++attempt) {
+        comms_.write_davis_device(fd, data);
+        comms_.pause(kCommandSettle_s);
+        taken = startsWithAck(comms_.read_davis_device(fd, kCommandReplyMax));
+        if (!taken) comms_.pause(kCommandSettle_s);
+    }
+    if (!taken) return failed("Failed to set the time (phase 2).");
+    console(QStringLiteral("VP time set "));
+    if (myController) myController->logString(text("Synchronised station time."));
+    return finish(true);
+}
+
+// --- Power ----------------------------------------------------------------------------
+
+void NetLoggerDriver::startPowerTest() {
+    power_.startPowerTest();
+}
+
+void NetLoggerDriver::getStationVoltages(std::uint8_t* battery, float* volts) const {
+    if (battery) *battery = transmitter_battery_status.load();
+    if (volts) *volts = console_battery_voltage.load();
+}
+
+// --- Archive ----------------------------------------------------------------------------
+
+bool NetLoggerDriver::getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) {
+    return getHistoricalWeather(wanted, where);
+}
+
+bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalReading* where) {
+    if (!where) return false;
+    std::memset(static_cast<void*>(where), 0, sizeof(HistoricalReading));
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (!have_archive_data && !downloadRecords(fd)) return false;
+    if (sortedArray.isEmpty()) return false;
+    const auto timeOf = [](const QVariantMap& r) {
+        return r.value(QLatin1String(vantage::record::kDateTime)).toDateTime();
+    };
+    if (wanted < timeOf(sortedArray.first())) return false;
+
+    // The newest record answers only for its own period: a wanted time beyond
+    // that lies in records the console has logged since the download.
+    const qint64 period_s = static_cast<qint64>(archive_period) * 60;
+    const auto stale = [&] { return wanted > timeOf(sortedArray.last()).addSecs(period_s); };
+    if (stale()) {
+        const QDateTime newest = timeOf(sortedArray.last());
+        QList<QVariantMap> fresh;
+        if (dumpArchive(fd, newest, fresh)) {
+            for (const QVariantMap& r : std::as_const(fresh)) {
+                if (timeOf(r) > newest) archiveArray.append(r);
+            }
+            sortAndCorrect();
+            if (myController) myController->closeHistoricalProgress();
+            checkDeleteLog();
+        }
+        if (stale()) {
+            console(QStringLiteral("No archive record for %1: the newest one is from %2")
+                        .arg(wanted.toString(Qt::ISODate),
+                             timeOf(sortedArray.last()).toString(Qt::ISODate)));
+            return false;
+        }
+    }
+
+    const qsizetype index = vantage::recordIndexAtOrBefore(sortedArray, wanted);
+    if (index < 0) return false;
+    vantage::fillHistoricalReading(sortedArray.at(index), *where, true);
+    return true;
+}
+
+bool NetLoggerDriver::getOldestHistoricalFromHW(HistoricalReading* where) {
+    if (!where || !have_archive_data || sortedArray.isEmpty()) return false;
+    vantage::fillHistoricalReading(sortedArray.first(), *where, false);
+    return true;
+}
+
+bool NetLoggerDriver::downloadRecords(std::int32_t sockfd) {
+    have_archive_data = false;
+    archiveArray.clear();
+    sortedArray.clear();
+    if (!dumpArchive(sockfd, QDateTime(), archiveArray)) return false;
+    have_archive_data = true;
+    sortAndCorrect();
+    if (myController) myController->closeHistoricalProgress();
+    checkDeleteLog();
+    return true;
+}
+
+void NetLoggerDriver::sortAndCorrect() {
+    sortedArray = archiveArray;
+    std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
+    const float last_rain = myController ? myController->getLastKnownRawRainInMM() : 0.0f;
+    const QDateTime last_sample =
+        myController ? myController->getLastKnownGoodDataDate() : QDateTime();
+    vantage::correctRain(sortedArray, last_rain, last_sample, archive_period);
+}
+
+bool NetLoggerDriver::dumpArchive(std::int32_t sockfd, const QDateTime& after,
+                                  QList<QVariantMap>& into) {
+    if (myController) myController->showHistoricalProgress(kProgressSteps);
+    comms_.pause(kProgressPause_s);
+    console(QStringLiteral("Starting archive download"));
+    if (!comms_.davis_wake_up(sockfd)) {
+        if (myController) myController->closeHistoricalProgress();
+        return false;
+    }
+
+    QByteArray header;
+    for (int attempt = 0; attempt < kCommandTries && header.isEmpty(); ++attempt) {
+        comms_.pause(kCommandSettle_s);
+        comms_.write_davis_device(sockfd, kDumpAfter);
+        comms_.pause(kCommandSettle_s);
+        if (startsWithAck(comms_.read_davis_device(sockfd, kCommandReplyMax))) {
+            comms_.pause(0.1);
+            comms_.write_davis_device(sockfd, vantage::dumpAfterBlock(after));
+            comms_.pause(kCommandSettle_s);
+            const QByteArray reply = comms_.read_davis_device(sockfd, kDumpHeaderSize);
+            if (reply.size() == kDumpHeaderSize && startsWithAck(reply)) {
+                header = reply;
+                break;
+            }
+        }
+        comms_.pause(kCommandSettle_s);
+    }
+    if (header.isEmpty()) return false;
+
+    const int pages = vantage::get_double_byte(header.constData(), 1);
+    comms_.write_davis_device(sockfd, QByteArray(1, kAck));
+    comms_.pause(0.2);
+    if (myController) myController->showHistoricalProgress(pages);
+    archive_decoder_.collector = rain_collector_type;
+
+    const auto aborted = [] {
+        console(QStringLiteral(
+            "***Failed*** - Aborting. I'm sure DataManager won't be happy with my rather shoddy "
+            "performance and will retry..."));
+        return false;
+    };
+    for (int i = 1; i <= pages; ++i) {
+        console(qnd::cformat("Reading historical block %i of %i %i%% done", i, pages,
+                             (i - 1) * 100 / pages));
+        QByteArray page;
+        for (int repeats = 0;; ++repeats) {
+            page = comms_.read_davis_device(sockfd, vantage::kArchivePageSize);
+            int misses = page.isEmpty() ? 1 : 0;
+            while (page.size() < vantage::kArchivePageSize && misses < kPageMisses) {
+                const QByteArray more =
+                    comms_.read_davis_device(sockfd, vantage::kArchivePageSize - page.size());
+                if (more.isEmpty()) {
+                    if (++misses < kPageMisses) comms_.pause(kCommandSettle_s);
+                    continue;
+                }
+                page += more;
+            }
+            if (page.size() < vantage::kArchivePageSize) return aborted();
+            if (vantage::check_CRC(page)) break;
+            if (repeats >= kMaxPageRepeats) return aborted();
+            console(QStringLiteral("***CRC Error*** - retrying..."));
+            comms_.pause(kCommandSettle_s);
+            comms_.write_davis_device(sockfd, QByteArray(1, kNak));
+            comms_.pause(0.05);
+        }
+        if (myController)
+            vantage::storeArchiveData(page.constData() + 1, archive_decoder_, *myController, into);
+        comms_.write_davis_device(sockfd, QByteArray(1, kAck));
+        if (myController) myController->updateHistoricalProgress(i);
+        comms_.pause(0.05);
+    }
+    return true;
+}
+
+bool NetLoggerDriver::zeroArchiveThreadStopped() {
+    if (!comms_.davis_wake_up(DavisFileDescriptor.load())) {
+        console(QStringLiteral("Failed to clear VP history log. Station wouldn't wake up."));
+        return false;
+    }
+    if (commandWithAck(kClearLog, kCommandReplyMax)) {
+        console(QStringLiteral("VP history log cleared "));
+        return true;
+    }
+    console(QStringLiteral("Failed to clear the log."));
+    return false;
+}
+
+bool NetLoggerDriver::setArchiveInterval(std::int32_t minutes) {
+    console(qnd::cformat("Changing VP data-logger interval to %i", minutes));
+    if (!stopUpdateThread()) {
+        console(QStringLiteral("Failed to change VP data-logger interval, thread wouldn't stop."));
+        startUpdateThread();
+        return false;
+    }
+    if (std::find(std::begin(kValidPeriods), std::end(kValidPeriods), minutes) ==
+        std::end(kValidPeriods)) {
+        startUpdateThread();
+        console(qnd::cformat("Failed to change VP history log interval. Unrecognised period of %i",
+                             minutes));
+        return false;
+    }
+    const std::int32_t fd = DavisFileDescriptor.load();
+    if (!comms_.davis_wake_up(fd)) {
+        startUpdateThread();
+        console(QStringLiteral("Failed to change VP history log interval."));
+        return false;
+    }
+    const QByteArray command = QByteArrayLiteral("SETPER ") + QByteArray::number(minutes) + '\n';
+    bool changed = false;
+    for (int attempt = 0; attempt < kCommandTries && !changed; ++attempt) {
+        comms_.pause(kCommandSettle_s);
+        comms_.write_davis_device(fd, command);
+        comms_.pause(kCommandSettle_s);
+        const QByteArray reply = comms_.read_davis_device(fd, kCommandReplyMax);
+        changed = reply.size() >= 4 && reply.at(2) == 'O' && reply.at(3) == 'K';
+        if (!changed) comms_.pause(kCommandSettle_s);
+    }
+    if (!changed) {
+        startUpdateThread();
+        console(QStringLiteral("Failed to change VP history log interval."));
+        return false;
+    }
+    console(QStringLiteral("VP history log interval changed."));
+    archive_period = minutes;
+    // The console's log no longer matches its period.
+    const bool cleared = zeroArchiveThreadStopped();
+    startUpdateThread();
+    return cleared;
+}
