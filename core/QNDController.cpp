@@ -8,11 +8,13 @@
 
 #include "core/CommsFailureWindowWidget.h"
 #include "core/ConsoleTrace.h"
+#include "core/ControllerSamplingHost.h"
 #include "core/HistoryDownloadProgress.h"
 #include "core/HistoryProgressWindow.h"
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
 #include "core/QNDToolManager.h"
+#include "core/SamplingCycle.h"
 #include "core/SettingsRegistration.h"
 #include "core/StationPlugInManager.h"
 #include "core/TimeBaseManager.h"
@@ -20,7 +22,9 @@
 #include "store/StoreTrace.h"
 #include "store/WeatherAlgorithms.h"
 
-QNDController::QNDController() {
+QNDController::QNDController()
+    : samplingHost_(std::make_unique<ControllerSamplingHost>(*this)),
+      sampling_(std::make_unique<SamplingCycle>(*samplingHost_)) {
     realTime_.setAdaptiveSampling(&adaptive_);
 }
 
@@ -64,6 +68,14 @@ void QNDController::awakeFromNib() {
     TimeBaseManager::sharedInstance().setup_initial_fetch_timer(0);
     booted_ = true;
     log.do_log_entry(QStringLiteral("QND is running..."));
+}
+
+void QNDController::update_weather() {
+    sampling_->update_weather();
+}
+
+void QNDController::weather_is_ready() {
+    sampling_->weather_is_ready();
 }
 
 void QNDController::checkDailyCalcs() {

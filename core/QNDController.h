@@ -22,9 +22,11 @@
 #include "core/TimeBaseClient.h"
 
 class CommsFailureWindowWidget;
+class ControllerSamplingHost;
 class HistoryDownloadProgress;
 class HistoryProgressWindow;
 class LogWindow;
+class SamplingCycle;
 class StationPlugInManager;
 
 class QNDController final : public TimeBaseClient,
@@ -52,6 +54,7 @@ public:
     bool haveStation() const { return have_hw_wx; }
     StationPlugInManager* stationHost() const { return stationHost_.get(); }
     RealTimeUpdates& realTimeUpdates() { return realTime_; }
+    SamplingCycle& samplingCycle() { return *sampling_; }
 
     // LogClient
     bool canQNDSpeakNow() override { return false; }
@@ -60,8 +63,8 @@ public:
     // TimeBaseClient: the timer actions. The sampling tick writes its stamp line in
     // the clock service; the jobs behind the other timers join as their owners do.
     void reset_AS_lockout() override { adaptive_.reset_AS_lockout(); }
-    void update_weather() override {}
-    void weather_is_ready() override {}
+    void update_weather() override;
+    void weather_is_ready() override;
     void timedReleaseNotes() override {}
     void checkASTick() override { adaptive_.checkASTick(); }
     void checkThreads() override {}
@@ -112,6 +115,8 @@ private:
     std::unique_ptr<StationCommsFailure> commsFailure_;
     std::unique_ptr<HistoryProgressWindow> archiveWindow_;
     std::unique_ptr<HistoryDownloadProgress> historyProgress_;
+    std::unique_ptr<ControllerSamplingHost> samplingHost_;
+    std::unique_ptr<SamplingCycle> sampling_;
     bool have_hw_wx = false;
     bool booted_ = false;
     int last_hour_ = -1;

@@ -54,6 +54,8 @@ void UnitChoices::set_units(qnd::Defaults& defaults) {
     precipitation_units_type =
         defaults.integerForKey(QStringLiteral("precipitationUnitsMenu")) != 0 ? 1 : 0;
     cb_units_type = defaults.integerForKey(QStringLiteral("heightUnitsMenu")) != 0 ? 1 : 0;
+    // Read now: the first get_units() must not replace these with another file's.
+    are_units_set = true;
 }
 
 int UnitChoices::get_units(DataTypeCode code) {

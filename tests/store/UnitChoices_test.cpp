@@ -298,6 +298,20 @@ TEST(UnitChoicesTest, FirstGetUnitsReadsTheSettingsOnce) {
     standard.removeObject(QStringLiteral("windspeedUnitsMenu"));
 }
 
+TEST(UnitChoicesTest, ChoicesReadFromTheirOwnSettingsStay) {
+    const QString file =
+        qnd::test::makeScratchFolder(QStringLiteral("units-own")) + QStringLiteral("/own.conf");
+    qnd::Defaults own(file);
+    own.setString(QStringLiteral("winddirectionUnitsMenu"), QStringLiteral("1"));
+    own.setString(QStringLiteral("pressureUnitsMenu"), QStringLiteral("4"));
+
+    UnitChoices u;
+    u.set_units(own);
+    // The shared settings hold none of these: a second read would undo the choices.
+    EXPECT_EQ(u.get_units(DataType::WindDirection), 1);
+    EXPECT_EQ(u.get_units(DataType::Pressure), 4);
+}
+
 TEST(UnitChoicesTest, ConvertNeverReadsTheSettings) {
     qnd::Defaults::standard().setString(QStringLiteral("temperatureUnitsMenu"),
                                         QStringLiteral("1"));

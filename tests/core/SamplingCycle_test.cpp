@@ -1,0 +1,604 @@
+// The sampling cycle end to end: a station reading stored as its month file line,
+// the plausibility clamps, the readiness checks with their retries and the give-up
+// (sensor mail, values filled in, the rain counter kept), stale station data, the
+// internet locations through a scripted decoder tool with their 900-second limit
+// and backup sources, synthesized samples, and the cycle running on the main thread
+// whichever thread asks for it.
+
+#include "core/SamplingCycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <thread>
+
+#include "core/StationPlugInManager.h"
+#include "core/sampling_fixture.h"
+#include "platform/CFormat.h"
+#include "store/WeatherAlgorithms.h"
+#include "support/TestSupport.h"
+#include "ui/QMMiscLib.h"
+
+using namespace sampling_test;
+
+namespace {
+
+const QString kRetry = QStringLiteral("Weather data not ready - retrying in 10 seconds.");
+const QString kGiveUp = QStringLiteral(
+    "***WARNING*** QND was not able to fetch all the weather data from the hardware after "
+    "repeated tries.");
+const QString kCommsFailure = QStringLiteral(
+    "Not entering data - station comms failure, please check station and reboot QND.");
+const QString kSensorSubject = QStringLiteral("QND Admin Alert (Sensor Failure)");
+const QString kSynthLine1 =
+    QStringLiteral("Error: Didn't get pressure, dewpoint, temperature, windspeed or direction.");
+const QString kSynthLine2 = QStringLiteral("Couldn't fetch data from server. Data not valid.");
+
+/// A decoder reply as the tools print it.
+QString reply(const QString& lines) {
+    return QStringLiteral("\n") + lines;
+}
+
+const QString kCupertinoReply =
+    reply(QStringLiteral("OBS.temperature: 21.5 \nOBS.dewpoint: 11.25 \nOBS.pressure: 1012.5 \n"
+                         "OBS.windspeed: 18.5 \nOBS.winddirection: 270 \n"
+                         "OBS.currentconditions: \"Light Rain\" \n"));
+const QString kSydneyReply =
+    reply(QStringLiteral("OBS.temperature: 9.5 \nOBS.dewpoint: 4.0 \nOBS.pressure: 1020.0 \n"
+                         "OBS.precipitation: 0 \nOBS.windspeed: 5 \nOBS.winddirection: 90 \n"
+                         "OBS.currentconditions: \"Clear\" \n"));
+
+/// The events a cycle announces, without the spinners and the status bar.
+QStringList announcements(const QStringList& events) {
+    QStringList out;
+    for (const QString& e : events) {
+        if (!e.startsWith(QStringLiteral("spinner:")) && !e.startsWith(QStringLiteral("status:")))
+            out << e;
+    }
+    return out;
+}
+
+/// A value as the month file keeps it: with `decimals` places.
+float asStored(float value, int decimals) {
+    return qnd::cformat("%.*f", decimals, static_cast<double>(value)).toFloat();
+}
+
+QString wholeText(float value) {
+    return QString::number(static_cast<int>(QMMiscLib::QMroundf(value)));
+}
+
+}  // namespace
+
+// ---- A station reading ----------------------------------------------------------------------
+
+struct LineCase {
+    std::string name;
+    int directionUnits;
+    QString direction;  ///< as the sample line shows it
+};
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StationSample : public SamplingCycleTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(StationSample, IsStoredAsTheMinutesLineAndAnnounced) {
+    const LineCase& c = GetParam();
+    settings->setString(QStringLiteral("winddirectionUnitsMenu"),
+                        QString::number(c.directionUnits));
+    startDataManagers();
+    // The rain rate stored is the highest since the last sample, not the rate of the moment.
+    control->setReading(ChannelType::RainRate, 6.5f);
+    host->runDriverUpdate();
+    control->setReading(ChannelType::RainRate, 1.0f);
+    stationReads({});
+
+    clock.advanceTo(firstTick);
+
+    const float windchill = WeatherAlgorithms::calcWindChillInC(18.5f, 12.0f);
+    EXPECT_EQ(monthLine(0, slotAt(10, 0)),
+              QStringLiteral("%1 t:151000 T:18.50 Ti:21.00 D:10.25 Pr:1013.5000 W:12.00 Wd:225 "
+                             "Wc:%2 Wg:20.50 Ph:6.50 P:120.50 H:60 Hi:45 S:0 U:0.0 C:\"Fair\" V:4 ")
+                  .arg(slotAt(10, 0), 5)
+                  .arg(qnd::cformat("%.2f", static_cast<double>(windchill))));
+
+    EXPECT_TRUE(logged(QStringLiteral("Fetching data from weather station...")));
+    EXPECT_TRUE(logged(QStringLiteral("Temperature 18°C, dew point 10°C, wind chill %1°C, "
+                                      "pressure 1013 mb, wind 12 km/h from %2, Fair")
+                           .arg(wholeText(windchill), c.direction)))
+        << sink.entries.join(u'|').toStdString();
+    EXPECT_EQ(
+        announcements(samplingHost.events()),
+        QStringList({QStringLiteral("record:0"), QStringLiteral("stats:0"),
+                     QStringLiteral("speak:0"), QStringLiteral("minmax"), QStringLiteral("viewer"),
+                     QStringLiteral("redraw:0"), QStringLiteral("redraw:1"), QStringLiteral("sync"),
+                     QStringLiteral("mailcheck")}));
+    EXPECT_TRUE(samplingHost.events().contains(
+        QStringLiteral("status:Fetching data from weather station...")));
+    EXPECT_TRUE(cycle->hasFirstSampleBeenTaken());
+    EXPECT_TRUE(cycle->IsQNDReady());
+    EXPECT_FALSE(cycle->isSamplingInProgress());
+    EXPECT_FALSE(cycle->isFetchingWeather());
+    EXPECT_EQ(host->getAndResetHighestRainRate(), 0.0f) << "the peak starts again after a sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectionUnits, StationSample,
+                         ::testing::Values(LineCase{"Degrees", 0, QStringLiteral("225°")},
+                                           LineCase{"CompassPoints", 1,
+                                                    QStringLiteral("compass(225,1)")}),
+                         clocklog_test::CaseName{});
+
+TEST_F(SamplingCycleTest, ACycleInProgressIsNotStartedAgainAndTheTickStartsTheNext) {
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    ASSERT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
+
+    stationReads({.temperature = 19.0f});
+    clock.advanceTo(firstTick + 600.0);
+    EXPECT_TRUE(monthLine(0, slotAt(10, 10)).contains(QStringLiteral(" T:19.00 ")));
+    EXPECT_EQ(entryCount(QStringLiteral("Fetching data from weather station...")), 2);
+}
+
+// ---- Plausibility clamps ------------------------------------------------------------------
+
+struct ClampCase {
+    std::string name;
+    float SamplingWorkingValues::*field;
+    float value;
+    float expected;
+    const char* log;  ///< nullptr: the value passes
+};
+void PrintTo(const ClampCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Clamps : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(Clamps, ReplaceImplausibleValuesWithTheirDefault) {
+    const ClampCase& c = GetParam();
+    SamplingWorkingValues v;
+    v.temperature = 15.0f;
+    v.dewpoint = 8.0f;
+    v.windchill = 14.0f;
+    v.pressure = 1010.0f;
+    v.windspeed = 10.0f;
+    v.*c.field = c.value;
+    QStringList logs;
+    fixUpData(v, [&logs](const QString& line) { logs << line; });
+
+    EXPECT_FLOAT_EQ(v.*c.field, c.expected);
+    EXPECT_EQ(logs, c.log ? QStringList{QString::fromUtf8(c.log)} : QStringList{});
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+const char* const kWindHigh = "Received wind speed greater than 350km/h, setting to default value";
+const char* const kWindLow = "Received wind speed less than 0km/h, setting to default value";
+const char* const kPressureLow = "Received pressure less than 600 mBar, setting to default value";
+const char* const kPressureHigh =
+    "Received pressure greater than 2000 mBar, setting to default value";
+const char* const kDewHigh = "Received dew point greater than 100°C, setting to default value";
+const char* const kDewLow = "Received dew point less than -100°C, setting to default value";
+const char* const kTempHigh = "Received temperature greater than 100°C, setting to default value";
+const char* const kTempLow = "Received temperature less than -100°C, setting to default value";
+const char* const kChillHigh = "Received windchill greater than 100°C, setting to default value";
+const char* const kChillLow = "Received windchill less than -100°C, setting to default value";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Clamps,
+    ::testing::Values(
+        ClampCase{"WindAbove350", &SamplingWorkingValues::windspeed, 351.0f, 0.0f, kWindHigh},
+        ClampCase{"WindOf350Stays", &SamplingWorkingValues::windspeed, 350.0f, 350.0f, nullptr},
+        ClampCase{"WindBelowZero", &SamplingWorkingValues::windspeed, -0.5f, 0.0f, kWindLow},
+        ClampCase{"WindNotANumber", &SamplingWorkingValues::windspeed, kNaN, 0.0f, kWindHigh},
+        ClampCase{"PressureBelow600", &SamplingWorkingValues::pressure, 599.9f, 1000.0f,
+                  kPressureLow},
+        ClampCase{"PressureOf600Stays", &SamplingWorkingValues::pressure, 600.0f, 600.0f, nullptr},
+        ClampCase{"PressureOf2000Stays", &SamplingWorkingValues::pressure, 2000.0f, 2000.0f,
+                  nullptr},
+        ClampCase{"PressureAbove2000", &SamplingWorkingValues::pressure, 2000.5f, 1000.0f,
+                  kPressureHigh},
+        ClampCase{"PressureNotANumber", &SamplingWorkingValues::pressure, kNaN, 1000.0f,
+                  kPressureLow},
+        ClampCase{"DewPointAbove100", &SamplingWorkingValues::dewpoint, 100.5f, 10.0f, kDewHigh},
+        ClampCase{"DewPointBelowMinus100", &SamplingWorkingValues::dewpoint, -100.5f, 10.0f,
+                  kDewLow},
+        ClampCase{"DewPointNotANumber", &SamplingWorkingValues::dewpoint, kNaN, 10.0f, kDewHigh},
+        ClampCase{"TemperatureAbove100", &SamplingWorkingValues::temperature, 100.5f, 10.0f,
+                  kTempHigh},
+        ClampCase{"TemperatureOf100Stays", &SamplingWorkingValues::temperature, 100.0f, 100.0f,
+                  nullptr},
+        ClampCase{"TemperatureOfMinus100Stays", &SamplingWorkingValues::temperature, -100.0f,
+                  -100.0f, nullptr},
+        ClampCase{"TemperatureBelowMinus100", &SamplingWorkingValues::temperature, -100.5f, 10.0f,
+                  kTempLow},
+        ClampCase{"TemperatureNotANumber", &SamplingWorkingValues::temperature, kNaN, 10.0f,
+                  kTempHigh},
+        ClampCase{"WindChillAbove100", &SamplingWorkingValues::windchill, 101.0f, 10.0f,
+                  kChillHigh},
+        ClampCase{"WindChillBelowMinus100", &SamplingWorkingValues::windchill, -101.0f, 10.0f,
+                  kChillLow},
+        ClampCase{"WindChillNotANumber", &SamplingWorkingValues::windchill, kNaN, 10.0f,
+                  kChillHigh}),
+    clocklog_test::CaseName{});
+
+TEST_F(SamplingCycleTest, ClampedValuesAreStoredAsAGoodSample) {
+    startDataManagers();
+    stationReads({.pressure = 599.9f, .average_windspeed = 351.0f});
+    clock.advanceTo(firstTick);
+
+    const QString line = monthLine(0, slotAt(10, 0));
+    EXPECT_TRUE(line.contains(QStringLiteral(" Pr:1000.0000 W:0.00 "))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" V:4 ")));
+    EXPECT_TRUE(logged(QString::fromUtf8(kWindHigh)));
+    EXPECT_TRUE(logged(QString::fromUtf8(kPressureLow)));
+}
+
+// ---- Readiness checks ------------------------------------------------------------------------
+
+TEST_F(SamplingCycleTest, MissingQuantitiesAreCheckedAgainTenSecondsLater) {
+    startDataManagers();
+    stationReads({.missing = {ChannelType::AverageWindSpeed, ChannelType::OutsideHumidity}});
+
+    clock.advanceTo(firstTick);
+    clock.advanceTo(firstTick + 10.0);
+    EXPECT_TRUE(monthLine(0, slotAt(10, 0)).isEmpty()) << "nothing stored before the data are";
+    EXPECT_EQ(cycle->readinessChecks(), 2);
+    EXPECT_FALSE(cycle->isFetchingWeather());
+
+    stationReads({});  // present at the third check
+    clock.advanceTo(firstTick + 20.0);
+
+    EXPECT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
+    EXPECT_EQ(cycle->readinessChecks(), 0);
+    EXPECT_EQ(entryCount(QStringLiteral("Wind speed not ready...")), 2);
+    EXPECT_EQ(entryCount(QStringLiteral("External rh not ready...")), 2);
+    EXPECT_EQ(entryCount(kRetry), 2);
+    EXPECT_EQ(entryCount(QStringLiteral("Temperature not ready...")), 0);
+    // One group per check, the missing quantities in their order, then the retry.
+    const qsizetype first = sink.entries.indexOf(QStringLiteral("Wind speed not ready..."));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(sink.entries.mid(first, 3),
+              QStringList({QStringLiteral("Wind speed not ready..."),
+                           QStringLiteral("External rh not ready..."), kRetry}));
+    EXPECT_FALSE(logged(kGiveUp));
+    EXPECT_TRUE(samplingHost.mails().empty());
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), 1);
+}
+
+TEST_F(SamplingCycleTest, AfterFiveChecksTheSampleIsStoredAndTheFailureMailedOncePerDay) {
+    startDataManagers();
+    stationReads({.missing = {ChannelType::OutsideHumidity}});
+    clocklog_test::ConsoleCapture console;
+
+    for (int check = 0; check < 5; ++check) {
+        clock.advanceTo(firstTick + 10.0 * check);
+        ASSERT_TRUE(monthLine(0, slotAt(10, 0)).isEmpty()) << "check " << check + 1;
+        ASSERT_TRUE(monthLine(0, slotAt(10, 1)).isEmpty()) << "check " << check + 1;
+    }
+    clock.advanceTo(firstTick + 50.0);  // 10:01:20
+
+    EXPECT_EQ(entryCount(QStringLiteral("External rh not ready...")), 5);
+    EXPECT_EQ(entryCount(kRetry), 5);
+    EXPECT_EQ(entryCount(kGiveUp), 1);
+    const std::optional<DMSample> stored = storedMinute(0, slotAt(10, 1));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->validation, kGoodSample);
+    EXPECT_FLOAT_EQ(stored->rh, asStored(WeatherAlgorithms::calcRHInC(18.5f, 10.25f), 0))
+        << "humidity from temperature and dew point";
+    ASSERT_EQ(samplingHost.mails().size(), 1u);
+    EXPECT_EQ(samplingHost.mails()[0].subject, kSensorSubject);
+    EXPECT_EQ(samplingHost.mails()[0].content,
+              QStringLiteral("QND sensor failure at sample timeexternal humidity"));
+    EXPECT_EQ(samplingHost.mails()[0].address, QStringLiteral("admin@example.invalid"));
+    EXPECT_TRUE(
+        console.lines().contains(QStringLiteral("QND: sensor failure - sending admin email.")));
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("QND: Sensor failure admin email sent.")));
+
+    // The next sample gives up the same way, within the day: no second mail.
+    stationReads({.missing = {ChannelType::OutsideHumidity}});
+    for (int check = 0; check <= 5; ++check) clock.advanceTo(firstTick + 600.0 + 10.0 * check);
+    EXPECT_FALSE(monthLine(0, slotAt(10, 11)).isEmpty());
+    EXPECT_EQ(entryCount(kGiveUp), 2);
+    EXPECT_EQ(samplingHost.mails().size(), 1u);
+}
+
+// What the sixth check stores: a sample that lacks quantities is completed from the
+// formulas and the store's newest values, and its rain counter is never made up.
+struct GiveUpCase {
+    std::string name;
+    std::vector<ChannelType> missing;
+    float rainTotal;        ///< the station's counter at the failing sample
+    float storedRh;         ///< what the failing sample stores
+    float storedDewpoint;   ///< (the earlier sample stored 10.25)
+    float storedRainTotal;  ///< (the earlier sample stored 120.5)
+    bool fullyValid;        ///< records and statistics are told
+    QString mailBody;       ///< empty: no mail
+};
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GiveUp : public SamplingCycleTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(GiveUp, StoresWhatThereIs) {
+    const GiveUpCase& c = GetParam();
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    ASSERT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
+
+    StationValues failing;
+    failing.rain_total = c.rainTotal;
+    failing.missing = c.missing;
+    stationReads(failing);
+    for (int check = 0; check <= 5; ++check) clock.advanceTo(firstTick + 600.0 + 10.0 * check);
+
+    const std::optional<DMSample> stored = storedMinute(0, slotAt(10, 11));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->validation, kGoodSample);
+    EXPECT_FLOAT_EQ(stored->rh, c.storedRh);
+    EXPECT_FLOAT_EQ(stored->dewpoint_C, c.storedDewpoint);
+    EXPECT_FLOAT_EQ(stored->total_rain_in_mm, c.storedRainTotal);
+    EXPECT_FLOAT_EQ(stored->temperature_C, 18.5f);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), c.fullyValid ? 2 : 1);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("stats:0")), c.fullyValid ? 2 : 1);
+    const bool dewpointMissing =
+        std::find(c.missing.begin(), c.missing.end(), ChannelType::DewPoint) != c.missing.end();
+    EXPECT_EQ(logged(QStringLiteral("Error: Didn't get dew point, using last known or default.")),
+              dewpointMissing);
+    if (c.mailBody.isEmpty()) {
+        EXPECT_TRUE(samplingHost.mails().empty());
+    } else {
+        ASSERT_EQ(samplingHost.mails().size(), 1u);
+        EXPECT_EQ(samplingHost.mails()[0].content, c.mailBody);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GiveUp,
+    ::testing::Values(
+        GiveUpCase{"HumidityDefaultsWithoutDewPoint",
+                   {ChannelType::OutsideHumidity, ChannelType::DewPoint},
+                   120.5f,
+                   50.0f,
+                   10.25f,
+                   120.5f,
+                   false,
+                   QStringLiteral("QND sensor failure at sample timeexternal humidity")},
+        // A valid counter stays when only the rain rate is missing: a 0 would read as
+        // the whole counter falling as rain at the next sample.
+        GiveUpCase{"RainCounterKeptWithoutRainRate",
+                   {ChannelType::DewPoint, ChannelType::RainRate},
+                   130.0f,
+                   60.0f,
+                   10.25f,
+                   130.0f,
+                   false,
+                   QString()},
+        // A missing counter is not known: the store carries the last one.
+        GiveUpCase{"MissingRainCounterCarriesTheLastOne",
+                   {ChannelType::RainTotal},
+                   0.0f,
+                   60.0f,
+                   10.25f,
+                   120.5f,
+                   true,
+                   QStringLiteral("QND sensor failure at sample timeprecipitation")},
+        GiveUpCase{"EverySensorNamed",
+                   {ChannelType::OutsideTemperature, ChannelType::Pressure, ChannelType::RainTotal,
+                    ChannelType::AverageWindSpeed, ChannelType::OutsideHumidity,
+                    ChannelType::InsideTemperature, ChannelType::InsideHumidity},
+                   0.0f,
+                   50.0f,
+                   10.25f,
+                   120.5f,
+                   false,
+                   QStringLiteral("QND sensor failure at sample timeexternal temperaturepressure"
+                                  "precipitationwindexternal humidityinternal temperature"
+                                  "internal humidity")}),
+    clocklog_test::CaseName{});
+
+TEST_F(SamplingCycleTest, StaleStationDataEndTheCycleWithoutASample) {
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    ASSERT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
+
+    // An internet location is due, but a cycle the station fails stores nothing at all.
+    decoderReplies(1, 0, kCupertinoReply);
+    settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
+    // No driver sample since 09:59:50, more than 600 s before the next tick: the
+    // host's data go stale.
+    clock.advanceTo(firstTick + 599.0);
+    refreshStation();
+    ASSERT_FALSE(host->getCommsFlag());
+    for (int check = 0; check <= 5; ++check) {
+        clock.advanceTo(firstTick + 600.0 + 10.0 * check);
+        refreshStation();
+    }
+
+    EXPECT_EQ(entryCount(kCommsFailure), 1);
+    EXPECT_TRUE(monthLine(0, slotAt(10, 11)).isEmpty());
+    EXPECT_FALSE(lookup->isRunning());
+    EXPECT_EQ(entryCount(QStringLiteral(
+                  "---Fetching weather data for Cupertino, California using Scripted decoder---")),
+              0);
+    EXPECT_TRUE(monthLine(1, slotAt(10, 11)).isEmpty());
+    EXPECT_FALSE(cycle->isFetchingWeather());
+    EXPECT_EQ(samplingHost.count(QStringLiteral("sync")), 1) << "the failed cycle does not end";
+
+    // The next tick starts afresh with five new checks.
+    clock.advanceTo(firstTick + 1200.0);
+    EXPECT_EQ(entryCount(QStringLiteral("Temperature not ready...")), 6);
+    EXPECT_EQ(cycle->readinessChecks(), 1);
+}
+
+// ---- Internet locations ---------------------------------------------------------------------
+
+TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {
+    settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
+    settings->setString(QStringLiteral("Location3InUse"), QStringLiteral("YES"));
+    decoderReplies(1, 0, kCupertinoReply);
+    decoderReplies(2, 0, kSydneyReply);
+    writeEarlierMinute(1, slotAt(9, 55), 20.0f, 33.0f);
+    startDataManagers();
+    stationReads({});  // its rain counter is valid: 120.5
+
+    clock.advanceTo(firstTick);
+    ASSERT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty()) << "the station is stored at once";
+    ASSERT_TRUE(lookup->isRunning());
+    EXPECT_TRUE(logged(QStringLiteral(
+        "---Fetching weather data for Cupertino, California using Scripted decoder---")));
+    EXPECT_TRUE(samplingHost.events().contains(
+        QStringLiteral("status:Fetching data for Cupertino, California")));
+    // The update-now action during a fetch is ignored.
+    cycle->update_weather();
+    EXPECT_EQ(entryCount(QStringLiteral("Fetching data from weather station...")), 1);
+
+    ASSERT_TRUE(finishDecoderFetch());
+    const std::optional<DMSample> cupertino = storedMinute(1, slotAt(10, 0));
+    ASSERT_TRUE(cupertino);
+    EXPECT_EQ(cupertino->validation, kGoodSample);
+    EXPECT_FLOAT_EQ(cupertino->temperature_C, 21.5f);
+    EXPECT_FLOAT_EQ(cupertino->dewpoint_C, 11.25f);
+    EXPECT_FLOAT_EQ(cupertino->pressure_mB, 1012.5f);
+    EXPECT_FLOAT_EQ(cupertino->windspeed_kmh, 18.5f);
+    EXPECT_FLOAT_EQ(cupertino->windchill_C,
+                    asStored(WeatherAlgorithms::calcWindChillInC(21.5f, 18.5f), 2));
+    EXPECT_FLOAT_EQ(cupertino->rh, asStored(WeatherAlgorithms::calcRHInC(21.5f, 11.25f), 0));
+    EXPECT_FLOAT_EQ(cupertino->precipitation_mm, 1.2f) << "no rate: estimated from the conditions";
+    // The tool reports no rain counter; the location keeps its own, not the station's
+    // and not the record's empty one.
+    EXPECT_FLOAT_EQ(cupertino->total_rain_in_mm, 33.0f);
+    EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"Light Rain\"")));
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:1")), 1);
+
+    ASSERT_TRUE(finishDecoderFetch());
+    const std::optional<DMSample> sydney = storedMinute(2, slotAt(10, 0));
+    ASSERT_TRUE(sydney);
+    EXPECT_FLOAT_EQ(sydney->temperature_C, 9.5f);
+    EXPECT_FLOAT_EQ(sydney->precipitation_mm, 0.0f);
+    EXPECT_FALSE(cycle->isFetchingWeather());
+    EXPECT_EQ(samplingHost.count(QStringLiteral("redraw:0")), 3) << "once per stored location";
+    EXPECT_EQ(samplingHost.count(QStringLiteral("redraw:1")), 1);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("sync")), 1);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("mailcheck")), 1);
+
+    // 600 s later only the station is sampled; the cycle ends without a fetch.
+    stationReads({});
+    clock.advanceTo(firstTick + 600.0);
+    EXPECT_FALSE(monthLine(0, slotAt(10, 10)).isEmpty());
+    EXPECT_FALSE(lookup->isRunning());
+    EXPECT_FALSE(storedMinute(1, slotAt(10, 10)).has_value() &&
+                 storedMinute(1, slotAt(10, 10))->validation == kGoodSample);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("sync")), 2);
+
+    // 1200 s after their last samples both are due again.
+    stationReads({});
+    clock.advanceTo(firstTick + 1200.0);
+    ASSERT_TRUE(lookup->isRunning());
+    ASSERT_TRUE(finishDecoderFetch());
+    ASSERT_TRUE(finishDecoderFetch());
+    ASSERT_TRUE(storedMinute(1, slotAt(10, 20)));
+    EXPECT_EQ(storedMinute(1, slotAt(10, 20))->validation, kGoodSample);
+    EXPECT_EQ(storedMinute(2, slotAt(10, 20))->validation, kGoodSample);
+    EXPECT_EQ(entryCount(QStringLiteral(
+                  "---Fetching weather data for Cupertino, California using Scripted decoder---")),
+              2);
+}
+
+TEST_F(SamplingCycleTest, ALocationWithoutDecoderNamesIsSkipped) {
+    settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
+    settings->setString(QStringLiteral("Location2decoderName"), QString());
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+
+    EXPECT_FALSE(lookup->isRunning());
+    EXPECT_FALSE(cycle->isFetchingWeather());
+    EXPECT_EQ(samplingHost.count(QStringLiteral("sync")), 1);
+    EXPECT_FALSE(storedMinute(1, slotAt(10, 0)).has_value() &&
+                 storedMinute(1, slotAt(10, 0))->validation == kGoodSample);
+}
+
+TEST_F(SamplingCycleTest, ASourceWithoutMainQuantitiesFallsBackToTheNextSource) {
+    settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
+    decoderReplies(1, 0, reply(QStringLiteral("OBS.currentconditions: \"Fog\" \n")));
+    decoderReplies(1, 1, kCupertinoReply);
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+
+    ASSERT_TRUE(finishDecoderFetch());
+    EXPECT_TRUE(logged(QStringLiteral("Trying the next weather source for this location...")));
+    EXPECT_EQ(cycle->currentDecoder(), 1);
+    ASSERT_TRUE(finishDecoderFetch());
+    const std::optional<DMSample> stored = storedMinute(1, slotAt(10, 0));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->validation, kGoodSample);
+    EXPECT_FLOAT_EQ(stored->temperature_C, 21.5f);
+    EXPECT_FALSE(cycle->isFetchingWeather());
+}
+
+TEST_F(SamplingCycleTest, NoTemperatureDewPointOrPressureGivesASynthesizedSample) {
+    settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
+    decoderReplies(1, 0, reply(QStringLiteral("OBS.windspeed: 10 \nOBS.winddirection: 45 \n")));
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    ASSERT_TRUE(finishDecoderFetch());
+
+    const std::optional<DMSample> stored = storedMinute(1, slotAt(10, 0));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->validation, kSynthesizedSample);
+    EXPECT_FLOAT_EQ(stored->temperature_C, 10.0f);
+    EXPECT_FLOAT_EQ(stored->pressure_mB, 1000.0f);
+    EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"N/A\" V:1 ")));
+    const qsizetype first = sink.entries.indexOf(kSynthLine1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(sink.entries.value(first + 1), kSynthLine2);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:1")), 0);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("stats:1")), 0);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("speak:1")), 0);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("minmax")), 2) << "after every stored location";
+    EXPECT_FALSE(cycle->isFetchingWeather());
+}
+
+// ---- Threads and start-up --------------------------------------------------------------------
+
+TEST_F(SamplingCycleTest, ACycleAskedForOnAnotherThreadRunsOnTheMainThread) {
+    startDataManagers();
+    stationReads({});
+    clock.setNow(firstTick);
+
+    std::thread worker([this] { cycle->update_weather(); });
+    worker.join();
+    EXPECT_TRUE(samplingHost.events().isEmpty()) << "nothing ran on the asking thread";
+
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [this] { return samplingHost.count(QStringLiteral("redraw:1")) == 1; }));
+    EXPECT_FALSE(samplingHost.touchedOffMainThread());
+    EXPECT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
+}
+
+TEST_F(SamplingCycleTest, WithoutAStationNothingIsSampledAndTheCycleNeverEnds) {
+    settings->setString(QStringLiteral("docsVersion"), QStringLiteral("0"));
+    settings->setString(QStringLiteral("locationSet"), QStringLiteral("NO"));
+    samplingHost.have_station = false;
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    clock.advanceTo(firstTick + 600.0);
+
+    EXPECT_TRUE(cycle->isFetchingWeather());
+    EXPECT_FALSE(logged(QStringLiteral("Fetching data from weather station...")));
+    EXPECT_TRUE(monthLine(0, slotAt(10, 0)).isEmpty());
+    // The first-run questions were asked once, by the one cycle that started.
+    EXPECT_EQ(samplingHost.events(),
+              QStringList({QStringLiteral("readManual"), QStringLiteral("locationSet")}));
+    EXPECT_EQ(settings->integerForKey(QStringLiteral("docsVersion")), 9);
+}
