@@ -1,15 +1,18 @@
 #pragma once
 // What the data store needs from its owner (the application controller): the log
 // window, the console trace, the fatal stop, the alerts about damaged data files,
-// the statistics re-initialisation of a location, and the pause of the alert cycle
-// while a month cache is laid out. The store calls it; the controller implements
-// it; tests record.
+// the statistics re-initialisation of a location, the pause of the alert cycle
+// while a month cache is laid out, and the few live values and texts of the
+// controller that the data manager's texts and wind-run rose show. The store
+// calls it; the controller implements it; tests record.
 //
 // Thread-safety: called on the thread that runs the store operation (the main
 // thread, the cache set-up's thread, or a worker reading stored minutes); the
 // implementations hand work to the main thread themselves.
 
 #include <QString>
+
+#include "store/DataTypeCode.h"
 
 class DataManagerHost {
 public:
@@ -39,7 +42,38 @@ public:
         fatalStop(title, message);
         return false;
     }
+    /// A critical alert titled `title` with `message` and the one button "Quit" about
+    /// a damaged statistics file; then the relauncher is stopped and the program ends
+    /// at once. Tests observe it and go on.
+    virtual void corruptDataStop(const QString& title, const QString& message) {
+        fatalStop(title, message);
+    }
     /// The alert cycle is stopped while a month cache is laid out, and started again.
     virtual void stopAllThreads() {}
     virtual void startAllThreads() {}
+
+    // ---- live values and texts of the controller (the web keys, trend texts and
+    // the wind-run rose read them; called on the caller's thread) ----
+
+    /// The controller's unit text of a quantity in the user's units ("°C", "mb" ...).
+    virtual QString getUnitsString(DataTypeCode code) {
+        static_cast<void>(code);
+        return {};
+    }
+    /// The controller's current conditions text of a location; empty when it has none.
+    virtual QString currentConditionsText(int location) {
+        static_cast<void>(location);
+        return {};
+    }
+    /// The real-time average wind direction, degrees.
+    virtual float realTimeAverageWindDirection() { return 0.0f; }
+    /// The three-hour pressure change in millibars.
+    virtual float pressureDelta3Unconverted() { return 0.0f; }
+    /// The station's present reading of wind speed (km/h) and direction (degrees);
+    /// false when there is none.
+    virtual bool liveWind(float* speed_kmh, float* direction) {
+        static_cast<void>(speed_kmh);
+        static_cast<void>(direction);
+        return false;
+    }
 };

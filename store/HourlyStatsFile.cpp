@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/MonthFileScanImpl.h"
+#include "store/StandInMinutes.h"
 #include "store/TextNumbers.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -161,9 +162,22 @@ std::string buildText(const MonthSamples& samples, int location) {
     bool seenValid = false;
     int minute = 0, hour = 0, day = 1, dayMinutes = 0;
     HourRecord record{};
+    // Readings are stored once per sampling period with fill copies between them:
+    // the sums count each reading for the minutes it stands for.
+    StandInMinutes standIn;
     for (int i = 0; i < n; ++i) {
         const DMSample& s = samples.at(i);
         const bool valid = isStoredSample(s.validation);
+        int standsFor = 1;
+        if (repeat == 1) {
+            if (valid) {
+                standsFor = standIn.take();
+            } else if (s.validation == kFillCopy) {
+                standIn.fillCopy();
+            } else {
+                standIn.other();
+            }
+        }
         for (int k = 0; k < repeat; ++k) {
             if (dayMinutes == 1440) {
                 putHourLine(out, day, hour, record);
@@ -181,27 +195,29 @@ std::string buildText(const MonthSamples& samples, int location) {
                     setMinMaxAverage(record[static_cast<std::size_t>(c)], s, 0, c);
                 for (int c = kHourRain; c < kHourChannelCount; ++c)
                     record[static_cast<std::size_t>(c)] = {};
-                if (valid) seenValid = true;
             } else {
                 for (int c = 0; c < kHourRain; ++c) {
                     calcMinMaxAverage(record[static_cast<std::size_t>(c)], s, minute, c);
                 }
-                if (valid) {
-                    if (location == 0) {
-                        const float rise = s.total_rain_in_mm - previousTotal;
-                        if (rise >= 0.0f && seenValid && rise < 30.0f)
-                            record[kHourRain].max += rise;
-                        previousTotal = s.total_rain_in_mm;
-                    } else {
-                        record[kHourRain].max += s.precipitation_mm / 60.0f;
-                        previousTotal = s.precipitation_mm / 60.0f;
-                    }
-                    if (s.windspeed_kmh > 0.0f) record[kHourWindRun].max += s.windspeed_kmh / 60.0f;
-                    if (WeatherAlgorithms::isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
-                        record[kHourBrightSunshine].max += 1.0f / 60.0f;
-                    }
-                    seenValid = true;
+            }
+            // The sums take the hour's first minute too: readings taken on the hour
+            // are a sixth of them at the usual ten-minute sampling.
+            if (valid) {
+                const float minutes = static_cast<float>(standsFor);
+                if (location == 0) {
+                    const float rise = s.total_rain_in_mm - previousTotal;
+                    if (rise >= 0.0f && seenValid && rise < 30.0f) record[kHourRain].max += rise;
+                    previousTotal = s.total_rain_in_mm;
+                } else {
+                    record[kHourRain].max += s.precipitation_mm / 60.0f * minutes;
+                    previousTotal = s.precipitation_mm / 60.0f;
                 }
+                if (s.windspeed_kmh > 0.0f)
+                    record[kHourWindRun].max += s.windspeed_kmh / 60.0f * minutes;
+                if (WeatherAlgorithms::isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
+                    record[kHourBrightSunshine].max += minutes / 60.0f;
+                }
+                seenValid = true;
             }
             ++minute;
             ++dayMinutes;
@@ -240,6 +256,13 @@ std::unique_ptr<HourStatsMonth> parse(std::string_view text) {
     p = s;
 
     auto month = std::make_unique<HourStatsMonth>();
+    // An hour without a line has no data; left at zero it would read as an hour of
+    // zeros.
+    for (auto& day : month->hours) {
+        for (HourRecord& record : day) {
+            for (HourStats& st : record) st = {0.0f, -1, 0.0f, -1, 0.0f};
+        }
+    }
     int lastDay = 0;
     while (p < end) {
         int day = 0, hour = 0;

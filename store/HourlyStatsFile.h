@@ -60,7 +60,8 @@ using HourRecord = std::array<HourStats, kHourChannelCount>;
 struct HourStatsMonth {
     /// The day (1-based) of the last hour line read: the month's days for a whole file.
     int day_count = 0;
-    /// hours[d - 1][h]: day d, hour h. Hours without a line stay zero.
+    /// hours[d - 1][h]: day d, hour h. Hours without a line in the file hold no data
+    /// (every minute -1, every value 0).
     HourRecord hours[31][24];
 
     /// An hour record has data when its temperature maximum has a minute.

@@ -2,7 +2,9 @@
 // The data manager of one location (index 0-2): the month it holds in memory and
 // its month file, the month cache that answers sample indexes, the store of each
 // reading with its gap filling and station-history merge, the cache set-up, the
-// display units, and the test archive.
+// display units, the test archive, and what is computed from the stored minutes:
+// minima and maxima over a period, rain totals and wind run, the value accessors,
+// and the direction, trend and key texts.
 //
 // Time: "now" is the clock service's (qnd::Clock::shared()); months, days and slots
 // are local wall-clock time in the zone now in force.
@@ -26,10 +28,18 @@
 // arithmetic needs no lock. set_units() is called on the main thread; convert()
 // reads the unit choices without a lock. The station's driver thread is paused
 // before the monitor is taken for a store and resumed after it is released.
+//
+// Min/max: builds of a MinMaxStruct are serialised per manager by their own mutex,
+// which also guards the record of the last build, the annual record and the memo;
+// a build takes the monitor month by month while it walks, never the other way
+// round, so no build may be started with the monitor held. The key texts have
+// their own mutex. The accessors and totals keep no state.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,8 +48,10 @@
 #include "store/DMSample.h"
 #include "store/DMSampleCache.h"
 #include "store/DataPaths.h"
+#include "store/MinMaxStruct.h"
 #include "store/ReadingToStore.h"
 #include "store/UnitChoices.h"
+#include "store/WindRunData.h"
 
 class DataManagerHost;
 class StationHistorySource;
@@ -202,6 +214,169 @@ public:
         return units_.reverseConvert(value, code);
     }
 
+    // ---- min/max over a period (QNDDataManagerMinMax.cpp) ----
+
+    /// Every minimum 10000 and maximum -10000 (the cloud base minimum 1000000);
+    /// indexes, start, period and flag 0.
+    static void initMinMaxStruct(MinMaxStruct& out);
+    /// Minima and maxima (never indexes) to display units.
+    void convertMinMaxStruct(MinMaxStruct& m) const;
+    /// The extremes of the `hours` before `startIndex` (a negative start is 0).
+    /// `use_invalid` takes every stored minute, else station readings only;
+    /// `adjust_for_graphs` widens the walk by a day and a minute and widens the
+    /// ranges the graphs read through the item getters.
+    MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
+                                             bool convert, bool adjust_for_graphs);
+    /// The same in display units.
+    MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
+                                             bool adjust_for_graphs) {
+        return initMinMaxOverPeriodInHours(hours, startIndex, use_invalid, true, adjust_for_graphs);
+    }
+    /// Builds this year's record (display units, station readings only).
+    void initAnnualMinMax();
+    /// This year's record, built when needed; it also becomes the last build's record.
+    MinMaxStruct useAnnualMinMax();
+    /// The minimum or maximum of a quantity in the last build's record, as it stands.
+    float get_min_item_converted(DataTypeCode code);
+    float get_max_item_converted(DataTypeCode code);
+    /// A copy of the last build's record.
+    MinMaxStruct minMaxCurrent() const;
+    /// The annual period in hours for the clock's now: minutes since 1 January / 60.
+    static float annualHours();
+
+    // ---- rain totals and wind run (QNDDataManagerTotals.cpp) ----
+
+    /// Rain of the `hours` before `startIndex`, in the rain display unit.
+    float getTotalPrecipitationOverPeriod(float hours, int startIndex, bool use_invalid);
+    float get24HrRain();
+    /// Rain since local midnight (0 in the first hour of the day).
+    float getDailyRain();
+    /// Today's rain as it stood an hour ago.
+    float getDailyRain1HourAgoConverted();
+    float getDailyPrecipitation1HourAgoConverted() { return getDailyRain1HourAgoConverted(); }
+    /// Today's rain plus the station counter's rise since the newest stored minute;
+    /// a counter that fell (a reset) adds nothing.
+    float getDailyRainWithCurrent(float currentCounter_mm);
+    /// The rain counter (mm) of the newest stored station reading before index 0.
+    float getLastKnownRawRainInMM();
+    /// Wind run of the `hours` from `startIndex`, in the wind-run display unit.
+    float getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid);
+    float getDailyWindRun();
+    /// Minutes since local midnight.
+    static int getSampleOfDay();
+    /// The wind run by whole degree over the indexes oldest..newest.
+    void getWindRunData(WindRunData& out, int oldest, int newest);
+
+    // ---- value accessors (QNDDataManagerAccessors.cpp) ----
+
+    float get_current_windspeed() const { return cur_.windspeed.load(); }
+    float get_current_winddirection() const { return cur_.winddirection.load(); }
+    float get_current_rain_rate() const { return cur_.precipitation.load(); }
+    float get_current_rh() const { return cur_.rh.load(); }
+    float get_current_int_humidity() const { return cur_.int_hum.load(); }
+    float get_current_solar_radiation() const { return cur_.solar_radiation.load(); }
+    float get_current_uv_index() const { return cur_.uv_index.load(); }
+
+    float get_current_temperature_converted() const;
+    float get_current_dewpoint_converted() const;
+    float get_current_windchill_converted() const;
+    float get_current_pressure_converted() const;
+    float get_current_windspeed_converted() const;
+    float get_current_gust_converted() const;
+    float get_current_rain_rate_converted() const;
+    float get_current_internal_temperature_converted() const;
+    float get_current_heat_index_converted() const;
+    float get_current_cloud_base_converted();
+
+    /// which 0: the stored value; any other: the display value.
+    float get_current_temperature_in_units(int which) const;
+    float get_current_dewpoint_in_units(int which) const;
+    float get_current_windchill_in_units(int which) const;
+    float get_current_pressure_in_units(int which) const;
+    float get_current_windspeed_in_units(int which) const;
+    float get_current_gust_in_units(int which) const;
+    float get_current_int_temperature_in_units(int which) const;
+
+    float getTemperatureAtIndexConverted(int index);
+    float getDewpointAtIndexConverted(int index);
+    float getWindchillAtIndexConverted(int index);
+    float getPressureAtIndexConverted(int index);
+    float getWindspeedAtIndexConverted(int index);
+    float getGustAtIndexConverted(int index);
+    float getPrecipitationAtIndexConverted(int index);
+    float getTotalRainInMMAtIndexConverted(int index);
+    float getIntTemperatureAtIndexConverted(int index);
+    float getWinddirectionAtIndex(int index);
+    /// Humidity; a value above 100, below 0 or not a number gives 50.
+    float getRHAtIndexConverted(int index);
+    float getIntRHAtIndexConverted(int index);
+    float getSolarRadiationAtIndexConverted(int index);
+    float getUVAtIndexConverted(int index);
+    float getHeatIndexAtIndexConverted(int index);
+    /// Cloud base in the height display unit, and in feet.
+    float getCloudBaseAtIndexConverted(int index);
+    float getCloudBaseAtIndex(int index);
+
+    float getTemperature1HourAgoConverted();
+    float getDewpoint1HourAgoConverted();
+    float getWindchill1HourAgoConverted();
+    float getPressure1HourAgoConverted();
+    float getWindspeed1HourAgoConverted();
+    float getWindGust1HourAgoConverted();
+    float getPrecipitation1HourAgoConverted();
+    float getInternalTemperature1HourAgoConverted();
+    float getWindDirection1HourAgoConverted();
+    float getRH1HourAgoConverted();
+    float getInternalRH1HourAgoConverted();
+    float getSolarRadiation1HourAgoConverted();
+    float getUV1HourAgoConverted();
+    float getHeatIndex1HourAgoConverted();
+    float getCloudBase1HourAgoConverted();
+    float getPressure3HoursAgo();
+    float getPressure3HoursAgoConverted();
+
+    /// The current value of a quantity code in display units.
+    float getCurrentValueConverted(DataTypeCode code);
+    /// The value of a stored minute by quantity code (1-12).
+    float get_data_converted_at_index(DataTypeCode code, int index);
+    /// Extra sensors and totals of a stored minute by quantity code.
+    float getDataAtIndexConverted(DataTypeCode code, int index);
+    /// "%d-%b-%Y at %H:%M" of an index's date, through the string table.
+    QString getDateAtIndexAsString(int index) const;
+    /// The conditions text of a stored minute, "N/A" when it has none.
+    QString get_conditions_at_index(int index);
+    /// The change of a quantity over the last hour in display units; 10,000,000 when
+    /// the minute an hour ago is not usable.
+    float getHourDelta(DataTypeCode code);
+
+    // ---- texts and calendar (QNDDataManagerTexts.cpp) ----
+
+    /// Compass words of a direction: units 1 gives 32 points, any other value four.
+    static QString getDirectionAsCompass(float degrees, int units);
+    static QString getDirectionAsCompassFullyExpanded(float degrees, int units) {
+        return getDirectionAsCompass(degrees, units);
+    }
+    /// The same with the four-word North under its own key.
+    static QString getDirectionAsCompassMoreEnglish(float degrees, int units);
+    /// The 16-point abbreviation of a direction, and of the live average direction.
+    static QString directionAs16Short(float degrees);
+    QString getWindDirection16ShortString();
+    /// The tendency words of a three-hour change in mb, and of the controller's.
+    static QString barometricTrendFor(float change_mb);
+    QString getBarometericTrendString();
+    /// " " when scrolled; "(Cal)" above 1,000,000; else "(%.1f)" of the change.
+    static QString fill_delta_str(float change, DataTypeCode code, bool scrolled);
+    /// Refills the key texts from the newest stored minute.
+    void generateWebKeyData();
+    /// A key text (slot 0-15); empty when out of range or never filled.
+    QString getDataAsString(int slot) const;
+
+    static int getDaysInMonth(int month, int year);
+    static int getNumberOfSamplesInMonth(int month, int year);
+    static int getDaysInScalarYear(int year);
+    /// Day 1 of the date's local month at 00:00:01.
+    static double firstSecondOfMonth(double date);
+
     // ---- test archive ----
 
     void setLocationForTest();
@@ -260,6 +435,39 @@ private:
     void pauseStation();
     void resumeStation();
 
+    /// One minute of a walk: the sample, and its month and slot when it lies in a
+    /// cached month (for the extras).
+    struct WalkStep {
+        int index = 0;
+        const DMSample* sample = nullptr;
+        const MonthSamples* month = nullptr;
+        int slot = 0;
+    };
+    /// Calls `fn` for every index from `oldest` down to `newest` (oldest first). The
+    /// monitor is taken for each month's run of indexes, not across the whole walk.
+    void walkIndexes(int oldest, int newest, const std::function<void(const WalkStep&)>& fn);
+
+    // Min/max (QNDDataManagerMinMax.cpp).
+    struct MinMaxMemo {
+        bool set = false;
+        float hours = 0.0f;
+        int start_index = 0;
+        bool use_invalid = false;
+        bool convert = false;
+        bool adjust_for_graphs = false;
+        double data_time = 0.0;  ///< time of the last stored sample when built
+        MinMaxStruct returned{};
+        MinMaxStruct current{};
+    };
+    MinMaxStruct buildMinMax(float hours, int startIndex, bool use_invalid, bool convert,
+                             bool adjust_for_graphs);
+    MinMaxStruct annualLocked();
+    float minMaxItem(DataTypeCode code, bool max, const char* name);
+
+    // Accessors.
+    float heatIndexOf(const DMSample& s) const;
+    static float cloudBaseFeetOf(const DMSample& s);
+
     const int location_;
     DataManagerHost& host_;
     qnd::Defaults& defaults_;
@@ -286,4 +494,16 @@ private:
     std::atomic<int> current_valid_state_{0};
     std::atomic<int> oldest_index_{2000000000};
     std::atomic<int> last_known_historical_sample_{0};
+
+    // Min/max records: guarded by minmax_mutex_ (taken before the monitor, never after).
+    mutable std::mutex minmax_mutex_;
+    MinMaxStruct min_max_current_{};
+    MinMaxStruct min_max_annual_{};
+    bool annual_min_max_initted_ = false;
+    double annual_data_time_ = -1.0;
+    MinMaxMemo memo_;
+
+    // The key texts: guarded by keys_mutex_.
+    mutable std::mutex keys_mutex_;
+    std::array<QString, 16> keyStrings_;
 };

@@ -311,3 +311,49 @@ void QNDDataManager::initLocation() {
     cur_.winddirection = newest.winddirection_degrees;
     current_valid_state_ = newest.validation;
 }
+
+// ---- walks ----
+
+void QNDDataManager::walkIndexes(int oldest, int newest,
+                                 const std::function<void(const WalkStep&)>& fn) {
+    static const DMSample kVoid = voidSample();
+    int i = oldest;
+    while (i >= newest && i >= 0) {
+        std::unique_lock lock(monitor_);
+        const int top = cache_.initted ? cache_.start_index : -1;
+        if (i > top) {
+            // Past the oldest cached month: the void sample, or (beyond fifty years)
+            // the month file of the date, read one minute at a time.
+            lock.unlock();
+            const int stop = std::max(newest, top + 1);
+            for (; i >= stop; --i) {
+                if (i <= kVoidSampleIndexLimit) {
+                    fn(WalkStep{i, &kVoid, nullptr, 0});
+                } else {
+                    const DMSample s = getSampleByIndex(i);
+                    fn(WalkStep{i, &s, nullptr, 0});
+                }
+            }
+            continue;
+        }
+        const std::optional<DMSampleCache::Place> place = cache_.locate(i);
+        CacheMonthRecord* rec = place ? &cache_.month(place->year, place->month) : nullptr;
+        if (rec && !rec->samples && !initCacheData(place->year, place->month)) rec = nullptr;
+        if (!rec || !rec->samples) {
+            fn(WalkStep{i, &kVoid, nullptr, 0});
+            --i;
+            continue;
+        }
+        const MonthSamples& month = *rec->samples;
+        const int stop = std::max(newest, std::max(rec->end_index, 0));
+        for (; i >= stop; --i) {
+            const int slot =
+                rec->end_index == 0 ? rec->start_index - i : std::max(rec->start_index - 1 - i, 0);
+            if (!MonthSamples::validSlot(slot)) {
+                fn(WalkStep{i, &kVoid, nullptr, 0});
+                continue;
+            }
+            fn(WalkStep{i, &month.at(slot), &month, slot});
+        }
+    }
+}

@@ -16,7 +16,7 @@
 namespace {
 
 // New months start at the first second of the 1st, local time.
-double firstSecondOfMonth(int year, int month) {
+double monthFirstSecond(int year, int month) {
     return storecal::localMidnight(year, month, 1) + 1.0;
 }
 
@@ -139,7 +139,7 @@ bool QNDDataManager::loadCurrentMonthData() {
     const storecal::LocalFields f = storecal::localFields(t);
     if (held_ && last_year_loaded_ == f.year && last_month_loaded_ == f.month) return true;
     host_.consoleTrace(QStringLiteral("Loading current month..."));
-    const double monthStart = firstSecondOfMonth(f.year, f.month);
+    const double monthStart = monthFirstSecond(f.year, f.month);
     std::optional<QString> path = paths_.getNewPathForDate(t, false);
     if (!path) {
         host_.consoleTrace(QStringLiteral(
@@ -245,7 +245,7 @@ bool QNDDataManager::makeHeld(int year, int month) {
             last_month_loaded_ = month;
             return true;
         case MonthRead::SetAside:
-            return startMonthAndSave(firstSecondOfMonth(year, month));
+            return startMonthAndSave(monthFirstSecond(year, month));
         case MonthRead::Missing:
         case MonthRead::Refused:
             return false;
@@ -320,7 +320,7 @@ void QNDDataManager::createLocation() {
     host_.consoleTrace(
         QStringLiteral("QNDDataManager:createLocation - No path to data. Will initialise path."));
     const storecal::LocalFields f = storecal::localFields(t);
-    if (!startMonthAndSave(firstSecondOfMonth(f.year, f.month))) {
+    if (!startMonthAndSave(monthFirstSecond(f.year, f.month))) {
         fatal(QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
                              "create data set. QND terminating..."),
               QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
@@ -349,7 +349,7 @@ void QNDDataManager::generateDebugArchiveYears(int firstYear, int lastYear) {
     std::lock_guard lock(monitor_);
     for (int year = firstYear; year <= lastYear; ++year) {
         for (int month = 1; month <= 12; ++month) {
-            if (initialiseMonth(firstSecondOfMonth(year, month), true)) saveDataSet();
+            if (initialiseMonth(monthFirstSecond(year, month), true)) saveDataSet();
         }
         host_.logEntry(QStringLiteral("Created test data for year %1, location %2")
                            .arg(year)

@@ -152,6 +152,9 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
         }
     }
     resumeStation();
+    // The station's annual extremes follow every stored reading; the build takes the
+    // monitor itself, month by month.
+    if (location_ == 0) initAnnualMinMax();
 }
 
 void QNDDataManager::insert_synth_data(bool save) {

@@ -61,6 +61,22 @@ public:
     }
     void stopAllThreads() override { ++threadStops; }
     void startAllThreads() override { ++threadStarts; }
+    QString getUnitsString(DataTypeCode code) override {
+        const auto it = unitTexts.find(code);
+        return it == unitTexts.end() ? QString() : it->second;
+    }
+    QString currentConditionsText(int location) override {
+        static_cast<void>(location);
+        return conditions;
+    }
+    float realTimeAverageWindDirection() override { return averageDirection; }
+    float pressureDelta3Unconverted() override { return pressureDelta3; }
+    bool liveWind(float* speed_kmh, float* direction) override {
+        if (!hasLiveWind) return false;
+        *speed_kmh = liveSpeed;
+        *direction = liveDirection;
+        return true;
+    }
 
     static bool has(const QStringList& list, const QString& fragment) {
         for (const QString& s : list) {
@@ -75,6 +91,13 @@ public:
     bool chooseInitialize = false;
     int threadStops = 0;
     int threadStarts = 0;
+    std::map<DataTypeCode, QString> unitTexts;
+    QString conditions;
+    float averageDirection = 0.0f;
+    float pressureDelta3 = 0.0f;
+    bool hasLiveWind = false;
+    float liveSpeed = 0.0f;
+    float liveDirection = 0.0f;
 };
 
 /// The station's archive: records by minute (seconds since 1970 / 60).

@@ -77,8 +77,8 @@ TEST(HourlyStatsFileTest, AnHourWithDataAndAnHourWithout) {
               "200.000\t0\t200.000\t0\t200.0000\t\t"     // solar
               "1.500\t0\t1.500\t0\t1.5000\t\t"           // UV
               "1.000\t0\t0\t0\t0\t"                      // rain: the counter rose 1 mm
-              "0.200\t0\t0\t0\t0\t"                      // wind run: two minutes at 6 km/h
-              "0.033\t0\t0\t0\t0\t");                    // bright sunshine: two minutes
+              "0.300\t0\t0\t0\t0\t"                      // wind run: three minutes at 6 km/h
+              "0.050\t0\t0\t0\t0\t");                    // bright sunshine: three minutes
     EXPECT_EQ(l[2], emptyHour(1, 1));
     EXPECT_EQ(l[25], emptyHour(2, 0));
     EXPECT_EQ(l.back(), emptyHour(29, 23));
@@ -97,7 +97,7 @@ TEST(HourlyStatsFileTest, RainOfTheHour) {
         {"counter reset adds nothing", 0, {{10, 0}, {10.5f, 0}, {0, 0}, {0.25f, 0}}, "0.750"},
         {"a jump of 30 mm or more adds nothing", 0, {{10, 0}, {40, 0}, {40.5f, 0}}, "0.500"},
         {"just under 30 mm counts", 0, {{10, 0}, {39.5f, 0}}, "29.500"},
-        {"other locations count the rate", 1, {{0, 60}, {0, 60}, {0, 30}}, "1.500"},
+        {"other locations count the rate", 1, {{0, 60}, {0, 60}, {0, 30}}, "2.500"},
         {"no rain is written as 0", 0, {{10, 0}, {10, 0}}, "0"},
     };
     for (const SumCase& c : cases) {
@@ -120,6 +120,55 @@ TEST(HourlyStatsFileTest, RainOfTheHour) {
         ASSERT_GE(values.size(), 2u + 15 * 5 + 1) << c.name;
         EXPECT_EQ(values[2 + 15 * 5], c.rain) << c.name;
     }
+}
+
+// Readings every ten minutes with fill copies between them, as the store keeps a
+// month at the usual sampling: the hour's sums must be those of a whole hour.
+TEST(HourlyStatsFileTest, SumsCountEachReadingForTheMinutesItStandsFor) {
+    struct Case {
+        const char* name;
+        int location;
+        int channel;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"wind run: an hour at 6 km/h", 0, kHourWindRun, "6.000"},
+        {"bright sunshine: the whole hour", 0, kHourBrightSunshine, "1.000"},
+        {"rain from the rate at an internet location: 1.2 mm/h", 1, kHourRain, "1.200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthSamples m(28 * 1440);
+        for (int slot = 0; slot < 130; ++slot) {
+            if (slot % 10 == 0) {
+                m.at(slot) = minute(10.0f, 0.0f);
+            } else {
+                m.at(slot) = minute(10.0f, 0.0f);
+                m.at(slot).validation = kFillCopy;
+            }
+        }
+        const std::vector<std::string> l = lines(hourlystats::buildText(m, c.location));
+        std::vector<std::string> values;
+        std::istringstream in(l[2]);  // hour 1: readings at :00 ... :50, fill copies between
+        for (std::string f; std::getline(in, f, '\t');) {
+            if (!f.empty()) values.push_back(f);
+        }
+        ASSERT_GE(values.size(), 2u + 15 * 5 + 3);
+        EXPECT_EQ(values[2 + 15 * 5 + (c.channel - kHourRain) * 5], c.expected);
+    }
+}
+
+// A reading after a long outage counts for the gap the store leaves to fill copies,
+// not for the outage.
+TEST(HourlyStatsFileTest, ALongRunOfFillCopiesIsCutAtTheLongestUnfilledGap) {
+    MonthSamples m(28 * 1440);
+    for (int slot = 0; slot < 59; ++slot) {
+        m.at(slot) = minute(10.0f, 0.0f);
+        m.at(slot).validation = kFillCopy;
+    }
+    m.at(59) = minute(10.0f, 0.0f);  // 6 km/h
+    const std::vector<std::string> l = lines(hourlystats::buildText(m, 0));
+    EXPECT_NE(l[1].find("\t3.200\t0\t0\t0\t0\t"), std::string::npos) << l[1];
 }
 
 TEST(HourlyStatsFileTest, RecordsKeepTheFirstExtremeAndStartFreshEachHour) {
@@ -190,8 +239,8 @@ TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {
     for (int i = 0; i < 4; ++i) m.at(i) = minute(10.0f, 0.0f);
     const std::vector<std::string> l = lines(hourlystats::buildText(m, 0));
     ASSERT_EQ(l.size(), 1u + 31 * 24);
-    // 59 minutes of wind (the hour's first minute adds nothing) at 6 km/h.
-    EXPECT_NE(l[1].find("\t5.900\t0\t0\t0\t0\t"), std::string::npos) << l[1];
+    // 60 minutes of wind at 6 km/h: the hour's first minute counts too.
+    EXPECT_NE(l[1].find("\t6.000\t0\t0\t0\t0\t"), std::string::npos) << l[1];
     EXPECT_EQ(l[2], emptyHour(1, 1));
 }
 
@@ -215,10 +264,11 @@ TEST(HourlyStatsFileTest, TheFileIsWrittenWholeAndReadsBack) {
     EXPECT_EQ(first[kHourTemperature].average, 12.5f);
     EXPECT_EQ(first[kHourPressure].min, 1013.25f);
     EXPECT_EQ(first[kHourRain].max, 1.0f);
-    EXPECT_EQ(first[kHourBrightSunshine].max, 0.033f);
+    EXPECT_EQ(first[kHourBrightSunshine].max, 0.05f);
     EXPECT_FALSE(HourStatsMonth::hasData(parsed->hours[0][1]));
     EXPECT_EQ(parsed->hours[0][1][kHourTemperature].max_minute, -1);
     EXPECT_EQ(parsed->hours[30][0][kHourTemperature].max, 0.0f);  // no such day: zero
+    EXPECT_FALSE(HourStatsMonth::hasData(parsed->hours[30][0]));  // and no data
 }
 
 TEST(HourlyStatsFileTest, ParserRefusesWhatItCannotTrust) {

@@ -1,0 +1,350 @@
+// One value of one quantity: the current value, the value of a stored minute, the
+// value an hour (or three) ago by the clock, in stored or display units, by name or
+// by quantity code; and the change over the last hour.
+
+#include <QCoreApplication>
+#include <cmath>
+#include <ctime>
+
+#include "store/DataManagerHost.h"
+#include "store/QNDDataManager.h"
+#include "store/WeatherAlgorithms.h"
+
+namespace {
+
+float f(double v) {
+    return static_cast<float>(v);
+}
+
+float toFahrenheit(float c) {
+    return c * 9.0f / 5.0f + 32.0f;
+}
+
+float clampedRH(float rh) {
+    if (std::isnan(rh) || rh > 100.0f || rh < 0.0f) return 50.0f;
+    return rh;
+}
+
+}  // namespace
+
+float QNDDataManager::heatIndexOf(const DMSample& s) const {
+    const float hi = WeatherAlgorithms::calcHeatIndex(toFahrenheit(s.temperature_C), s.rh);
+    return f((hi - 32.0f) * 0.5555555555555556);
+}
+
+float QNDDataManager::cloudBaseFeetOf(const DMSample& s) {
+    return WeatherAlgorithms::calcCloudBase(toFahrenheit(s.temperature_C),
+                                            toFahrenheit(s.dewpoint_C));
+}
+
+// ---- current values ----
+
+float QNDDataManager::get_current_temperature_converted() const {
+    return f(convert(cur_.temperature.load(), DataType::Temperature));
+}
+float QNDDataManager::get_current_dewpoint_converted() const {
+    return f(convert(cur_.dewpoint.load(), DataType::Dewpoint));
+}
+float QNDDataManager::get_current_windchill_converted() const {
+    return f(convert(cur_.windchill.load(), DataType::WindChill));
+}
+float QNDDataManager::get_current_pressure_converted() const {
+    return f(convert(cur_.pressure.load(), DataType::Pressure));
+}
+float QNDDataManager::get_current_windspeed_converted() const {
+    return f(convert(cur_.windspeed.load(), DataType::WindSpeed));
+}
+float QNDDataManager::get_current_gust_converted() const {
+    return f(convert(cur_.windgust.load(), DataType::Gust));
+}
+float QNDDataManager::get_current_rain_rate_converted() const {
+    return f(convert(cur_.precipitation.load(), DataType::RainRate));
+}
+float QNDDataManager::get_current_internal_temperature_converted() const {
+    return f(convert(cur_.int_temp.load(), DataType::Temperature));
+}
+float QNDDataManager::get_current_heat_index_converted() const {
+    DMSample s;
+    s.temperature_C = cur_.temperature.load();
+    s.rh = get_current_rh();
+    return f(convert(heatIndexOf(s), DataType::HeatIndex));
+}
+float QNDDataManager::get_current_cloud_base_converted() {
+    return getCloudBaseAtIndexConverted(0);
+}
+
+float QNDDataManager::get_current_temperature_in_units(int which) const {
+    return which == 0 ? cur_.temperature.load() : get_current_temperature_converted();
+}
+float QNDDataManager::get_current_dewpoint_in_units(int which) const {
+    return which == 0 ? cur_.dewpoint.load() : get_current_dewpoint_converted();
+}
+float QNDDataManager::get_current_windchill_in_units(int which) const {
+    return which == 0 ? cur_.windchill.load() : get_current_windchill_converted();
+}
+float QNDDataManager::get_current_pressure_in_units(int which) const {
+    return which == 0 ? cur_.pressure.load() : get_current_pressure_converted();
+}
+float QNDDataManager::get_current_windspeed_in_units(int which) const {
+    return which == 0 ? cur_.windspeed.load() : get_current_windspeed_converted();
+}
+float QNDDataManager::get_current_gust_in_units(int which) const {
+    return which == 0 ? cur_.windgust.load()
+                      : f(convert(cur_.windgust.load(), DataType::WindSpeed));
+}
+float QNDDataManager::get_current_int_temperature_in_units(int which) const {
+    return which == 0 ? cur_.int_temp.load() : get_current_internal_temperature_converted();
+}
+
+// ---- stored minutes ----
+
+float QNDDataManager::getTemperatureAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).temperature_C, DataType::Temperature));
+}
+float QNDDataManager::getDewpointAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).dewpoint_C, DataType::Dewpoint));
+}
+float QNDDataManager::getWindchillAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).windchill_C, DataType::WindChill));
+}
+float QNDDataManager::getPressureAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).pressure_mB, DataType::Pressure));
+}
+float QNDDataManager::getWindspeedAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).windspeed_kmh, DataType::WindSpeed));
+}
+float QNDDataManager::getGustAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).windgust, DataType::WindSpeed));
+}
+float QNDDataManager::getPrecipitationAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).precipitation_mm, DataType::RainRate));
+}
+float QNDDataManager::getTotalRainInMMAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).total_rain_in_mm, DataType::RainRate));
+}
+float QNDDataManager::getIntTemperatureAtIndexConverted(int index) {
+    return f(convert(getSampleByIndex(index).int_temp, DataType::Temperature));
+}
+float QNDDataManager::getWinddirectionAtIndex(int index) {
+    return getSampleByIndex(index).winddirection_degrees;
+}
+float QNDDataManager::getRHAtIndexConverted(int index) {
+    return clampedRH(getSampleByIndex(index).rh);
+}
+float QNDDataManager::getIntRHAtIndexConverted(int index) {
+    return clampedRH(getSampleByIndex(index).int_rh);
+}
+float QNDDataManager::getSolarRadiationAtIndexConverted(int index) {
+    return getSampleByIndex(index).solar_radiation_WM2;
+}
+float QNDDataManager::getUVAtIndexConverted(int index) {
+    return getSampleByIndex(index).uv_index;
+}
+float QNDDataManager::getHeatIndexAtIndexConverted(int index) {
+    return f(convert(heatIndexOf(getSampleByIndex(index)), DataType::HeatIndex));
+}
+float QNDDataManager::getCloudBaseAtIndex(int index) {
+    return cloudBaseFeetOf(getSampleByIndex(index));
+}
+float QNDDataManager::getCloudBaseAtIndexConverted(int index) {
+    return f(convert(getCloudBaseAtIndex(index), DataType::CloudBase));
+}
+
+// ---- an hour (or three) ago, by the clock ----
+
+float QNDDataManager::getTemperature1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).temperature_C, DataType::Temperature));
+}
+float QNDDataManager::getDewpoint1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).dewpoint_C, DataType::Dewpoint));
+}
+float QNDDataManager::getWindchill1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).windchill_C, DataType::WindChill));
+}
+float QNDDataManager::getPressure1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).pressure_mB, DataType::Pressure));
+}
+float QNDDataManager::getWindspeed1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).windspeed_kmh, DataType::WindSpeed));
+}
+float QNDDataManager::getWindGust1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).windgust, DataType::Gust));
+}
+float QNDDataManager::getPrecipitation1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).precipitation_mm, DataType::RainRate));
+}
+float QNDDataManager::getInternalTemperature1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).int_temp, DataType::IndoorTemperature));
+}
+float QNDDataManager::getWindDirection1HourAgoConverted() {
+    return getSampleInPastMinutes(60).winddirection_degrees;
+}
+float QNDDataManager::getRH1HourAgoConverted() {
+    return getSampleInPastMinutes(60).rh;
+}
+float QNDDataManager::getInternalRH1HourAgoConverted() {
+    return getSampleInPastMinutes(60).int_rh;
+}
+float QNDDataManager::getSolarRadiation1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).solar_radiation_WM2, DataType::SolarRadiation));
+}
+float QNDDataManager::getUV1HourAgoConverted() {
+    return f(convert(getSampleInPastMinutes(60).uv_index, DataType::UVIndex));
+}
+float QNDDataManager::getHeatIndex1HourAgoConverted() {
+    return f(convert(heatIndexOf(getSampleInPastMinutes(60)), DataType::HeatIndex));
+}
+float QNDDataManager::getCloudBase1HourAgoConverted() {
+    return getCloudBaseAtIndexConverted(60);
+}
+float QNDDataManager::getPressure3HoursAgo() {
+    return getSampleInPastMinutes(180).pressure_mB;
+}
+float QNDDataManager::getPressure3HoursAgoConverted() {
+    return f(convert(getSampleInPastMinutes(180).pressure_mB, DataType::Pressure));
+}
+
+// ---- by quantity code ----
+
+float QNDDataManager::getCurrentValueConverted(DataTypeCode code) {
+    switch (code) {
+        case DataType::Temperature:
+            return get_current_temperature_converted();
+        case DataType::Dewpoint:
+            return get_current_dewpoint_converted();
+        case DataType::WindChill:
+            return get_current_windchill_converted();
+        case DataType::Pressure:
+            return get_current_pressure_converted();
+        case DataType::WindSpeed:
+            return get_current_windspeed_converted();
+        case DataType::RainRate:
+            return get_current_rain_rate_converted();
+        case DataType::WindDirection:
+            return get_current_winddirection();
+        case DataType::Humidity:
+            return get_current_rh();
+        default:
+            host_.consoleTrace(
+                QStringLiteral("Reached end of get_current_value_converted decode chain!"));
+            return 0.0f;
+    }
+}
+
+float QNDDataManager::get_data_converted_at_index(DataTypeCode code, int index) {
+    switch (code) {
+        case DataType::Temperature:
+            return getTemperatureAtIndexConverted(index);
+        case DataType::Dewpoint:
+            return getDewpointAtIndexConverted(index);
+        case DataType::WindChill:
+            return getWindchillAtIndexConverted(index);
+        case DataType::Pressure:
+            return getPressureAtIndexConverted(index);
+        case DataType::WindSpeed:
+            return getWindspeedAtIndexConverted(index);
+        case DataType::WindDirection:
+            return getWinddirectionAtIndex(index);
+        case DataType::RainRate:
+            return getPrecipitationAtIndexConverted(index);
+        case DataType::RainTotal:
+            return getTotalRainInMMAtIndexConverted(index);
+        case DataType::Humidity:
+            return getRHAtIndexConverted(index);
+        case DataType::IndoorHumidity:
+            return getIntRHAtIndexConverted(index);
+        case DataType::IndoorTemperature:
+            return getIntTemperatureAtIndexConverted(index);
+        case DataType::Gust:
+            return getGustAtIndexConverted(index);
+        default:
+            return 0.0f;
+    }
+}
+
+float QNDDataManager::getDataAtIndexConverted(DataTypeCode code, int index) {
+    const struct {
+        DataTypeCode first, last;
+        ExtraField field;
+        bool temperature;
+    } ranges[] = {
+        {DataType::LeafWetness1, DataType::LeafWetness4, ExtraField::Lw1, false},
+        {DataType::SoilMoisture1, DataType::SoilMoisture4, ExtraField::Sm1, false},
+        {DataType::ExtraHumidity1, DataType::ExtraHumidity8, ExtraField::H1, false},
+        {DataType::ExtraTemperature1, DataType::ExtraTemperature8, ExtraField::T1, true},
+        {DataType::SoilTemperature1, DataType::SoilTemperature4, ExtraField::St1, true},
+        {DataType::LeafTemperature1, DataType::LeafTemperature4, ExtraField::Lt1, true},
+    };
+    for (const auto& r : ranges) {
+        if (code < r.first || code > r.last) continue;
+        const auto field = static_cast<ExtraField>(static_cast<int>(r.field) + (code - r.first));
+        const float v = getSampleRecordByIndex(index).extras.get(field);
+        return r.temperature ? f(convert(v, DataType::Temperature)) : v;
+    }
+    if (code >= DataType::RainMonth && code <= DataType::ETYear) {
+        const auto field = static_cast<ExtraField>(static_cast<int>(ExtraField::MonthlyRain) +
+                                                   (code - DataType::RainMonth));
+        return f(convert(getSampleRecordByIndex(index).extras.get(field), DataType::RainRate));
+    }
+    return 0.0f;
+}
+
+QString QNDDataManager::getDateAtIndexAsString(int index) const {
+    // The string table holds a strftime pattern under this key.
+    const QString pattern = QCoreApplication::translate("QNDDataManager", "%d-%b-%Y at %H:%M");
+    const std::time_t t = static_cast<std::time_t>(std::floor(getDateFromIndex(index)));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[256];
+    const QByteArray p = pattern.toUtf8();
+    const std::size_t n = std::strftime(buffer, sizeof buffer, p.constData(), &local);
+    return QString::fromUtf8(buffer, static_cast<qsizetype>(n));
+}
+
+QString QNDDataManager::get_conditions_at_index(int index) {
+    const SampleRecord r = getSampleRecordByIndex(index);
+    if (r.conditions.empty()) return QStringLiteral("N/A");
+    return QString::fromStdString(r.conditions);
+}
+
+float QNDDataManager::getHourDelta(DataTypeCode code) {
+    if (!isDataValid1HourAgo()) return 10000000.0f;
+    switch (code) {
+        case DataType::Temperature:
+            return get_current_temperature_converted() - getTemperature1HourAgoConverted();
+        case DataType::IndoorTemperature:
+            return get_current_internal_temperature_converted() -
+                   getInternalTemperature1HourAgoConverted();
+        case DataType::Dewpoint:
+            return get_current_dewpoint_converted() - getDewpoint1HourAgoConverted();
+        case DataType::WindChill:
+            return get_current_windchill_converted() - getWindchill1HourAgoConverted();
+        case DataType::Humidity:
+            return get_current_rh() - getRH1HourAgoConverted();
+        case DataType::IndoorHumidity:
+            return get_current_int_humidity() - getInternalRH1HourAgoConverted();
+        case DataType::Pressure:
+            return get_current_pressure_converted() - getPressure1HourAgoConverted();
+        case DataType::WindSpeed:
+            return get_current_windspeed_converted() - getWindspeed1HourAgoConverted();
+        case DataType::Gust:
+            return get_current_gust_converted() - getWindGust1HourAgoConverted();
+        case DataType::RainRate:
+            return get_current_rain_rate_converted() - getPrecipitation1HourAgoConverted();
+        case DataType::HeatIndex:
+            return get_current_heat_index_converted() - getHeatIndex1HourAgoConverted();
+        case DataType::SolarRadiation:
+            return get_current_solar_radiation() - getSolarRadiation1HourAgoConverted();
+        case DataType::UVIndex:
+            return get_current_uv_index() - getUV1HourAgoConverted();
+        case DataType::CloudBase:
+            return get_current_cloud_base_converted() - getCloudBase1HourAgoConverted();
+        case DataType::WindDirection:
+            return -10000000.0f;
+        default:
+            host_.consoleTrace(QStringLiteral(
+                "Custom Web Pages: Unknown data type when processing DELTA1 tag - check web "
+                "page template."));
+            return 0.0f;
+    }
+}

@@ -1,0 +1,454 @@
+// Minima and maxima over a period of stored minutes: the walk, the day rain, the
+// conversion to display units, the annual record and the item getters.
+
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
+#include "store/QNDDataManager.h"
+#include "store/StandInMinutes.h"
+#include "store/WeatherAlgorithms.h"
+
+namespace {
+
+constexpr float kMinStart = 10000.0f;
+constexpr float kMaxStart = -10000.0f;
+constexpr float kCloudBaseMinStart = 1000000.0f;
+constexpr float kCounterJump_mm = 50.0f;
+
+struct EntryRef {
+    float MinMaxStruct::*min;
+    float MinMaxStruct::*max;
+    std::int32_t MinMaxStruct::*max_index;
+    std::int32_t MinMaxStruct::*min_index;
+};
+
+#define QND_ENTRY(name)                                                                          \
+    EntryRef {                                                                                   \
+        &MinMaxStruct::min_##name, &MinMaxStruct::max_##name, &MinMaxStruct::max_##name##_index, \
+            &MinMaxStruct::min_##name##_index                                                    \
+    }
+
+// The main entries in record order.
+enum Main {
+    kTemp,
+    kDew,
+    kWindchill,
+    kHeatIndex,
+    kCloudBase,
+    kRH,
+    kPressure,
+    kWindspeed,
+    kPrecipitation,
+    kCumPrecipitation,
+    kGust,
+    kIntTemp,
+    kIntHum,
+    kSolar,
+    kUV,
+    kMainCount
+};
+const EntryRef kMain[kMainCount] = {
+    QND_ENTRY(temp),
+    QND_ENTRY(dew),
+    QND_ENTRY(windchill),
+    QND_ENTRY(heatindex),
+    QND_ENTRY(cloudbase),
+    QND_ENTRY(rh),
+    QND_ENTRY(pressure),
+    QND_ENTRY(windspeed),
+    QND_ENTRY(precipitation),
+    QND_ENTRY(cum_precipitation),
+    QND_ENTRY(windgust),
+    QND_ENTRY(int_temp),
+    QND_ENTRY(int_hum),
+    QND_ENTRY(solar_radiation),
+    QND_ENTRY(uv),
+};
+// The five running totals, in record order.
+const EntryRef kTotals[5] = {
+    QND_ENTRY(monthly_rain), QND_ENTRY(yearly_rain), QND_ENTRY(daily_et),
+    QND_ENTRY(monthly_et),   QND_ENTRY(yearly_et),
+};
+const ExtraField kTotalFields[5] = {ExtraField::MonthlyRain, ExtraField::YearlyRain,
+                                    ExtraField::DailyEt, ExtraField::MonthlyEt,
+                                    ExtraField::YearlyEt};
+#undef QND_ENTRY
+
+struct Extremes {
+    float& min;
+    float& max;
+    std::int32_t& max_index;
+    std::int32_t& min_index;
+};
+
+Extremes at(MinMaxStruct& m, const EntryRef& e) {
+    return {m.*e.min, m.*e.max, m.*e.max_index, m.*e.min_index};
+}
+Extremes at(MinMaxEntry& e) {
+    return {e.min, e.max, e.max_index, e.min_index};
+}
+
+void clear(Extremes x, float minStart = kMinStart) {
+    x.min = minStart;
+    x.max = kMaxStart;
+    x.max_index = 0;
+    x.min_index = 0;
+}
+
+// Strict comparisons: of equal values the older minute keeps its place.
+void update(Extremes x, float v, int index) {
+    if (v > x.max) {
+        x.max = v;
+        x.max_index = index;
+    }
+    if (v < x.min) {
+        x.min = v;
+        x.min_index = index;
+    }
+}
+
+void convertEntry(Extremes x, const QNDDataManager& dm, DataTypeCode code) {
+    x.min = static_cast<float>(dm.convert(x.min, code));
+    x.max = static_cast<float>(dm.convert(x.max, code));
+}
+
+// One group of extra sensors: their entries and the first field of the group.
+struct ExtraGroup {
+    MinMaxEntry* entries;
+    int count;
+    ExtraField first;
+};
+
+float truncatedToTens(float v) {
+    return std::trunc(v / 10.0f) * 10.0f;
+}
+
+}  // namespace
+
+void QNDDataManager::initMinMaxStruct(MinMaxStruct& out) {
+    for (int e = 0; e < kMainCount; ++e)
+        clear(at(out, kMain[e]), e == kCloudBase ? kCloudBaseMinStart : kMinStart);
+    for (MinMaxEntry* group : {out.aux_temp, out.aux_rh}) {
+        for (int i = 0; i < 8; ++i) clear(at(group[i]));
+    }
+    for (MinMaxEntry* group :
+         {out.leaf_wetness, out.soil_moisture, out.soil_temperature, out.leaf_temperature}) {
+        for (int i = 0; i < 4; ++i) clear(at(group[i]));
+    }
+    for (const EntryRef& e : kTotals) clear(at(out, e));
+    out.start_index = 0;
+    out.period_in_hours = 0;
+    out.valid = false;
+}
+
+void QNDDataManager::convertMinMaxStruct(MinMaxStruct& m) const {
+    const struct {
+        Main entry;
+        DataTypeCode code;
+    } mains[] = {
+        {kTemp, DataType::Temperature},
+        {kIntTemp, DataType::Temperature},
+        {kDew, DataType::Dewpoint},
+        {kWindchill, DataType::WindChill},
+        {kHeatIndex, DataType::HeatIndex},
+        {kCloudBase, DataType::CloudBase},
+        {kPressure, DataType::Pressure},
+        {kWindspeed, DataType::WindSpeed},
+        {kGust, DataType::WindSpeed},
+        {kPrecipitation, DataType::RainRate},
+        {kCumPrecipitation, DataType::RainRate},
+    };
+    for (const auto& c : mains) convertEntry(at(m, kMain[c.entry]), *this, c.code);
+    for (int i = 0; i < 8; ++i) convertEntry(at(m.aux_temp[i]), *this, DataType::Temperature);
+    for (MinMaxEntry* group : {m.soil_temperature, m.leaf_temperature}) {
+        for (int i = 0; i < 4; ++i) convertEntry(at(group[i]), *this, DataType::Temperature);
+    }
+    for (const EntryRef& e : kTotals) convertEntry(at(m, e), *this, DataType::RainRate);
+}
+
+float QNDDataManager::annualHours() {
+    const storecal::LocalFields f = storecal::localFields(qnd::Clock::shared().now());
+    int dayOfYear = f.day;
+    for (int m = 1; m < f.month; ++m) dayOfYear += storecal::daysInMonth(f.year, m);
+    const int minutes = (dayOfYear - 1) * 1440 + f.hour * 60 + f.minute;
+    return static_cast<float>(minutes) / 60.0f;
+}
+
+MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_invalid,
+                                         bool convert, bool adjust_for_graphs) {
+    const int S = std::max(startIndex, 0);
+    int N = static_cast<int>(hours * 60.0f);
+    if (adjust_for_graphs) N += 1441;
+    const int oldest = S + std::max(N, 0);
+
+    const storecal::LocalFields first = storecal::localFields(getDateFromIndex(oldest));
+    int countdown = 1440 - (first.hour * 60 + first.minute);
+
+    MinMaxStruct m;
+    initMinMaxStruct(m);
+    const bool byCounter = location_ == 0;
+    float dayTotal = 0.0f;     // mm, from the counter's rises (the station)
+    float rateMinutes = 0.0f;  // mm/h x minutes, from the rain rate (internet locations)
+    bool haveBaseline = false;
+    float baseline = 0.0f;
+    StandInMinutes standIn;
+    const auto closeDay = [&](int index) {
+        const float v = byCounter ? dayTotal : rateMinutes / 60.0f;
+        Extremes day = at(m, kMain[kCumPrecipitation]);
+        if (v < day.min) {
+            day.min = v;
+            day.min_index = index;
+        }
+        if (v > day.max) {
+            day.max = v;
+            day.max_index = index;
+        }
+        dayTotal = 0.0f;
+        rateMinutes = 0.0f;
+    };
+
+    const ExtraGroup groups[] = {
+        {m.aux_temp, 8, ExtraField::T1},          {m.aux_rh, 8, ExtraField::H1},
+        {m.leaf_wetness, 4, ExtraField::Lw1},     {m.soil_moisture, 4, ExtraField::Sm1},
+        {m.soil_temperature, 4, ExtraField::St1}, {m.leaf_temperature, 4, ExtraField::Lt1},
+    };
+
+    walkIndexes(oldest, S, [&](const WalkStep& step) {
+        const DMSample& s = *step.sample;
+        // A minute without data (void, or an empty minute inside a cached month) takes
+        // no part: its zero rain counter would read as a counter reset and then as
+        // rain at the next reading.
+        if (s.validation == kVoidSample || s.validation == kNoSample) {
+            standIn.other();
+            --countdown;
+            return;
+        }
+        const float counter = s.total_rain_in_mm;
+        if (!haveBaseline) {
+            haveBaseline = true;
+            baseline = counter;
+        } else if (counter - baseline > kCounterJump_mm) {
+            baseline = counter;  // a counter jump is never rain
+        }
+        if (countdown < 0) {
+            closeDay(step.index);
+            countdown += 1440;
+        }
+        const bool counted = use_invalid || s.validation == kGoodSample;
+        if (!counted) {
+            if (s.validation == kFillCopy) {
+                standIn.fillCopy();
+            } else {
+                standIn.other();
+            }
+            --countdown;
+            return;
+        }
+        const int minutes = standIn.take();
+
+        if (step.index != oldest) {
+            const float tF = s.temperature_C * 9.0f / 5.0f + 32.0f;
+            const float heatIndex = static_cast<float>(
+                (WeatherAlgorithms::calcHeatIndex(tF, s.rh) - 32.0f) * 0.5555555555555556);
+            const float cloudBase =
+                WeatherAlgorithms::calcCloudBase(tF, s.dewpoint_C * 9.0f / 5.0f + 32.0f);
+            const float values[kMainCount] = {
+                s.temperature_C,    s.dewpoint_C,
+                s.windchill_C,      heatIndex,
+                cloudBase,          s.rh,
+                s.pressure_mB,      s.windspeed_kmh,
+                s.precipitation_mm, 0.0f,
+                s.windgust,         s.int_temp,
+                s.int_rh,           s.solar_radiation_WM2,
+                s.uv_index,
+            };
+            for (int e = 0; e < kMainCount; ++e) {
+                if (e == kCumPrecipitation) continue;
+                update(at(m, kMain[e]), values[e], step.index);
+            }
+            if (step.month && step.month->hasAnyExtras()) {
+                const std::uint64_t present = step.month->extrasPresent(step.slot);
+                if (present != 0) {
+                    for (const ExtraGroup& g : groups) {
+                        for (int k = 0; k < g.count; ++k) {
+                            const auto f = static_cast<ExtraField>(static_cast<int>(g.first) + k);
+                            if (present & ExtraValues::bit(f))
+                                update(at(g.entries[k]), step.month->extra(step.slot, f),
+                                       step.index);
+                        }
+                    }
+                    for (int t = 0; t < 5; ++t) {
+                        if (present & ExtraValues::bit(kTotalFields[t]))
+                            update(at(m, kTotals[t]), step.month->extra(step.slot, kTotalFields[t]),
+                                   step.index);
+                    }
+                }
+            }
+        }
+
+        if (byCounter) {
+            if (counter > baseline) dayTotal += counter - baseline;
+            baseline = counter;
+        } else {
+            rateMinutes += s.precipitation_mm * static_cast<float>(minutes);
+        }
+        --countdown;
+    });
+    closeDay(S);
+
+    if (convert) convertMinMaxStruct(m);
+    m.min_cloudbase = truncatedToTens(m.min_cloudbase);
+    m.max_cloudbase = truncatedToTens(m.max_cloudbase);
+    m.start_index = S;
+    m.valid = true;
+    m.period_in_hours = static_cast<std::int32_t>(hours);
+    min_max_current_ = m;
+
+    if (adjust_for_graphs) {
+        if (m.max_windgust < 4.0f) m.max_windgust = 4.0f;
+        for (Main e : {kTemp, kDew, kWindchill, kHeatIndex}) {
+            Extremes x = at(min_max_current_, kMain[e]);
+            x.min -= 1.0f;
+            x.max += 1.0f;
+        }
+        min_max_current_.min_cum_precipitation = 0.0f;
+        min_max_current_.valid = true;
+    }
+    return m;
+}
+
+MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startIndex,
+                                                         bool use_invalid, bool convert,
+                                                         bool adjust_for_graphs) {
+    std::lock_guard lock(minmax_mutex_);
+    // The memo answers only the very same question over the same stored data: a
+    // metric caller and a display-unit caller in the same minute, or a graph and a
+    // gauge, each get their own record.
+    const double dataTime = getTIofLastSample();
+    if (memo_.set && memo_.hours == hours && memo_.start_index == startIndex &&
+        memo_.use_invalid == use_invalid && memo_.convert == convert &&
+        memo_.adjust_for_graphs == adjust_for_graphs && memo_.data_time == dataTime) {
+        min_max_current_ = memo_.current;
+        return memo_.returned;
+    }
+    MinMaxStruct out;
+    if (startIndex == 0 && convert && !use_invalid && !adjust_for_graphs &&
+        hours == annualHours()) {
+        out = annualLocked();
+    } else {
+        out = buildMinMax(hours, startIndex, use_invalid, convert, adjust_for_graphs);
+    }
+    memo_.set = true;
+    memo_.hours = hours;
+    memo_.start_index = startIndex;
+    memo_.use_invalid = use_invalid;
+    memo_.convert = convert;
+    memo_.adjust_for_graphs = adjust_for_graphs;
+    memo_.data_time = dataTime;
+    memo_.returned = out;
+    memo_.current = min_max_current_;
+    return out;
+}
+
+MinMaxStruct QNDDataManager::annualLocked() {
+    // A record built before the newest stored minute is built again: the annual
+    // record of a location other than the station's would otherwise stay as it was
+    // first built for the life of the program.
+    const double dataTime = getTIofLastSample();
+    if (!annual_min_max_initted_ || annual_data_time_ != dataTime) {
+        min_max_annual_ = buildMinMax(annualHours(), -1, false, true, false);
+        annual_min_max_initted_ = true;
+        annual_data_time_ = dataTime;
+    }
+    min_max_current_ = min_max_annual_;
+    return min_max_annual_;
+}
+
+void QNDDataManager::initAnnualMinMax() {
+    std::lock_guard lock(minmax_mutex_);
+    const double dataTime = getTIofLastSample();
+    min_max_annual_ = buildMinMax(annualHours(), -1, false, true, false);
+    annual_min_max_initted_ = true;
+    annual_data_time_ = dataTime;
+}
+
+MinMaxStruct QNDDataManager::useAnnualMinMax() {
+    std::lock_guard lock(minmax_mutex_);
+    return annualLocked();
+}
+
+MinMaxStruct QNDDataManager::minMaxCurrent() const {
+    std::lock_guard lock(minmax_mutex_);
+    return min_max_current_;
+}
+
+float QNDDataManager::minMaxItem(DataTypeCode code, bool max, const char* name) {
+    std::lock_guard lock(minmax_mutex_);
+    MinMaxStruct& m = min_max_current_;
+    const auto pick = [max](const Extremes& x) { return max ? x.max : x.min; };
+    switch (code) {
+        case DataType::Temperature:
+            return pick(at(m, kMain[kTemp]));
+        case DataType::Dewpoint:
+            return pick(at(m, kMain[kDew]));
+        case DataType::WindChill:
+            return pick(at(m, kMain[kWindchill]));
+        case DataType::HeatIndex:
+            return pick(at(m, kMain[kHeatIndex]));
+        case DataType::CloudBase:
+            return pick(at(m, kMain[kCloudBase]));
+        case DataType::Humidity:
+            return pick(at(m, kMain[kRH]));
+        case DataType::Pressure:
+            return pick(at(m, kMain[kPressure]));
+        case DataType::WindSpeed:
+            return pick(at(m, kMain[kWindspeed]));
+        case DataType::RainRate:
+            return pick(at(m, kMain[kPrecipitation]));
+        case DataType::RainTotal:
+            return pick(at(m, kMain[kCumPrecipitation]));
+        case DataType::Gust:
+            return pick(at(m, kMain[kGust]));
+        case DataType::IndoorTemperature:
+            return pick(at(m, kMain[kIntTemp]));
+        case DataType::IndoorHumidity:
+            return pick(at(m, kMain[kIntHum]));
+        case DataType::SolarRadiation:
+            return pick(at(m, kMain[kSolar]));
+        case DataType::UVIndex:
+            return pick(at(m, kMain[kUV]));
+        case DataType::WindDirection:
+            return max ? 0.0f : 360.0f;
+        default:
+            break;
+    }
+    const struct {
+        DataTypeCode first, last;
+        MinMaxEntry* entries;
+    } ranges[] = {
+        {DataType::LeafWetness1, DataType::LeafWetness4, m.leaf_wetness},
+        {DataType::SoilMoisture1, DataType::SoilMoisture4, m.soil_moisture},
+        {DataType::ExtraHumidity1, DataType::ExtraHumidity8, m.aux_rh},
+        {DataType::ExtraTemperature1, DataType::ExtraTemperature8, m.aux_temp},
+        {DataType::SoilTemperature1, DataType::SoilTemperature4, m.soil_temperature},
+        {DataType::LeafTemperature1, DataType::LeafTemperature4, m.leaf_temperature},
+    };
+    for (const auto& r : ranges) {
+        if (code >= r.first && code <= r.last) return pick(at(r.entries[code - r.first]));
+    }
+    if (code >= DataType::RainMonth && code <= DataType::ETYear)
+        return pick(at(m, kTotals[code - DataType::RainMonth]));
+    host_.consoleTrace(
+        QStringLiteral("Error in QNDDataManager:%1. Unknown selector.").arg(QLatin1String(name)));
+    return 0.0f;
+}
+
+float QNDDataManager::get_min_item_converted(DataTypeCode code) {
+    return minMaxItem(code, false, "get_min_item_converted");
+}
+
+float QNDDataManager::get_max_item_converted(DataTypeCode code) {
+    return minMaxItem(code, true, "get_max_item_converted");
+}

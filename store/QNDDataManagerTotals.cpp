@@ -1,0 +1,183 @@
+// Rain totals (from the station's counter at location 0, from the rain rate at the
+// internet locations), wind run, and the wind-run rose.
+
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
+#include "store/QNDDataManager.h"
+#include "store/StandInMinutes.h"
+
+namespace {
+
+constexpr float kCounterJump_mm = 50.0f;
+
+bool hasData(const DMSample& s) {
+    // An empty minute inside a cached month carries no reading: its zero counter
+    // must not serve as a baseline.
+    return s.validation != kVoidSample && s.validation != kNoSample;
+}
+
+double now() {
+    return qnd::Clock::shared().now();
+}
+
+int secondsSinceMidnight() {
+    const storecal::LocalFields f = storecal::localFields(now());
+    return f.hour * 3600 + f.minute * 60 + f.second;
+}
+
+/// Whole degrees of a direction, or -1 when it has none in 0..359.
+int wholeDegrees(float direction) {
+    if (!(direction > -1.0f && direction < 360.0f)) return -1;
+    return static_cast<int>(direction);
+}
+
+}  // namespace
+
+float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startIndex,
+                                                      bool use_invalid) {
+    const int N = std::max(static_cast<int>(hours * 60.0f), 0);
+    const int S = startIndex;
+    const auto counts = [use_invalid](const DMSample& s) {
+        return hasData(s) && (use_invalid || s.validation == kGoodSample);
+    };
+    float total = 0.0f;
+    if (location_ == 0) {
+        bool haveBaseline = false;
+        float baseline = 0.0f;
+        walkIndexes(S + N + 1, S, [&](const WalkStep& step) {
+            const DMSample& s = *step.sample;
+            if (!counts(s)) return;
+            const float c = s.total_rain_in_mm;
+            if (!haveBaseline) {
+                haveBaseline = true;
+                baseline = c;
+                return;
+            }
+            const float d = c - baseline;
+            if (d == 0.0f) return;
+            if (d > 0.0f && d < kCounterJump_mm) total += d;
+            baseline = c;
+        });
+    } else {
+        // Each reading stands for the minutes since the one before it.
+        StandInMinutes standIn;
+        float rateMinutes = 0.0f;
+        if (N > 0) {
+            walkIndexes(S + N - 1, S, [&](const WalkStep& step) {
+                const DMSample& s = *step.sample;
+                if (counts(s)) {
+                    rateMinutes += s.precipitation_mm * static_cast<float>(standIn.take());
+                } else if (s.validation == kFillCopy) {
+                    standIn.fillCopy();
+                } else {
+                    standIn.other();
+                }
+            });
+        }
+        total = rateMinutes / 60.0f;
+    }
+    return static_cast<float>(convert(std::max(total, 0.0f), DataType::RainRate));
+}
+
+float QNDDataManager::get24HrRain() {
+    return getTotalPrecipitationOverPeriod(24.0f, 0, false);
+}
+
+float QNDDataManager::getDailyRain() {
+    const storecal::LocalFields f = storecal::localFields(now());
+    const double midnight = now() - (f.hour * 3600 + f.minute * 60 + f.second);
+    const float hours = static_cast<float>(getIndexFromDate(midnight)) / 60.0f;
+    if (hours < 1.0f) return 0.0f;
+    return getTotalPrecipitationOverPeriod(hours, 0, false);
+}
+
+float QNDDataManager::getDailyRain1HourAgoConverted() {
+    const storecal::LocalFields f = storecal::localFields(now());
+    if (f.hour < 1) return 0.0f;
+    const double oneAm = now() - ((f.hour - 1) * 3600 + f.minute * 60 + f.second);
+    const float hours = static_cast<float>(getIndexFromDate(oneAm)) / 60.0f;
+    if (hours < 1.0f) return 0.0f;
+    return getTotalPrecipitationOverPeriod(hours, 60, false);
+}
+
+float QNDDataManager::getDailyRainWithCurrent(float currentCounter_mm) {
+    const float daily = getDailyRain();
+    const DMSample newest = getSampleByIndex(0);
+    if (newest.validation == kVoidSample || newest.validation == kNoSample) return daily;
+    // The counter's rise since the newest stored minute. A counter that fell was
+    // reset: the stored totals know nothing of it yet, and today's rain never
+    // shrinks.
+    const float rise = static_cast<float>(convert(currentCounter_mm, DataType::RainRate) -
+                                          convert(newest.total_rain_in_mm, DataType::RainRate));
+    return std::max(daily + std::max(rise, 0.0f), 0.0f);
+}
+
+float QNDDataManager::getLastKnownRawRainInMM() {
+    int limit = 0;
+    {
+        std::lock_guard lock(monitor_);
+        limit = cache_.initted ? cache_.start_index : 0;
+    }
+    for (int i = 1; i < limit; ++i) {
+        const DMSample s = getSampleByIndex(i);
+        if (s.validation == kGoodSample) return s.total_rain_in_mm;
+    }
+    return 0.0f;
+}
+
+float QNDDataManager::getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid) {
+    const int N = std::max(static_cast<int>(hours * 60.0f), 0);
+    float km = 0.0f;
+    if (N > 0) {
+        // Fill copies count: they stand in the minutes between two readings.
+        walkIndexes(startIndex + N - 1, startIndex, [&](const WalkStep& step) {
+            const DMSample& s = *step.sample;
+            if (!hasData(s)) return;
+            if (use_invalid || s.validation == kGoodSample || s.validation == kFillCopy)
+                km += s.windspeed_kmh / 60.0f;
+        });
+    }
+    return static_cast<float>(convert(km, DataType::WindRun));
+}
+
+float QNDDataManager::getDailyWindRun() {
+    const float hours = static_cast<float>(secondsSinceMidnight() / 60) * 0.016666668f;
+    return getWindRunOverPeriodConverted(hours, 0, false);
+}
+
+int QNDDataManager::getSampleOfDay() {
+    const storecal::LocalFields f = storecal::localFields(now());
+    return f.hour * 60 + f.minute;
+}
+
+void QNDDataManager::getWindRunData(WindRunData& out, int oldest, int newest) {
+    for (float& b : out.windrun_buckets) b = 0.0f;
+    float runningMax = 0.0f;
+    float lastDirection = 0.0f;
+    walkIndexes(oldest, newest, [&](const WalkStep& step) {
+        const DMSample& s = *step.sample;
+        lastDirection = s.winddirection_degrees;
+        const int b = wholeDegrees(s.winddirection_degrees);
+        const float km = s.windspeed_kmh / 60.0f;
+        if (b >= 0 && km > 0.0f) {
+            float& bucket = out.windrun_buckets[b];
+            bucket += km;
+            if (bucket > runningMax) runningMax = bucket;
+        }
+    });
+    if (defaults_.boolForKey(QStringLiteral("LiveWindVectorCB"))) {
+        float speed = 0.0f;
+        float direction = 0.0f;
+        if (host_.liveWind(&speed, &direction)) {
+            out.live_windrun = speed;
+            if (speed > runningMax) runningMax = speed;
+            lastDirection = direction;
+        }
+    }
+    out.windrun_max = runningMax;
+    out.live_bucket = std::max(wholeDegrees(lastDirection), 0);
+}

@@ -1,0 +1,169 @@
+// Loading a location's hourly statistics files, re-reading the current month, and
+// finding the hour record of a sample index.
+
+#include "store/StatsManagerThread.h"
+
+#include <QFile>
+#include <chrono>
+
+#include "platform/CFormat.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "store/DataManagerHost.h"
+#include "store/DataPaths.h"
+#include "store/LocalCalendar.h"
+#include "store/LocaleFormat.h"
+#include "store/QNDDataManager.h"
+
+StatsManagerThread::StatsManagerThread(int location, QNDDataManager* dm, DataManagerHost& host,
+                                       qnd::Defaults& defaults)
+    : which_location(location),
+      myDM(dm),
+      host_(&host),
+      defaults_(&defaults),
+      history_(std::make_shared<const History>()) {
+    load();
+}
+
+StatsManagerThread::StatsManagerThread(int location, QNDDataManager* dm, DataManagerHost& host)
+    : StatsManagerThread(location, dm, host, qnd::Defaults::standard()) {}
+
+StatsManagerThread::StatsManagerThread() : history_(std::make_shared<const History>()) {}
+
+StatsManagerThread::~StatsManagerThread() = default;
+
+std::shared_ptr<const StatsManagerThread::History> StatsManagerThread::history() const {
+    std::lock_guard lock(historyMutex_);
+    return history_;
+}
+
+std::unique_ptr<HourStatsMonth> StatsManagerThread::readData(std::string_view text) {
+    return hourlystats::parse(text);
+}
+
+void StatsManagerThread::corrupt(const QString& path, bool unreadable) {
+    const QString title = textformat::lookUp("StatsManagerThread", "Corrupt Data Detected!");
+    if (unreadable) {
+        host_->corruptDataStop(
+            title, textformat::tr("StatsManagerThread",
+                                  "QND has detected corruption in the file '%@' - couldn't read "
+                                  "the file. Please quit and restore your QND data from a backup.",
+                                  {path}));
+        return;
+    }
+    // The file is derived from its month file and is made again at the next start;
+    // the damaged one is kept beside it for whoever wants to look.
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::copy(path, aside);
+    QFile file(path);
+    if (!file.resize(0)) {
+        host_->consoleTrace(QStringLiteral("Stats: could not empty the damaged file %1: %2")
+                                .arg(path, file.errorString()));
+    }
+    host_->corruptDataStop(
+        title, textformat::tr("StatsManagerThread",
+                              "QND has detected corruption in the stats file '%@' - couldn't read "
+                              "the file. Please restart QND to rebuild the file.",
+                              {path}));
+}
+
+// Reads and parses one file; false when it is missing or cannot be opened (the
+// history ends there), or when it was damaged (the user has been told).
+bool StatsManagerThread::readFile(const QString& path, bool atLoad,
+                                  std::unique_ptr<HourStatsMonth>& out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.read(kMaxFileBytes);
+    if (bytes.isEmpty() && atLoad) {
+        corrupt(path, true);
+        return false;
+    }
+    out = readData(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!out) {
+        corrupt(path, false);
+        return false;
+    }
+    return true;
+}
+
+void StatsManagerThread::load() {
+    const QString inUseKey = QStringLiteral("Location%1InUse").arg(which_location + 1);
+    if (which_location < 0 || which_location > 2 || !defaults_->boolForKey(inUseKey)) {
+        host_->consoleTrace(QStringLiteral("Location not in use, SM%1 not initialising. Good bye.")
+                                .arg(which_location));
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const storecal::LocalFields now = storecal::localFields(qnd::Clock::shared().now());
+    int year = now.year;
+    int month = now.month;
+    auto loaded = std::make_shared<History>();
+    for (int k = 0; k < kMonthSlots; ++k) {
+        const std::optional<QString> path =
+            myDM->paths().getNewPathForDate(storecal::localMidnight(year, month, 1), false);
+        if (!path) break;
+        std::unique_ptr<HourStatsMonth> parsed;
+        if (!readFile(DataPaths::hourlyStatsPath(*path), true, parsed)) break;
+        (*loaded)[static_cast<std::size_t>(k)] = std::move(parsed);
+        if (--month == 0) {
+            month = 12;
+            --year;
+        }
+    }
+    {
+        std::lock_guard lock(historyMutex_);
+        history_ = std::move(loaded);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    host_->consoleTrace(QStringLiteral("Stats(%1) took %2 seconds to parse")
+                            .arg(which_location)
+                            .arg(qnd::cformat("%f", took.count())));
+}
+
+void StatsManagerThread::update() {
+    if (!myDM) return;
+    const std::optional<QString> path =
+        myDM->paths().getNewPathForDate(qnd::Clock::shared().now(), false);
+    if (!path) return;
+    std::unique_ptr<HourStatsMonth> parsed;
+    if (!readFile(DataPaths::hourlyStatsPath(*path), false, parsed)) return;
+    // A new snapshot with the new month in slot 0: queries reading the old one keep
+    // it until they are done.
+    std::lock_guard lock(historyMutex_);
+    auto next = std::make_shared<History>(*history_);
+    (*next)[0] = std::move(parsed);
+    history_ = std::move(next);
+}
+
+const HourRecord* StatsManagerThread::recordAt(const History& h, int index, int day, int hour) {
+    const auto record = [](const HourStatsMonth& m, int minute) -> const HourRecord* {
+        const int d = minute / 1440;
+        const int hr = (minute % 1440) / 60;
+        if (d < 0 || d > 30) return nullptr;
+        return &m.hours[d][hr];
+    };
+    const long long m = static_cast<long long>(day) * 1440 + hour * 60 - index;
+    if (m >= 0)
+        return h[0] ? record(*h[0], static_cast<int>(std::min<long long>(m, 1 << 30))) : nullptr;
+    long long r = -m;
+    for (int k = 1; k < kMonthSlots; ++k) {
+        const std::shared_ptr<const HourStatsMonth>& month = h[static_cast<std::size_t>(k)];
+        if (!month) return nullptr;
+        const long long v = static_cast<long long>(month->day_count) * 1440 - r;
+        if (v >= 0) return record(*month, static_cast<int>(v));
+        r = -v;
+    }
+    return nullptr;
+}
+
+std::optional<HourRecord> StatsManagerThread::getStatsAtIndex(int index, int day, int hour) const {
+    const std::shared_ptr<const History> h = history();
+    if (const HourRecord* r = recordAt(*h, index, day, hour)) return *r;
+    return std::nullopt;
+}
+
+int StatsManagerThread::cacheEntries() const {
+    std::lock_guard lock(cacheMutex_);
+    return static_cast<int>(stats_cache_array.size());
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The hourly statistics of one location in memory, and the period queries answered
+// from them: highest or lowest with its time, minima and maxima, averages, totals of
+// rain, wind run and bright sunshine, and the last day of rain. Periods of weeks,
+// months and years cost one hour record per hour instead of one stored minute per
+// minute.
+//
+// One object per location in use (the controller makes them at start-up and makes
+// a fresh one when a location's new month begins). At creation it reads the
+// location's hourly statistics files back from the current month, up to 600 months;
+// after each stored full reading, update() reads the current month's file again.
+//
+// The same class also runs the statistics thread (the object made with the default
+// constructor): it holds no hour records and builds the statistics text on its own
+// thread when the main thread asks for it (StatsManagerThreadPort.cpp).
+//
+// Sample indexes count minutes back from the newest stored minute (QNDDataManager);
+// here an index names the hour record it falls in, counted back from the start of
+// the current hour (getStatsAtIndex).
+//
+// Thread-safety: the history of hour records is an immutable snapshot behind a
+// shared pointer. update() (main thread) builds a new snapshot and swaps it in under
+// a mutex; every query takes the snapshot once and reads it without a lock, so a
+// month replaced while a query reads it stays alive until that query is done. The
+// extremes cache has its own mutex. Queries may run on any thread at the same time;
+// the controller hands the object out by shared pointer, so one it replaces lives
+// on while a query uses it.
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "store/DataTypeCode.h"
+#include "store/HourlyStatsFile.h"
+#include "store/MinMaxStruct.h"
+#include "store/PeriodAverages.h"
+
+class DataManagerHost;
+class QNDDataManager;
+class StatsManager;
+
+namespace qnd {
+class Defaults;
+class MessagePort;
+struct PortMessage;
+}  // namespace qnd
+
+/// The answer of a highest or lowest search: the value in display units and the
+/// minute it was reached; -1000000 and no date when the range holds no data.
+struct ExtremeResult {
+    static constexpr float kNoData = -1000000.0f;
+    float value = kNoData;
+    std::optional<double> date;  ///< seconds since 1970
+};
+
+class StatsManagerThread : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMonthSlots = 600;
+    static constexpr int kCacheEntries = 3000;
+    /// The largest statistics file read.
+    static constexpr qint64 kMaxFileBytes = 19999999;
+
+    // Port messages of the statistics thread.
+    static constexpr int kStatsRequest = 800;  ///< hello (to main), request (from main)
+    static constexpr int kStatsReply = 850;    ///< the text, to the main thread
+
+    /// The months of hour records: slot 0 the current month, slot k the k-th month
+    /// before it; a null slot ends the history.
+    using History = std::array<std::shared_ptr<const HourStatsMonth>, kMonthSlots>;
+
+    /// init:controller: a location's object, loaded at once. A location not in use
+    /// says so on the console and keeps no hour records.
+    StatsManagerThread(int location, QNDDataManager* dm, DataManagerHost& host,
+                       qnd::Defaults& defaults);
+    StatsManagerThread(int location, QNDDataManager* dm, DataManagerHost& host);
+    /// init: the statistics thread's object, without location or hour records.
+    StatsManagerThread();
+    ~StatsManagerThread() override;
+
+    int location() const { return which_location; }
+
+    /// Re-reads the current month's file into slot 0 (after a stored full reading).
+    void update();
+
+    /// A copy of the hour record that holds a sample index, given the day of the
+    /// month of now less one and the hour of now; none when no loaded month holds it.
+    std::optional<HourRecord> getStatsAtIndex(int index, int day, int hour) const;
+    /// readData: one statistics file parsed into a month; null when refused.
+    static std::unique_ptr<HourStatsMonth> readData(std::string_view text);
+    /// The history as it stands (for tests and figures).
+    std::shared_ptr<const History> history() const;
+
+    // ---- period queries (StatsManagerThreadQueries.cpp) ----
+
+    ExtremeResult findHighestOrLowestOverRange(int start_index, int end_index,
+                                               DataTypeCode selector, bool highest);
+    MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
+                                             bool convert, bool adjust_for_graphs);
+    MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
+                                             bool adjust_for_graphs) {
+        return initMinMaxOverPeriodInHours(hours, startIndex, use_invalid, true, adjust_for_graphs);
+    }
+    PeriodAverages getAverageOverPeriodInHours(int hours, int startIndex, bool use_invalid);
+    float getTotalSunShineHoursOverPeriod(float hours, int startIndex, bool use_invalid);
+    float getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid);
+    float getTotalPrecipitationOverPeriod(float hours, int startIndex, bool use_invalid);
+    /// The most recent day with more than 0.5 mm of rain (00:01 of that day), with
+    /// its rain in display units written to `rain`; none (and `rain` untouched) when
+    /// no loaded day had that much.
+    std::optional<double> findLastRainDate(float* rain);
+
+    /// Entries in the extremes cache (for tests).
+    int cacheEntries() const;
+
+    // ---- the statistics thread (StatsManagerThreadPort.cpp) ----
+
+    /// setup:statsManager: the builder of the statistics text (not owned); before
+    /// the thread starts.
+    void setup(DataManagerHost* host, StatsManager* statsManager);
+    /// The thread body, given the controller's main-thread port: says hello.
+    void StatsManagerThreadMethod(qnd::MessagePort* distantPort);
+    /// Makes the thread's own port and announces it with message 800.
+    void sendHelloMessage(qnd::MessagePort* distantPort);
+    void handlePortMessage(const qnd::PortMessage& message);
+
+private:
+    struct CacheEntry {
+        qint64 start_time;
+        qint64 end_time;
+        bool highest;
+        DataTypeCode selector;
+        float value;  ///< stored units
+        std::optional<double> date;
+    };
+    /// The hour walk: visits the hour records of indexes S, S + 60, ... S + minutes.
+    template <class Fn>
+    static void walkHours(const History& h, int startIndex, int minutes, Fn&& fn);
+    static const HourRecord* recordAt(const History& h, int index, int day, int hour);
+    std::optional<CacheEntry> getFromCache(qint64 start, qint64 end, DataTypeCode selector,
+                                           bool highest) const;
+    void addToCache(const CacheEntry& entry);
+    double convertEntryToDate(int index, int minute) const;
+    void load();
+    bool readFile(const QString& path, bool atLoad, std::unique_ptr<HourStatsMonth>& out);
+    void corrupt(const QString& path, bool unreadable);
+    float converted(float value, DataTypeCode code) const;
+
+    int which_location = 0;
+    QNDDataManager* myDM = nullptr;
+    DataManagerHost* host_ = nullptr;
+    qnd::Defaults* defaults_ = nullptr;
+
+    mutable std::mutex historyMutex_;
+    std::shared_ptr<const History> history_;  // guarded by historyMutex_
+
+    mutable std::mutex cacheMutex_;
+    std::vector<CacheEntry> stats_cache_array;  // guarded by cacheMutex_
+
+    // The statistics thread.
+    QPointer<qnd::MessagePort> distantPort;
+    qnd::MessagePort* myPort = nullptr;  // a child of this object, on the thread
+    StatsManager* myStatsManager = nullptr;
+};

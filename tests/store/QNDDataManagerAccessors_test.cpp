@@ -1,0 +1,222 @@
+// The value accessors, the change over the last hour, and the direction, trend and
+// key texts with the calendar arithmetic.
+
+#include <gtest/gtest.h>
+
+#include "store/StatsData_fixture.h"
+
+namespace {
+
+using statstest::At;
+using statstest::rec;
+using statstest::with;
+
+class AccessorsTest : public statstest::StatsDataTest {};
+
+TEST_F(AccessorsTest, HumidityOutOfRangeReadsAsFiftyAtAnIndexButNotAnHourAgo) {
+    writeMinutes(1, 2024, 5,
+                 {At{3, 10, 0, with(rec(10.0f), SampleField::Humidity, 104.0f)},
+                  At{3, 10, 1, with(rec(10.0f), SampleField::Humidity, 100.0f)},
+                  At{3, 10, 2, with(rec(10.0f), SampleField::Humidity, -1.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    EXPECT_EQ(dm->getRHAtIndexConverted(60), 50.0f);
+    EXPECT_EQ(dm->getRHAtIndexConverted(59), 100.0f);
+    EXPECT_EQ(dm->getRHAtIndexConverted(58), 50.0f);
+    EXPECT_EQ(dm->getRH1HourAgoConverted(), 104.0f);
+}
+
+TEST_F(AccessorsTest, ByQuantityCode) {
+    SampleRecord r = with(rec(10.0f), SampleField::Gust, 33.0f);
+    r.extras.set(ExtraField::T3, 10.0f);
+    r.extras.set(ExtraField::T6, 20.0f);
+    r.extras.set(ExtraField::MonthlyRain, 25.4f);
+    writeMinutes(1, 2024, 5, {At{3, 11, 0, r}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    setUnits(*dm, {{"temperatureUnitsMenu", 1}, {"precipitationUnitsMenu", 1}});
+    struct Case {
+        DataTypeCode code;
+        float value;
+    };
+    const std::vector<Case> cases = {
+        {DataType::ExtraTemperature3, 50.0f}, {DataType::ExtraTemperature6, 68.0f},
+        {DataType::RainMonth, 1.0f},          {98, 0.0f},
+        {DataType::ExtraTemperature4, 32.0f},  // absent: 0 °C
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_NEAR(dm->getDataAtIndexConverted(c.code, 0), c.value, 1e-4);
+    }
+    EXPECT_EQ(dm->get_data_converted_at_index(DataType::Gust, 0), 33.0f);
+    host_.console.clear();
+    EXPECT_EQ(dm->getCurrentValueConverted(DataType::Gust), 0.0f);
+    EXPECT_TRUE(host_.console.contains(
+        QStringLiteral("Reached end of get_current_value_converted decode chain!")));
+    EXPECT_EQ(dm->get_data_converted_at_index(DataType::WindRun, 0), 0.0f);
+}
+
+TEST_F(AccessorsTest, CurrentValuesInChosenUnits) {
+    writeMinutes(1, 2024, 5, {});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    storeAt(*dm, at(2024, 5, 3, 11, 0, 20), 20.0f);
+    setUnits(*dm, {{"pressureUnitsMenu", 1}, {"temperatureUnitsMenu", 1}});
+    EXPECT_FLOAT_EQ(dm->get_current_pressure_in_units(0), 1010.0f);
+    EXPECT_NEAR(dm->get_current_pressure_in_units(1), 1010.0f * 0.02953f, 1e-3);
+    EXPECT_FLOAT_EQ(dm->get_current_temperature_in_units(0), 20.0f);
+    EXPECT_FLOAT_EQ(dm->get_current_temperature_in_units(1), 68.0f);
+}
+
+TEST_F(AccessorsTest, ChangeOverTheLastHour) {
+    writeMinutes(1, 2024, 5, {At{3, 10, 0, rec(10.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 10, 0));
+    storeAt(*dm, at(2024, 5, 3, 11, 0, 10), 14.0f);
+    EXPECT_FLOAT_EQ(dm->getHourDelta(DataType::Temperature), 4.0f);
+    EXPECT_FLOAT_EQ(dm->getHourDelta(DataType::Pressure), 0.0f);
+    EXPECT_EQ(dm->getHourDelta(DataType::WindDirection), -10000000.0f);
+    host_.console.clear();
+    EXPECT_EQ(dm->getHourDelta(DataType::WindRun), 0.0f);
+    EXPECT_TRUE(host_.console.contains(QStringLiteral(
+        "Custom Web Pages: Unknown data type when processing DELTA1 tag - check web page "
+        "template.")));
+
+    // Nothing stored an hour before: no change can be told.
+    writeMinutes(2, 2024, 5, {});
+    auto other = startAt(2, at(2024, 5, 3, 11, 0));
+    storeAt(*other, at(2024, 5, 3, 11, 0, 10), 14.0f);
+    EXPECT_EQ(other->getHourDelta(DataType::Temperature), 10000000.0f);
+    EXPECT_EQ(other->getHourDelta(DataType::WindDirection), 10000000.0f);
+}
+
+TEST_F(AccessorsTest, CompassWords) {
+    struct Case {
+        float degrees;
+        int units;
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {11.0f, 1, "N by E"}, {10.99f, 1, "North"}, {359.0f, 1, "N by W"}, {-3.0f, 1, "N by W"},
+        {348.9f, 1, "NNW"},   {180.0f, 1, "South"}, {44.9f, 2, "North"},   {45.0f, 2, "East"},
+        {315.0f, 2, "North"}, {224.9f, 0, "South"}, {225.0f, 0, "West"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(QNDDataManager::getDirectionAsCompass(c.degrees, c.units),
+                  QString::fromLatin1(c.words));
+    }
+    EXPECT_EQ(QNDDataManager::getDirectionAsCompassMoreEnglish(0.0f, 2), QStringLiteral("MENorth"));
+    EXPECT_EQ(QNDDataManager::getDirectionAsCompassMoreEnglish(0.0f, 1), QStringLiteral("North"));
+}
+
+TEST_F(AccessorsTest, SixteenPointAbbreviation) {
+    struct Case {
+        float degrees;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {11.0f, "N"},    {11.5f, "NNE"}, {255.9f, "WSW"}, {257.0f, "W"},
+        {349.5f, "NNW"}, {350.0f, "N"},  {100.9f, "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(QNDDataManager::directionAs16Short(c.degrees), QString::fromLatin1(c.text));
+    }
+    auto dm = make(1);
+    host_.averageDirection = 200.0f;
+    EXPECT_EQ(dm->getWindDirection16ShortString(), QStringLiteral("SSW"));
+}
+
+TEST_F(AccessorsTest, PressureTendency) {
+    struct Case {
+        float change;
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {-2.0f, "Falling Rapidly"}, {-0.71f, "Falling Slowly"}, {-0.7f, "Steady"},
+        {0.7f, "Steady"},           {2.0f, "Rising Slowly"},    {2.01f, "Rising Rapidly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        EXPECT_EQ(QNDDataManager::barometricTrendFor(c.change), QString::fromLatin1(c.words));
+    }
+    auto dm = make(0);
+    host_.pressureDelta3 = -2.5f;
+    EXPECT_EQ(dm->getBarometericTrendString(), QStringLiteral("Falling Rapidly"));
+}
+
+TEST_F(AccessorsTest, ChangeTexts) {
+    struct Case {
+        float change;
+        bool scrolled;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {10000000.0f, false, "(Cal)"}, {1000000.0f, false, "(1000000.0)"},
+        {-1.24f, false, "(-1.2)"},     {-1.24f, true, " "},
+        {10000000.0f, true, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QNDDataManager::fill_delta_str(c.change, DataType::Temperature, c.scrolled),
+                  QString::fromLatin1(c.text));
+    }
+}
+
+TEST_F(AccessorsTest, KeyTextsOfTheNewestMinute) {
+    writeMinutes(1, 2024, 5, {At{3, 10, 0, rec(10.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 10, 0));
+    ReadingToStore r = reading(14.0f);
+    r.windgust = 8.0f;
+    r.winddirection = 90.0f;
+    storeAt(*dm, at(2024, 5, 3, 11, 0, 10), r);
+    host_.unitTexts = {{DataType::Temperature, QStringLiteral("°C")},
+                       {DataType::Dewpoint, QStringLiteral("°C")},
+                       {DataType::WindSpeed, QStringLiteral("km/h")},
+                       {DataType::Pressure, QStringLiteral("mb")},
+                       {DataType::RainRate, QStringLiteral("mm")}};
+    host_.conditions = QStringLiteral("Sunny");
+    dm->generateWebKeyData();
+    EXPECT_EQ(dm->getDataAsString(0), QStringLiteral("14.0°C (4.0)"));
+    EXPECT_EQ(dm->getDataAsString(1), QStringLiteral("9.0°C (4.0)"));
+    EXPECT_EQ(dm->getDataAsString(2), QStringLiteral("5.0 km/h (-1.0)"));
+    EXPECT_EQ(dm->getDataAsString(3), QStringLiteral("090 Degrees"));
+    EXPECT_EQ(dm->getDataAsString(4), QStringLiteral("1010.0 mb (0.0)"));
+    EXPECT_EQ(dm->getDataAsString(5), QStringLiteral("0.00 mm/h (0.00)"));
+    EXPECT_EQ(dm->getDataAsString(6), QStringLiteral("Sunny"));
+    EXPECT_EQ(dm->getDataAsString(7), QStringLiteral("3 May 2024 11:00 AM"));
+    EXPECT_EQ(dm->getDataAsString(8), QStringLiteral("14.0°C (4.0)"));
+    EXPECT_EQ(dm->getDataAsString(10), QStringLiteral("8.0 km/h (-2.0)"));
+    EXPECT_TRUE(dm->getDataAsString(9).isEmpty());
+    EXPECT_TRUE(dm->getDataAsString(16).isEmpty());
+
+    setUnits(*dm, {{"winddirectionUnitsMenu", 1}, {"pressureUnitsMenu", 4}, {"timeUnitsMenu", 1}});
+    host_.conditions.clear();
+    dm->generateWebKeyData();
+    EXPECT_EQ(dm->getDataAsString(3), QStringLiteral("East"));
+    EXPECT_EQ(dm->getDataAsString(4), QStringLiteral("1010.00 mb (0.0)"));
+    EXPECT_EQ(dm->getDataAsString(6), QStringLiteral("N/A"));
+    EXPECT_EQ(dm->getDataAsString(7), QStringLiteral("3 May 2024 11:00"));
+
+    // A location not in use keeps its texts.
+    setInUse(1, false);
+    host_.conditions = QStringLiteral("Rain");
+    dm->generateWebKeyData();
+    EXPECT_EQ(dm->getDataAsString(6), QStringLiteral("N/A"));
+}
+
+TEST_F(AccessorsTest, CalendarArithmetic) {
+    struct Case {
+        int month, year, days;
+    };
+    const std::vector<Case> cases = {
+        {2, 1900, 28}, {2, 2000, 29}, {2, 2024, 29}, {2, 2023, 28}, {12, 2023, 31}, {4, 2024, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        EXPECT_EQ(QNDDataManager::getDaysInMonth(c.month, c.year), c.days);
+    }
+    EXPECT_EQ(QNDDataManager::getNumberOfSamplesInMonth(2, 2024), 41760);
+    EXPECT_EQ(QNDDataManager::getDaysInScalarYear(2024), 366);
+    EXPECT_EQ(QNDDataManager::getDaysInScalarYear(2100), 365);
+    EXPECT_EQ(QNDDataManager::firstSecondOfMonth(at(2009, 3, 17, 15, 20)), at(2009, 3, 1, 0, 0, 1));
+}
+
+}  // namespace

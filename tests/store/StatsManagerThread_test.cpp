@@ -1,0 +1,369 @@
+// The hourly statistics of a location in memory: loading and its failures, which
+// hour record a sample index names, and the period queries over hour records.
+
+#include "store/StatsManagerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include "store/StatsData_fixture.h"
+#include "store/WeatherAlgorithms.h"
+
+namespace {
+
+/// One hour line of a statistics file; channels not given hold no value.
+struct HourLine {
+    int day;
+    int hour;
+    std::map<int, HourStats> channels;
+};
+
+HourStats value(float max, int maxMinute, float min, int minMinute, float average) {
+    return {max, maxMinute, min, minMinute, average};
+}
+HourStats flat(float v) {
+    return {v, 0, v, 0, v};
+}
+HourStats sum(float v) {
+    return {v, 0, 0.0f, 0, 0.0f};
+}
+
+std::string hrsText(const std::vector<HourLine>& lines, const char* version = "V:1") {
+    std::string out = std::string(version) + "\n";
+    for (const HourLine& l : lines) {
+        out += std::to_string(l.day) + "\t" + std::to_string(l.hour) + "\t";
+        for (int c = 0; c < kHourChannelCount; ++c) {
+            const auto it = l.channels.find(c);
+            const HourStats s = it != l.channels.end() ? it->second
+                                : c < kHourRain        ? HourStats{0.0f, -1, 0.0f, -1, 0.0f}
+                                                       : HourStats{};
+            out += std::to_string(s.max) + "\t" + std::to_string(s.max_minute) + "\t" +
+                   std::to_string(s.min) + "\t" + std::to_string(s.min_minute) + "\t" +
+                   std::to_string(s.average) + "\t";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+/// An hour with a temperature (so it has data) and the given channels.
+HourLine hour(int day, int h, std::map<int, HourStats> channels = {}) {
+    channels.emplace(kHourTemperature, flat(10.0f));
+    return HourLine{day, h, std::move(channels)};
+}
+
+class StatsThreadTest : public statstest::StatsDataTest {
+protected:
+    /// Location 1 set up at `now`, with these statistics files (month offset 0 is the
+    /// current month, 1 the one before, ...).
+    void setUp(double now, const std::vector<std::pair<int, std::string>>& files) {
+        dm_ = startAt(1, now);
+        const storecal::LocalFields f = storecal::localFields(now);
+        for (const auto& [back, text] : files) {
+            int index = f.year * 12 + (f.month - 1) - back;
+            writeHrs(index / 12, index % 12 + 1, text);
+        }
+        stats_ = std::make_unique<StatsManagerThread>(1, dm_.get(), host_, *defaults_);
+    }
+    static QString hrsPath(int year, int month) {
+        return monthFile(1, year, month) + QStringLiteral(".hrs");
+    }
+    static void writeHrs(int year, int month, const std::string& text) {
+        ASSERT_TRUE(qnd::test::writeFile(hrsPath(year, month), QByteArray::fromStdString(text)));
+    }
+
+    std::unique_ptr<QNDDataManager> dm_;
+    std::unique_ptr<StatsManagerThread> stats_;
+};
+
+TEST_F(StatsThreadTest, ALocationNotInUseLoadsNothing) {
+    dm_ = startAt(1, at(2024, 5, 3, 12, 30));
+    writeHrs(2024, 5, hrsText({hour(3, 12)}));
+    setInUse(1, false);
+    StatsManagerThread stats(1, dm_.get(), host_, *defaults_);
+    EXPECT_TRUE(host_.console.contains(
+        QStringLiteral("Location not in use, SM1 not initialising. Good bye.")));
+    EXPECT_FALSE(stats.getStatsAtIndex(0, 2, 12).has_value());
+    EXPECT_EQ(stats.findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value,
+              -1000000.0f);
+}
+
+TEST_F(StatsThreadTest, TheHistoryEndsAtTheFirstMissingMonth) {
+    dm_ = startAt(1, at(2024, 5, 3, 12, 30));
+    QFile::remove(hrsPath(2024, 5));
+    writeHrs(2024, 4, hrsText({hour(30, 23)}));
+    StatsManagerThread stats(1, dm_.get(), host_, *defaults_);
+    EXPECT_EQ(stats.history()->at(0), nullptr);
+    EXPECT_EQ(stats.history()->at(1), nullptr);
+    EXPECT_EQ(stats.getTotalPrecipitationOverPeriod(24.0f * 40, 0, false), 0.0f);
+    EXPECT_TRUE(host_.console.filter(QStringLiteral("Stats(1) took")).size() == 1);
+}
+
+TEST_F(StatsThreadTest, AFileThatCannotBeTrustedIsEmptiedAndTheUserTold) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"version 2", hrsText({hour(3, 12)}, "V:2"), true},
+        {"a letter in a number", "V:1\n3\t1x\t", true},
+        {"trailing blanks", hrsText({hour(3, 12)}) + "   \n  ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.alertTitles.clear();
+        host_.fatalTitles.clear();
+        setUp(at(2024, 5, 3, 12, 30), {{0, c.text}});
+        if (c.refused) {
+            ASSERT_EQ(host_.fatalTitles.size(), 1);
+            EXPECT_EQ(host_.fatalTitles[0], QStringLiteral("Corrupt Data Detected!"));
+            EXPECT_TRUE(host_.fatalMessages.last().contains(
+                QStringLiteral("couldn't read the file. Please restart QND to rebuild the file.")));
+            EXPECT_EQ(QFileInfo(hrsPath(2024, 5)).size(), 0);
+            EXPECT_EQ(qnd::test::readFile(hrsPath(2024, 5) + QStringLiteral(".bad")).toStdString(),
+                      c.text);
+        } else {
+            EXPECT_TRUE(host_.fatalTitles.isEmpty());
+            EXPECT_TRUE(stats_->getStatsAtIndex(0, 2, 12).has_value());
+        }
+    }
+    // An empty file at start-up cannot be read at all.
+    host_.fatalMessages.clear();
+    setUp(at(2024, 5, 3, 12, 30), {{0, ""}});
+    ASSERT_EQ(host_.fatalMessages.size(), 1);
+    EXPECT_TRUE(host_.fatalMessages[0].contains(
+        QStringLiteral("Please quit and restore your QND data from a backup.")));
+}
+
+TEST_F(StatsThreadTest, WhichHourASampleIndexNames) {
+    // 00:30 on 1 August; July has 31 days.
+    std::vector<HourLine> july;
+    for (int h = 20; h < 24; ++h) july.push_back(hour(31, h, {{kHourPressure, flat(1000.0f + h)}}));
+    setUp(at(2024, 8, 1, 0, 30),
+          {{0, hrsText({hour(1, 0, {{kHourPressure, flat(999.0f)}})})}, {1, hrsText(july)}});
+    struct Case {
+        int index;
+        float pressure;  // marks the hour
+    };
+    const std::vector<Case> cases = {{0, 999.0f}, {1, 1023.0f}, {60, 1023.0f}, {61, 1022.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::optional<HourRecord> r = stats_->getStatsAtIndex(c.index, 0, 0);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ((*r)[kHourPressure].max, c.pressure);
+    }
+    EXPECT_FALSE(stats_->getStatsAtIndex(2 * 44640, 0, 0).has_value());  // older than July
+}
+
+TEST_F(StatsThreadTest, TotalsOfADayAddTheCurrentHourAndTheDayBefore) {
+    std::vector<HourLine> lines;
+    for (int k = 0; k <= 25; ++k) {
+        const int t = 2 * 24 + 12 - k;  // May 3 12:00 and back
+        lines.push_back(hour(t / 24 + 1, t % 24,
+                             {{kHourRain, sum(1.0f)},
+                              {kHourWindRun, sum(2.0f)},
+                              {kHourBrightSunshine, sum(0.5f)},
+                              {kHourWindSpeed, value(9.0f, 0, 1.0f, 5, 7.0f)}}));
+    }
+    setUp(at(2024, 5, 3, 12, 30), {{0, hrsText(lines)}});
+    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false), 25.0f);
+    EXPECT_FLOAT_EQ(stats_->getWindRunOverPeriodConverted(24.0f, 0, false), 50.0f);
+    EXPECT_FLOAT_EQ(stats_->getTotalSunShineHoursOverPeriod(24.0f, 0, false), 12.5f);
+    setUnits(*dm_, {{"precipitationUnitsMenu", 1}});
+    EXPECT_NEAR(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false), 25.0f / 25.4f, 1e-5);
+}
+
+TEST_F(StatsThreadTest, HighestAndLowestWithTheirTimes) {
+    setUp(at(2024, 5, 3, 12, 30),
+          {{0, hrsText({hour(3, 10,
+                             {{kHourTemperature, value(20.0f, 15, 5.0f, 40, 12.0f)},
+                              {kHourGust, value(30.0f, 3, 2.0f, 4, 10.0f)}}),
+                        hour(3, 8, {{kHourTemperature, value(20.0f, 5, 6.0f, 1, 12.0f)}}),
+                        hour(3, 6, {{kHourTemperature, value(9.0f, 0, 2.0f, 59, 5.0f)}})})}});
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        bool highest;
+        float value;
+        double date;
+    };
+    const std::vector<Case> cases = {
+        {"highest: of equal values the newer hour", DataType::Temperature, true, 20.0f,
+         at(2024, 5, 3, 10, 15)},
+        {"lowest", DataType::Temperature, false, 2.0f, at(2024, 5, 3, 6, 59)},
+        {"gust", DataType::Gust, true, 30.0f, at(2024, 5, 3, 10, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExtremeResult r = stats_->findHighestOrLowestOverRange(0, 600, c.code, c.highest);
+        EXPECT_EQ(r.value, c.value);
+        ASSERT_TRUE(r.date.has_value());
+        EXPECT_EQ(*r.date, c.date);
+    }
+    // No data, or no channel: the no-data value and no date, for lows too.
+    for (const auto& [code, highest] :
+         std::vector<std::pair<DataTypeCode, bool>>{{DataType::RainTotal, true},
+                                                    {DataType::Humidity, false},
+                                                    {DataType::Humidity, true}}) {
+        const ExtremeResult r = stats_->findHighestOrLowestOverRange(0, 600, code, highest);
+        EXPECT_EQ(r.value, -1000000.0f);
+        EXPECT_FALSE(r.date.has_value());
+    }
+    setUnits(*dm_, {{"temperatureUnitsMenu", 1}});
+    EXPECT_FLOAT_EQ(stats_->findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value,
+                    68.0f);
+}
+
+TEST_F(StatsThreadTest, TheExtremesCacheKeepsPastRangesOnly) {
+    setUp(at(2024, 5, 3, 12, 30),
+          {{0, hrsText({hour(3, 8, {{kHourTemperature, value(20.0f, 5, 6.0f, 1, 12.0f)}})})}});
+    stats_->findHighestOrLowestOverRange(0, 600, DataType::Temperature, true);
+    EXPECT_EQ(stats_->cacheEntries(), 0);  // a range that ends now is never kept
+    stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, true);
+    EXPECT_EQ(stats_->cacheEntries(), 1);
+    const ExtremeResult again =
+        stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, true);
+    EXPECT_EQ(stats_->cacheEntries(), 1);
+    EXPECT_EQ(again.value, 20.0f);
+    stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, false);
+    EXPECT_EQ(stats_->cacheEntries(), 2);
+    // A new reading moves the dates of the indexes, and with them the key.
+    clock_.setNow(at(2024, 5, 3, 12, 31));
+    dm_->setTimeOfLastGoodSample(0.0);
+    stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, true);
+    EXPECT_EQ(stats_->cacheEntries(), 3);
+}
+
+TEST_F(StatsThreadTest, MinimaAndMaxima) {
+    setUp(at(2024, 5, 3, 12, 30),
+          {{0, hrsText({hour(3, 12,
+                             {{kHourTemperature, value(10.0f, 1, 8.0f, 2, 9.0f)},
+                              {kHourDewPoint, flat(10.0375f)},
+                              {kHourGust, flat(1.0f)}}),
+                        hour(3, 11,
+                             {{kHourTemperature, value(14.0f, 1, 9.0f, 2, 9.0f)},
+                              {kHourDewPoint, flat(9.0f)},
+                              {kHourGust, flat(1.5f)}})})}});
+    const MinMaxStruct m = stats_->initMinMaxOverPeriodInHours(2.0f, 0, false, false, true);
+    EXPECT_EQ(m.max_temp, 14.0f);
+    EXPECT_EQ(m.max_temp_index, 60);
+    EXPECT_EQ(m.min_temp, 8.0f);
+    EXPECT_EQ(m.min_temp_index, 0);
+    EXPECT_EQ(m.max_windgust, 4.0f);  // calm: the graphs' least scale
+    EXPECT_EQ(m.period_in_hours, 2);
+    EXPECT_TRUE(m.valid);
+    // No indoor sensor: nothing to report rather than a zero.
+    EXPECT_EQ(m.min_int_hum, 10000.0f);
+    EXPECT_EQ(m.max_uv, 0.0f);  // not computed here
+    // Cloud base from the hour's highest temperature and dew point, cut to tens.
+    const auto toF = [](float c) { return c * 9.0f / 5.0f + 32.0f; };
+    const float low = WeatherAlgorithms::calcCloudBase(toF(10.0f), toF(10.0375f));
+    const float high = WeatherAlgorithms::calcCloudBase(toF(14.0f), toF(9.0f));
+    EXPECT_EQ(m.min_cloudbase, std::trunc(low / 10.0f) * 10.0f);
+    EXPECT_LT(low, 0.0f);
+    EXPECT_EQ(m.max_cloudbase, std::trunc(high / 10.0f) * 10.0f);
+
+    setUnits(*dm_, {{"temperatureUnitsMenu", 1}});
+    const MinMaxStruct f = stats_->initMinMaxOverPeriodInHours(2.0f, 0, false, false);
+    EXPECT_FLOAT_EQ(f.max_temp, 57.2f);
+    EXPECT_EQ(f.max_windgust, 1.5f);
+}
+
+TEST_F(StatsThreadTest, AveragesCountTheHoursThatHadAValue) {
+    setUp(at(2024, 5, 3, 12, 30),
+          {{0, hrsText({hour(3, 12,
+                             {{kHourTemperature, value(12, 0, 8, 0, 10.0f)},
+                              {kHourSolar, flat(300.0f)}}),
+                        hour(3, 11, {{kHourTemperature, value(12, 0, 8, 0, 20.0f)}})})}});
+    PeriodAverages a = stats_->getAverageOverPeriodInHours(1, 0, false);
+    EXPECT_FLOAT_EQ(a.avg_temp, 15.0f);
+    EXPECT_FLOAT_EQ(a.avg_solar_radiation, 300.0f);
+    EXPECT_EQ(a.avg_int_hum, 0.0f);
+
+    // No data at all: zeros, then converted.
+    setUnits(*dm_, {{"temperatureUnitsMenu", 1}});
+    a = stats_->getAverageOverPeriodInHours(24, 1440, false);
+    EXPECT_FLOAT_EQ(a.avg_temp, 32.0f);
+    EXPECT_EQ(a.avg_pressure, 0.0f);
+}
+
+TEST_F(StatsThreadTest, LastDayOfRain) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> files;
+        std::optional<double> date;
+        float rain;
+    };
+    const auto rainOn = [](int day, std::vector<float> hours) {
+        std::vector<HourLine> l;
+        for (std::size_t h = 0; h < hours.size(); ++h)
+            l.push_back(hour(day, static_cast<int>(h), {{kHourRain, sum(hours[h])}}));
+        return l;
+    };
+    const auto join = [](std::vector<HourLine> a, const std::vector<HourLine>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"0.5 mm is no rain day",
+         {{0, hrsText(join(rainOn(1, {0.6f}), rainOn(2, {0.3f, 0.2f})))}},
+         at(2024, 5, 1, 0, 1),
+         0.6f},
+        {"back into the month before",
+         {{0, hrsText(rainOn(2, {0.1f}))}, {1, hrsText(rainOn(30, {0.4f, 0.4f}))}},
+         at(2024, 4, 30, 0, 1),
+         0.8f},
+        {"no rain in any loaded month",
+         {{0, hrsText(rainOn(3, std::vector<float>(14, 0.0f)))}, {1, hrsText(rainOn(30, {0.2f}))}},
+         std::nullopt,
+         -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp(at(2024, 5, 3, 12, 30), c.files);
+        float rain = -1.0f;
+        EXPECT_EQ(stats_->findLastRainDate(&rain), c.date);
+        EXPECT_NEAR(rain, c.rain, 1e-5);
+    }
+}
+
+TEST_F(StatsThreadTest, AQueryKeepsTheMonthItReadsWhileItIsReplaced) {
+    setUp(at(2024, 5, 3, 12, 30), {{0, hrsText({hour(3, 12, {{kHourRain, sum(1.0f)}})})}});
+    const std::shared_ptr<const StatsManagerThread::History> held = stats_->history();
+    const std::weak_ptr<const HourStatsMonth> oldMonth = held->at(0);
+    writeHrs(2024, 5, hrsText({hour(3, 12, {{kHourRain, sum(3.0f)}})}));
+    stats_->update();
+    ASSERT_FALSE(oldMonth.expired());
+    EXPECT_EQ(held->at(0)->hours[2][12][kHourRain].max, 1.0f);
+    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false), 3.0f);
+
+    // Readers on other threads while the main thread replaces the month again and
+    // again: each reads a whole month, the old or the new.
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                const float r = stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false);
+                if (r != 3.0f && r != 5.0f) ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        writeHrs(2024, 5, hrsText({hour(3, 12, {{kHourRain, sum(i % 2 ? 3.0f : 5.0f)}})}));
+        stats_->update();
+    }
+    stop = true;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_FALSE(oldMonth.expired());  // still held by `held`
+}
+
+}  // namespace
