@@ -4,7 +4,6 @@
 #include "core/LogWindow.h"
 #include "core/PortMessageIds.h"
 #include "imaging/StandInImageFetcher.h"
-#include "platform/Defaults.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerHello.h"
 #include "publish/StandInUploadWorkers.h"
@@ -216,15 +215,7 @@ ControllerTest::ControllerTest() {
     qnd::setEndProcessHook([this](const QString& reason, int exitCode) {
         ends_.append({reason, exitCode});
     });
-    // What start-up writes, put back afterwards.
-    for (const char* key : {"buildNumber", "stationCommsPort1", "stationIPAddress1",
-                            "stationDriverName1", "MaintenanceStartDate", "kicker"}) {
-        settings_.push_back(std::make_unique<clocklog_test::ScopedSetting>(
-            QString::fromLatin1(key),
-            qnd::Defaults::standard().hasStoredValue(QString::fromLatin1(key))
-                ? qnd::Defaults::standard().objectForKey(QString::fromLatin1(key))
-                : QVariant()));
-    }
+    // What start-up reads and writes; each is put back as it was after the test.
     setting("buildNumber", "1813");
     setting("stationCommsPort1", "");
     setting("stationIPAddress1", "");
