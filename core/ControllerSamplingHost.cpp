@@ -21,7 +21,7 @@ StationPlugInManager* ControllerSamplingHost::stationHost() {
 }
 
 bool ControllerSamplingHost::haveStation() {
-    return controller_.haveStation();
+    return controller_.get_have_hw_wx();
 }
 
 ToolManagerDataLookup& ControllerSamplingHost::decoderLookup() {

@@ -1,73 +1,59 @@
+// The controller's construction and teardown, its windows, and the station host's
+// side of it.
+
 #include "core/QNDController.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QMessageBox>
+#include <QThread>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 
+#include "core/BootWindow.h"
+#include "core/ChainWorkers.h"
 #include "core/CommsFailureWindowWidget.h"
 #include "core/ConsoleTrace.h"
 #include "core/ControllerSamplingHost.h"
+#include "core/CurrentConditionsPanelAdapter.h"
 #include "core/HistoryDownloadProgress.h"
 #include "core/HistoryProgressWindow.h"
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
+#include "core/QNDMainWindow.h"
 #include "core/QNDToolManager.h"
+#include "core/QuitWindow.h"
 #include "core/SamplingCycle.h"
-#include "core/SettingsRegistration.h"
 #include "core/StationPlugInManager.h"
 #include "core/TimeBaseManager.h"
+#include "core/ToolManagerDataLookup.h"
+#include "core/locationLookup.h"
+#include "gauges/panel/currentConditionsView.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "store/StoreTrace.h"
-#include "store/WeatherAlgorithms.h"
+#include "platform/WorkerThread.h"
 
-QNDController::QNDController()
-    : samplingHost_(std::make_unique<ControllerSamplingHost>(*this)),
-      sampling_(std::make_unique<SamplingCycle>(*samplingHost_)) {
+QNDController::QNDController() : QNDController(Setup{}) {}
+
+QNDController::QNDController(Setup setup)
+    : timeBase_(setup.timeBase ? *setup.timeBase : TimeBaseManager::sharedInstance()),
+      log_(setup.log ? *setup.log : LogManager::sharedInstance()),
+      tools_(setup.tools),
+      decoderLookup_(setup.decoderLookup),
+      mail_(setup.mail),
+      clock_(setup.clock),
+      ownWorkers_(setup.workers ? nullptr : std::make_unique<StandardChainWorkerFactory>()),
+      workers_(setup.workers ? *setup.workers : *ownWorkers_),
+      alerts_(setup.alerts ? std::move(setup.alerts) : AlertPresenter(showAlertBox)),
+      pause_(std::move(setup.pauseMainThread)),
+      openCommsSetupWindow_(std::move(setup.openCommsSetupWindow)),
+      uploadStatus_(setup.uploadStatus) {
     realTime_.setAdaptiveSampling(&adaptive_);
-}
-
-QNDController::~QNDController() {
-    // The driver thread calls into the objects below: it stops first.
-    stationHost_.reset();
-}
-
-void QNDController::init() {
-    CheckForceVerbose();
-    QNDLog(QStringLiteral("QND. Main Controller initialising..."));
-    // The store's diagnostics go to the console trace like every other.
-    StoreTrace::setHook([](const QString& line) { QNDLog(line); });
-    registerDefaultSettings(qnd::Defaults::standard(), [](const QString& line) {
-        LogManager::sharedInstance().do_log_entry(line);
-    });
-    TimeBaseManager::sharedInstance().init(this);
-    QNDLog(QStringLiteral("Main Controller initialised."));
-}
-
-void QNDController::awakeFromNib() {
-    logWindow_ = std::make_unique<LogWindow>();
-    logWindow_->setWindowTitle(QStringLiteral("QND Log"));
-    LogManager& log = LogManager::sharedInstance();
-    log.init(logWindow_.get(), nullptr, nullptr);
-    log.setMyController(this);
-    if (qnd::Defaults::standard().boolForKey(QStringLiteral("logWinOpen"))) logWindow_->show();
-    // The decoder tools register on the manager's first use; the relauncher starts only
-    // when the user asked for it (kicker).
-    log.do_log_entry(QStringLiteral("Loading decoders..."));
-    QNDToolManager::sharedInstance().launchKicker();
-    commsFailWindow_ = std::make_unique<CommsFailureWindowWidget>();
-    commsFailure_ = std::make_unique<StationCommsFailure>(commsFailWindow_.get(), this);
-    // The upload threads join the list as they are built, ahead of the clock.
-    commsFailure_->setRunStateTargets(
-        {[](bool run) { TimeBaseManager::sharedInstance().setRunState(run); }});
-    archiveWindow_ = std::make_unique<HistoryProgressWindow>();
-    historyProgress_ =
-        std::make_unique<HistoryDownloadProgress>(archiveWindow_.get(), [this] { kickWD(); });
-    WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
-    TimeBaseManager::sharedInstance().setup_initial_fetch_timer(0);
-    booted_ = true;
-    log.do_log_entry(QStringLiteral("QND is running..."));
+    samplingHost_ = std::make_unique<ControllerSamplingHost>(*this);
+    sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
 }
 
 void QNDController::update_weather() {
@@ -78,40 +64,124 @@ void QNDController::weather_is_ready() {
     sampling_->weather_is_ready();
 }
 
-void QNDController::checkDailyCalcs() {
-    const int hour = TimeBaseManager::sharedInstance().getCurrentTimeAsCalendarDate().time().hour();
-    if (hour == last_hour_) return;
-    last_hour_ = hour;
-    WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
+QNDController::~QNDController() {
+    // Whatever calls into the controller from another thread stops first: the
+    // station driver thread, the workers, the watchdog.
+    stationHost_.reset();
+    workerThreads_.clear();
+    watchdogThread_.reset();
+    for (auto* timer : {&MaintenanceTimer, &continue_boot_timer, &updateMinMaxTimer_}) {
+        if (*timer) (*timer)->cancel();
+        timer->reset();
+    }
+    log_.init(nullptr, nullptr, nullptr);
+    log_.setMyController(nullptr);
+}
+
+QNDToolManager& QNDController::tools() {
+    return tools_ ? *tools_ : QNDToolManager::sharedInstance();
+}
+
+ToolManagerDataLookup& QNDController::decoderLookup() {
+    return decoderLookup_ ? *decoderLookup_ : ToolManagerDataLookup::sharedInstance();
+}
+
+qnd::Clock& QNDController::clock() const {
+    return clock_ ? *clock_ : qnd::Clock::shared();
+}
+
+double QNDController::now() const {
+    return clock().now();
+}
+
+void QNDController::pauseMainThread(double seconds) {
+    if (pause_) {
+        pause_(seconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+int QNDController::alert(AlertRequest::Style style, const QString& title, const QString& text,
+                         const QStringList& buttons) {
+    AlertRequest request;
+    request.style = style;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    return alerts_(request);
+}
+
+// ---- Windows ----
+
+void QNDController::makeWindows() {
+    logWindow_ = std::make_unique<LogWindow>();
+    logWindow_->setWindowTitle(QStringLiteral("QND Log"));
+    bootWindow_ = std::make_unique<BootWindow>();
+    quitWindow_ = std::make_unique<QuitWindow>();
+    backupWindow_ = std::make_unique<HistoryProgressWindow>();
+    backupWindow_->setWindowTitle(QStringLiteral("QND Backup"));
+
+    // The two gauge panels: the one on screen, and the one the web pictures are
+    // drawn from. Both take every live reading.
+    CCview_ = std::make_unique<currentConditionsView>();
+    CCWebview_ = std::make_unique<currentConditionsView>();
+    CCviewSink_ = std::make_unique<CurrentConditionsPanelAdapter>(*CCview_);
+    CCWebviewSink_ = std::make_unique<CurrentConditionsPanelAdapter>(*CCWebview_);
+    realTime_.setPanels(CCviewSink_.get(), CCWebviewSink_.get());
+    CCview_->register_controller(this, false);
+    CCWebview_->register_controller(this, true);
+
+    mainWindow_ = std::make_unique<QNDMainWindow>(*CCview_);
+    QObject::connect(mainWindow_->updateNowAction(), &QAction::triggered, mainWindow_.get(),
+                     [this] { update_weather(); });
+    QObject::connect(mainWindow_->quitAction(), &QAction::triggered, mainWindow_.get(),
+                     [this] { QNDQuit(); });
+    QObject::connect(mainWindow_->showLogAction(), &QAction::triggered, mainWindow_.get(),
+                     [this] { showLog(); });
+    QObject::connect(mainWindow_->showGaugesAction(), &QAction::triggered, mainWindow_.get(),
+                     [this] { launchCC(); });
+    QObject::connect(mainWindow_->gaugesResetMinMax(), &QCheckBox::toggled, mainWindow_.get(),
+                     [this](bool checked) { handleGaugesResetMinMax(checked); });
+
+    commsFailWindow_ = std::make_unique<CommsFailureWindowWidget>();
+    archiveWindow_ = std::make_unique<HistoryProgressWindow>();
+}
+
+void QNDController::launchCC() {
+    if (!mainWindow_) return;
+    mainWindow_->show();
+    mainWindow_->raise();
+}
+
+void QNDController::hideCC() {
+    if (mainWindow_) mainWindow_->hide();
+}
+
+void QNDController::showLog() {
+    if (!logWindow_) return;
+    logWindow_->show();
+    logWindow_->raise();
+    log_.scrollToVisible();
 }
 
 // ---- Station driver host ----
 
 void QNDController::launchStationDriverManager() {
-    LogManager::sharedInstance().do_log_entry(
-        QCoreApplication::translate("QNDController", "Station Driver Manager loading..."));
-    stationHost_ = std::make_unique<StationPlugInManager>(this, nullptr);
+    do_log_entry(QCoreApplication::translate("QNDController", "Station Driver Manager loading..."));
+    stationHost_ = std::make_unique<StationPlugInManager>(this, mail_);
     realTime_.setStationHost(stationHost_.get());
     stationHost_->loadAllBundles();
 }
 
 void QNDController::connectToWeatherStation() {
-    have_hw_wx = false;
+    have_hw_wx.store(false);
     if (!stationHost_) return;
-    qnd::Defaults& settings = qnd::Defaults::standard();
-    have_hw_wx =
+    const qnd::Defaults& settings = qnd::Defaults::standard();
+    have_hw_wx.store(
         stationHost_->connectToStation(settings.stringForKey(QStringLiteral("stationDriverName1")),
                                        settings.stringForKey(QStringLiteral("stationCommsPort1")),
-                                       settings.stringForKey(QStringLiteral("stationIPAddress1")));
-}
-
-void QNDController::do_log_entry(const QString& text) {
-    LogManager::sharedInstance().do_log_entry(text);
-}
-
-void QNDController::performCriticalAlertWithQuit(const QStringList& title_and_message) {
-    QMessageBox::critical(nullptr, title_and_message.value(0), title_and_message.value(1));
-    QCoreApplication::quit();
+                                       settings.stringForKey(QStringLiteral("stationIPAddress1"))));
 }
 
 void QNDController::showHistoricalProgress(double total) {

@@ -1,14 +1,17 @@
-// The process entry of QND2.
+// The process entry of QND2: signals, the application, the system's sleep and wake
+// notices, then the controller's start-up stages.
+
+#include <QApplication>
+#include <csignal>
 
 #include "core/QNDController.h"
 #include "platform/Defaults.h"
-
-#include <QApplication>
-
-#include <csignal>
+#include "platform/PowerNotices.h"
 
 int main(int argc, char** argv) {
-    // A closed pipe or an ended child process must never end the program.
+    // A closed pipe or an ended child process must never end the program. Child
+    // exits keep their default (not ignored), so that child processes are still
+    // waited for and their exit codes read.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGCHLD, SIG_DFL);
 
@@ -16,8 +19,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QND2"));
     QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
+    // The program runs unattended: closing its windows does not quit it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     QNDController controller;
+    qnd::PowerNotices notices;
+    // Without the notices the program runs on; the controller says so in the log.
+    controller.registerForSleepAndWake(notices);
     controller.init();
     controller.awakeFromNib();
     return QApplication::exec();

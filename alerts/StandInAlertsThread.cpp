@@ -1,0 +1,9 @@
+#include "alerts/StandInAlertsThread.h"
+
+#include "core/PortMessageIds.h"
+#include "platform/WorkerHello.h"
+
+void StandInAlertsThread::alertThreadMethod(qnd::MessagePort* mainThreadPort) {
+    qnd::sayHello(this, mainThreadPort, kAlertsThreadHello,
+                  portMessageSendDeadline(kAlertsThreadHello));
+}

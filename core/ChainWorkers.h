@@ -1,0 +1,48 @@
+#pragma once
+// Where the controller gets the workers of its start chain: three imagery
+// fetchers, the weather-service upload, CWOP, the custom web pages, one to three
+// FTP queues, the custom CGI upload, the alert cycle and the simple web pages.
+// Each worker's interface belongs to its subsystem's folder; the program's factory
+// makes each subsystem's worker (the stand-ins, until the real ones are built), and
+// tests give factories of their own.
+//
+// Thread-safety: the controller asks on the main thread; the workers are then
+// moved to their own threads.
+
+#include <memory>
+
+class AlertsThread;
+class CWOPUpdateThread;
+class CustomCGIThread;
+class CustomWebPagesThread;
+class FTPThread;
+class SimpleWebPagesThread;
+class WundergroundUpdateThread;
+class imageFetcherThread;
+
+class ChainWorkerFactory {
+public:
+    virtual ~ChainWorkerFactory() = default;
+    virtual std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) = 0;
+    virtual std::unique_ptr<WundergroundUpdateThread> makeWundergroundUpdateThread() = 0;
+    virtual std::unique_ptr<CWOPUpdateThread> makeCWOPUpdateThread() = 0;
+    virtual std::unique_ptr<CustomWebPagesThread> makeCustomWebPagesThread() = 0;
+    /// `which`: the queue's index, 0 to 2.
+    virtual std::unique_ptr<FTPThread> makeFTPThread(int which) = 0;
+    virtual std::unique_ptr<CustomCGIThread> makeCustomCGIThread() = 0;
+    virtual std::unique_ptr<AlertsThread> makeAlertsThread() = 0;
+    virtual std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPagesThread() = 0;
+};
+
+/// The program's factory.
+class StandardChainWorkerFactory : public ChainWorkerFactory {
+public:
+    std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;
+    std::unique_ptr<WundergroundUpdateThread> makeWundergroundUpdateThread() override;
+    std::unique_ptr<CWOPUpdateThread> makeCWOPUpdateThread() override;
+    std::unique_ptr<CustomWebPagesThread> makeCustomWebPagesThread() override;
+    std::unique_ptr<FTPThread> makeFTPThread(int which) override;
+    std::unique_ptr<CustomCGIThread> makeCustomCGIThread() override;
+    std::unique_ptr<AlertsThread> makeAlertsThread() override;
+    std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPagesThread() override;
+};

@@ -1,0 +1,9 @@
+#include "imaging/StandInImageFetcher.h"
+
+#include "core/PortMessageIds.h"
+#include "platform/WorkerHello.h"
+
+void StandInImageFetcher::imageFetcherThreadMethod(qnd::MessagePort* mainThreadPort) {
+    qnd::sayHello(this, mainThreadPort, kImageryThreadHello,
+                  portMessageSendDeadline(kImageryThreadHello));
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The smallest upload and web-page workers that take their place in the start
+// chain: each says hello on its own thread and does no work. They stand in until
+// the real workers of this folder are built. The two supervised ones (weather
+// service and CWOP) note that they are alive at an interval, as their real
+// counterparts do after each run, so that supervision has no reason to restart
+// them; emergencyStop() silences them.
+//
+// Thread-safety: as in UploadWorkers.h. The alive notes are timers of the
+// process's clock, started on the worker's thread.
+
+#include <atomic>
+#include <memory>
+
+#include "publish/UploadWorkers.h"
+
+namespace qnd {
+class Timer;
+}
+
+/// Alive notes of a supervised stand-in.
+class StandInAliveNotes {
+public:
+    /// `interval_s` 0: no notes.
+    explicit StandInAliveNotes(double interval_s);
+    ~StandInAliveNotes();
+    StandInAliveNotes(const StandInAliveNotes&) = delete;
+    StandInAliveNotes& operator=(const StandInAliveNotes&) = delete;
+
+    void start(qnd::MessagePort* mainThreadPort, int aliveId);
+    void stop();
+
+private:
+    struct State;
+    double interval_s_;
+    std::shared_ptr<State> state_;
+    std::shared_ptr<qnd::Timer> timer_;
+};
+
+class StandInWundergroundUpdateThread : public WundergroundUpdateThread {
+public:
+    /// How often a running stand-in notes that it is alive.
+    static constexpr double kAliveInterval_s = 60.0;
+    explicit StandInWundergroundUpdateThread(double alive_interval_s = kAliveInterval_s);
+    void WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    void emergencyStop() override { alive_.stop(); }
+    void SetRunState(bool run) override { enabled_.store(run); }
+    void setRunState(bool run) override { run_.store(run); }
+
+private:
+    StandInAliveNotes alive_;
+    std::atomic<bool> enabled_{false};
+    std::atomic<bool> run_{true};
+};
+
+class StandInCWOPUpdateThread : public CWOPUpdateThread {
+public:
+    static constexpr double kAliveInterval_s = 60.0;
+    explicit StandInCWOPUpdateThread(double alive_interval_s = kAliveInterval_s);
+    void CWOPThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    void emergencyStop() override { alive_.stop(); }
+    void SetRunState(bool run) override { enabled_.store(run); }
+    void setRunState(bool run) override { run_.store(run); }
+
+private:
+    StandInAliveNotes alive_;
+    std::atomic<bool> enabled_{false};
+    std::atomic<bool> run_{true};
+};
+
+class StandInCustomWebPagesThread : public CustomWebPagesThread {
+public:
+    void customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    void setRunState(bool run) override { run_.store(run); }
+    void processCustomWebPagesForPrefs() override {}
+    void weatherSync() override {}
+    void movieReady(const QString&) override {}
+    GaugeDriver* webGaugeDriver() override { return nullptr; }
+
+private:
+    std::atomic<bool> run_{true};
+};
+
+class StandInCustomCGIThread : public CustomCGIThread {
+public:
+    void customCGIThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    void SetRunState(bool run) override { enabled_.store(run); }
+
+private:
+    std::atomic<bool> enabled_{false};
+};
+
+class StandInSimpleWebPagesThread : public SimpleWebPagesThread {
+public:
+    void SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    void setRunState(bool run) override { run_.store(run); }
+
+private:
+    std::atomic<bool> run_{true};
+};
+
+class StandInFTPThread : public FTPThread {
+public:
+    explicit StandInFTPThread(int which) : which_(which) {}
+    void FTPThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    /// Uploads nothing yet, so it takes nothing: every request is refused.
+    bool add(const QString&, int) override { return false; }
+    int which() const { return which_; }
+
+private:
+    int which_;
+};

@@ -1,0 +1,307 @@
+// The controller's start-up: the stages in their order, the wait for the station
+// set-up window, and the worker chain that the hellos drive to "QND is running...",
+// with one to three FTP queues, the first sample armed by the alert cycle's hello,
+// and hellos that arrive late because the main thread was busy.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSemaphore>
+
+#include "core/BootWindow.h"
+#include "core/ControllerAlerts.h"
+#include "core/PortMessageIds.h"
+#include "core/QNDMainWindow.h"
+#include "core/controller_fixture.h"
+#include "platform/Defaults.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+using namespace controller_test;
+
+namespace {
+
+/// The entries that tell a worker has reported in, in the order they came.
+QStringList hellos(const QStringList& entries) {
+    QStringList out;
+    for (const QString& e : entries) {
+        if (e.endsWith(QStringLiteral(" is running.")) ||
+            e == QStringLiteral("Imagery threads are running.") ||
+            e == QStringLiteral("QND is running...")) {
+            out.append(e);
+        }
+    }
+    return out;
+}
+
+/// Bare stamps: the sampling tick's line.
+int samplingTicks(const QStringList& entries) {
+    return static_cast<int>(entries.count(QString()));
+}
+
+using StartupTest = ControllerTest;
+
+TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
+    startUp();
+
+    const QStringList expected = {
+        QStringLiteral("Launching watchdog thread..."),
+        QStringLiteral("Loading decoders..."),
+        QStringLiteral("Initialising video..."),
+        QStringLiteral("Setting up locations. Please wait, this can take some time..."),
+        QStringLiteral("Loading Location 1..."),
+        QStringLiteral("Loading Location 2..."),
+        QStringLiteral("Loading Location 3..."),
+        QStringLiteral("Starting Stats..."),
+        QStringLiteral("Initialising algorithms..."),
+        QStringLiteral("Station Driver Manager loading..."),
+    };
+    int last = -1;
+    for (const QString& step : expected) {
+        const int at = indexOf(step);
+        EXPECT_GT(at, last) << step.toStdString();
+        last = at;
+    }
+    const QStringList all = entries();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_TRUE(all.at(indexOf(QStringLiteral("Launching watchdog thread...")) + 1)
+                    .startsWith(QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813. ")));
+
+    // No station is set up: the set-up window is shown and start-up waits for it.
+    EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_FALSE(controller().areWeBooted());
+    EXPECT_TRUE(controller().bootWindow()->isVisible());
+    clock_.advance(30.0);
+    EXPECT_EQ(count(QStringLiteral("Launching imagery threads...")), 0);
+    EXPECT_EQ(controller().get_current_str(0), QStringLiteral("N/A"));
+    EXPECT_EQ(controller().mainWindow()->statusText(),
+              QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
+
+    // Confirming the window goes on a second later.
+    controller().startContinueToBoot();
+    clock_.advance(0.9);
+    EXPECT_FALSE(controller().areWeBooted());
+    clock_.advance(0.1);
+    EXPECT_TRUE(controller().areWeBooted());
+    EXPECT_EQ(count(QStringLiteral("Launching imagery threads...")), 1);
+    EXPECT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+}
+
+TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
+    setting("buildNumber", nullptr);
+    controller().init();
+    EXPECT_EQ(qnd::Defaults::standard().integerForKey(QStringLiteral("buildNumber")), 1813);
+    EXPECT_EQ(qnd::Defaults::standard().stringForKey(QStringLiteral("SampleTime")),
+              QStringLiteral("600"));
+    const QString support = qnd::paths::applicationSupport();
+    for (const char* folder : {"/QNDCustomWeb", "/QNDMedia/Pictures", "/QNDWeb"}) {
+        EXPECT_TRUE(QDir(support + QLatin1String(folder)).exists()) << folder;
+    }
+}
+
+TEST_F(StartupTest, AStationThatDoesNotAnswerIsForgottenAndTheSetUpWindowOpens) {
+    setting("stationCommsPort1", "/dev/nonexistent-station");
+    setting("stationDriverName1", "NoSuchDriver");
+    startUp();
+    ASSERT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(alerts_[0].title, QStringLiteral("Weather Station Not Found"));
+    EXPECT_EQ(alerts_[0].style, AlertRequest::Style::Critical);
+    EXPECT_TRUE(
+        qnd::Defaults::standard().stringForKey(QStringLiteral("stationCommsPort1")).isEmpty());
+    EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_FALSE(controller().areWeBooted());
+}
+
+TEST_F(StartupTest, ANetworkStationIsSetUpByItsAddressAlone) {
+    setting("stationIPAddress1", "127.0.0.1:22222");
+    // The connection fails (no such driver), which is the alert; what matters here is
+    // that the address counted as a set-up station.
+    EXPECT_TRUE(controller().checkStationCommsSetup());
+    setting("stationIPAddress1", "");
+    EXPECT_FALSE(controller().checkStationCommsSetup());
+    setting("stationCommsPort1", "/dev/ttyUSB0");
+    EXPECT_TRUE(controller().checkStationCommsSetup());
+}
+
+// ---- The worker chain ----
+
+struct ChainCase {
+    const char* name;
+    const char* setting;  // numberOfFTPThreads as stored
+    int queues;           // FTP queues that run
+    bool warned;          // the setting was out of range
+};
+
+class ChainTest : public ControllerTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChainTest, HellosStartTheNextWorkerUpToTheLast) {
+    const ChainCase c = GetParam();
+    setting("numberOfFTPThreads", c.setting);
+    ASSERT_TRUE(bootToRunning());
+
+    QStringList expected = {QStringLiteral("Watchdog thread is running."),
+                            QStringLiteral("Imagery threads are running."),
+                            QStringLiteral("Wunderground update thread is running."),
+                            QStringLiteral("CWOP update thread is running."),
+                            QStringLiteral("Custom Web pages update thread is running.")};
+    for (int q = 1; q <= c.queues; ++q) {
+        expected.append(QStringLiteral("FTP thread %1 is running.").arg(q));
+    }
+    expected += {QStringLiteral("Custom CGI thread is running."),
+                 QStringLiteral("Alerts monitoring thread is running."),
+                 QStringLiteral("Simple web pages thread is running."),
+                 QStringLiteral("QND is running...")};
+    EXPECT_EQ(hellos(entries()), expected);
+
+    EXPECT_EQ(controller().numberOfFTPThreads(), c.queues);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(workers_.made(QStringLiteral("ftp%1").arg(q)), q < c.queues ? 1 : 0);
+    }
+    EXPECT_EQ(workers_.made(QStringLiteral("imagery")), 3);
+    EXPECT_EQ(count(QStringLiteral("numberOfFTPThreads is %1, but QND runs 1 to 3 FTP queues: it "
+                                   "runs %2.")
+                        .arg(QString::fromLatin1(c.setting))
+                        .arg(c.queues)),
+              c.warned ? 1 : 0);
+    EXPECT_TRUE(controller().canQNDSpeakNow());
+    EXPECT_TRUE(timeBase_.run());
+    // No station: the alert cycle's hello says so.
+    EXPECT_EQ(count(QStringLiteral("***Running with no weather station - data will not update "
+                                   "but QND will otherwise run normally***")),
+              1);
+    for (int slot = 0; slot < 3; ++slot) EXPECT_NE(controller().getIFThreadPort(slot), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FTPQueues, ChainTest,
+                         ::testing::Values(ChainCase{"one", "1", 1, false},
+                                           ChainCase{"two", "2", 2, false},
+                                           ChainCase{"three", "3", 3, false},
+                                           ChainCase{"none_becomes_one", "0", 1, true},
+                                           ChainCase{"five_becomes_three", "5", 3, true}),
+                         clocklog_test::CaseName());
+
+TEST_F(StartupTest, TheFirstSampleIsArmedByTheAlertCyclesHello) {
+    QSemaphore releaseAlerts;
+    workers_.beforeAlertsHello = [&] { releaseAlerts.acquire(); };
+    startUp();
+    controller().startContinueToBoot();
+    clock_.advance(1.0);
+    ASSERT_TRUE(waitForEntry(QStringLiteral("Launching alert monitoring thread...")));
+
+    // Everything before the alert cycle is up, and no sample is due however long it takes.
+    EXPECT_FALSE(timeBase_.run());
+    clock_.advance(60.0);
+    EXPECT_EQ(samplingTicks(entries()), 0);
+    EXPECT_EQ(count(QStringLiteral("QND is running...")), 0);
+
+    releaseAlerts.release();
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    EXPECT_TRUE(timeBase_.run());
+    EXPECT_LT(indexOf(QStringLiteral("Alerts monitoring thread is running.")),
+              indexOf(QStringLiteral("QND is running...")));
+    // The first sampling tick comes 10 s after the hello.
+    clock_.advance(9.5);
+    EXPECT_EQ(samplingTicks(entries()), 0);
+    clock_.advance(0.5);
+    EXPECT_EQ(samplingTicks(entries()), 1);
+}
+
+TEST_F(StartupTest, AHelloThatMissesItsDeadlineStillArrivesAndTheChainGoesOn) {
+    // The weather-service hello waits only 0.02 s. Here it is sent while the main
+    // thread is busy elsewhere and cannot take it in time.
+    QSemaphore mainThreadBusy;
+    QSemaphore helloSent;
+    workers_.beforeWundergroundHello = [&] { mainThreadBusy.acquire(); };
+    workers_.afterWundergroundHello = [&](bool) { helloSent.release(); };
+    startUp();
+    controller().startContinueToBoot();
+    clock_.advance(1.0);
+    ASSERT_TRUE(waitForEntry(QStringLiteral("Launching Wunderground update thread...")));
+
+    mainThreadBusy.release();
+    // Blocked here, the main thread turns no event loop until the send has given up.
+    ASSERT_TRUE(helloSent.tryAcquire(1, 20000));
+    EXPECT_EQ(workers_.wundergroundHellosInTime(), QList<bool>{false});
+    // ...yet it arrives, and the chain reaches its end, sampling armed.
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    EXPECT_EQ(count(QStringLiteral("Wunderground update thread is running.")), 1);
+    EXPECT_TRUE(timeBase_.run());
+}
+
+TEST_F(StartupTest, AFourthImageryHelloChangesNothing) {
+    ASSERT_TRUE(bootToRunning());
+    qnd::MessagePort* first = controller().getIFThreadPort(0);
+    clocklog_test::ConsoleCapture console;
+    qnd::PortMessage hello;
+    hello.msgid = kImageryThreadHello;
+    controller().getMainThreadPort()->post(hello);
+    // Messages are handled in order: once this one is, the hello was.
+    qnd::PortMessage marker;
+    marker.msgid = 4242;
+    controller().getMainThreadPort()->post(marker);
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return console.lines().contains(QStringLiteral("Unhandled port message.")); }));
+    EXPECT_EQ(count(QStringLiteral("Launching Wunderground update thread...")), 1);
+    EXPECT_EQ(controller().getIFThreadPort(0), first);
+    EXPECT_EQ(controller().getIFThreadPort(3), nullptr);
+    EXPECT_EQ(controller().getIFThreadPort(-1), nullptr);
+}
+
+TEST_F(StartupTest, WebCamFrameRequestsAreAlwaysAnswered) {
+    ASSERT_TRUE(bootToRunning());
+    qnd::PortMessage wanted;
+    wanted.msgid = kCustomWebVideoFrameWanted;
+    controller().getMainThreadPort()->post(wanted);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !workers_.customWebMessages().isEmpty(); }));
+    EXPECT_EQ(workers_.customWebMessages(), QList<int>{kVideoFrameDone});
+}
+
+struct StrayCase {
+    const char* name;
+    int msgid;
+    QList<QByteArray> components;
+    const char* trace;
+};
+
+class StrayMessageTest : public ControllerTest, public ::testing::WithParamInterface<StrayCase> {};
+
+QByteArray int32Bytes(qint32 value) {
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST_P(StrayMessageTest, IsTracedAndDropped) {
+    const StrayCase c = GetParam();
+    ASSERT_TRUE(bootToRunning());
+    const QStringList before = entries();
+    clocklog_test::ConsoleCapture console;
+    qnd::PortMessage message;
+    message.msgid = c.msgid;
+    message.components = c.components;
+    controller().getMainThreadPort()->post(message);
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return console.lines().contains(QString::fromLatin1(c.trace)); }));
+    EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hub, StrayMessageTest,
+    ::testing::Values(
+        StrayCase{"unknown_id", 4242, {}, "Unhandled port message."},
+        StrayCase{"image_for_location_3",
+                  kIFThreadImageReady,
+                  {QByteArray("jpeg"), int32Bytes(3)},
+                  "***ERROR: Location out of range in QNDController:handlePortMessage, "
+                  "kIFThreadImageReady"},
+        StrayCase{"image_for_a_negative_location",
+                  kIFThreadImageReady,
+                  {QByteArray("jpeg"), int32Bytes(-1)},
+                  "***ERROR: Location out of range in QNDController:handlePortMessage, "
+                  "kIFThreadImageReady"},
+        StrayCase{"image_without_a_location",
+                  kIFThreadImageReady,
+                  {QByteArray("jpeg")},
+                  "***ERROR: Location out of range in QNDController:handlePortMessage, "
+                  "kIFThreadImageReady"}),
+    clocklog_test::CaseName());
+
+}  // namespace

@@ -1,0 +1,154 @@
+#pragma once
+// The controller under test: its own clock service, log, tool manager and decoder
+// lookup on a manual clock, a recording mail service, scripted alert answers, a
+// recorded main-thread pause, an observed end of the process, a scratch install
+// tree (no station drivers), and the chain's workers: the program's stand-ins,
+// with hooks that hold or record a worker's hello and FTP queues that record what
+// they are given.
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/ChainWorkers.h"
+#include "core/ControllerAlerts.h"
+#include "core/LogManager.h"
+#include "core/MailService.h"
+#include "core/QNDController.h"
+#include "core/QNDToolManager.h"
+#include "core/TimeBaseManager.h"
+#include "core/ToolManagerDataLookup.h"
+#include "core/clocklog_fixture.h"
+#include "core/decoder_fixture.h"
+#include "platform/Clock.h"
+
+namespace controller_test {
+
+/// 2024-03-05 10:00:00 UTC, a whole multiple of 600 s.
+inline constexpr double kStart_s = 1709632800.0;
+
+/// Keeps every mail; answers `succeed`. Thread-safe (the watchdog mails from its tick).
+class RecordingMailService final : public MailService {
+public:
+    struct Mail {
+        QString subject, content, address;
+    };
+    std::atomic<bool> succeed{true};
+    bool sendEmail(const QString& subject, const QString& content, const QString& address) override;
+    QList<Mail> sent() const;
+    QStringList subjects() const;
+
+private:
+    mutable QMutex mutex_;
+    QList<Mail> sent_;
+};
+
+/// The chain's workers as the program makes them, with what the tests watch.
+/// Hooks run on the worker's thread, before its hello.
+class TestWorkers final : public ChainWorkerFactory {
+public:
+    struct FTPRequest {
+        int which = 0;
+        QString path;
+        int kind = 0;
+    };
+
+    std::function<void()> beforeWundergroundHello;
+    /// After the weather-service hello was sent: whether it was handled in time.
+    std::function<void(bool inTime)> afterWundergroundHello;
+    std::function<void()> beforeAlertsHello;
+
+    QList<FTPRequest> ftpRequests() const;
+    /// Messages the custom web pages worker received on its port.
+    QList<int> customWebMessages() const;
+    /// Whether each weather-service hello was handled within its send deadline.
+    QList<bool> wundergroundHellosInTime() const;
+    int emergencyStops() const { return emergencyStops_.load(); }
+    int made(const QString& kind) const;
+
+    void noteFTP(int which, const QString& path, int kind);
+    void noteCustomWebMessage(int msgid);
+    void noteWundergroundHello(bool inTime);
+    void noteEmergencyStop() { emergencyStops_.fetch_add(1); }
+
+    std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;
+    std::unique_ptr<WundergroundUpdateThread> makeWundergroundUpdateThread() override;
+    std::unique_ptr<CWOPUpdateThread> makeCWOPUpdateThread() override;
+    std::unique_ptr<CustomWebPagesThread> makeCustomWebPagesThread() override;
+    std::unique_ptr<FTPThread> makeFTPThread(int which) override;
+    std::unique_ptr<CustomCGIThread> makeCustomCGIThread() override;
+    std::unique_ptr<AlertsThread> makeAlertsThread() override;
+    std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPagesThread() override;
+
+private:
+    void noteMade(const QString& kind);
+
+    mutable QMutex mutex_;
+    QList<FTPRequest> ftp_;
+    QList<int> customWeb_;
+    QList<bool> wundergroundInTime_;
+    QStringList made_;
+    std::atomic<int> emergencyStops_{0};
+};
+
+/// Every entry of a log text, without its stamp.
+QStringList logEntries(const QString& logText);
+
+class ControllerTest : public ::testing::Test {
+protected:
+    ControllerTest();
+    ~ControllerTest() override;
+
+    /// The controller, made on first use with everything above.
+    QNDController& controller();
+    /// A stored setting for the length of the test.
+    void setting(const QString& key, const char* value);
+
+    /// init() and awakeFromNib(). No station is set up, so the start-up stops at the
+    /// station set-up window.
+    void startUp();
+    /// startUp(), then the set-up window's confirmation and continueBoot() a second
+    /// later; true once the chain has completed ("QND is running...").
+    bool bootToRunning();
+
+    QStringList entries() const;
+    int count(const QString& entry) const;
+    bool waitForEntry(const QString& entry, int times = 1);
+    /// The index of the first entry equal to `entry`, or -1.
+    int indexOf(const QString& entry) const;
+
+    clocklog_test::ScopedTimeZone zone_{"UTC"};
+    decoder_test::ScratchInstall install_;
+    qnd::ManualClock clock_{kStart_s};
+    LogManager log_;
+    TimeBaseManager timeBase_{&clock_};
+    QNDToolManager tools_;
+    ToolManagerDataLookup lookup_;
+    RecordingMailService mail_;
+    TestWorkers workers_;
+    /// Answers given to the alerts in turn (0, the default button, once they run out).
+    QList<int> alertAnswers_;
+    QList<AlertRequest> alerts_;
+    QList<double> pauses_;
+    UploadStatusDisplay* uploadStatus_ = nullptr;
+    int setupWindowOpened_ = 0;
+    struct End {
+        QString reason;
+        int exitCode = 0;
+    };
+    QList<End> ends_;
+
+private:
+    std::vector<std::unique_ptr<clocklog_test::ScopedSetting>> settings_;
+    std::unique_ptr<QNDController> controller_;
+};
+
+}  // namespace controller_test
