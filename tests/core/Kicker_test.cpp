@@ -42,7 +42,8 @@ TEST(KickerTest, StartsOnlyWhenAskedAndOnceAndStopsOnQuit) {
     tools.launchKicker();
     tools.launchKicker();  // one runs already
     ASSERT_TRUE(tools.isKickerRunning());
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return !qnd::test::readFile(record).isEmpty(); }));
+    // The stand-in writes its arguments and then the line's end: wait for the whole line.
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return qnd::test::readFile(record).endsWith('\n'); }));
     EXPECT_EQ(QString::fromUtf8(qnd::test::readFile(record)),
               QStringList({QCoreApplication::applicationFilePath(), QStringLiteral("--pid"),
                            QString::number(QCoreApplication::applicationPid()),
