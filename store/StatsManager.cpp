@@ -120,9 +120,10 @@ void StatsManager::doStatsString(int location, StatsText& out, const UnitTexts& 
                                  BuildState& state) {
     if (location == 0) state.done_first_year_offset = false;
     QNDDataManager* dm = host_.dataManager(location);
-    QNDDataManager* dm0 = host_.dataManager(0);
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
-    if (!dm || !dm0 || !stats) return;
+    if (!dm || !stats) return;
+    // The unit choices are the station's; any manager knows them.
+    QNDDataManager* dm0 = host_.dataManager(0) ? host_.dataManager(0) : dm;
 
     showRecordsWith(location, out, units);
 

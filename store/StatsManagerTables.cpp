@@ -23,8 +23,9 @@ QString fmt(const char* format, textformat::Arg a) {
 
 QString StatsManager::getRecordsString(int location, int item, int type, BuildState& state) {
     QNDDataManager* dm = host_.dataManager(location);
-    QNDDataManager* dm0 = host_.dataManager(0);
-    if (!dm || !dm0) return {};
+    if (!dm) return {};
+    // The pressure unit is the station's choice; any manager knows it.
+    QNDDataManager* dm0 = host_.dataManager(0) ? host_.dataManager(0) : dm;
     int year = storecal::localFields(qnd::Clock::shared().now()).year;
     int oldest = dm->getOldestIndex();
 
