@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -208,8 +209,61 @@ QString format(const QString& f, std::initializer_list<Arg> args) {
     return formatWith(f, args);
 }
 
+namespace {
+
+// The English texts of the keys that are not English texts themselves. A string
+// table entry for the key wins; these stand in when the table has none.
+struct ShortKey {
+    const char* key;
+    const char* text;
+};
+constexpr ShortKey kShortKeys[] = {
+    {"ISO_639-1Language_code", "en"},
+    {"statsAnn1",
+     "Year  Jan    Feb    Mar    Apr    May    Jun    Jul    Aug    Sep    Oct    Nov    Dec    "
+     "Mean\n"},
+    {"statsAnn2",
+     "Year  Jan    Feb    Mar    Apr    May    Jun    Jul    Aug    Sep    Oct    Nov    Dec    "
+     "Total\n"},
+    {"New High Temperature Record",
+     "%@: new high temperature record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Low Temperature Record",
+     "%@: new low temperature record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New High Windspeed Record",
+     "%@: new high wind speed record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New High Pressure Record",
+     "%@: new high pressure record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Low Pressure Record",
+     "%@: new low pressure record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New High Solar Record",
+     "%@: new high solar radiation record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New High U.V. Record",
+     "%@: new high UV index record. The record was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual High Temperature Record",
+     "%@: highest temperature of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual Low Temperature Record",
+     "%@: lowest temperature of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual High Windspeed Record",
+     "%@: highest wind speed of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual High Pressure Record",
+     "%@: highest pressure of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual Low Pressure Record",
+     "%@: lowest pressure of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual High Solar Record",
+     "%@: highest solar radiation of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+    {"New Annual High U.V. Record",
+     "%@: highest UV index of the year. It was %.1f %@ on %@; it is now %.1f %@."},
+};
+
+}  // namespace
+
 QString lookUp(const char* context, const char* key) {
-    return QCoreApplication::translate(context, key);
+    const QString text = QCoreApplication::translate(context, key);
+    if (text != QLatin1String(key)) return text;
+    for (const ShortKey& k : kShortKeys) {
+        if (std::strcmp(k.key, key) == 0) return QString::fromUtf8(k.text);
+    }
+    return text;
 }
 
 QString tr(const char* context, const char* key, std::initializer_list<Arg> args) {

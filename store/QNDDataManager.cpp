@@ -126,6 +126,28 @@ int QNDDataManager::getLastKnownGoodSampleIndex() {
     return 0;
 }
 
+int QNDDataManager::countGoodSamples(int atLeast) {
+    std::lock_guard lock(monitor_);
+    if (!cache_.initted) return 0;
+    int found = 0;
+    const int oldest = oldest_index_.load();
+    for (int y = 0; y < DMSampleCache::kYears; ++y) {
+        for (int m = 11; m >= 0; --m) {
+            CacheMonthRecord& rec = cache_.month(y, m);
+            if (!rec.laidOut()) continue;
+            if (!rec.samples && !initCacheData(y, m)) continue;
+            const MonthSamples& samples = *rec.samples;
+            const int last = std::min(rec.start_index, oldest - 1);
+            for (int i = std::max(rec.end_index, 0); i <= last; ++i) {
+                const int slot = rec.end_index == 0 ? rec.start_index - i : rec.start_index - 1 - i;
+                if (samples.at(std::max(slot, 0)).validation == kGoodSample && ++found >= atLeast)
+                    return found;
+            }
+        }
+    }
+    return found;
+}
+
 void QNDDataManager::getDailyIndexes(DailyIndexes& out, double date) {
     std::lock_guard lock(monitor_);
     const int start = getStartOfDayIndexFromdate(date);

@@ -159,6 +159,9 @@ public:
     int isCurrentEntryValid() const { return current_valid_state_.load(); }
     int getLastKnownGoodSampleIndex();
     int getLastKnownHistoricalSampleIndex() const { return last_known_historical_sample_.load(); }
+    /// The stored station readings (validation 4) of the cached history, counted from
+    /// the newest until `atLeast` are found.
+    int countGoodSamples(int atLeast);
     void getDailyIndexes(DailyIndexes& out, double date);
     /// Sets the time of the last good sample to now, whatever is passed.
     void setTimeOfLastGoodSample(double ignored);

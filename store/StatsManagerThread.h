@@ -41,6 +41,7 @@
 
 class DataManagerHost;
 class QNDDataManager;
+class StatsHost;
 class StatsManager;
 
 namespace qnd {
@@ -119,9 +120,9 @@ public:
 
     // ---- the statistics thread (StatsManagerThreadPort.cpp) ----
 
-    /// setup:statsManager: the builder of the statistics text (not owned); before
-    /// the thread starts.
-    void setup(DataManagerHost* host, StatsManager* statsManager);
+    /// setup:statsManager: the controller and the builder of the statistics text
+    /// (neither owned); before the thread starts.
+    void setup(StatsHost* controller, StatsManager* statsManager);
     /// The thread body, given the controller's main-thread port: says hello.
     void StatsManagerThreadMethod(qnd::MessagePort* distantPort);
     /// Makes the thread's own port and announces it with message 800.
@@ -165,4 +166,5 @@ private:
     QPointer<qnd::MessagePort> distantPort;
     qnd::MessagePort* myPort = nullptr;  // a child of this object, on the thread
     StatsManager* myStatsManager = nullptr;
+    StatsHost* myController = nullptr;
 };

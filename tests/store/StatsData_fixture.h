@@ -63,6 +63,8 @@ protected:
             data.samples.set(slotOf(a.day, a.hour, a.minute), r);
         }
         ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok);
+        // The cache set-up makes the hourly statistics of the new month again.
+        QFile::remove(path + QStringLiteral(".hrs"));
     }
 
     /// Readings every `step` minutes from (day, hour, minute) for `count` readings,

@@ -1,0 +1,226 @@
+// Weather records: the check every three hours, the record mails, and the records
+// lines at the head of each location's statistics.
+
+#include <cstdlib>
+
+#include "platform/CFormat.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "store/LocalCalendar.h"
+#include "store/LocaleFormat.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsHost.h"
+#include "store/StatsManager.h"
+#include "store/StatsManagerThread.h"
+
+namespace {
+
+constexpr const char* kContext = "StatsManager";
+
+QString tr(const char* key, std::initializer_list<textformat::Arg> args = {}) {
+    return textformat::tr(kContext, key, args);
+}
+
+double now() {
+    return qnd::Clock::shared().now();
+}
+
+struct RecordRow {
+    DataTypeCode code;
+    bool highest;
+    DataTypeCode unitClass;
+    const char* allTimeKey;
+    const char* annualKey;
+};
+
+// The checks, in the order they run: the first record found is the one mailed.
+const RecordRow kRows[] = {
+    {DataType::Temperature, true, DataType::Temperature, "New High Temperature Record",
+     "New Annual High Temperature Record"},
+    {DataType::Temperature, false, DataType::Temperature, "New Low Temperature Record",
+     "New Annual Low Temperature Record"},
+    {DataType::Gust, true, DataType::WindSpeed, "New High Windspeed Record",
+     "New Annual High Windspeed Record"},
+    {DataType::Pressure, true, DataType::Pressure, "New High Pressure Record",
+     "New Annual High Pressure Record"},
+    {DataType::Pressure, false, DataType::Pressure, "New Low Pressure Record",
+     "New Annual Low Pressure Record"},
+    {DataType::SolarRadiation, true, DataType::SolarRadiation, "New High Solar Record",
+     "New Annual High Solar Record"},
+    {DataType::UVIndex, true, DataType::UVIndex, "New High U.V. Record",
+     "New Annual High U.V. Record"},
+};
+
+/// Year-month-day, hours:minutes:seconds and the numeric offset of the zone
+/// ("2008-07-14 15:30:00 +0100"); empty without a date.
+QString plainDate(const std::optional<double>& date) {
+    if (!date) return {};
+    const storecal::LocalFields f = storecal::localFields(*date);
+    const int offset = storecal::utcOffsetAt(*date) / 60;
+    const int a = std::abs(offset);
+    return qnd::cformat("%04d-%02d-%02d %02d:%02d:%02d %c%02d%02d", f.year, f.month, f.day, f.hour,
+                        f.minute, f.second, offset < 0 ? '-' : '+', a / 60, a % 60);
+}
+
+}  // namespace
+
+bool StatsManager::enoughDataToAnalyseForRecords(int location) {
+    QNDDataManager* dm = host_.dataManager(location);
+    return dm && dm->countGoodSamples(3) >= 3;
+}
+
+int StatsManager::startOfYearIndex(int location) {
+    QNDDataManager* dm = host_.dataManager(location);
+    if (!dm) return 0;
+    // 00:01 on 1 January, local time.
+    const storecal::LocalFields f = storecal::localFields(now());
+    return dm->getIndexFromDate(storecal::localMidnight(f.year, 1, 1) + 60.0);
+}
+
+void StatsManager::findExtreme(Range range, float* value, std::optional<double>* date, int location,
+                               DataTypeCode code, bool highest) {
+    *value = kNoData;
+    *date = std::nullopt;
+    QNDDataManager* dm = host_.dataManager(location);
+    const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
+    if (!dm || !stats) return;
+    const bool minus3 = range == Range::AllMinus3Hours || range == Range::ThisYearMinus3Hours;
+    const bool thisYear = range == Range::ThisYear || range == Range::ThisYearMinus3Hours;
+    const int end = thisYear ? startOfYearIndex(location) : dm->getOldestIndex();
+    const ExtremeResult r =
+        stats->findHighestOrLowestOverRange(minus3 ? 180 : 0, end, code, highest);
+    *value = r.value;
+    *date = r.date;
+}
+
+void StatsManager::findHighestOrLowest(float* value, std::optional<double>* date, int location,
+                                       DataTypeCode code, bool highest) {
+    findExtreme(Range::All, value, date, location, code, highest);
+}
+
+void StatsManager::findHighestOrLowestMinus3Hours(float* value, std::optional<double>* date,
+                                                  int location, DataTypeCode code, bool highest) {
+    findExtreme(Range::AllMinus3Hours, value, date, location, code, highest);
+}
+
+void StatsManager::findHighestOrLowestThisYear(float* value, std::optional<double>* date,
+                                               int location, DataTypeCode code, bool highest) {
+    findExtreme(Range::ThisYear, value, date, location, code, highest);
+}
+
+void StatsManager::findHighestOrLowestThisYearMinus3Hours(float* value, std::optional<double>* date,
+                                                          int location, DataTypeCode code,
+                                                          bool highest) {
+    findExtreme(Range::ThisYearMinus3Hours, value, date, location, code, highest);
+}
+
+void StatsManager::checkRows(int location, const QString& name, bool annual) {
+    for (const RecordRow& row : kRows) {
+        float newValue = kNoData;
+        float previous = kNoData;
+        std::optional<double> newDate;
+        std::optional<double> previousDate;
+        findExtreme(annual ? Range::ThisYear : Range::All, &newValue, &newDate, location, row.code,
+                    row.highest);
+        findExtreme(annual ? Range::ThisYearMinus3Hours : Range::AllMinus3Hours, &previous,
+                    &previousDate, location, row.code, row.highest);
+        // Without data before the last three hours there is no record to beat.
+        if (previous == kNoData || newValue == kNoData) continue;
+        const bool record = row.highest ? newValue > previous : newValue < previous;
+        if (!record) continue;
+        const QString unit = host_.getUnitsString(row.unitClass);
+        const QString message = tr(annual ? row.annualKey : row.allTimeKey,
+                                   {name, previous, unit, plainDate(previousDate), newValue, unit});
+        if (annual) {
+            sendAnnualRecordEmail(message);
+        } else {
+            sendRecordEmail(message);
+        }
+    }
+}
+
+void StatsManager::checkForNewRecord(float temperature, float dewpoint, float windchill,
+                                     float pressure, float windspeed, float precipitation,
+                                     int location) {
+    static_cast<void>(temperature);
+    static_cast<void>(dewpoint);
+    static_cast<void>(windchill);
+    static_cast<void>(pressure);
+    static_cast<void>(windspeed);
+    static_cast<void>(precipitation);
+    if (!enoughDataToAnalyseForRecords(location)) return;
+    const double t = now();
+    if (t - lastTimeCheckedRecords < kRecordCheckInterval_s) return;
+    lastTimeCheckedRecords = t;
+    const QString name = locationName(location);
+    checkRows(location, name, false);
+    // Every extreme of the year is a record on its first day: none are told then.
+    const storecal::LocalFields f = storecal::localFields(t);
+    if (f.month == 1 && f.day <= 1) return;
+    checkRows(location, name, true);
+}
+
+void StatsManager::sendRecordEmail(const QString& message) {
+    sendMail(message, false);
+}
+
+void StatsManager::sendAnnualRecordEmail(const QString& message) {
+    sendMail(message, true);
+}
+
+void StatsManager::sendMail(const QString& message, bool annual) {
+    if (!defaults_.boolForKey(QStringLiteral("sendRecordEmail"))) return;
+    const double t = now();
+    if (t - last_record_email_time < kRecordMailInterval_s) return;
+    last_record_email_time = t;
+    const QString email1 = defaults_.stringForKey(QStringLiteral("Email1"));
+    const QString email2 = defaults_.stringForKey(QStringLiteral("Email2"));
+    const QString userText = defaults_.stringForKey(QStringLiteral("UserText"));
+    host_.logEntry(message);
+    const QString body = message + QStringLiteral("\n\n") + userText;
+    const QString subject =
+        annual ? tr("QND - New Annual Weather Record Set!") : tr("QND - New Weather Record Set!");
+    const QString kind =
+        annual ? QStringLiteral("New Annual Weather Record") : QStringLiteral("New Weather Record");
+    if (host_.sendEmail(subject, body, email1)) {
+        host_.consoleTrace(QStringLiteral("Stats: %1 email sent to email address 1").arg(kind));
+    } else {
+        host_.consoleTrace(
+            QStringLiteral("Stats: Tried to send %1 email address 1 but failed.").arg(kind));
+    }
+    if (host_.sendEmail(subject, body, email2)) {
+        host_.consoleTrace(QStringLiteral("Stats: %1 email sent to email address 2").arg(kind));
+    } else {
+        host_.consoleTrace(
+            QStringLiteral("Stats: Tried to send %1 to email address 2 but failed.").arg(kind));
+    }
+}
+
+void StatsManager::showRecords(int location, StatsText& out) {
+    showRecordsWith(location, out, unitTexts());
+}
+
+void StatsManager::showRecordsWith(int location, StatsText& out, const UnitTexts& units) {
+    float high = kNoData, low = kNoData;
+    std::optional<double> highDate, lowDate;
+    const auto date = [this](const std::optional<double>& d) {
+        return d ? dateText(*d) : QString();
+    };
+    const auto line = [&](const QString& text) {
+        out.append(text, StatsText::Font::FixedPitch, 9);
+    };
+    findHighestOrLowest(&high, &highDate, location, DataType::Temperature, true);
+    findHighestOrLowest(&low, &lowDate, location, DataType::Temperature, false);
+    line(tr("\n\nHighest recorded temperature: %.1f %@ on %@\n",
+            {high, units.temp, date(highDate)}));
+    line(tr("Lowest recorded temperature: %.1f %@ on %@\n", {low, units.temp, date(lowDate)}));
+    line(tr("Total recorded temperature range: %.1f %@\n", {high - low, units.temp}));
+    findHighestOrLowest(&high, &highDate, location, DataType::Pressure, true);
+    findHighestOrLowest(&low, &lowDate, location, DataType::Pressure, false);
+    line(
+        tr("\nHighest recorded pressure: %.1f %@ on %@\n", {high, units.pressure, date(highDate)}));
+    line(tr("Lowest recorded pressure: %.1f %@ on %@\n", {low, units.pressure, date(lowDate)}));
+    line(tr("Total recorded pressure range: %.1f %@\n", {high - low, units.pressure}));
+    findHighestOrLowest(&high, &highDate, location, DataType::Gust, true);
+    line(tr("\nHighest recorded wind speed: %.1f %@ on %@\n", {high, units.wind, date(highDate)}));
+}

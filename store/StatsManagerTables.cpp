@@ -1,0 +1,108 @@
+// Year-by-month tables: one row per year from the current year back to the oldest
+// the history reaches, a cell per month and a summary cell for the year.
+
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "store/LocalCalendar.h"
+#include "store/LocaleFormat.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsHost.h"
+#include "store/StatsManager.h"
+
+namespace {
+
+const QString kNoFigure = QStringLiteral("N/A    ");
+
+QString fmt(const char* format, textformat::Arg a) {
+    return textformat::format(QString::fromLatin1(format), {a});
+}
+
+}  // namespace
+
+QString StatsManager::getRecordsString(int location, int item, int type, BuildState& state) {
+    QNDDataManager* dm = host_.dataManager(location);
+    if (!dm) return {};
+    // The pressure unit is the station's choice; any manager knows it.
+    QNDDataManager* dm0 = host_.dataManager(0) ? host_.dataManager(0) : dm;
+    int year = storecal::localFields(qnd::Clock::shared().now()).year;
+    int oldest = dm->getOldestIndex();
+
+    QString out = textformat::tr("StatsManager", type == 4 ? "statsAnn2" : "statsAnn1", {year});
+    out += fmt("%i  ", year);
+    for (;;) {
+        double sum = 0.0;
+        int count = 0;
+        float total = 0.0f;
+        for (int month = 1; month <= 12; ++month) {
+            const int days = storecal::daysInMonth(year, month);
+            const int S = dm->getIndexFromDate(storecal::localMidnight(year, month, 1) + 5 * 60);
+            const int E = dm->getIndexFromDate(storecal::localMidnight(year, month, days) +
+                                               23 * 3600 + 55 * 60);
+            // A history that starts within an hour of the month's start still covers it.
+            if (S - oldest >= 1 && S - oldest <= 60) oldest = S;
+            if ((S == 0 && E == 0) || oldest < E || oldest < S) {
+                out += kNoFigure;
+                continue;
+            }
+            float v = kNoData;
+            int index = 0;
+            switch (type) {
+                case 1:
+                    findHighestOrLowestInDateRange(&v, &index, location, item, true, E, S);
+                    break;
+                case 2:
+                    findHighestOrLowestInDateRange(&v, &index, location, item, false, E, S);
+                    break;
+                case 3:
+                    findAverageInDateRange(&v, location, item, E, S);
+                    break;
+                case 4:
+                    findTotalInDateRange(&v, location, item, E, S);
+                    break;
+                default:
+                    break;
+            }
+            const bool noData = v == kNoData;
+            if (!noData) {
+                if (type == 4) {
+                    total += v;
+                } else {
+                    sum += v;
+                }
+                ++count;
+            }
+            if (item == DataType::WindRun) {
+                out += fmt("%-7.1f", v);
+            } else if (noData) {
+                out += kNoFigure;
+            } else if (item == DataType::Pressure) {
+                out += fmt(dm0->get_units(DataType::Pressure) == 1 ? "%-7.2f" : "%-7.1f", v);
+            } else if (item == DataType::SolarRadiation) {
+                out += fmt(type == 3 ? "%-7.2f" : "%-7.0f", v);
+            } else if (item == DataType::WindSpeed && type == 1) {
+                out += fmt("%-7.2f", std::round(v));
+            } else if (item == DataType::WindDirection && type == 3) {
+                out += fmt("%-7.0f", v);
+            } else {
+                out += fmt("%-7.2f", v);
+            }
+        }
+        if (type == 4) {
+            if (item == DataType::RainRate && !state.done_first_year_offset) {
+                state.done_first_year_offset = true;
+                total += defaults_.floatForKey(QStringLiteral("rainAnnualOffset"));
+            }
+            out += fmt("%-7.2f", total);
+        } else {
+            out += fmt("%-7.4f", count > 0 ? sum / count : 0.0);
+        }
+
+        --year;
+        const int lastOfYear =
+            dm->getIndexFromDate(storecal::localMidnight(year, 12, 31) + 23 * 3600 + 30 * 60);
+        if (oldest < lastOfYear) return out;
+        out += fmt("\n%i  ", year);
+    }
+}
