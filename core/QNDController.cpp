@@ -16,6 +16,7 @@
 #include "core/BootWindow.h"
 #include "core/ChainWorkers.h"
 #include "core/CommsFailureWindowWidget.h"
+#include "core/CommsSetupWindow.h"
 #include "core/ConsoleTrace.h"
 #include "core/ControllerSamplingHost.h"
 #include "core/CurrentConditionsPanelAdapter.h"

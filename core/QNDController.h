@@ -56,6 +56,7 @@ class BootWindow;
 class CWOPUpdateThread;
 class ChainWorkerFactory;
 class CommsFailureWindowWidget;
+class CommsSetupWindow;
 class ControllerSamplingHost;
 class SamplingCycle;
 class CurrentConditionsPanel;
@@ -395,6 +396,7 @@ private:
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
     std::function<void(QNDController&)> openCommsSetupWindow_;
+    std::unique_ptr<CommsSetupWindow> CommsSetupWindowObject;
     UploadStatusDisplay* uploadStatus_;
     MainThreadHandOff mainThread_;
 

@@ -9,6 +9,7 @@
 
 #include "core/BootWindow.h"
 #include "core/CommsFailureWindowWidget.h"
+#include "core/CommsSetupWindow.h"
 #include "core/ConsoleTrace.h"
 #include "core/DataBackup.h"
 #include "core/HistoryDownloadProgress.h"
@@ -16,6 +17,7 @@
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
 #include "core/QNDController.h"
+
 #include "core/QNDMainWindow.h"
 #include "core/QNDToolManager.h"
 #include "core/SettingsRegistration.h"
@@ -228,6 +230,16 @@ bool QNDController::checkStationCommsSetup() const {
 void QNDController::showCommsSetupWindow() {
     if (openCommsSetupWindow_) {
         openCommsSetupWindow_(*this);
+        return;
+    }
+    if (stationHost()) {
+        // Made once; start-up continues when the user confirms the window.
+        if (!CommsSetupWindowObject) {
+            CommsSetupWindowObject = std::make_unique<CommsSetupWindow>(*stationHost());
+            CommsSetupWindowObject->setMyController([this] { startContinueToBoot(); });
+        }
+        CommsSetupWindowObject->show();
+        CommsSetupWindowObject->setupComms();
         return;
     }
     log_.do_log_entry(
