@@ -1,14 +1,12 @@
 // Weather records: the check every three hours, the record mails, and the records
 // lines at the head of each location's statistics.
 
-#include <cstdlib>
-
-#include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "store/LocalCalendar.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
+#include "store/QueryDates.h"
 #include "store/StatsHost.h"
 #include "store/StatsManager.h"
 #include "store/StatsManagerThread.h"
@@ -50,17 +48,6 @@ const RecordRow kRows[] = {
     {DataType::UVIndex, true, DataType::UVIndex, "New High U.V. Record",
      "New Annual High U.V. Record"},
 };
-
-/// Year-month-day, hours:minutes:seconds and the numeric offset of the zone
-/// ("2008-07-14 15:30:00 +0100"); empty without a date.
-QString plainDate(const std::optional<double>& date) {
-    if (!date) return {};
-    const storecal::LocalFields f = storecal::localFields(*date);
-    const int offset = storecal::utcOffsetAt(*date) / 60;
-    const int a = std::abs(offset);
-    return qnd::cformat("%04d-%02d-%02d %02d:%02d:%02d %c%02d%02d", f.year, f.month, f.day, f.hour,
-                        f.minute, f.second, offset < 0 ? '-' : '+', a / 60, a % 60);
-}
 
 }  // namespace
 
@@ -129,8 +116,10 @@ void StatsManager::checkRows(int location, const QString& name, bool annual) {
         const bool record = row.highest ? newValue > previous : newValue < previous;
         if (!record) continue;
         const QString unit = host_.getUnitsString(row.unitClass);
-        const QString message = tr(annual ? row.annualKey : row.allTimeKey,
-                                   {name, previous, unit, plainDate(previousDate), newValue, unit});
+        const QString message = tr(
+            annual ? row.annualKey : row.allTimeKey,
+            {name, previous, unit,
+             previousDate ? querydates::describeDate(*previousDate) : QString(), newValue, unit});
         if (annual) {
             sendAnnualRecordEmail(message);
         } else {
