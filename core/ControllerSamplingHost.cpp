@@ -1,19 +1,20 @@
 #include "core/ControllerSamplingHost.h"
 
-#include <QMutexLocker>
-
 #include "core/LogManager.h"
+#include "core/MailService.h"
 #include "core/QNDController.h"
 #include "core/TimeBaseManager.h"
 #include "core/ToolManagerDataLookup.h"
+#include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsManager.h"
+#include "store/StatsManagerThread.h"
 
 ControllerSamplingHost::ControllerSamplingHost(QNDController& controller)
     : controller_(controller) {}
 
-QNDDataManager* ControllerSamplingHost::dataManager(int /*location*/) {
-    // The controller does not make the data managers yet; the cycle logs each
-    // location it cannot store.
-    return nullptr;
+QNDDataManager* ControllerSamplingHost::dataManager(int location) {
+    return controller_.get_QNDdatamanager(location);
 }
 
 StationPlugInManager* ControllerSamplingHost::stationHost() {
@@ -25,42 +26,63 @@ bool ControllerSamplingHost::haveStation() {
 }
 
 ToolManagerDataLookup& ControllerSamplingHost::decoderLookup() {
-    return ToolManagerDataLookup::sharedInstance();
+    return controller_.decoderLookupService();
 }
 
 TimeBaseManager& ControllerSamplingHost::timeBase() {
-    return TimeBaseManager::sharedInstance();
+    return controller_.timeBaseService();
 }
 
 LogManager& ControllerSamplingHost::log() {
-    return LogManager::sharedInstance();
+    return controller_.logService();
 }
 
-bool ControllerSamplingHost::sendEmail(const QString& /*subject*/, const QString& /*content*/,
-                                       const QString& /*address*/) {
-    // No mail service yet: the mail is reported as not sent.
-    return false;
+bool ControllerSamplingHost::sendEmail(const QString& subject, const QString& content,
+                                       const QString& address) {
+    MailService* mail = controller_.mailService();
+    if (!mail || address.isEmpty()) return false;
+    return mail->sendEmail(subject, content, address);
 }
 
 void ControllerSamplingHost::set_current_conditions_str(int location, const QString& text) {
-    if (location < 0 || location >= static_cast<int>(conditions_.size())) return;
-    QMutexLocker lock(&conditionsMutex_);
-    conditions_[static_cast<std::size_t>(location)] = text;
+    controller_.setCurrentConditions(location, text);
 }
 
 QString ControllerSamplingHost::get_current_str(int location) {
-    if (location < 0 || location >= static_cast<int>(conditions_.size())) return {};
-    QMutexLocker lock(&conditionsMutex_);
-    return conditions_[static_cast<std::size_t>(location)];
+    return controller_.get_current_str(location).value_or(QString());
 }
 
-QString ControllerSamplingHost::getUnitsString(DataTypeCode /*code*/) {
-    // The unit labels come with the controller's display texts.
-    return {};
+QString ControllerSamplingHost::getUnitsString(DataTypeCode code) {
+    return controller_.getUnitsString(code);
 }
 
-QString ControllerSamplingHost::getDirectionAsCompassMoreEnglish(float degrees, int /*units*/) {
-    // The compass words come with the data manager's direction texts; until then the
-    // line shows degrees.
-    return QString::number(static_cast<double>(degrees), 'f', 0) + QStringLiteral("°");
+QString ControllerSamplingHost::getDirectionAsCompassMoreEnglish(float degrees, int units) {
+    return QNDDataManager::getDirectionAsCompassMoreEnglish(degrees, units);
+}
+
+void ControllerSamplingHost::setStatusBarText(const QString& text) {
+    controller_.setStatusBarText(text);
+}
+
+void ControllerSamplingHost::force_redraw(bool all) {
+    controller_.force_redraw(all ? 1 : 0);
+}
+
+void ControllerSamplingHost::checkForNewRecord(float temperature, float dewpoint, float windchill,
+                                               float pressure, float windspeed, float precipitation,
+                                               int location) {
+    if (StatsManager* stats = controller_.getStatsManager()) {
+        stats->checkForNewRecord(temperature, dewpoint, windchill, pressure, windspeed,
+                                 precipitation, location);
+    }
+}
+
+void ControllerSamplingHost::updateStatistics(int location) {
+    if (const std::shared_ptr<StatsManagerThread> stats =
+            controller_.getStatsManagerThread(location))
+        stats->update();
+}
+
+void ControllerSamplingHost::weatherSync() {
+    if (CustomWebPagesThread* pages = controller_.getCustomWebPagesThread()) pages->weatherSync();
 }

@@ -1,17 +1,14 @@
 #pragma once
 // The controller's side of the sampling cycle: answers what the cycle asks from
 // the controller's own objects and the program's shared services. The services a
-// sample is announced to (statistics, records, speech, data server, data viewer,
-// template pages, daily mails) and the windows (status bar, spinners, redraw,
-// first-run questions) are reached here as they join the program; until then
-// their calls do nothing.
+// sample is announced to that the program does not have yet (speech, the data
+// server, the data viewer, the daily mails) and the windows it has no place for
+// yet (the graph control panels' spinners, the first-run questions) take the call
+// and do nothing.
 //
-// Thread-safety: the cycle calls it on the main thread. get_current_str() may be
-// called from any thread (the conditions texts are kept under their own lock).
+// Thread-safety: the cycle calls it on the main thread.
 
-#include <QMutex>
 #include <QString>
-#include <array>
 
 #include "core/SamplingCycleHost.h"
 
@@ -37,21 +34,20 @@ public:
 
     void checkReadManual() override {}
     void checkLocationSet() override {}
-    void setStatusBarText(const QString&) override {}
+    void setStatusBarText(const QString& text) override;
     void setLookupProgress(int, bool) override {}
-    void force_redraw(bool) override {}
+    void force_redraw(bool all) override;
     void getWebVideoFrame() override {}
 
-    void checkForNewRecord(float, float, float, float, float, float, int) override {}
-    void updateStatistics(int) override {}
+    void checkForNewRecord(float temperature, float dewpoint, float windchill, float pressure,
+                           float windspeed, float precipitation, int location) override;
+    void updateStatistics(int location) override;
     void speak_weather(int) override {}
     void updateDataServerMinMax() override {}
     void enableDataViewer() override {}
-    void weatherSync() override {}
+    void weatherSync() override;
     void check_email_test() override {}
 
 private:
     QNDController& controller_;
-    mutable QMutex conditionsMutex_;
-    std::array<QString, 3> conditions_;  // guarded by conditionsMutex_
 };

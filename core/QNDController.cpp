@@ -19,15 +19,19 @@
 #include "core/CommsSetupWindow.h"
 #include "core/ConsoleTrace.h"
 #include "core/ControllerSamplingHost.h"
+#include "core/ControllerStationHistory.h"
+#include "core/ControllerStoreHost.h"
 #include "core/CurrentConditionsPanelAdapter.h"
 #include "core/HistoryDownloadProgress.h"
 #include "core/HistoryProgressWindow.h"
+#include "core/LocationStores.h"
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
 #include "core/QNDMainWindow.h"
 #include "core/QNDToolManager.h"
 #include "core/QuitWindow.h"
 #include "core/SamplingCycle.h"
+#include "core/StationDataManagerView.h"
 #include "core/StationPlugInManager.h"
 #include "core/TimeBaseManager.h"
 #include "core/ToolManagerDataLookup.h"
@@ -36,6 +40,8 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/WorkerThread.h"
+#include "store/windows/QueryDialog.h"
+#include "store/windows/StatsWindow.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
 
@@ -55,6 +61,13 @@ QNDController::QNDController(Setup setup)
     realTime_.setAdaptiveSampling(&adaptive_);
     samplingHost_ = std::make_unique<ControllerSamplingHost>(*this);
     sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
+    stationHistory_ = std::make_unique<ControllerStationHistory>(*this);
+    storeHost_ = std::make_unique<ControllerStoreHost>(
+        *this, mail_, ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
+    stores_ = std::make_unique<LocationStores>(*storeHost_);
+    stationDataView_ = std::make_unique<StationDataManagerView>(
+        [this] { return get_QNDdatamanager(0); },
+        [this](DataTypeCode code) { return get_units(code); });
 }
 
 void QNDController::update_weather() {
@@ -70,7 +83,16 @@ QNDController::~QNDController() {
     // station driver thread, the workers, the watchdog.
     stationHost_.reset();
     workerThreads_.clear();
+    statsThread_.reset();
     watchdogThread_.reset();
+    // The gauge panels' animation reads the stores on its own thread: it stops
+    // before they go.
+    mainWindow_.reset();
+    realTime_.setPanels(nullptr, nullptr);
+    CCviewSink_.reset();
+    CCWebviewSink_.reset();
+    CCview_.reset();
+    CCWebview_.reset();
     for (auto* timer : {&MaintenanceTimer, &continue_boot_timer, &updateMinMaxTimer_}) {
         if (*timer) (*timer)->cancel();
         timer->reset();

@@ -11,6 +11,7 @@
 //   QNDControllerPower.cpp       sleep, wake and the orderly quit
 //   QNDControllerServices.cpp    accessors, FTP dispatch, upload state, maintenance, relays
 //   QNDControllerTexts.cpp       unit and display texts, the gauge panels' host
+//   QNDControllerStores.cpp      the locations' data, the statistics and their windows
 //
 // Start-up runs in fixed stages on the main thread: the process entry (signals,
 // sleep and wake notices), init(), awakeFromNib() and continueBoot(); the last
@@ -20,8 +21,9 @@
 // next; the alert cycle's hello arms the first sample, and the simple web pages'
 // hello, the last, logs "QND is running...".
 //
-// The store's data managers are being built elsewhere: the operations that need
-// them say so where they stand in ("waiting for the store").
+// The data of the three locations (data managers, hourly statistics, the
+// statistics manager) live in LocationStores; the controller makes them in
+// awakeFromNib and answers for them to everyone else.
 //
 // Thread-safety: main thread, except where a group below says otherwise. Other
 // threads reach the controller through port messages and queued calls. Flags that
@@ -58,6 +60,15 @@ class ChainWorkerFactory;
 class CommsFailureWindowWidget;
 class CommsSetupWindow;
 class ControllerSamplingHost;
+class ControllerStationHistory;
+class ControllerStoreHost;
+class LocationStores;
+class QNDDataManager;
+class QueryDialog;
+class StationDataManagerView;
+class StatsManager;
+class StatsManagerThread;
+class StatsWindow;
 class SamplingCycle;
 class CurrentConditionsPanel;
 class CustomCGIThread;
@@ -207,12 +218,31 @@ public:
     bool areWeBooted() override { return booted.load(); }
     bool canQNDSpeakNow() override { return QND_can_speak.load(); }
     bool isPanther() const { return true; }
-    bool IsQNDReady() const { return QNDReady.load(); }
-    bool hasFirstSampleBeenTaken() const { return first_sample_taken.load(); }
+    bool IsQNDReady() const;
+    bool hasFirstSampleBeenTaken() const;
     bool isHistoricalDLInProgress() const { return historicalDownloadInProgress.load(); }
-    bool isSamplingInProgress() const { return samplingInProgress.load(); }
+    bool isSamplingInProgress() const;
     bool get_have_hw_wx() const { return have_hw_wx.load(); }
-    int get_current_site() const { return current_location.load(); }
+    /// The location the sampling cycle works on.
+    int get_current_site() const;
+    /// The data manager of location 0-2; null for other values and before start-up
+    /// has made it.
+    QNDDataManager* get_QNDdatamanager(int location) const;
+    /// The hourly statistics of location 0-2; null for other values. Hold the
+    /// pointer for as long as it is used: a replacement may come meanwhile.
+    std::shared_ptr<StatsManagerThread> getStatsManagerThread(int location) const;
+    /// The statistics text, records and queries; null before start-up made it.
+    StatsManager* getStatsManager() const;
+    /// The statistics window and the query dialog; null before continueBoot.
+    StatsWindow* statsWindow() const { return statsWindow_.get(); }
+    QueryDialog* getQueryDialog() const { return queryDialog_.get(); }
+    AdaptiveSampling& adaptiveSampling() { return adaptive_; }
+    /// The services the controller was given (or the program's own).
+    TimeBaseManager& timeBaseService() { return timeBase_; }
+    LogManager& logService() { return log_; }
+    ToolManagerDataLookup& decoderLookupService() { return decoderLookup(); }
+    /// Null when no mail can be sent.
+    MailService* mailService() const { return mail_; }
     StationPlugInManager* getStationPlugInManager() const { return stationHost_.get(); }
     locationLookup* get_location_lookup() const { return locationLookup_.get(); }
     CustomWebPagesThread* getCustomWebPagesThread() const { return customWebPages_; }
@@ -234,6 +264,7 @@ public:
     void showLoadingWindow() {}
     /// The current-conditions text of the location the cycle works on / of one location.
     void set_current_conditions_str(const QString& text);
+    void setCurrentConditions(int location, const QString& text);
     std::optional<QString> get_current_str(int location) const;
     /// Any thread: the log (other threads' entries are written on the main thread).
     void do_log_entry(const QString& text) override;
@@ -267,6 +298,16 @@ public:
     void triggerMovieFrameCapture() override {}
     void lockOutCustomAlertsProcessingTemporarily();
     void requestStatsString();
+    /// The location's hourly statistics made afresh (0-2); reinitStats also says so
+    /// on the console.
+    void initStatsManager(int location);
+    void reinitStats(int location);
+    /// The statistics window recomputes its text, when it exists.
+    void updateStats();
+    /// The statistics window (and its query dialog), made once.
+    void launchStats();
+    /// The statistics thread; its hello is 800, its text comes back in 850.
+    void launchStatsManagerThread();
     void stopImagerySpinner() {}
     /// The scripting interface's current-conditions text.
     void setASCurrentConditions(const QString& text);
@@ -305,6 +346,8 @@ public:
     float getPressure3HoursAgoConverted() override;
     void getWindRunData(WindRunData& data, int oldest, int newest) override;
     MinMaxStruct getMinMaxTodayConverted() override;
+    /// Today's minima and maxima of the station's location in stored units.
+    MinMaxStruct getMinMaxTodayNotConverted();
     void force_redraw(int flag) override;
     GaugeDriver* customWebPagesThread() override;
     void consoleTrace(const QString& line) override;
@@ -319,11 +362,11 @@ public:
     void showHistoricalProgress(double total) override;
     void updateHistoricalProgress(double done) override;
     void closeHistoricalProgress() override;
-    QDateTime getLastKnownGoodDataDate() override { return {}; }  // waiting for the store
-    float getLastKnownRawRainInMM() override { return 0.0f; }     // waiting for the store
+    QDateTime getLastKnownGoodDataDate() override;
+    float getLastKnownRawRainInMM() override;
     qnd::MessagePort* mainThreadPort() override { return mainThreadPort_.get(); }
-    QNDDataManagerAPI* stationDataManager() override { return nullptr; }  // waiting for the store
-    float getDailyRainWithCurrent(float) override { return 0.0f; }        // waiting for the store
+    QNDDataManagerAPI* stationDataManager() override;
+    float getDailyRainWithCurrent(float total_rain_mm) override;
     void updateImmediateWeather() override { realTime_.updateImmediateWeather(); }
     void setHWCommsFail() override;
     void clearHWCommsFail() override;
@@ -370,7 +413,11 @@ private:
     void handleAlertsHello(const qnd::PortMessage& message);
     void handleCWOPAlive();
     void handleWundergroundAlive();
+    /// Message 850: the statistics text for the statistics window.
+    void showStatsString(const qnd::PortMessage& message);
     void sendTo(qnd::MessagePort* port, int msgid);
+    /// Today's minima and maxima of location 0 since local midnight.
+    MinMaxStruct minMaxToday(bool converted);
     /// An administrator mail to Email1 when sendAdminEmail is YES; logs the success.
     void sendAdminAlert(const QString& subject, const QString& body);
     void pauseMainThread(double seconds);
@@ -423,6 +470,15 @@ private:
     std::unique_ptr<ControllerSamplingHost> samplingHost_;
     std::unique_ptr<SamplingCycle> sampling_;
 
+    // The data of the three locations, and what they ask of the program.
+    std::unique_ptr<ControllerStationHistory> stationHistory_;
+    std::unique_ptr<LocationStores> stores_;
+    std::unique_ptr<ControllerStoreHost> storeHost_;
+    std::unique_ptr<StationDataManagerView> stationDataView_;
+    std::unique_ptr<StatsWindow> statsWindow_;
+    std::unique_ptr<QueryDialog> queryDialog_;
+    std::unique_ptr<qnd::WorkerThread> statsThread_;
+
     // The main-thread port, the workers and the ports their hellos named. The
     // threads are stopped before the port goes (see the destructor).
     std::unique_ptr<qnd::MessagePort> mainThreadPort_;
@@ -461,13 +517,9 @@ private:
     // Life-cycle flags, read from any thread.
     std::atomic<bool> booted{false};
     std::atomic<bool> shutting_down{false};
-    std::atomic<bool> QNDReady{false};
     std::atomic<bool> QND_can_speak{false};
-    std::atomic<bool> first_sample_taken{false};
-    std::atomic<bool> samplingInProgress{false};
     std::atomic<bool> historicalDownloadInProgress{false};
     std::atomic<bool> have_hw_wx{false};
-    std::atomic<int> current_location{0};
     std::atomic<int> webcam_status{0};
     std::atomic<bool> showing_video_preview{false};
     std::atomic<bool> useOldWebCamCode_{false};
@@ -504,8 +556,8 @@ private:
     QString nowAsString;                           // guarded by textsMutex_
     double saved_current_time_string_time = -1.0;  // guarded by textsMutex_
 
-    // Location 0's unit choices, until its data manager answers for them (waiting
-    // for the store).
+    // The unit choices used before location 0's data manager exists (it answers
+    // for them from then on).
     mutable QMutex unitsMutex_;
     UnitChoices units_;  // guarded by unitsMutex_
 };

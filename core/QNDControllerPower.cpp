@@ -16,6 +16,7 @@
 #include "core/TimeBaseManager.h"
 #include "core/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
+#include "store/QNDDataManager.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void QNDController::applicationShouldTerminate() {
     pauseMainThread(qnd::Defaults::standard().boolForKey(QStringLiteral("OPSpeechCB"))
                         ? kQuitPauseWithSpeech_s
                         : kQuitPause_s);
-    // Waiting for the store: location 0's data manager saves its data set here.
+    if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // So that the relauncher does not start the program again.
     tools().quitKicker();
     log_.do_log_entry(tr("QND - shutdown complete..."));

@@ -23,6 +23,7 @@
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
 #include "ui/UploadStatusDisplay.h"
 
@@ -55,7 +56,10 @@ bool QNDController::have_done_update_dialog() {
 }
 
 void QNDController::set_current_conditions_str(const QString& text) {
-    const int location = current_location.load();
+    setCurrentConditions(get_current_site(), text);
+}
+
+void QNDController::setCurrentConditions(int location, const QString& text) {
     if (location < 0 || location > 2) return;
     QMutexLocker lock(&textsMutex_);
     currentConditions_[static_cast<size_t>(location)] = text;
@@ -151,9 +155,12 @@ void QNDController::runMaintenance() {
     const QString due = settings().stringForKey(QStringLiteral("MaintenanceStartDate"));
     if (!MaintenanceSchedule::isDueOn(due, today)) return;
 
-    // Waiting for the store: location 0's data manager makes sure of its folder.
     const QString dataFolder = qnd::paths::dataFolder();
-    qnd::paths::makeFolder(dataFolder);
+    if (QNDDataManager* station = get_QNDdatamanager(0)) {
+        station->check_QND_data_directory();
+    } else {
+        qnd::paths::makeFolder(dataFolder);
+    }
     QFile schedule(dataFolder + QStringLiteral("/QND_Maintenance_schedule.rtf"));
     if (!schedule.exists()) {
         log_.do_log_entry(tr("Did not sent maintenance email, maintenance not set up."));

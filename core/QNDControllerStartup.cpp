@@ -11,13 +11,15 @@
 #include "core/CommsFailureWindowWidget.h"
 #include "core/CommsSetupWindow.h"
 #include "core/ConsoleTrace.h"
+#include "core/ControllerStationHistory.h"
+#include "core/ControllerStoreHost.h"
 #include "core/DataBackup.h"
 #include "core/HistoryDownloadProgress.h"
 #include "core/HistoryProgressWindow.h"
+#include "core/LocationStores.h"
 #include "core/LogManager.h"
 #include "core/LogWindow.h"
 #include "core/QNDController.h"
-
 #include "core/QNDMainWindow.h"
 #include "core/QNDToolManager.h"
 #include "core/SettingsRegistration.h"
@@ -31,8 +33,10 @@
 #include "platform/PowerNotices.h"
 #include "platform/ProcessEnd.h"
 #include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
 #include "store/StoreTrace.h"
 #include "store/WeatherAlgorithms.h"
+#include "store/windows/StatsWindow.h"
 
 namespace {
 
@@ -116,7 +120,6 @@ void QNDController::init() {
 
 void QNDController::awakeFromNib() {
     QND_boot_time = now();
-    QNDReady.store(false);
     log_.setMyController(this);
     fetching_weather = false;
 
@@ -153,10 +156,9 @@ void QNDController::awakeFromNib() {
 
     checkForBackup();
 
-    for (int location = 1; location <= 3; ++location) {
-        log_.do_log_entry(tr("Loading Location %1...").arg(location));
-        // Waiting for the store: each location's data manager is made and set up here.
-    }
+    stores_->createDataManagers(stationHistory_.get(), [this](int location) {
+        log_.do_log_entry(tr("Loading Location %1...").arg(location + 1));
+    });
     if (have_done_update_dialog_flag) {
         alert(AlertRequest::Style::Informational, tr("Data Update Complete"),
               tr("QND has finished updating your data and will now quit. Please re-launch QND "
@@ -168,7 +170,7 @@ void QNDController::awakeFromNib() {
     }
 
     log_.do_log_entry(tr("Starting Stats..."));
-    // Waiting for the store: the statistics objects of the three locations.
+    stores_->createStats(*storeHost_);
     log_.do_log_entry(tr("Initialising algorithms..."));
 
     commsFailure_ = std::make_unique<StationCommsFailure>(commsFailWindow_.get(), this);
@@ -258,9 +260,8 @@ void QNDController::startContinueToBoot() {
 
 void QNDController::continueBoot() {
     const QString driverName = settings().stringForKey(QStringLiteral("stationDriverName1"));
-    // Waiting for the store: the first location's data manager tells whether the
-    // program was just installed; until it does, every change is reported.
-    const bool wasQNDInstalled = false;
+    const QNDDataManager* station = get_QNDdatamanager(0);
+    const bool wasQNDInstalled = station && station->wasQNDInstalled();
     if (!old_station_driver_string.isEmpty() && driverName != old_station_driver_string &&
         !wasQNDInstalled) {
         alert(AlertRequest::Style::Informational, tr("Hardware change detected"),
@@ -293,6 +294,13 @@ void QNDController::continueBoot() {
 
     launchCC();
     if (!settings().boolForKey(QStringLiteral("CCWinOpen"))) hideCC();
+
+    launchStats();
+    launchStatsManagerThread();
+    if (statsWindow_ && settings().boolForKey(QStringLiteral("StatsWinOpen"))) {
+        statsWindow_->show();
+        statsWindow_->doStats();
+    }
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -17,6 +17,8 @@
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
 #include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsManagerThread.h"
 
 namespace {
 
@@ -34,31 +36,43 @@ AxisRange::Extremes sensibleMinMax(AxisRange::Extremes range, DataTypeCode /*cod
     return range;
 }
 
-/// Every location as the axis sees it. Waiting for the store: the extremes come
-/// from each location's data manager; until then no location has any.
-std::array<AxisRange::Location, 3> axisLocations() {
+/// Every location as the axis sees it: its extremes of a quantity are those of its
+/// data manager's last min/max build, in the user's units.
+std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller,
+                                                 DataTypeCode code) {
     std::array<AxisRange::Location, 3> locations;
     for (int l = 0; l < 3; ++l) {
         AxisRange::Location& location = locations[static_cast<size_t>(l)];
         location.inUse = settings().boolForKey(locationKey("Location%1InUse", l));
         location.shown = settings().boolForKey(locationKey("showGraph%1", l));
+        QNDDataManager* manager = controller.get_QNDdatamanager(l);
+        if (!manager) continue;
+        location.extremes = [manager, code] {
+            return AxisRange::Extremes{manager->get_max_item_converted(code),
+                                       manager->get_min_item_converted(code)};
+        };
     }
     return locations;
 }
 
 constexpr double kDateTextLifetime_s = 1.0;
 
+QDate localDate(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0)).date();
+}
+
 }  // namespace
 
 // ---- Units ----
 
 int QNDController::get_units(DataTypeCode code) {
-    // Waiting for the store: location 0's data manager answers for its unit choices.
+    if (QNDDataManager* station = get_QNDdatamanager(0)) return station->get_units(code);
     QMutexLocker lock(&unitsMutex_);
     return units_.get_units(code);
 }
 
 double QNDController::convert(float value, DataTypeCode code) {
+    if (QNDDataManager* station = get_QNDdatamanager(0)) return station->convert(value, code);
     QMutexLocker lock(&unitsMutex_);
     return units_.convert(value, code);
 }
@@ -68,6 +82,8 @@ float QNDController::convertToUserUnits(float value, DataTypeCode code) {
 }
 
 float QNDController::convertFromUserUnits(float value, DataTypeCode code) {
+    if (QNDDataManager* station = get_QNDdatamanager(0))
+        return station->reverseConvert(value, code);
     QMutexLocker lock(&unitsMutex_);
     return units_.reverseConvert(value, code);
 }
@@ -91,29 +107,37 @@ QString QNDController::getUnitsStringAbs(DataTypeCode code) {
 // ---- Axis ranges ----
 
 float QNDController::get_max_item_converted_for_hw(DataTypeCode code) {
-    return sensibleMinMax(AxisRange::forStation(axisLocations()[0]), code).max;
+    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).max;
 }
 
 float QNDController::get_min_item_converted_for_hw(DataTypeCode code) {
-    return sensibleMinMax(AxisRange::forStation(axisLocations()[0]), code).min;
+    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).min;
 }
 
 float QNDController::get_max_item_converted(DataTypeCode code, bool forWeb, int location) {
-    return sensibleMinMax(AxisRange::forLocation(axisLocations(), location, forWeb), code).max;
+    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
+                          code)
+        .max;
 }
 
 float QNDController::get_min_item_converted(DataTypeCode code, bool forWeb, int location) {
-    return sensibleMinMax(AxisRange::forLocation(axisLocations(), location, forWeb), code).min;
+    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
+                          code)
+        .min;
 }
 
 float QNDController::get_max_item_converted_aggregate(DataTypeCode code, bool forWeb,
                                                       int weblocation) {
-    return sensibleMinMax(AxisRange::aggregate(axisLocations(), weblocation, forWeb), code).max;
+    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                          code)
+        .max;
 }
 
 float QNDController::get_min_item_converted_aggregate(DataTypeCode code, bool forWeb,
                                                       int weblocation) {
-    return sensibleMinMax(AxisRange::aggregate(axisLocations(), weblocation, forWeb), code).min;
+    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                          code)
+        .min;
 }
 
 // ---- Date, time and locations ----
@@ -152,9 +176,21 @@ bool QNDController::isLocationInUse(int location) const {
 // ---- Texts for the web pages ----
 
 QString QNDController::lastRainDateString() {
-    // Waiting for the store: location 0's statistics find the last day with rain.
-    return DisplayTexts::lastRainText(std::nullopt, false, 0.0f,
-                                      getUnitsString(DataType::RainRate));
+    const QString unit = getUnitsString(DataType::RainRate);
+    const std::shared_ptr<StatsManagerThread> stats = getStatsManagerThread(0);
+    float amount = 0.0f;
+    const std::optional<double> day = stats ? stats->findLastRainDate(&amount) : std::nullopt;
+    if (!day) return DisplayTexts::lastRainText(std::nullopt, false, 0.0f, unit);
+    const QDate lastRain = localDate(*day);
+    if (lastRain == localDate(now())) {
+        // Today's amount is the station's own, which is newer than any hour record.
+        const float rain_mm = realTime_.immediateWeather().precipitation_in_mm_24hour;
+        return DisplayTexts::lastRainText(
+            QString(), true, static_cast<float>(convert(rain_mm, DataType::RainRate)), unit);
+    }
+    return DisplayTexts::lastRainText(
+        qnd::formatDate(*day, QStringLiteral("d MMM yyyy"), LogManager::stampLocaleId()), false,
+        amount, unit);
 }
 
 QDateTime QNDController::rainStormStartDate() {
@@ -188,32 +224,52 @@ void QNDController::changeShowSolar(bool on) {
 }
 
 float QNDController::PressureDelta3Unconverted() {
-    // Waiting for the store: the current pressure less location 0's stored pressure
-    // of three hours ago. Until then no change is known.
-    return 0.0f;
+    QNDDataManager* station = get_QNDdatamanager(0);
+    if (!station || !stationHost_) return 0.0f;
+    const int channel =
+        stationHost_->findChannelOfType(static_cast<std::int32_t>(ChannelType::Pressure));
+    const float current = channel >= 0 ? stationHost_->getCurrentChannelData(channel) : 0.0f;
+    return current - station->getPressure3HoursAgo();
 }
 
 // ---- The gauge panels' host ----
 
 float QNDController::getPressure3HoursAgoConverted() {
-    // Waiting for the store: the pressure stored three hours ago. Until then the
-    // live pressure stands for it, so the panel shows no change.
-    return realTime_.getRealTimeDataConverted(DataType::Pressure);
+    QNDDataManager* station = get_QNDdatamanager(0);
+    // Without stored data the live pressure stands for it: the panel shows no change.
+    if (!station) return realTime_.getRealTimeDataConverted(DataType::Pressure);
+    return station->getPressure3HoursAgoConverted();
 }
 
-void QNDController::getWindRunData(WindRunData& data, int /*oldest*/, int /*newest*/) {
-    // Waiting for the store: the wind run of the stored minutes.
+void QNDController::getWindRunData(WindRunData& data, int oldest, int newest) {
+    if (QNDDataManager* station = get_QNDdatamanager(0)) {
+        station->getWindRunData(data, oldest, newest);
+        return;
+    }
     data = WindRunData{};
 }
 
 MinMaxStruct QNDController::getMinMaxTodayConverted() {
-    // Waiting for the store: today's extremes of location 0.
-    return MinMaxStruct{};
+    return minMaxToday(true);
 }
 
-void QNDController::force_redraw(int /*flag*/) {
+MinMaxStruct QNDController::getMinMaxTodayNotConverted() {
+    return minMaxToday(false);
+}
+
+MinMaxStruct QNDController::minMaxToday(bool converted) {
+    QNDDataManager* station = get_QNDdatamanager(0);
+    if (!station) return MinMaxStruct{};
+    const QTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0)).time();
+    const float hours = static_cast<float>(time.hour()) + static_cast<float>(time.minute()) / 60.0f;
+    return station->initMinMaxOverPeriodInHours(hours, 0, false, converted, false);
+}
+
+void QNDController::force_redraw(int flag) {
     if (CCview_) CCview_->force_redraw();
     if (CCWebview_) CCWebview_->force_redraw();
+    // A full redraw also brings the statistics text up to date.
+    if (flag) updateStats();
 }
 
 GaugeDriver* QNDController::customWebPagesThread() {

@@ -24,6 +24,7 @@
 #include "platform/Defaults.h"
 #include "platform/WorkerThread.h"
 #include "publish/UploadWorkers.h"
+#include "store/windows/StatsWindow.h"
 
 namespace {
 
@@ -210,9 +211,11 @@ void QNDController::handlePortMessage(const qnd::PortMessage& message) {
             return;
         case kStatsThreadHello:
             StatsManagerPort = keepPort(message, tr("Stats manager thread is running."));
+            // A window reopened at start-up asked before the thread could answer.
+            if (statsWindow_ && statsWindow_->isVisible()) statsWindow_->doStats();
             return;
         case kStatsString:
-            // Waiting for the store: the statistics window shows the text.
+            showStatsString(message);
             return;
         case kCustomCGIThreadHello:
             CustomCGIPort = keepPort(message, tr("Custom CGI thread is running."));

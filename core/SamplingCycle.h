@@ -67,7 +67,8 @@ public:
 
     // ---- State (main thread) ----
     bool isFetchingWeather() const { return fetching_weather_; }
-    int currentLocation() const { return current_location_; }
+    /// Any thread: the location the cycle works on (get_current_site).
+    int currentLocation() const { return current_location_.load(); }
     int currentDecoder() const { return current_decoder_; }
     int readinessChecks() const { return hw_fetch_try_; }
 
@@ -115,7 +116,7 @@ private:
     // Main thread only.
     bool fetching_weather_ = false;
     bool waiting_for_decoder_ = false;
-    int current_location_ = 0;
+    std::atomic<int> current_location_{0};  // written on the main thread only
     int current_decoder_ = 0;
     int current_fetch_step_ = 0;
     int hw_fetch_try_ = 0;

@@ -46,7 +46,8 @@ public:
     /// The check at the end of each period.
     void watchDogTick();
 
-    /// The watchdog's port, once the thread method has run.
+    /// The watchdog's port, once the thread method has run. The watchdog's thread
+    /// only: other threads take the port from the hello, which names it.
     qnd::MessagePort* port() const { return port_.data(); }
 
 private:

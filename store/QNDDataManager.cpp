@@ -185,6 +185,7 @@ CurrentValues QNDDataManager::currentValues() const {
 
 void QNDDataManager::set_units() {
     units_.set_units(defaults_);
+    units_generation_.fetch_add(1);
 }
 
 std::size_t QNDDataManager::memoryBytes() const {

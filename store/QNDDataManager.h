@@ -459,6 +459,7 @@ private:
         bool convert = false;
         bool adjust_for_graphs = false;
         double data_time = 0.0;  ///< time of the last stored sample when built
+        unsigned units = 0;      ///< units_generation_ when built
         MinMaxStruct returned{};
         MinMaxStruct current{};
     };
@@ -504,6 +505,11 @@ private:
     MinMaxStruct min_max_annual_{};
     bool annual_min_max_initted_ = false;
     double annual_data_time_ = -1.0;
+    unsigned annual_units_ = 0;  ///< units_generation_ of the annual record
+    /// Counts the unit choices read: a record built in the old units is built again.
+    /// Atomic rather than under the min/max lock, which set_units() (called with the
+    /// monitor held) must not take.
+    std::atomic<unsigned> units_generation_{0};
     MinMaxMemo memo_;
 
     // The key texts: guarded by keys_mutex_.

@@ -325,11 +325,13 @@ MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startI
     std::lock_guard lock(minmax_mutex_);
     // The memo answers only the very same question over the same stored data: a
     // metric caller and a display-unit caller in the same minute, or a graph and a
-    // gauge, each get their own record.
+    // gauge, each get their own record; a change of the user's units is a new question.
     const double dataTime = getTIofLastSample();
+    const unsigned units = units_generation_.load();
     if (memo_.set && memo_.hours == hours && memo_.start_index == startIndex &&
         memo_.use_invalid == use_invalid && memo_.convert == convert &&
-        memo_.adjust_for_graphs == adjust_for_graphs && memo_.data_time == dataTime) {
+        memo_.adjust_for_graphs == adjust_for_graphs && memo_.data_time == dataTime &&
+        memo_.units == units) {
         min_max_current_ = memo_.current;
         return memo_.returned;
     }
@@ -347,6 +349,7 @@ MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startI
     memo_.convert = convert;
     memo_.adjust_for_graphs = adjust_for_graphs;
     memo_.data_time = dataTime;
+    memo_.units = units;
     memo_.returned = out;
     memo_.current = min_max_current_;
     return out;
@@ -357,10 +360,12 @@ MinMaxStruct QNDDataManager::annualLocked() {
     // record of a location other than the station's would otherwise stay as it was
     // first built for the life of the program.
     const double dataTime = getTIofLastSample();
-    if (!annual_min_max_initted_ || annual_data_time_ != dataTime) {
+    const unsigned units = units_generation_.load();
+    if (!annual_min_max_initted_ || annual_data_time_ != dataTime || annual_units_ != units) {
         min_max_annual_ = buildMinMax(annualHours(), -1, false, true, false);
         annual_min_max_initted_ = true;
         annual_data_time_ = dataTime;
+        annual_units_ = units;
     }
     min_max_current_ = min_max_annual_;
     return min_max_annual_;
@@ -369,9 +374,11 @@ MinMaxStruct QNDDataManager::annualLocked() {
 void QNDDataManager::initAnnualMinMax() {
     std::lock_guard lock(minmax_mutex_);
     const double dataTime = getTIofLastSample();
+    const unsigned units = units_generation_.load();
     min_max_annual_ = buildMinMax(annualHours(), -1, false, true, false);
     annual_min_max_initted_ = true;
     annual_data_time_ = dataTime;
+    annual_units_ = units;
 }
 
 MinMaxStruct QNDDataManager::useAnnualMinMax() {

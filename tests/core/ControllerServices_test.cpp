@@ -200,7 +200,8 @@ protected:
         QDir(data).removeRecursively();
         backup = data + QStringLiteral("_Backup_Tue_05_Mar_2024_1000V210B1813");
         QDir(backup).removeRecursively();
-        EXPECT_TRUE(qnd::test::writeFile(data + QStringLiteral("/Location1/2024/3_QND_Data.qn2"),
+        // An old month, long before the data the locations read at start-up.
+        EXPECT_TRUE(qnd::test::writeFile(data + QStringLiteral("/Location1/2019/3_QND_Data.qn2"),
                                          QByteArray("march")));
         EXPECT_TRUE(qnd::test::writeFile(data + QStringLiteral("/Journal.xml"), QByteArray("j")));
     }
@@ -220,7 +221,7 @@ TEST_F(BackupTest, OKCopiesTheDataFolderBesideIt) {
     EXPECT_EQ(alerts_[0].buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Skip Backup"),
                                                QStringLiteral("Quit")}));
     EXPECT_TRUE(alerts_[0].text.contains(backup));
-    EXPECT_EQ(qnd::test::readFile(backup + QStringLiteral("/Location1/2024/3_QND_Data.qn2")),
+    EXPECT_EQ(qnd::test::readFile(backup + QStringLiteral("/Location1/2019/3_QND_Data.qn2")),
               QByteArray("march"));
     EXPECT_EQ(qnd::test::readFile(backup + QStringLiteral("/Journal.xml")), QByteArray("j"));
     EXPECT_TRUE(ends_.isEmpty());

@@ -21,10 +21,13 @@ using namespace controller_test;
 
 namespace {
 
-/// The entries that tell a worker has reported in, in the order they came.
+/// The entries that tell a worker of the chain has reported in, in the order they
+/// came. The statistics thread starts beside the chain, so its hello may come
+/// anywhere among them.
 QStringList hellos(const QStringList& entries) {
     QStringList out;
     for (const QString& e : entries) {
+        if (e == QStringLiteral("Stats manager thread is running.")) continue;
         if (e.endsWith(QStringLiteral(" is running.")) ||
             e == QStringLiteral("Imagery threads are running.") ||
             e == QStringLiteral("QND is running...")) {
@@ -152,6 +155,7 @@ TEST_P(ChainTest, HellosStartTheNextWorkerUpToTheLast) {
                  QStringLiteral("Simple web pages thread is running."),
                  QStringLiteral("QND is running...")};
     EXPECT_EQ(hellos(entries()), expected);
+    EXPECT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
 
     EXPECT_EQ(controller().numberOfFTPThreads(), c.queues);
     for (int q = 0; q < 3; ++q) {

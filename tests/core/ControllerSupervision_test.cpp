@@ -166,25 +166,26 @@ protected:
         EXPECT_TRUE(qnd::test::waitUntil([&] { return hello.load(); }));
     }
     ~WatchdogTest() override { qnd::setEndProcessHook({}); }
-    // Intermittent on a loaded machine: a kick sent to the watchdog's thread races
-    // the checks the test clock fires on this thread. Held back until the checks run
-    // on the watchdog's own thread in tests too.
-    void SetUp() override { GTEST_SKIP() << "kick and check race across threads"; }
 
     void kick() {
         qnd::PortMessage message;
         message.msgid = kWatchdogKick;
-        ASSERT_TRUE(dog->port());
+        // The port the hello named, as the controller keeps it: the watchdog's own
+        // record of it is written on its thread after the hello went out.
+        ASSERT_TRUE(dogPort);
         // The test's clock fires the watchdog's checks on this thread, so the kick
         // must have been handled before the clock moves on, however busy the machine.
-        ASSERT_TRUE(dog->port()->send(std::move(message), std::chrono::seconds(30)));
+        ASSERT_TRUE(dogPort->send(std::move(message), std::chrono::seconds(30)));
     }
 
     qnd::ManualClock clock{kStart_s};
     RecordingMailService mail;
     std::atomic<bool> hello{false};
+    QPointer<qnd::MessagePort> dogPort;  // this thread only
     qnd::MessagePort mainPort{[this](const qnd::PortMessage& m) {
-        if (m.msgid == kWatchdogHello) hello.store(true);
+        if (m.msgid != kWatchdogHello) return;
+        dogPort = m.replyPort;
+        hello.store(true);
     }};
     QList<double> endedAt;
     QStringList reasons;

@@ -205,6 +205,8 @@ QStringList logEntries(const QString& logText) {
 // ---- ControllerTest ----
 
 ControllerTest::ControllerTest() {
+    // The data managers and statistics take "now" from the shared clock.
+    qnd::Clock::setShared(&sharedClock_);
     log_.setClock(&clock_);
     timeBase_.setLogManager(&log_);
     tools_.setLogManager(&log_);
@@ -224,6 +226,7 @@ ControllerTest::ControllerTest() {
 
 ControllerTest::~ControllerTest() {
     controller_.reset();
+    qnd::Clock::setShared(nullptr);
     qnd::setEndProcessHook({});
     // Settings in reverse, so that each key ends as it was before the test.
     while (!settings_.empty()) settings_.pop_back();

@@ -99,6 +99,24 @@ private:
     std::atomic<int> emergencyStops_{0};
 };
 
+/// The process's shared clock in a controller test: the time of the test's manual
+/// clock (the data managers and statistics read it), with the timers of whatever
+/// starts them on the shared clock (the gauges' animation) on the system's. Advancing
+/// the manual clock by an hour must not draw the gauge panel 40 times for each of its
+/// seconds on the test's thread.
+class ManualTimeClock final : public qnd::Clock {
+public:
+    explicit ManualTimeClock(const qnd::Clock& time) : time_(time) {}
+    double now() const override { return time_.now(); }
+    std::shared_ptr<qnd::Timer> startTimer(double delay_s, double interval_s,
+                                           std::function<void()> action) override {
+        return qnd::SystemClock::instance().startTimer(delay_s, interval_s, std::move(action));
+    }
+
+private:
+    const qnd::Clock& time_;
+};
+
 /// Every entry of a log text, without its stamp.
 QStringList logEntries(const QString& logText);
 
@@ -128,6 +146,7 @@ protected:
     clocklog_test::ScopedTimeZone zone_{"UTC"};
     decoder_test::ScratchInstall install_;
     qnd::ManualClock clock_{kStart_s};
+    ManualTimeClock sharedClock_{clock_};
     LogManager log_;
     TimeBaseManager timeBase_{&clock_};
     QNDToolManager tools_;

@@ -157,6 +157,19 @@ TEST_F(MinMaxTest, TheMemoAnswersOnlyTheSameQuestionOverTheSameData) {
     EXPECT_FLOAT_EQ(dm->initMinMaxOverPeriodInHours(2.0f, 0, false, false, false).max_temp, 40.0f);
 }
 
+TEST_F(MinMaxTest, AChangeOfTheUsersUnitsIsNeverAnsweredFromARecordInTheOldUnits) {
+    writeMinutes(1, 2024, 5, {At{3, 10, 0, rec(10.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    setUnits(*dm, {{"temperatureUnitsMenu", 0}});
+    EXPECT_FLOAT_EQ(dm->initMinMaxOverPeriodInHours(2.0f, 0, false, true, false).max_temp, 10.0f);
+    EXPECT_FLOAT_EQ(dm->useAnnualMinMax().max_temp, 10.0f);
+
+    // No new reading in between: only the units changed.
+    setUnits(*dm, {{"temperatureUnitsMenu", 1}});
+    EXPECT_FLOAT_EQ(dm->initMinMaxOverPeriodInHours(2.0f, 0, false, true, false).max_temp, 50.0f);
+    EXPECT_FLOAT_EQ(dm->useAnnualMinMax().max_temp, 50.0f);
+}
+
 TEST_F(MinMaxTest, AMemoHitLeavesTheItemGettersOnItsOwnRecord) {
     writeMinutes(1, 2024, 5, {At{3, 10, 0, with(rec(10.0f), SampleField::Gust, 1.0f)}});
     auto dm = startAt(1, at(2024, 5, 3, 11, 0));

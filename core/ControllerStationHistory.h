@@ -1,0 +1,33 @@
+#pragma once
+// The station's archive and driver thread as the station location's data manager
+// reaches them while it stores a reading: the pause of the driver thread, the
+// sampling period, the archive records, and the relays that follow a merge of
+// archive minutes (adaptive sampling re-armed, minima and maxima refreshed).
+//
+// Without a station driver host the archive has nothing and there is nothing to
+// pause.
+//
+// Thread-safety: main thread, inside the store of a reading (QNDDataManager holds
+// its monitor meanwhile).
+
+#include "store/StationHistorySource.h"
+
+class QNDController;
+
+class ControllerStationHistory final : public StationHistorySource {
+public:
+    explicit ControllerStationHistory(QNDController& controller) : controller_(controller) {}
+
+    void stopWeatherUpdateThread(bool wait) override;
+    void startWeatherUpdateThread() override;
+    int getSampleTimeInMinutes() override;
+    void reset_AS_lockout() override;
+    void setUpdateMinMaxAfterHistorical() override;
+    void downloadHistoricalFromHW(double fromDate) override;
+    bool getHistoricalFromHW(double date, HistoricalReading& where) override;
+    void getOldestHistoricalFromHW(HistoricalReading& where) override;
+    void closeHistoricalProgress() override;
+
+private:
+    QNDController& controller_;
+};

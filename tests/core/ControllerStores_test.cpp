@@ -1,0 +1,219 @@
+// The controller's hold on the locations' data: the data managers and hourly
+// statistics made at start-up, a sample taken from the test station and stored
+// through them into the month file, the statistics text travelling to its window
+// and back, statistics made afresh while a caller still holds the old ones, and a
+// damaged month file met at start-up.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTextBrowser>
+
+#include "core/QNDController.h"
+#include "core/StationPlugInManager.h"
+#include "core/controller_fixture.h"
+#include "core/stationhost_fixture.h"
+#include "platform/Defaults.h"
+#include "store/DataPaths.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsManagerThread.h"
+#include "store/windows/StatsWindow.h"
+#include "support/TestSupport.h"
+
+using namespace controller_test;
+
+namespace {
+
+/// The station location's month file of the fixture's start (March 2024).
+QString stationMonthFile() {
+    return DataPaths::dataFolder() + QStringLiteral("/Location1/2024/3_QND_Data.qn2");
+}
+
+/// The data line of a minute of 5 March 2024 in the station's month file; empty if none.
+QString stationLine(int hour, int minute) {
+    const QString tField = QStringLiteral(" t:05%1%2 ")
+                               .arg(hour, 2, 10, QLatin1Char('0'))
+                               .arg(minute, 2, 10, QLatin1Char('0'));
+    QString found;
+    const QString text = QString::fromUtf8(qnd::test::readFile(stationMonthFile()));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.contains(tField)) found = line;
+    }
+    return found;
+}
+
+class StoresTest : public ControllerTest {
+protected:
+    StoresTest() {
+        // Each test starts without data; the internet locations stay out of the
+        // cycle so that a sample needs no decoder tool.
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        setting("Location2InUse", "NO");
+        setting("Location3InUse", "NO");
+        setting("docsVersion", "9");
+        setting("locationSet", "YES");
+    }
+};
+
+TEST_F(StoresTest, StartUpMakesEachLocationsDataAndStatistics) {
+    setting("Location3InUse", "YES");
+    startUp();
+    for (int location = 0; location < 3; ++location) {
+        EXPECT_NE(controller().get_QNDdatamanager(location), nullptr) << location;
+        EXPECT_NE(controller().getStatsManagerThread(location), nullptr) << location;
+    }
+    for (int outside : {-1, 3}) {
+        EXPECT_EQ(controller().get_QNDdatamanager(outside), nullptr) << outside;
+        EXPECT_EQ(controller().getStatsManagerThread(outside), nullptr) << outside;
+    }
+    EXPECT_NE(controller().getStatsManager(), nullptr);
+    // Locations in use have their current month; the one out of use has nothing.
+    const QString data = DataPaths::dataFolder();
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Location1/2024/3_QND_Data.qn2")));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Location3/2024/3_QND_Data.qn2")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/Location2/2024/3_QND_Data.qn2")));
+}
+
+TEST_F(StoresTest, StatisticsMadeAfreshLeaveTheOldOnesToWhoeverHoldsThem) {
+    startUp();
+    const std::shared_ptr<StatsManagerThread> held = controller().getStatsManagerThread(1);
+    ASSERT_NE(held, nullptr);
+    controller().reinitStats(1);
+    const std::shared_ptr<StatsManagerThread> fresh = controller().getStatsManagerThread(1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, held);
+    EXPECT_EQ(held->location(), 1);  // still usable by the caller that holds it
+    EXPECT_EQ(fresh->location(), 1);
+
+    // Out of range changes nothing.
+    const std::shared_ptr<StatsManagerThread> before = controller().getStatsManagerThread(0);
+    controller().reinitStats(3);
+    controller().reinitStats(-1);
+    EXPECT_EQ(controller().getStatsManagerThread(0), before);
+}
+
+TEST_F(StoresTest, TheStatisticsTextIsBuiltOnItsThreadAndShownInItsWindow) {
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
+    StatsWindow* window = controller().statsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(count(QStringLiteral("Launching Stats Manager thread...")), 1);
+
+    controller().updateStats();
+    EXPECT_TRUE(qnd::test::waitUntil([&] {
+        return window->textView()->toPlainText().contains(QStringLiteral("Statistics as of"));
+    })) << window->textView()->toPlainText().toStdString();
+    EXPECT_FALSE(window->isBusy());
+}
+
+// ---- A damaged month file at start-up ----
+
+struct DamagedCase {
+    const char* name;
+    int answer;           // the button chosen: 0 Quit, 1 Initialize
+    bool processEnds;     // the program ends (observed by the fixture)
+    bool monthRestarted;  // a fresh month file took the damaged one's place
+};
+
+class DamagedMonth : public StoresTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedMonth, AsksTheUserAndActsOnTheAnswer) {
+    const DamagedCase c = GetParam();
+    qnd::test::writeFile(stationMonthFile(), QByteArray("no version here\n"));
+    alertAnswers_ = {c.answer};
+    startUp();
+
+    ASSERT_FALSE(alerts_.isEmpty());
+    const AlertRequest& asked = alerts_.first();
+    EXPECT_EQ(asked.title, QStringLiteral("Corrupt Data Detected!"));
+    EXPECT_EQ(asked.style, AlertRequest::Style::Critical);
+    EXPECT_EQ(asked.buttons, QStringList({QStringLiteral("Quit"), QStringLiteral("Initialize")}));
+    EXPECT_TRUE(asked.text.contains(stationMonthFile())) << asked.text.toStdString();
+
+    EXPECT_EQ(!ends_.isEmpty(), c.processEnds);
+    // The damaged file is never lost: it stays, or it is kept beside the new one.
+    const QByteArray now = qnd::test::readFile(stationMonthFile());
+    if (c.monthRestarted) {
+        EXPECT_EQ(qnd::test::readFile(stationMonthFile() + QStringLiteral(".bad")),
+                  QByteArray("no version here\n"));
+        EXPECT_TRUE(now.contains("VERS:3")) << now.toStdString();
+    } else {
+        EXPECT_EQ(now, QByteArray("no version here\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DamagedMonth,
+                         ::testing::Values(DamagedCase{"Quit", 0, true, false},
+                                           DamagedCase{"Initialize", 1, false, true}),
+                         clocklog_test::CaseName());
+
+// ---- A sample from the station, through the controller into the month file ----
+
+class StationStoresTest : public StoresTest {
+protected:
+    StationStoresTest() {
+        control_ = stationhost_test::controlAt(stationhost_test::testDriverPath());
+        control_->resetScript();
+        control_->useClock(&clock_);
+        control_->setUpdateRate(0.05f);
+        control_->setChannels({ChannelType::OutsideTemperature, ChannelType::DewPoint,
+                               ChannelType::Pressure, ChannelType::RainRate, ChannelType::RainTotal,
+                               ChannelType::WindSpeed, ChannelType::AverageWindSpeed,
+                               ChannelType::WindDirection, ChannelType::AverageWindDirection,
+                               ChannelType::OutsideHumidity, ChannelType::InsideTemperature,
+                               ChannelType::InsideHumidity});
+        const std::pair<ChannelType, float> readings[] = {
+            {ChannelType::OutsideTemperature, 18.5f},
+            {ChannelType::DewPoint, 10.25f},
+            {ChannelType::Pressure, 1013.5f},
+            {ChannelType::RainRate, 0.0f},
+            {ChannelType::RainTotal, 120.5f},
+            {ChannelType::WindSpeed, 14.0f},
+            {ChannelType::AverageWindSpeed, 12.0f},
+            {ChannelType::WindDirection, 230.0f},
+            {ChannelType::AverageWindDirection, 225.0f},
+            {ChannelType::OutsideHumidity, 60.0f},
+            {ChannelType::InsideTemperature, 21.0f},
+            {ChannelType::InsideHumidity, 45.0f},
+        };
+        for (const auto& [quantity, value] : readings) control_->setReading(quantity, value);
+        setting("stationDriverName1", "Test Station");
+        setting("stationCommsPort1", "/dev/ttyTEST");
+    }
+    ~StationStoresTest() override {
+        if (control_) control_->useClock(nullptr);
+    }
+
+    stationhost_test::ScopedInstallPrefix prefix_{stationhost_test::testDriverPrefix()};
+    TestDriverControl* control_ = nullptr;
+};
+
+TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
+    startUp();
+    ASSERT_TRUE(controller().get_have_hw_wx());
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    StationPlugInManager* station = controller().stationHost();
+    ASSERT_NE(station, nullptr);
+    // The driver thread has read the station at least once.
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
+
+    clock_.advance(10.0);  // the first sampling tick
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
+
+    const QString line = stationLine(10, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral(" T:18.50 "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" D:10.25 "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" Pr:1013.5000 "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" V:4 "))) << line.toStdString();
+    EXPECT_TRUE(controller().IsQNDReady());
+    EXPECT_EQ(controller().get_QNDdatamanager(0)->get_current_temperature(), 18.5f);
+
+    // The gauges' day extremes come from what was stored.
+    const MinMaxStruct today = controller().getMinMaxTodayNotConverted();
+    EXPECT_EQ(today.max_temp, 18.5f);
+    EXPECT_EQ(today.min_temp, 18.5f);
+}
+
+}  // namespace
