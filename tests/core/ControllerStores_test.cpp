@@ -1,8 +1,8 @@
 // The controller's hold on the locations' data: the data managers and hourly
 // statistics made at start-up, a sample taken from the test station and stored
 // through them into the month file, the statistics text travelling to its window
-// and back, statistics made afresh while a caller still holds the old ones, and a
-// damaged month file met at start-up.
+// and back, statistics made afresh while a caller still holds the old ones, the
+// quit saving the station's data, and a damaged month file met at start-up.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "platform/Defaults.h"
 #include "store/DataPaths.h"
 #include "store/QNDDataManager.h"
+#include "store/ReadingToStore.h"
 #include "store/StatsManagerThread.h"
 #include "store/windows/StatsWindow.h"
 #include "support/TestSupport.h"
@@ -105,6 +106,23 @@ TEST_F(StoresTest, TheStatisticsTextIsBuiltOnItsThreadAndShownInItsWindow) {
         return window->textView()->toPlainText().contains(QStringLiteral("Statistics as of"));
     })) << window->textView()->toPlainText().toStdString();
     EXPECT_FALSE(window->isBusy());
+}
+
+TEST_F(StoresTest, AQuitWritesTheStationsMinutesNotYetSaved) {
+    startUp();
+    QNDDataManager* station = controller().get_QNDdatamanager(0);
+    ASSERT_NE(station, nullptr);
+    ReadingToStore reading;
+    reading.temperature = 7.25f;
+    reading.dewpoint = 3.5f;
+    reading.pressure = 1002.0f;
+    reading.save_data = false;  // held in memory only
+    station->insert_reading(reading);
+    ASSERT_TRUE(stationLine(10, 0).isEmpty());
+
+    controller().applicationShouldTerminate();
+    EXPECT_TRUE(stationLine(10, 0).contains(QStringLiteral(" T:7.25 ")))
+        << stationLine(10, 0).toStdString();
 }
 
 // ---- A damaged month file at start-up ----
