@@ -16,8 +16,8 @@ QString tr(const char* text) {
 
 }  // namespace
 
-ControllerStoreHost::ControllerStoreHost(QNDController& controller, MailService* mail, Stops stops)
-    : controller_(controller), mail_(mail), stops_(std::move(stops)) {}
+ControllerStoreHost::ControllerStoreHost(QNDController& controller, Stops stops)
+    : controller_(controller), stops_(std::move(stops)) {}
 
 // ---- shared ----
 
@@ -150,6 +150,7 @@ float ControllerStoreHost::stationRain24Hour_mm() {
 
 bool ControllerStoreHost::sendEmail(const QString& subject, const QString& content,
                                     const QString& address) {
-    if (!mail_ || address.isEmpty()) return false;
-    return mail_->sendEmail(subject, content, address);
+    MailService* mail = controller_.mailService();
+    if (!mail || address.isEmpty()) return false;
+    return mail->sendEmail(subject, content, address);
 }

@@ -19,7 +19,6 @@
 #include "store/DataManagerHost.h"
 #include "store/StatsHost.h"
 
-class MailService;
 class QNDController;
 
 class ControllerStoreHost final : public DataManagerHost, public StatsHost {
@@ -33,7 +32,7 @@ public:
         std::function<void()> stopRelauncher;
     };
 
-    ControllerStoreHost(QNDController& controller, MailService* mail, Stops stops);
+    ControllerStoreHost(QNDController& controller, Stops stops);
 
     // ---- shared by both ----
     void logEntry(const QString& text) override;
@@ -70,7 +69,6 @@ private:
     void endForDamagedData(const QString& title);
 
     QNDController& controller_;
-    MailService* mail_;
     Stops stops_;
     MainThreadHandOff mainThread_;
 };

@@ -63,7 +63,7 @@ QNDController::QNDController(Setup setup)
     sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
     stationHistory_ = std::make_unique<ControllerStationHistory>(*this);
     storeHost_ = std::make_unique<ControllerStoreHost>(
-        *this, mail_, ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
+        *this, ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
     stores_ = std::make_unique<LocationStores>(*storeHost_);
     stationDataView_ = std::make_unique<StationDataManagerView>(
         [this] { return get_QNDdatamanager(0); },

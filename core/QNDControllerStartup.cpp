@@ -297,10 +297,8 @@ void QNDController::continueBoot() {
 
     launchStats();
     launchStatsManagerThread();
-    if (statsWindow_ && settings().boolForKey(QStringLiteral("StatsWinOpen"))) {
-        statsWindow_->show();
-        statsWindow_->doStats();
-    }
+    // Its text is asked for once the statistics thread reports in.
+    if (statsWindow_ && settings().boolForKey(QStringLiteral("StatsWinOpen"))) statsWindow_->show();
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {
