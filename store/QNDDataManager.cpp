@@ -106,6 +106,10 @@ int QNDDataManager::isEntryValid(int index) {
 }
 
 int QNDDataManager::getLastKnownGoodSampleIndex() {
+    return newestGoodIndexFrom(0);
+}
+
+int QNDDataManager::newestGoodIndexFrom(int first) {
     std::lock_guard lock(monitor_);
     if (!cache_.initted) return 0;
     // The months in index order, newest first (years forward, months backward), each
@@ -117,7 +121,7 @@ int QNDDataManager::getLastKnownGoodSampleIndex() {
             if (!rec.samples && !initCacheData(y, m)) continue;
             const MonthSamples& samples = *rec.samples;
             const int last = std::min(rec.start_index, cache_.start_index - 1);
-            for (int i = std::max(rec.end_index, 0); i <= last; ++i) {
+            for (int i = std::max(rec.end_index, first); i <= last; ++i) {
                 const int slot = rec.end_index == 0 ? rec.start_index - i : rec.start_index - 1 - i;
                 if (samples.at(std::max(slot, 0)).validation == kGoodSample) return i;
             }

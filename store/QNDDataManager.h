@@ -434,6 +434,10 @@ private:
     void refreshHourlyStats(const QString& monthPath, int year, int month, bool missing);
     DMSample readHeldSlot(double date);
 
+    /// The smallest index from `first` on whose minute is a station reading; 0 when
+    /// there is none.
+    int newestGoodIndexFrom(int first);
+
     // Gap filling (QNDDataManagerGapFill.cpp).
     void pauseStation();
     void resumeStation();

@@ -249,7 +249,11 @@ bool QNDDataManager::interpolateSamples() {
                 etForMonth += archive.et_1hour;
                 etForYear += archive.et_1hour;
             }
-            if (archive.got_total_rain) {
+            // The archive's running total is taken whatever its flag says: the drivers
+            // answer a minute without setting it. After midnight the day's total has
+            // been cleared above, so the new day starts from the archive's own counter.
+            // A negative total is a driver's "not known": the minute carries the last.
+            if (archive.total_rain_in_mm >= 0.0f) {
                 const float delta = archive.total_rain_in_mm - dayRain;
                 dayRain = archive.total_rain_in_mm;
                 monthRain += delta;

@@ -138,8 +138,13 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 dirty_ = true;
                 if (counterKnown) last_rain_counter_ = rainTotal;
 
-                last_known_historical_sample_ = getLastKnownGoodSampleIndex();
                 sampleCacheWrite(minute, slot);
+                // The newest reading stored before this one, counted from the origin
+                // the cache write has just moved to now: getDateFromIndex() turns it
+                // into that reading's own date, which the station's archive download
+                // (inside the gap fill below) takes for the end of the stored history.
+                // Counted before the move, it would read as now.
+                last_known_historical_sample_ = newestGoodIndexFrom(1);
                 const bool filled =
                     reading.validation == kGoodSample ? interpolateSamples() : false;
                 if (reading.save_data && !filled) {

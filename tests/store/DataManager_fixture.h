@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -108,7 +109,10 @@ public:
     int getSampleTimeInMinutes() override { return sampleMinutes; }
     void reset_AS_lockout() override { ++lockoutResets; }
     void setUpdateMinMaxAfterHistorical() override { ++minMaxRequests; }
-    void downloadHistoricalFromHW(double fromDate) override { downloads.push_back(fromDate); }
+    void downloadHistoricalFromHW(double fromDate) override {
+        downloads.push_back(fromDate);
+        if (onDownload) onDownload();
+    }
     bool getHistoricalFromHW(double date, HistoricalReading& where) override {
         ++requests;
         const auto it = records.find(static_cast<long long>(std::floor(date / 60.0)));
@@ -132,6 +136,8 @@ public:
     std::map<long long, HistoricalReading> records;
     HistoricalReading oldest = cleared();
     std::vector<double> downloads;
+    /// Runs when a download starts (a driver asks its host about the stored data then).
+    std::function<void()> onDownload;
     int pauses = 0, resumes = 0, lockoutResets = 0, minMaxRequests = 0, requests = 0,
         progressCloses = 0;
 };

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string_view>
+
 #include "store/DataManager_fixture.h"
+#include "store/HourlyStatsFile.h"
 
 namespace {
 
@@ -123,7 +128,8 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     history_.add(t, now);
     history_.oldest.ext_temperature_in_C = 70.0f;
     history_.oldest.got_ext_temperature = true;
-    // Archive minutes 10 to 15; minute 12 brings a new rain counter, the others none.
+    // Archive minutes 10 to 15, with the day's rain rising to 25 mm at minute 12. The
+    // drivers never flag an archive minute's rain total: it is taken all the same.
     for (int j = 10; j <= 15; ++j) {
         HistoricalReading r = FakeHistory::cleared();
         r.ext_temperature_in_C = 100.0f + j;
@@ -132,10 +138,7 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
         r.got_ext_hum = true;
         r.T2 = {4.5f, true};
         r.Sm3 = {33.0f, true};
-        if (j == 12) {
-            r.total_rain_in_mm = 25.0f;
-            r.got_total_rain = true;
-        }
+        r.total_rain_in_mm = j >= 12 ? 25.0f : 20.0f;
         history_.add(minuteAt(j), r);
     }
 
@@ -157,8 +160,8 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
         float temperature;  // < -100: the straight line
         float counter;
     };
-    // The counter carries the last known value through minutes that have none of
-    // their own: 20 from the old sample, 25 from minute 12 on.
+    // The archive's counter in its minutes; the interpolated minutes carry the last
+    // known one: 20 from the old sample, 25 after the archive's minute 15.
     const std::vector<Expect> expected = {
         {1, -1000.0f, 20.0f}, {9, -1000.0f, 20.0f},  {10, 110.0f, 20.0f},
         {11, 111.0f, 20.0f},  {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
@@ -226,6 +229,98 @@ TEST_F(DataManagerGapFillTest, ArchiveTotalsAcrossMidnightAtTheEndOfAMonth) {
     EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::MonthlyEt), 0.0f);
     EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::DailyEt), 0.5f);
     EXPECT_FLOAT_EQ(midnight.extras.get(ExtraField::YearlyEt), 202.0f);
+}
+
+TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatistics) {
+    struct Hour {
+        int year, month, day, hour;
+        float rain_mm;
+    };
+    struct Case {
+        const char* name;
+        double oldTime;  // the last reading before the outage, its counter 20 mm
+        double newTime;  // the first reading after it
+        float newCounter;
+        /// The archive's running total of the day at a minute (as the station's
+        /// driver gives it, unflagged).
+        std::function<float(const storecal::LocalFields&)> archiveTotal;
+        std::vector<Hour> hours;
+    };
+    const std::vector<Case> cases = {
+        // Archive records every 5 minutes with 1 to 4 mm each.
+        {"the same day",
+         at(2024, 6, 15, 10, 0, 30),
+         at(2024, 6, 15, 11, 0, 30),
+         47.0f,
+         [](const storecal::LocalFields& f) {
+             float total = 20.0f;
+             for (int k = 1; k <= f.minute / 5; ++k) total += static_cast<float>(1 + (k - 1) % 4);
+             return total;
+         },
+         {{2024, 6, 15, 10, 26.0f}, {2024, 6, 15, 11, 1.0f}}},
+        // The station's day total starts again at midnight: the new year's minutes
+        // hold the archive's own counter, never the old year's.
+        {"across the year end",
+         at(2024, 12, 31, 23, 30, 30),
+         at(2025, 1, 1, 0, 20, 30),
+         10.0f,
+         [](const storecal::LocalFields& f) {
+             return f.hour == 23 ? 20.0f + 0.1f * static_cast<float>(f.minute - 30)
+                                 : 0.5f * static_cast<float>(f.minute);
+         },
+         {{2024, 12, 31, 23, 2.9f}, {2025, 1, 1, 0, 10.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        history_ = FakeHistory();
+        const storecal::LocalFields oldFields = storecal::localFields(c.oldTime);
+        writeMonth(0, oldFields.year, oldFields.month, {});
+        const double oldMinute = std::floor(c.oldTime / 60.0) * 60.0;
+        const double newMinute = std::floor(c.newTime / 60.0) * 60.0;
+        for (double t = oldMinute + 60.0; t < newMinute; t += 60.0) {
+            HistoricalReading r = FakeHistory::cleared();
+            r.total_rain_in_mm = c.archiveTotal(storecal::localFields(t));
+            history_.add(t, r);
+        }
+
+        auto dm = startAt(0, c.oldTime - 600.0);
+        // What the station's driver is told when it reads its archive: the end of the
+        // stored history and the counter there, which it continues its totals from.
+        double correctionDate = 0.0;
+        float correctionRain = -1.0f;
+        history_.onDownload = [&] {
+            correctionDate = dm->getDateFromIndex(dm->getLastKnownHistoricalSampleIndex());
+            correctionRain = dm->getLastKnownRawRainInMM();
+        };
+        ReadingToStore before = reading(10.0f);
+        before.total_rain_in_mm = 20.0f;
+        storeAt(*dm, c.oldTime, before);
+        ReadingToStore after = reading(12.0f);
+        after.total_rain_in_mm = c.newCounter;
+        storeAt(*dm, c.newTime, after);
+
+        ASSERT_EQ(history_.downloads.size(), 1u);
+        EXPECT_DOUBLE_EQ(correctionDate, oldMinute);
+        EXPECT_FLOAT_EQ(correctionRain, 20.0f);
+        for (double t = oldMinute + 60.0; t < newMinute; t += 60.0) {
+            const storecal::LocalFields f = storecal::localFields(t);
+            auto data = readMonth(0, f.year, f.month);
+            ASSERT_TRUE(data);
+            const DMSample s = data->samples.at(storecal::slotOfInstant(t));
+            EXPECT_EQ(s.validation, kGoodSample) << f.hour << ":" << f.minute;
+            EXPECT_FLOAT_EQ(s.total_rain_in_mm, c.archiveTotal(f)) << f.hour << ":" << f.minute;
+        }
+        for (const Hour& h : c.hours) {
+            SCOPED_TRACE(h.hour);
+            const QByteArray text =
+                qnd::test::readFile(DataPaths::hourlyStatsPath(monthFile(0, h.year, h.month)));
+            const auto stats = hourlystats::parse(std::string_view(text.constData(), text.size()));
+            ASSERT_TRUE(stats);
+            EXPECT_NEAR(stats->hours[h.day - 1][h.hour][kHourRain].max, h.rain_mm, 0.01);
+        }
+    }
 }
 
 TEST_F(DataManagerGapFillTest, TheSpringChangeIsNoGap) {
