@@ -20,6 +20,17 @@ double monthFirstSecond(int year, int month) {
     return storecal::localMidnight(year, month, 1) + 1.0;
 }
 
+// Whether a month's start lies in the first minute of its month in the zone now in
+// force. Where the clock skips midnight of the 1st, the month starts at the first
+// local time that exists (01:00, say): its slots were laid out in this zone all the
+// same.
+bool startsItsMonthHere(double monthStart) {
+    const storecal::LocalFields f = storecal::localFields(monthStart);
+    if (f.day != 1) return false;
+    const double since = std::floor(monthStart) - storecal::localMidnight(f.year, f.month, 1);
+    return since >= 0.0 && since < 60.0;
+}
+
 }  // namespace
 
 void QNDDataManager::fatal(const QString& console, const QString& message) {
@@ -197,7 +208,7 @@ bool QNDDataManager::isHeldMonthDirty() const {
 bool QNDDataManager::guardedWrite(bool append, int first, int last) {
     if (!held_ || !dirty_) return true;
     const int hour = storecal::localFields(held_->month_start_date).hour;
-    if (hour != 0) {
+    if (hour != 0 && !startsItsMonthHere(held_->month_start_date)) {
         // The month's slots were laid out in another time zone: writing would put its
         // minutes at the wrong hours.
         if (we_can_write_) {

@@ -305,6 +305,36 @@ TEST_F(DataManagerStoreTest, TheTimeZoneGuardRefusesWritesOnce) {
     }
 }
 
+TEST_F(DataManagerStoreTest, AMonthWhoseMidnightTheClockSkipsIsWritten) {
+    // Paraguay moved its clock from 00:00 to 01:00 on 1 October 2023: October starts
+    // at 01:00, its first local time.
+    storetest::ScopedTimeZone asuncion("America/Asuncion");
+    const double first = at(2023, 9, 30, 23, 40, 30);
+    ASSERT_EQ(storecal::localFields(first + 1200.0).hour, 1) << "zone data without that change";
+    writeMonth(1, 2023, 9, {});
+    auto dm = startAt(1, first - 600.0);
+    std::vector<std::pair<double, float>> stored;
+    for (double t = first; t <= at(2023, 10, 1, 2, 50, 30); t += 600.0) {
+        const float temperature = static_cast<float>(stored.size());
+        storeAt(*dm, t, temperature);
+        stored.emplace_back(t, temperature);
+    }
+    ASSERT_EQ(stored.size(), 14u);
+
+    EXPECT_TRUE(host_.alertTitles.isEmpty())
+        << host_.alertMessages.join(QStringLiteral("\n")).toStdString();
+    EXPECT_TRUE(dm->saveDataSet());
+    EXPECT_FALSE(dm->isHeldMonthDirty());
+    for (const auto& [t, temperature] : stored) {
+        const storecal::LocalFields f = storecal::localFields(t);
+        auto data = readMonth(1, f.year, f.month);
+        ASSERT_TRUE(data) << f.month;
+        const DMSample s = data->samples.at(storecal::slotOfInstant(t));
+        EXPECT_EQ(s.validation, kGoodSample) << f.day << " " << f.hour << ":" << f.minute;
+        EXPECT_FLOAT_EQ(s.temperature_C, temperature) << f.day << " " << f.hour << ":" << f.minute;
+    }
+}
+
 TEST_F(DataManagerStoreTest, AFailedWriteLeavesTheOldFileIntact) {
     writeMonth(1, 2024, 6, {});
     auto dm = startAt(1, at(2024, 6, 15, 10, 0, 30));
