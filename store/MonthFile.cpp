@@ -127,16 +127,18 @@ public:
         return t.stop;
     }
 
-    const char* quoted(const char* colon, const char* closing) {
+    const char* quoted(const char* colon, qn2scan::detail::QuoteEnd q) {
         if (active_ && !(seen_ & bit(qn2scan::kKeyConditions))) {
             seen_ |= bit(qn2scan::kKeyConditions);
-            const auto length = closing ? closing - (colon + 2) : 0;
-            if (closing && length <= qn2scan::detail::kMaxValueBytes) {
+            // A quote left open ends at the line's end: what follows it on the line is
+            // text, never a key or the start of another minute.
+            const auto length = q.stop - (colon + 2);
+            if (length <= qn2scan::detail::kMaxValueBytes) {
                 samples_.setConditions(
                     slot_, std::string_view(colon + 2, static_cast<std::size_t>(length)));
             }
         }
-        return closing ? closing + 1 : colon + 1;
+        return q.closing ? q.stop + 1 : q.stop;
     }
 
     const char* colon(const char* c) {

@@ -44,9 +44,7 @@ struct HeaderVisitor {
         firstLine = t;
         return nullptr;
     }
-    const char* quoted(const char* colon, const char* closing) {
-        return closing ? closing + 1 : colon + 1;
-    }
+    const char* quoted(const char*, detail::QuoteEnd q) { return q.closing ? q.stop + 1 : q.stop; }
     const char* colon(const char* c) {
         if (!versionColon && c - begin >= 4 && std::string_view(c - 4, 4) == "VERS")
             versionColon = c;
@@ -61,9 +59,7 @@ struct CountVisitor {
         ++lines;
         return colon + 1;
     }
-    const char* quoted(const char* colon, const char* closing) {
-        return closing ? closing + 1 : colon + 1;
-    }
+    const char* quoted(const char*, detail::QuoteEnd q) { return q.closing ? q.stop + 1 : q.stop; }
     const char* colon(const char* c) { return c + 1; }
     void lineEnd() {}
 };

@@ -9,7 +9,8 @@
 //   - A key is recognised by the characters right before a ':' (nothing before the
 //     key is checked, so "xT:" is the key "T"); the first occurrence of a key wins.
 //   - The value of C:"..." is opaque: neither a "t:" nor a key inside the quotes is
-//     ever taken for a line start or a key. The quotes close on the same line.
+//     ever taken for a line start or a key. The quotes close on the same line; a
+//     quote that does not (a damaged or hand-edited file) ends at the line's end.
 //
 // Thread-safety: pure functions.
 

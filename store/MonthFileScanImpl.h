@@ -213,21 +213,32 @@ inline float strtofBounded(const char* p, const char* stop) {
     return {true, v, stop, plain};
 }
 
+/// Where a quoted text starting at `from` ends.
+struct QuoteEnd {
+    const char* closing;  ///< the '"' that closes it, or nullptr when the line ends first
+    const char* stop;     ///< that '"', else the line's LF (or `end`): the text ends here
+};
+
+inline QuoteEnd findQuoteEnd(const char* from, const char* end) {
+    for (const char* q = from; q < end; ++q) {
+        if (*q == '"') return {q, q};
+        if (*q == '\n') return {nullptr, q};
+    }
+    return {nullptr, end};
+}
+
 /// The '"' that closes a quoted text starting at `from`, or nullptr when the line
 /// (or the text) ends first.
 inline const char* closingQuote(const char* from, const char* end) {
-    for (const char* q = from; q < end; ++q) {
-        if (*q == '"') return q;
-        if (*q == '\n') return nullptr;
-    }
-    return nullptr;
+    return findQuoteEnd(from, end).closing;
 }
 
 /// Walks the text from `from` and reports to the visitor:
-///   const char* dataLine(t, colon)     a t field; returns where to go on (nullptr stops)
-///   const char* quoted(colon, closing) a C:"..." value (closing may be nullptr)
-///   const char* colon(colon)           any other ':' outside quotes
-///   void lineEnd()                     an LF
+///   const char* dataLine(t, colon)        a t field; returns where to go on (nullptr stops)
+///   const char* quoted(colon, quoteEnd)   a C:"..." value; a quote that does not close
+///                                         on its line ends at the line's end
+///   const char* colon(colon)              any other ':' outside quotes
+///   void lineEnd()                        an LF
 /// `begin` bounds every look back.
 template <class Visitor>
 void scan(const char* begin, const char* from, const char* end, Visitor& v) {
@@ -245,7 +256,7 @@ void scan(const char* begin, const char* from, const char* end, Visitor& v) {
             p = v.dataLine(c - 1, c);
             if (!p) return;
         } else if (c > begin && c[-1] == 'C' && c + 1 < end && c[1] == '"') {
-            p = v.quoted(c, closingQuote(c + 2, end));
+            p = v.quoted(c, findQuoteEnd(c + 2, end));
         } else {
             p = v.colon(c);
         }

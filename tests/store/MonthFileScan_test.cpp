@@ -269,6 +269,10 @@ TEST(MonthFileScanTest, VersionAndLineCounting) {
         {"VERS:3\n    0 t:010000 C:\"x t:010101 V:4\" V:4 \n", true, 3, 1},
         {"VERS:3\n    0 t:010000 T:1    1 t:010001 V:4 \n", true, 3, 2},
         {"VERS:3\n    0 t:010000 C:\"open\n    1 t:010001 V:4 \n", true, 3, 2},
+        // A quote left open ends at the line's end: no t field behind it counts.
+        {"VERS:3\n    0 t:010000 C:\"open t:010101 V:4 \n    1 t:010001 V:4 \n", true, 3, 2},
+        {"VERS:3\n    0 t:010000 C:\"open t:010101", true, 3, 1},
+        {"C:\"x VERS:4\nVERS:3\n", true, 3, 0},
     };
     for (const Case& c : cases) {
         int v = -99;

@@ -289,9 +289,15 @@ TEST_F(MonthFileTest, ReaderTolerance) {
          {{3, 4, absent}},
          1,
          {}},
+        // A quote left open ends at the line's end: the rest of the line is text.
         {"a text left open does not swallow the next line",
          "    3 t:010003 C:\"open V:1\n    4 t:010004 V:4 \n",
-         {{3, 1, absent}, {4, 4, absent}},
+         {{3, 0, absent}, {4, 4, absent}},
+         2,
+         {}},
+        {"a text left open starts no minute of its own",
+         "    3 t:010003 T:1.00 C:\"rain t:010500 T:9.00 V:4 \n    6 t:010006 T:2.00 V:4 \n",
+         {{3, 0, 1.0f}, {5, 0, absent}, {6, 4, 2.0f}},
          2,
          {}},
         {"CRLF line ends make V unreadable",
@@ -321,6 +327,8 @@ TEST_F(MonthFileTest, ReaderTolerance) {
     EXPECT_EQ(quoted.month->samples.conditions(3), "wind t:010500 V:8");
     const monthfile::ReadResult old = parse("    3 t:010003 C:\"He said \"hi\" there\" V:4 \n");
     EXPECT_EQ(old.month->samples.conditions(3), "He said ");
+    const monthfile::ReadResult open = parse("    3 t:010003 C:\"rain t:010500 V:4 \n");
+    EXPECT_EQ(open.month->samples.conditions(3), "rain t:010500 V:4 ");
 }
 
 TEST_F(MonthFileTest, EmptyMinutesAfterAStoredSampleHoldFillCopiesUpToTheLastLine) {
