@@ -134,6 +134,9 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 if (reading.conditions) minute.setConditions(*reading.conditions);
 
                 const bool unsavedBefore = dirty_;
+                // A minute already holding a stored reading ("Update Now" within the
+                // minute, or a restart in it) may have its line in the file already.
+                const bool slotHeldReading = isStoredSample(held_->samples.at(slot).validation);
                 held_->samples.set(slot, minute);
                 dirty_ = true;
                 if (counterKnown) last_rain_counter_ = rainTotal;
@@ -148,10 +151,16 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 const bool filled =
                     reading.validation == kGoodSample ? interpolateSamples() : false;
                 if (reading.save_data && !filled) {
-                    // The append writes this minute only: changes made before it and not
-                    // yet written stay marked for the next whole-month write.
-                    const bool otherChanges = unsavedBefore && dirty_;
-                    if (updateDataSet(slot, slot) && otherChanges) dirty_ = true;
+                    if (slotHeldReading) {
+                        // A minute is stored once: the month is written whole, so its line
+                        // is replaced rather than followed by a second one.
+                        saveDataSet();
+                    } else {
+                        // The append writes this minute only: changes made before it and
+                        // not yet written stay marked for the next whole-month write.
+                        const bool otherChanges = unsavedBefore && dirty_;
+                        if (updateDataSet(slot, slot) && otherChanges) dirty_ = true;
+                    }
                 }
             }
         }

@@ -168,6 +168,23 @@ TEST_F(DataManagerStoreTest, TwoReadingsInOneMinute) {
     EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 1.0f);
     EXPECT_FLOAT_EQ(dm->heldMonthRecord(slot)->get(SampleField::Temperature), 2.0f);
     EXPECT_FLOAT_EQ(readMonth(1, 2024, 6)->samples.at(slot).temperature_C, 2.0f);
+    // The minute has one line in the file, holding the second reading.
+    const QByteArray text = qnd::test::readFile(monthFile(1, 2024, 6));
+    EXPECT_EQ(text.count(" t:151020 "), 1);
+    EXPECT_TRUE(text.contains(" t:151020 T:2.00 "));
+
+    // So it has after a restart within the minute; the next minute is appended.
+    dm = startAt(1, at(2024, 6, 15, 10, 20, 45));
+    storeAt(*dm, at(2024, 6, 15, 10, 20, 50), 3.0f);
+    const QByteArray again = qnd::test::readFile(monthFile(1, 2024, 6));
+    EXPECT_EQ(again.count(" t:151020 "), 1);
+    EXPECT_TRUE(again.contains(" t:151020 T:3.00 "));
+    EXPECT_FLOAT_EQ(readMonth(1, 2024, 6)->samples.at(slot).temperature_C, 3.0f);
+    storeAt(*dm, at(2024, 6, 15, 10, 21, 10), 4.0f);
+    const QByteArray appended = qnd::test::readFile(monthFile(1, 2024, 6));
+    EXPECT_TRUE(appended.startsWith(again));
+    EXPECT_EQ(appended.mid(again.size()).count('\n'), 1);
+    EXPECT_TRUE(appended.mid(again.size()).contains(" t:151021 T:4.00 "));
 }
 
 TEST_F(DataManagerStoreTest, SynthesizedSamples) {
