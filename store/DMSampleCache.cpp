@@ -13,6 +13,7 @@ void DMSampleCache::clearForLayout(int layoutYear, int layoutMonth) {
             m.start_index = -1;
             m.end_index = -1;
             m.samples.reset();
+            m.unreadable = false;
         }
     }
     start_index = 0;

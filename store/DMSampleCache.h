@@ -25,6 +25,9 @@ struct CacheMonthRecord {
     int end_index = -1;
     /// The month's minutes, or none while the month is not loaded.
     std::unique_ptr<MonthSamples> samples;
+    /// Its file could not be read at this layout: its minutes are absent (none of its
+    /// indexes is answered) and the file is not tried again until the next layout.
+    bool unreadable = false;
 
     bool laidOut() const { return start_index != -1 || end_index != -1; }
 };

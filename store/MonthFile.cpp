@@ -392,14 +392,16 @@ ReadResult parseMonthText(std::string_view text, int month, int year, const QStr
 
 ReadResult readMonthFile(const QString& path, int month, int year, DataManagerHost* host) {
     QByteArray bytes;
-    switch (storeio::readWholeFile(path, bytes)) {
+    QString reason;
+    switch (storeio::readWholeFile(path, bytes, &reason)) {
         case storeio::ReadStatus::Missing:
             return {};
         case storeio::ReadStatus::Unreadable: {
             // A file that is there but cannot be read is reported, never taken for
             // a missing one (which would have it replaced by an empty month).
             ReadResult r;
-            r.status = ReadStatus::NoBytes;
+            r.status = ReadStatus::Unreadable;
+            r.error = reason;
             return r;
         }
         case storeio::ReadStatus::Ok:

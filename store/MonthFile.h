@@ -80,8 +80,10 @@ bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int 
 
 enum class ReadStatus {
     Ok,
-    NotOpened,          ///< missing or unopenable: no month, no message
-    NoBytes,            ///< opened but nothing could be read: a corrupt file
+    NotOpened,          ///< missing: no month, no message
+    Unreadable,         ///< there, but it cannot be opened or read (a folder, no permission,
+                        ///< a failing disk): not damaged data, and never to be replaced
+    NoBytes,            ///< read, but empty: a corrupt file
     VersionUnreadable,  ///< no "VERS" key, or its value is not a number
     LaterVersion,       ///< a version above 3
 };
@@ -91,6 +93,7 @@ struct ReadResult {
     std::unique_ptr<MonthData> month;  ///< set only for Ok
     int version = 0;                   ///< the version read, when there was one
     int dataLines = 0;                 ///< data lines counted in the file
+    QString error;                     ///< why the file could not be read (Unreadable)
 };
 
 /// load_dict_from_qn2_file: reads a whole month file (however large) for a month

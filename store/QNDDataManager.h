@@ -14,10 +14,13 @@
 //
 // Files: month files are rewritten whole atomically or appended with every write
 // checked (MonthFile.h); a failed write is a fatal stop through the host and leaves
-// the month marked unsaved. A month file that cannot be read is never replaced by
-// an empty month unless the user chose to, and then only once it is kept beside as
-// "name.bad". The station's location reaches the station's archive and the pause of
-// its driver thread through a StationHistorySource.
+// the month marked unsaved. A damaged month file is never replaced by an empty
+// month unless the user chose to, and then only once it is kept beside as
+// "name.bad". A month file that is there but cannot be read (permissions, a failing
+// disk) is not damaged data: it is logged with the reason, the user is told once,
+// the file is left alone and its minutes are absent until it can be read. The
+// station's location reaches the station's archive and the pause of its driver
+// thread through a StationHistorySource.
 //
 // Thread-safety: the data manager's monitor (a recursive mutex) is held by every
 // operation that touches the held month, the month cache or the files: the store of
@@ -406,9 +409,10 @@ private:
 
     enum class MonthRead {
         Ok,
-        Missing,   ///< no such file
-        Refused,   ///< unusable and left alone: the user was told and the program ends
-        SetAside,  ///< damaged; the user chose a new month, the old file was kept as .bad
+        Missing,     ///< no such file
+        Unreadable,  ///< there but it cannot be read: logged, left alone, its minutes absent
+        Refused,     ///< unusable and left alone: the user was told and the program ends
+        SetAside,    ///< damaged; the user chose a new month, the old file was kept as .bad
     };
 
     static double now();
@@ -417,6 +421,9 @@ private:
     // Held month (QNDDataManagerMonth.cpp).
     MonthRead readMonth(const QString& path, int year, int month, std::unique_ptr<MonthData>& out);
     bool setAside(const QString& path);
+    void reportUnreadable(const QString& path, const QString& reason);
+    /// Logs, once per run, the month file at which a cache layout ended early.
+    void reportLeftOut(const QString& path, const QString& text);
     bool makeHeld(int year, int month);
     void releaseHeldMonth();
     bool guardedWrite(bool append, int first, int last);
@@ -493,6 +500,10 @@ private:
     int last_year_loaded_ = 0;
     DMSampleCache cache_;
     int old_sample_hour_ = 0;
+    /// Month files reported in this run as unreadable or left out of the cache (each is
+    /// logged once), and whether the user has been told about an unreadable one.
+    QStringList files_reported_;
+    bool unreadable_told_ = false;
     /// The newest rain counter stored with a known value; negative: none yet.
     float last_rain_counter_ = -1.0f;
 

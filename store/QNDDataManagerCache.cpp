@@ -68,6 +68,7 @@ std::optional<DMSample> QNDDataManager::sampleCacheRead(double date) {
 bool QNDDataManager::initCacheData(int year, int month) {
     CacheMonthRecord& rec = cache_.month(year, month);
     if (rec.samples) return true;
+    if (rec.unreadable) return false;
     const int calendarYear = cache_.calendarYear(year);
     const int monthNumber = month + 1;
     // The file must hold whatever the held month has changed in this month.
@@ -98,6 +99,9 @@ bool QNDDataManager::initCacheData(int year, int month) {
                             QStringLiteral("Fatal error in QNDDataManager - trying to load month "
                                            "data into cache but file does not exist. QND will "
                                            "quit."));
+            return false;
+        case MonthRead::Unreadable:
+            rec.unreadable = true;
             return false;
         case MonthRead::Refused:
             return false;
@@ -208,10 +212,36 @@ void QNDDataManager::sampleCacheInit() {
             heldSaved = true;
             releaseHeldMonth();
         }
-        // Months kept only in the older formats are converted by the conversion
-        // tool before they can join the cache; the walk ends at them.
         const std::optional<QString> file = monthPath(year, month, false);
-        if (!file || !QFileInfo(*file).isFile()) break;
+        if (!file) break;
+        const QFileInfo info(*file);
+        if (!info.exists()) {
+            // Months kept only in the older formats are converted by the conversion
+            // tool before they can join the cache; the walk ends at them.
+            QString old;
+            for (const std::optional<QString>& p : {paths_.getV2PathForDate(monthDate, false),
+                                                    paths_.getXMLPathForDate(monthDate, false)}) {
+                if (old.isEmpty() && p && QFileInfo::exists(*p)) old = *p;
+            }
+            if (!old.isEmpty()) {
+                reportLeftOut(old, QStringLiteral("Month %1/%2 is kept only in an older format "
+                                                  "(%3): it and the months before it were left "
+                                                  "out of the sample cache until it is converted.")
+                                       .arg(month)
+                                       .arg(year)
+                                       .arg(old));
+            }
+            break;
+        }
+        if (!info.isFile()) {
+            reportLeftOut(*file, QStringLiteral("The month file %1 is not a file: month %2/%3 and "
+                                                "the months before it were left out of the "
+                                                "sample cache.")
+                                     .arg(*file)
+                                     .arg(month)
+                                     .arg(year));
+            break;
+        }
         const int n = storecal::daysInMonth(year, month) * 1440;
 
         const QString hrs = DataPaths::hourlyStatsPath(*file);

@@ -51,6 +51,9 @@ QNDDataManager::MonthRead QNDDataManager::readMonth(const QString& path, int yea
             return MonthRead::Ok;
         case monthfile::ReadStatus::NotOpened:
             return MonthRead::Missing;
+        case monthfile::ReadStatus::Unreadable:
+            reportUnreadable(path, read.error);
+            return MonthRead::Unreadable;
         case monthfile::ReadStatus::NoBytes:
             // The file is there but nothing can be read from it: the user restores it
             // from a backup; it is never replaced.
@@ -69,6 +72,31 @@ QNDDataManager::MonthRead QNDDataManager::readMonth(const QString& path, int yea
             return MonthRead::Refused;
     }
     return MonthRead::Refused;
+}
+
+void QNDDataManager::reportUnreadable(const QString& path, const QString& reason) {
+    // Not damaged data: permissions or the disk, which the user can put right. The
+    // program goes on without the month's minutes and reads the file again at the
+    // next layout of the cache.
+    if (files_reported_.contains(path)) return;
+    files_reported_.append(path);
+    const QString text =
+        QStringLiteral(
+            "%1 The month's minutes are left out until the file can be read; the file "
+            "was left as it is.")
+            .arg(reason.isEmpty() ? QStringLiteral("Couldn't read \"%1\".").arg(path) : reason);
+    host_.logEntry(text);
+    if (unreadable_told_) return;
+    unreadable_told_ = true;
+    host_.criticalAlert(QStringLiteral("Month File Cannot Be Read."),
+                        text + QStringLiteral(" Any other month file that cannot be read is "
+                                              "listed in the log."));
+}
+
+void QNDDataManager::reportLeftOut(const QString& path, const QString& text) {
+    if (files_reported_.contains(path)) return;
+    files_reported_.append(path);
+    host_.logEntry(text);
 }
 
 bool QNDDataManager::setAside(const QString& path) {
@@ -171,7 +199,8 @@ bool QNDDataManager::loadCurrentMonthData() {
 
     std::unique_ptr<MonthData> month;
     const MonthRead read = readMonth(*path, f.year, f.month, month);
-    if (read == MonthRead::Refused) return false;
+    // A current month that cannot be read is never replaced by an empty one.
+    if (read == MonthRead::Refused || read == MonthRead::Unreadable) return false;
     if (read == MonthRead::Ok) {
         held_ = std::move(month);
         dirty_ = false;
@@ -258,6 +287,7 @@ bool QNDDataManager::makeHeld(int year, int month) {
         case MonthRead::SetAside:
             return startMonthAndSave(monthFirstSecond(year, month));
         case MonthRead::Missing:
+        case MonthRead::Unreadable:
         case MonthRead::Refused:
             return false;
     }

@@ -15,11 +15,12 @@ QByteArray view(std::string_view bytes) {
 
 }  // namespace
 
-ReadStatus readWholeFile(const QString& path, QByteArray& out) {
+ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* reason) {
     qnd::Result<QByteArray> read = qnd::safefile::readWhole(path);
     if (read.status.isNotFound()) return ReadStatus::Missing;
     if (!read.ok()) {
         out.clear();
+        if (reason) *reason = read.status.message();
         return ReadStatus::Unreadable;
     }
     out = std::move(read.value);

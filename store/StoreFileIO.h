@@ -19,8 +19,9 @@ enum class ReadStatus {
                  ///< disk)
 };
 
-/// Reads the whole file into `out`, however large.
-ReadStatus readWholeFile(const QString& path, QByteArray& out);
+/// Reads the whole file into `out`, however large. For a file that cannot be read,
+/// `reason` (when given) receives what went wrong, naming the file.
+ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* reason = nullptr);
 
 struct WriteOutcome {
     bool ok = false;

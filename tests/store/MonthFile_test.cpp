@@ -379,7 +379,7 @@ TEST_F(MonthFileTest, ReadFailuresAreReportedByKind) {
     };
     const Case cases[] = {
         {"missing", "<none>", monthfile::ReadStatus::NotOpened},
-        {"unreadable", "<dir>", monthfile::ReadStatus::NoBytes},
+        {"unreadable", "<dir>", monthfile::ReadStatus::Unreadable},
         {"empty", "", monthfile::ReadStatus::NoBytes},
         {"no version key", std::string(kExpectedDescription) + "    0 t:010000 V:4 \n",
          monthfile::ReadStatus::VersionUnreadable},
@@ -398,6 +398,8 @@ TEST_F(MonthFileTest, ReadFailuresAreReportedByKind) {
         }
         const monthfile::ReadResult r = monthfile::readMonthFile(p, 3, 2024, &host_);
         EXPECT_EQ(r.status, c.status) << c.name;
+        // What went wrong, for the log line the user acts on.
+        EXPECT_EQ(r.error.contains(p), c.status == monthfile::ReadStatus::Unreadable) << c.name;
         EXPECT_EQ(r.month != nullptr, c.status == monthfile::ReadStatus::Ok) << c.name;
         if (r.month) {
             EXPECT_EQ(r.month->number_of_samples(), 31 * 1440);

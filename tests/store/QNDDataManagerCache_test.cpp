@@ -175,6 +175,113 @@ TEST_F(DataManagerCacheTest, HourlyStatisticsFilesAreRebuiltWhenMissingOrDamaged
     }
 }
 
+TEST_F(DataManagerCacheTest, AnOlderMonthThatCannotBeReadIsLeftOut) {
+    struct Case {
+        const char* name;
+        bool statisticsFile;  // without one the set-up reads the month to make it
+    };
+    const std::vector<Case> cases = {{"read at set-up", false}, {"read on demand", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        writeMonth(1, 2024, 6, {{slotOf(15, 9, 0), 6.0f}});
+        writeMonth(1, 2024, 5, {{slotOf(20, 12, 0), 5.0f}});
+        writeMonth(1, 2024, 4, {{slotOf(10, 8, 0), 4.0f}});
+        for (const int month : {4, 5, 6}) {
+            const QString hrs = DataPaths::hourlyStatsPath(monthFile(1, 2024, month));
+            ASSERT_TRUE(hourlystats::calcStats(hrs, *readMonth(1, 2024, month), 1).ok);
+            if (month == 5 && !c.statisticsFile) QFile::remove(hrs);
+        }
+        const QString may = monthFile(1, 2024, 5);
+        const QByteArray bytes = qnd::test::readFile(may);
+        ASSERT_TRUE(QFile::setPermissions(may, QFileDevice::Permissions()));
+        storetest::ScopedFilePermissions enforced;
+        if (QFile file(may); file.open(QIODevice::ReadOnly)) {
+            QFile::setPermissions(may, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            GTEST_SKIP() << "file permissions do not hold here";
+        }
+
+        auto dm = startAt(1, at(2024, 6, 15, 10, 0, 30));
+        const DMSampleCache& cache = dm->cacheForInspection();
+        const auto indexOf = [&cache](int month, int slot) {
+            return cache.month(0, month - 1).start_index - 1 - slot;
+        };
+        // The month's minutes are absent; the months on either side of it are there.
+        EXPECT_EQ(dm->getSampleByIndex(indexOf(5, slotOf(20, 12, 0))).validation, kVoidSample);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(indexOf(4, slotOf(10, 8, 0))).temperature_C, 4.0f);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(slotOf(15, 10, 0) - slotOf(15, 9, 0)).temperature_C,
+                        6.0f);
+        storeAt(*dm, at(2024, 6, 15, 10, 10, 30), 7.0f);
+        dm->sampleCacheInit();
+        EXPECT_EQ(dm->getSampleByIndex(indexOf(5, slotOf(20, 12, 0))).validation, kVoidSample);
+        const float maximum =
+            dm->initMinMaxOverPeriodInHours(24.0f * 70.0f, 0, true, false, false).max_temp;
+        EXPECT_FLOAT_EQ(maximum, 7.0f);
+
+        // Not damaged data: no stop, no question, the file left as it was. Logged
+        // with the reason, and the user told once.
+        EXPECT_TRUE(host_.fatalTitles.isEmpty());
+        EXPECT_TRUE(host_.damagedTitles.isEmpty());
+        EXPECT_EQ(host_.alertTitles, QStringList{QStringLiteral("Month File Cannot Be Read.")});
+        EXPECT_TRUE(host_.alertMessages.value(0).contains(may));
+        QStringList logged;
+        for (const QString& line : host_.logs) {
+            if (line.contains(may) && !line.contains(QStringLiteral("statistics file")))
+                logged << line;
+        }
+        ASSERT_EQ(logged.size(), 1) << host_.logs.join('\n').toStdString();
+        EXPECT_TRUE(logged[0].contains(QStringLiteral("Permission denied")))
+            << logged[0].toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(may).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0u);
+        EXPECT_FALSE(QFileInfo::exists(may + QStringLiteral(".bad")));
+        ASSERT_TRUE(QFile::setPermissions(may, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(qnd::test::readFile(may), bytes);
+    }
+}
+
+TEST_F(DataManagerCacheTest, TheWalkSaysWhichMonthsItLeavesOut) {
+    struct Case {
+        const char* name;
+        const char* file;  // what stands for May
+        const char* logged;
+    };
+    // (An older month file would have May bridged by an empty month: no April here.)
+    const std::vector<Case> cases = {
+        {"a folder", "5_QND_Data.qn2", "is not a file: month 5/2024 and the months before it"},
+        {"an older format", "5_QND_Data.qnd", "Month 5/2024 is kept only in an older format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        writeMonth(1, 2024, 6, {});
+        const QString may =
+            QFileInfo(monthFile(1, 2024, 5)).path() + QLatin1Char('/') + QString::fromUtf8(c.file);
+        if (may.endsWith(QStringLiteral(".qn2"))) {
+            ASSERT_TRUE(QDir().mkpath(may));
+        } else {
+            ASSERT_TRUE(qnd::test::writeFile(may, QByteArray("old format")));
+        }
+
+        auto dm = startAt(1, at(2024, 6, 15, 12, 0));
+        dm->sampleCacheInit();
+        EXPECT_TRUE(dm->cacheForInspection().month(0, 5).laidOut());
+        EXPECT_FALSE(dm->cacheForInspection().month(0, 4).laidOut());
+        QStringList logged;
+        for (const QString& line : host_.logs) {
+            if (line.contains(QString::fromUtf8(c.logged))) logged << line;
+        }
+        // Once, however often the cache is laid out.
+        EXPECT_EQ(logged.size(), 1) << host_.logs.join('\n').toStdString();
+        EXPECT_TRUE(logged.value(0).contains(may)) << logged.value(0).toStdString();
+        EXPECT_TRUE(host_.alertTitles.isEmpty());
+        EXPECT_TRUE(host_.fatalTitles.isEmpty());
+    }
+}
+
 TEST_F(DataManagerCacheTest, IndexesBeyondTheCache) {
     writeMonth(1, 2024, 6, {});
     auto dm = startAt(1, at(2024, 6, 15, 12, 0, 30));
