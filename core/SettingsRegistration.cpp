@@ -434,6 +434,10 @@ QVariantMap registeredDefaultValues() {
 
 bool registerDefaultSettings(qnd::Defaults& defaults,
                              const std::function<void(const QString&)>& log) {
+    // The first the log service hears of a settings file that was set aside.
+    if (const qnd::Status opened = defaults.openStatus(); !opened.ok() && log)
+        log(opened.message());
+
     bool allMade = true;
     const auto make = [&](const QString& path, const char* failureText) {
         if (qnd::paths::makeFolder(path)) return;

@@ -352,6 +352,18 @@ TEST_F(SettingsRegistrationTest, ExistingFoldersAreLeftAlone) {
     EXPECT_EQ(qnd::test::readFile(support() + "/QNDMedia/Pictures/webcam.jpg"), "jpeg");
 }
 
+// The log service hears of a settings file that was set aside, in the words the
+// user is shown, and the program goes on as a new install.
+TEST_F(SettingsRegistrationTest, UnreadableSettingsFileIsLogged) {
+    ASSERT_TRUE(qnd::test::writeFile(file_, QByteArray("\0\x01\xff\xfe garbage", 12)));
+    const auto d = registered();
+    ASSERT_FALSE(d->openStatus().ok());
+    EXPECT_EQ(log_, QStringList{d->openStatus().message()});
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(d->integerForKey("SampleTime"), 600);
+    EXPECT_TRUE(QFileInfo::exists(file_ + ".bad"));
+}
+
 TEST_F(SettingsRegistrationTest, FolderThatCannotBeMadeIsLoggedAndRegistrationGoesOn) {
     const QString custom =
         "***Error*** Couldn't make directory for temporary custom web files. Path was: ";
