@@ -64,16 +64,21 @@ function(qnd_test_suite name)
 endfunction()
 
 # A station driver: a Qt plug-in (MODULE library) built into the station plug-in
-# folder, lib/qnd2/StationPlugins/. It links the driver interface, the driver
-# skeleton and the platform library, nothing of QND2's own; LIBS adds the Qt
-# modules it talks to its station through. Its symbols are hidden but for the
-# plug-in entry points, so drivers that each carry the skeleton never bind to
-# one another's copy. It finds lib/libqnd_platform.so two folders up.
-# Usage: qnd_station_driver(name DIR dir [LIBS ...] [EXCLUDE regex...])
+# folder, lib/qnd2/StationPlugins/, or into OUTPUT_DIR (a folder two levels below
+# lib/ as well) for a driver QND2 must never load, such as the tests' own. It links
+# the driver interface, the driver skeleton and the platform library, nothing of
+# QND2's own; LIBS adds the Qt modules it talks to its station through. Its symbols
+# are hidden but for the plug-in entry points, so drivers that each carry the
+# skeleton never bind to one another's copy. It finds lib/libqnd_platform.so two
+# folders up.
+# Usage: qnd_station_driver(name DIR dir [OUTPUT_DIR dir] [LIBS ...] [EXCLUDE regex...])
 function(qnd_station_driver name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${QND_STATION_PLUGIN_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -83,7 +88,7 @@ function(qnd_station_driver name)
   target_link_libraries(${name} PRIVATE qnd_driver_skeleton qnd_driver_api qnd_platform ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${QND_STATION_PLUGIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "\$ORIGIN/../../"

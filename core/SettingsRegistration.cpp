@@ -14,12 +14,21 @@ using Entry = std::pair<const char*, const char*>;
 const QString kApplicationSupport = QStringLiteral("~/Library/Application Support");
 
 // Defaults that name outside addresses: starting points the user edits in the
-// preferences. Only the decoder pages are read from the first start (the second and
-// third locations start in use); the rest wait until the user turns their feature on.
+// preferences. Only the observation addresses are read from the first start (the
+// second and third locations start in use); the rest wait until the user turns their
+// feature on.
 //
-// Weather-service pages read by the default decoder ("Wunderground decoder"): the
-// service's own host with the page paths of the three starting locations.
-constexpr const char* kDecoderPageHost = "https://www.wunderground.com";
+// The decoder tool that ships with the program, so that a new install's locations
+// are fetched by a tool that is there. It reads an airport's METAR report by the
+// airport's ICAO code, so the starting places are observed at their airports, and
+// their search texts are the codes its place lookup finds them by.
+constexpr const char* kShippedDecoder = "METAR decoder";
+struct StartingPlace {
+    const char* name;
+    const char* airport;
+};
+constexpr StartingPlace kCupertino = {"Cupertino, California", "KSJC"};
+constexpr StartingPlace kSydney = {"Sydney, New South Wales", "YSSY"};
 // Satellite pictures (Europe, North America, Australia): the service's host with the
 // picture paths of the three starting locations. Imagery is off until the user turns it
 // on and normally sets their own picture addresses first.
@@ -62,21 +71,21 @@ void addWindowState(QVariantMap& t) {
 
 void addLocations(QVariantMap& t) {
     add(t, {{"Location1", "Local"},
-            {"Location2", "Cupertino, California"},
-            {"Location3", "Sydney, New South Wales"},
+            {"Location2", kCupertino.name},
+            {"Location3", kSydney.name},
             {"Location1search", "Local"},
-            {"Location2search", "Cupertino"},
-            {"Location3search", "Sydney"}});
+            {"Location2search", kCupertino.airport},
+            {"Location3search", kSydney.airport}});
     addEach(t, {"Location1InUse", "Location2InUse", "Location3InUse"}, "YES");
     add(t, {{"HWLocation", "0"}});
 
-    const QString host = QString::fromLatin1(kDecoderPageHost);
-    t.insert(QStringLiteral("Location1_URL"), host + QStringLiteral("/global/stations/03140.html"));
-    t.insert(QStringLiteral("Location2_URL"),
-             host + QStringLiteral("/cgi-bin/findweather/getForecast?query=Cupertino"));
-    t.insert(QStringLiteral("Location3_URL"), host + QStringLiteral("/global/stations/94767.html"));
+    // The station's own place has no airport of its own: its address is read only
+    // when the station is moved to another location, and the user gives it then.
+    add(t, {{"Location1_URL", ""},
+            {"Location2_URL", kCupertino.airport},
+            {"Location3_URL", kSydney.airport}});
     for (int n = 1; n <= 3; ++n) {
-        t.insert(key("Location%1decoderName", n), QStringLiteral("Wunderground decoder"));
+        t.insert(key("Location%1decoderName", n), QString::fromLatin1(kShippedDecoder));
         t.insert(key("Location%1_URL2", n), QString(""));
         t.insert(key("Location%1decoderName2", n), QString(""));
         t.insert(key("Location%1_URL3", n), QString(""));
@@ -434,6 +443,10 @@ QVariantMap registeredDefaultValues() {
 
 bool registerDefaultSettings(qnd::Defaults& defaults,
                              const std::function<void(const QString&)>& log) {
+    // The first the log service hears of a settings file that was set aside.
+    if (const qnd::Status opened = defaults.openStatus(); !opened.ok() && log)
+        log(opened.message());
+
     bool allMade = true;
     const auto make = [&](const QString& path, const char* failureText) {
         if (qnd::paths::makeFolder(path)) return;

@@ -27,7 +27,9 @@ inline constexpr const char* kShareLoggerKey = "com.quillmoor.qnd.nlgr.ShareWL";
 /// The whole table, computed path defaults included (HOME is read, nothing is created).
 QVariantMap registeredDefaultValues();
 
-/// Creates the custom web, media, web cam picture and web folders under the user's
+/// Logs the problem of a settings file that `defaults` moved aside as unreadable
+/// (Defaults::openStatus(); showing it to the user is the caller's). Creates the
+/// custom web, media, web cam picture and web folders under the user's
 /// application-support folder, logging each one that cannot be made, then registers
 /// the table with `defaults`. A folder that cannot be made does not stop the
 /// registration. Returns false when any folder is missing afterwards.

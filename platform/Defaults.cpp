@@ -2,8 +2,11 @@
 
 #include "platform/CFormat.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSettings>
 
 #include <charconv>
@@ -13,6 +16,8 @@
 namespace qnd {
 
 namespace {
+Q_LOGGING_CATEGORY(lcSettings, "qnd.settings")
+
 QMutex standardMutex;
 QString standardProgram = QStringLiteral("QND2");
 
@@ -28,6 +33,53 @@ QString shortestText(T value) {
 QString numberText(const QVariant& v) {
     if (v.typeId() == QMetaType::Float) return shortestText(v.toFloat());
     return shortestText(v.toDouble());
+}
+
+QString quoted(const QString& path) {
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
+// Why the bytes of a settings file are not settings, or an empty text when they are.
+// QSettings takes almost any bytes as keys and values, so the file is judged here: a
+// file QSettings wrote, or one edited as text, is UTF-8 without control characters
+// other than tabs and line ends, and each of its lines is blank, a ";" comment, a
+// [section] or a key=value setting (a line ending in a backslash goes on in the
+// next). These are the lines QSettings itself reports as a format error, but its
+// status() cannot be relied on for that: it keeps files it parsed in a cache and
+// reports no error for a file it finds there unchanged.
+QString notSettingsReason(const QByteArray& bytes) {
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0) return QStringLiteral("it holds NUL bytes");
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return QStringLiteral("it holds control characters");
+    }
+    if (!QByteArrayView(bytes).isValidUtf8()) return QStringLiteral("it is not UTF-8 text");
+    // A byte-order mark some editors write is not part of the first line.
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    bool continued = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const bool isContinuation = continued;
+        continued = line.endsWith('\\');
+        if (isContinuation || line.isEmpty() || line.startsWith(';') || line.contains('='))
+            continue;
+        if (line.startsWith('[') && line.contains(']')) continue;
+        return QStringLiteral("it has lines that are neither [sections] nor key=value settings");
+    }
+    return {};
+}
+
+// Why the file at `path` cannot be taken as the user's settings, or an empty text
+// when it can. A file that does not exist yet is a new install.
+QString unreadableReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return {};
+    if (info.isDir()) return QStringLiteral("it is a folder, not a file");
+    if (!info.isFile()) return QStringLiteral("it is not a file");
+    const Result<QByteArray> bytes = safefile::readWhole(path);
+    if (!bytes.ok()) return bytes.status.message();
+    return notSettingsReason(bytes.value);
 }
 }  // namespace
 
@@ -45,8 +97,34 @@ void Defaults::setStandardProgram(const QString& program) {
     standardProgram = program;
 }
 
-Defaults::Defaults(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+Defaults::Defaults(const QString& filePath) {
+    // Judged before QSettings reads it: read on, the garbage would be taken as
+    // settings and written back at the next change, and the settings the user had
+    // would be lost without a word. Kept aside, it is evidence, and a copy the user
+    // can still mend.
+    if (const QString reason = unreadableReason(filePath); !reason.isEmpty())
+        setAside(filePath, reason);
+    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
+
+void Defaults::setAside(const QString& filePath, const QString& reason) {
+    const Result<QString> aside = safefile::moveAside(filePath);
+    if (aside.ok()) {
+        openStatus_ = Status::invalidData(
+            QStringLiteral("The settings file %1 could not be read (%2). It was moved aside to %3 "
+                           "and QND starts with its default settings: set them again in the "
+                           "preferences, or quit QND and put a copy you trust in its place.")
+                .arg(quoted(filePath), reason, quoted(aside.value)));
+    } else {
+        // Moving it fails where its folder cannot be written, so it cannot be
+        // rewritten with garbage kept either.
+        openStatus_ = Status::ioError(
+            QStringLiteral("The settings file %1 could not be read (%2) nor moved aside (%3). "
+                           "Remove or repair it: until then QND cannot keep its settings.")
+                .arg(quoted(filePath), reason, aside.status.message()));
+    }
+    qCWarning(lcSettings).noquote() << openStatus_.message();
+}
 
 Defaults::~Defaults() = default;
 

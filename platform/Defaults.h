@@ -6,6 +6,11 @@
 // system registers them ("YES"/"NO", "600", "0.8"). Registered defaults live in
 // memory only and are never written to the file.
 //
+// A settings file that cannot be read as settings (not text, not in the INI form,
+// or not a readable file at all) is never read half and rewritten with its garbage:
+// it is moved aside ("QND2.conf.bad"), logged, and the program starts as a new
+// install. openStatus() tells the program so that it can tell the user.
+//
 // Thread-safety: every operation may be called from any thread; one mutex guards
 // the settings object and the registered table.
 
@@ -15,6 +20,8 @@
 #include <QVariantMap>
 
 #include <memory>
+
+#include "platform/Status.h"
 
 class QSettings;
 
@@ -27,7 +34,8 @@ public:
     static Defaults& standard();
     static void setStandardProgram(const QString& program);
 
-    /// Defaults over one settings file (tests use their own files).
+    /// Defaults over one settings file (tests use their own files). An unreadable
+    /// file is moved aside first (see openStatus()).
     explicit Defaults(const QString& filePath);
     ~Defaults();
     Defaults(const Defaults&) = delete;
@@ -60,6 +68,11 @@ public:
     bool synchronize();
     QString filePath() const;
 
+    /// How the settings file read when these defaults were made: success (a file
+    /// that does not exist yet is a new install), or the problem to show the user,
+    /// naming the file, why it could not be read and where it was moved aside.
+    [[nodiscard]] Status openStatus() const { return openStatus_; }
+
     // The typed-read rules, usable on any text.
     static bool textToBool(const QString& text);
     static int textToInt(const QString& text);
@@ -69,9 +82,13 @@ public:
     static double variantToDouble(const QVariant& v);
 
 private:
+    /// Moves the unreadable settings file aside and notes the problem in openStatus_.
+    void setAside(const QString& filePath, const QString& reason);
+
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;  // guarded by mutex_
     QVariantMap registered_;               // guarded by mutex_
+    Status openStatus_;                    // set by the constructor, then only read
 };
 
 }  // namespace qnd

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "core/QNDToolManager.h"
+#include "core/decoder_fixture.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -66,10 +68,11 @@ const Expected kDefaults[] = {
     {"VControlPanel", Kind::Bool, "1"},
     // Locations
     {"Location2", Kind::String, "Cupertino, California"},
-    {"Location3search", Kind::String, "Sydney"},
+    {"Location3search", Kind::String, "YSSY"},
     {"Location3InUse", Kind::Bool, "YES"},
     {"HWLocation", Kind::Int, "0"},
-    {"Location2decoderName", Kind::String, "Wunderground decoder"},
+    {"Location2decoderName", Kind::String, "METAR decoder"},
+    {"Location2_URL", Kind::String, "KSJC"},
     {"Location3_URL2", Kind::String, ""},
     {"Location1decoderName3", Kind::String, ""},
     {"locElevation", Kind::Float, "0"},
@@ -226,8 +229,6 @@ TEST_F(SettingsRegistrationTest, OutsideAddressesAreSetAndBothServerSetsAgree) {
     const auto d = registered();
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(
-            d->stringForKey(QStringLiteral("Location%1_URL").arg(n)).startsWith("https://"));
         EXPECT_TRUE(d->stringForKey(QStringLiteral("imageryURL%1").arg(n)).startsWith("https://"));
     }
     QStringList hosts;
@@ -241,6 +242,49 @@ TEST_F(SettingsRegistrationTest, OutsideAddressesAreSetAndBothServerSetsAgree) {
     }
     hosts.removeDuplicates();
     EXPECT_EQ(hosts.size(), 5);
+}
+
+// A new install fetches its internet locations with the decoder tool that ships with
+// the program, at addresses that tool reads; a lookup of the search text the
+// preferences start with finds the same address again.
+TEST_F(SettingsRegistrationTest, InternetLocationsStartWithTheShippedDecoder) {
+    const auto d = registered();
+    decoder_test::MemoryLog log;
+    QNDToolManager tools;
+    tools.setLogManager(&log.log);
+    tools.registerDecoders();
+
+    struct Place {
+        int n;
+        const char* name;
+        const char* airport;
+    };
+    for (const Place& p :
+         {Place{2, "Cupertino, California", "KSJC"}, Place{3, "Sydney, New South Wales", "YSSY"}}) {
+        SCOPED_TRACE(p.n);
+        const auto read = [&](const char* pattern) {
+            return d->stringForKey(QString::fromLatin1(pattern).arg(p.n));
+        };
+        EXPECT_TRUE(d->boolForKey(QStringLiteral("Location%1InUse").arg(p.n)));
+        EXPECT_EQ(read("Location%1"), QString::fromLatin1(p.name));
+        const QString decoder = read("Location%1decoderName");
+        EXPECT_TRUE(tools.getToolPath(decoder).has_value()) << decoder.toStdString();
+        EXPECT_EQ(read("Location%1_URL"), QString::fromLatin1(p.airport));
+
+        const QList<DecoderPlace> found = tools.getLocationLookup(read("Location%1search"));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0].code, read("Location%1_URL"));
+        EXPECT_EQ(found[0].decoderName, decoder);
+    }
+    // No location starts out naming a tool that is not installed.
+    for (int n = 1; n <= 3; ++n) {
+        for (const char* pattern :
+             {"Location%1decoderName", "Location%1decoderName2", "Location%1decoderName3"}) {
+            const QString name = d->stringForKey(QString::fromLatin1(pattern).arg(n));
+            EXPECT_TRUE(name.isEmpty() || tools.getToolPath(name).has_value())
+                << QString::fromLatin1(pattern).arg(n).toStdString() << " = " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(SettingsRegistrationTest, StoredBooleansOverrideTheirDefaults) {
@@ -350,6 +394,18 @@ TEST_F(SettingsRegistrationTest, ExistingFoldersAreLeftAlone) {
     EXPECT_TRUE(log_.isEmpty());
     EXPECT_EQ(qnd::test::readFile(support() + "/QNDWeb/index.html"), "<html/>");
     EXPECT_EQ(qnd::test::readFile(support() + "/QNDMedia/Pictures/webcam.jpg"), "jpeg");
+}
+
+// The log service hears of a settings file that was set aside, in the words the
+// user is shown, and the program goes on as a new install.
+TEST_F(SettingsRegistrationTest, UnreadableSettingsFileIsLogged) {
+    ASSERT_TRUE(qnd::test::writeFile(file_, QByteArray("\0\x01\xff\xfe garbage", 12)));
+    const auto d = registered();
+    ASSERT_FALSE(d->openStatus().ok());
+    EXPECT_EQ(log_, QStringList{d->openStatus().message()});
+    EXPECT_TRUE(ok_);
+    EXPECT_EQ(d->integerForKey("SampleTime"), 600);
+    EXPECT_TRUE(QFileInfo::exists(file_ + ".bad"));
 }
 
 TEST_F(SettingsRegistrationTest, FolderThatCannotBeMadeIsLoggedAndRegistrationGoesOn) {

@@ -124,12 +124,7 @@ void FakeController::updateImmediateWeather() {
 namespace {
 
 QString builtTestDriver() {
-    // Asked before any test moves the install tree.
-    static const QString path = [] {
-        qnd::paths::setInstallPrefixOverride(QString());
-        return qnd::paths::stationPluginDir() + QStringLiteral("/TestDriver.so");
-    }();
-    return path;
+    return qnd::test::testStationPluginDir() + QStringLiteral("/TestDriver.so");
 }
 
 QString makePrefix(const QString& name) {
@@ -175,7 +170,6 @@ TestDriverControl* controlAt(const QString& path) {
 }
 
 ScopedInstallPrefix::ScopedInstallPrefix(const QString& prefix) {
-    builtTestDriver();
     qnd::paths::setInstallPrefixOverride(prefix);
 }
 

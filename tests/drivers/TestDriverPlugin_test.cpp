@@ -1,5 +1,5 @@
 // The test station driver, loaded the way the host loads every driver: as a Qt
-// plug-in from the station plug-in folder of the install tree.
+// plug-in, from the build's folder of test-only drivers (QND2 must never see it).
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 using qnd::test::FakeStationHost;
 
 QString testDriverPath() {
-    return qnd::paths::stationPluginDir() + QStringLiteral("/TestDriver.so");
+    return qnd::test::testStationPluginDir() + QStringLiteral("/TestDriver.so");
 }
 
 // The plug-in is loaded once for the process and never unloaded, as the host does.
@@ -67,8 +67,8 @@ protected:
     TestDriverControl* control = nullptr;
 };
 
-TEST(StationPluginFolder, HoldsTheTestDriverAsAPluginOfTheStationInterface) {
-    const QDir folder(qnd::paths::stationPluginDir());
+TEST(StationPluginFolder, TestFolderHoldsTheTestDriverAsAPluginOfTheStationInterface) {
+    const QDir folder(qnd::test::testStationPluginDir());
     ASSERT_TRUE(folder.exists()) << folder.path().toStdString();
     EXPECT_TRUE(folder.entryList(QDir::Files).contains(QStringLiteral("TestDriver.so")));
     // The host can tell a station driver from anything else in the folder before
@@ -76,6 +76,21 @@ TEST(StationPluginFolder, HoldsTheTestDriverAsAPluginOfTheStationInterface) {
     QPluginLoader loader(testDriverPath());
     EXPECT_EQ(loader.metaData().value(QStringLiteral("IID")).toString(),
               QStringLiteral(QND_STATION_PLUGIN_IID));
+}
+
+// QND2 lists every driver in its plug-in folder in the station set-up window; a
+// driver made for the tests must not be one of them.
+TEST(StationPluginFolder, ProductFolderHoldsNoTestDriver) {
+    const QDir tests(qnd::test::testStationPluginDir());
+    const QStringList testDrivers = tests.entryList(QDir::Files);
+    ASSERT_FALSE(testDrivers.isEmpty()) << tests.path().toStdString();
+    const QDir product(qnd::paths::stationPluginDir());
+    EXPECT_NE(QFileInfo(product.path()).canonicalFilePath(),
+              QFileInfo(tests.path()).canonicalFilePath());
+    for (const QString& name : product.entryList(QDir::Files)) {
+        EXPECT_FALSE(testDrivers.contains(name))
+            << name.toStdString() << " is in " << product.path().toStdString();
+    }
 }
 
 TEST(StationPluginFolder, DriversExportOnlyThePluginEntryPoints) {

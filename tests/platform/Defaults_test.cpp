@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <climits>
+#include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "support/TestSupport.h"
 
@@ -188,6 +193,138 @@ TEST(Defaults, StoredNumbersKeepTheirValue) {
             EXPECT_EQ(reopened.doubleForKey(key), c.value.toDouble());
         }
     }
+}
+
+// ---- A settings file that is not settings --------------------------------------
+
+QByteArray randomBytes() {
+    QByteArray bytes;
+    std::uint32_t x = 0x2545F491u;  // a fixed seed: the same bytes on every run
+    for (int i = 0; i < 4096; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes.append(static_cast<char>(x & 0xFF));
+    }
+    return bytes;
+}
+
+struct DamagedCase {
+    const char* name;
+    QByteArray bytes;  // ignored for the folder case
+    bool folder;       // a folder stands where the file should be
+    const char* reason;
+};
+
+const DamagedCase kDamaged[] = {
+    {"RandomBytes", randomBytes(), false, nullptr},
+    {"NulBytes", QByteArray("[General]\nstationDriverName1=Roof\0\0\0\0=x\n", 40), false,
+     "NUL bytes"},
+    {"NotUtf8", "[General]\nLocation2=Z\xfcrich\n", false, "not UTF-8"},
+    {"ControlCharacters", "[General]\nSampleTime=\x01\x02\x03\n", false, "control characters"},
+    {"NotIniLines", "Dear user,\nthis is not a settings file.\n", false, "neither [sections]"},
+    {"FolderInItsPlace", {}, true, "folder"},
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedSettingsFile : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedSettingsFile, IsMovedAsideToldAndNeverRewritten) {
+    const DamagedCase& c = GetParam();
+    const QString file = freshFile();
+    if (c.folder) {
+        ASSERT_TRUE(QDir().mkpath(file));
+        ASSERT_TRUE(qnd::test::writeFile(file + "/inside", "kept"));
+    } else {
+        ASSERT_TRUE(qnd::test::writeFile(file, c.bytes));
+    }
+    const QString aside = file + ".bad";
+    {
+        qnd::Defaults d(file);
+        const qnd::Status status = d.openStatus();
+        ASSERT_FALSE(status.ok());
+        EXPECT_TRUE(status.message().contains(file)) << status.message().toStdString();
+        EXPECT_TRUE(status.message().contains(aside)) << status.message().toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(status.message().contains(QLatin1String(c.reason)))
+                << status.message().toStdString();
+        }
+
+        // A new install: nothing of the garbage reads as a setting.
+        d.registerDefaults({{"SampleTime", "600"}, {"stationDriverName1", ""}});
+        EXPECT_EQ(d.integerForKey("SampleTime"), 600);
+        EXPECT_FALSE(d.hasStoredValue("stationDriverName1"));
+        d.setString("Speech", "YES");
+        ASSERT_TRUE(d.synchronize());
+    }
+    // The new file holds what was stored since, and nothing of the old bytes.
+    EXPECT_EQ(qnd::test::readFile(file), QByteArray("[General]\nSpeech=YES\n"));
+    // The old bytes are kept as they were.
+    if (c.folder) {
+        EXPECT_TRUE(QFileInfo(aside).isDir());
+        EXPECT_EQ(qnd::test::readFile(aside + "/inside"), QByteArray("kept"));
+    } else {
+        EXPECT_EQ(qnd::test::readFile(aside), c.bytes);
+    }
+    // The new file is taken as it is at the next start.
+    qnd::Defaults next(file);
+    EXPECT_TRUE(next.openStatus().ok()) << next.openStatus().message().toStdString();
+    EXPECT_TRUE(next.boolForKey("Speech"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, DamagedSettingsFile, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<DamagedCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Keys this program does not know (an older or newer version's, a driver's) are
+// settings all the same, and so is what an editor adds: the file is read and left
+// as it was.
+TEST(Defaults, ValidFilesAreReadAndLeftAlone) {
+    const QByteArray cases[] = {
+        "[General]\n"
+        "stationDriverName1=Roof\n"
+        "Location2=Z\xc3\xbcrich\n"
+        "someFutureSetting=\"quoted, with comma\"\n"
+        "com.example.otherDriver.Key=42\n"
+        "UserText=first line \\\n"
+        "    and its continuation\n"
+        "\n"
+        "[OtherSection]\n"
+        "; a comment\n"
+        "x=1\n",
+        // a byte-order mark and Windows line ends
+        "\xEF\xBB\xBF[General]\r\nstationDriverName1=Roof\r\n",
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        const QString file = freshFile();
+        ASSERT_TRUE(qnd::test::writeFile(file, bytes));
+        {
+            qnd::Defaults d(file);
+            EXPECT_TRUE(d.openStatus().ok()) << d.openStatus().message().toStdString();
+            EXPECT_EQ(d.stringForKey("stationDriverName1"), QStringLiteral("Roof"));
+        }
+        EXPECT_EQ(qnd::test::readFile(file), bytes);
+        EXPECT_FALSE(QFileInfo::exists(file + ".bad"));
+    }
+    const QString file = freshFile();
+    ASSERT_TRUE(qnd::test::writeFile(file, cases[0]));
+    qnd::Defaults d(file);
+    EXPECT_EQ(d.stringForKey("Location2"), QStringLiteral("Zürich"));
+    EXPECT_EQ(d.integerForKey("com.example.otherDriver.Key"), 42);
+    ASSERT_TRUE(d.synchronize());
+    EXPECT_EQ(qnd::test::readFile(file), cases[0]);
+}
+
+TEST(Defaults, AMissingFileIsANewInstall) {
+    const QString file = freshFile();
+    qnd::Defaults d(file);
+    EXPECT_TRUE(d.openStatus().ok());
+    EXPECT_FALSE(QFileInfo::exists(file + ".bad"));
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ QByteArray readFile(const QString& path) {
 
 QString sourceDir() { return QStringLiteral(QND_SOURCE_DIR); }
 
+QString testStationPluginDir() {
+    return QStringLiteral(QND_TEST_STATION_PLUGIN_DIR);
+}
+
 int runProgram(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* out,
                QByteArray* err, int timeout_ms) {
     QProcess p;

@@ -15,6 +15,10 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 /// The source tree (for fixtures).
 QString sourceDir();
+/// The build's folder of station drivers made for the tests (the test driver): beside
+/// the product's station plug-in folder, never in it, so QND2 never loads them. Tests
+/// load them from here or link them into a scratch install tree's plug-in folder.
+QString testStationPluginDir();
 /// Runs a program with arguments and optional stdin; returns its exit code (-1 when it
 /// could not start), with its standard output in `out`.
 int runProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
