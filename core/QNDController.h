@@ -162,7 +162,8 @@ public:
     void startContinueToBoot();
     /// The station thread, the worker chain, the windows; ends with booted.
     void continueBoot();
-    /// On the first start of a new build: offers to copy the data folder.
+    /// On the first start of a new build: offers to copy the data folder, when it
+    /// held data before this start.
     void checkForBackup();
     /// The web cam's start-up.
     void runVideo();
@@ -528,6 +529,7 @@ private:
     std::atomic<int> myWundergroundState_{0};
     std::atomic<int> myCWOPState_{0};
     bool installed = false;
+    bool dataBeforeStart_ = false;  // the data folder held files when init() began
     bool log_webcam_not_found = false;
     bool fetching_weather = false;
     bool download_running_flag = false;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "core/BootWindow.h"
@@ -88,6 +87,9 @@ void QNDController::init() {
     QNDLog(QStringLiteral("QND. Main Controller initialising..."));
     // No system version to check here: every system the program builds for will do.
     shutting_down.store(false);
+    // Known before this start writes to the data folder itself (the decoder list,
+    // the locations' folders): a brand-new install has nothing to back up.
+    dataBeforeStart_ = DataBackup::holdsData(qnd::paths::dataFolder());
 
     // The store's diagnostics go to the console trace like every other.
     StoreTrace::setHook([](const QString& line) { QNDLog(line); });
@@ -312,9 +314,8 @@ void QNDController::continueBoot() {
 // ---- The checks that may end the start-up ----
 
 void QNDController::checkForBackup() {
-    if (!installed) return;
+    if (!installed || !dataBeforeStart_) return;
     const QString dataFolder = qnd::paths::dataFolder();
-    if (!QFileInfo(dataFolder).isDir()) return;
     const QString backup = DataBackup::backupPath(dataFolder, now());
 
     const QString question = shortKeyText(

@@ -102,6 +102,58 @@ TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
     }
 }
 
+// ---- The backup question of a new build ----
+
+struct FirstStartCase {
+    const char* name;
+    QStringList files;  // below the data folder before the start; "" the folder alone
+    bool asked;
+};
+
+class FirstStartTest : public ControllerTest, public ::testing::WithParamInterface<FirstStartCase> {
+protected:
+    FirstStartTest() {
+        setting("buildNumber", nullptr);
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+    }
+    ~FirstStartTest() override {
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+        for (const QString& entry :
+             QDir(qnd::paths::library()).entryList({QStringLiteral("QNDData_Backup_*")}))
+            QDir(qnd::paths::library() + QLatin1Char('/') + entry).removeRecursively();
+    }
+};
+
+TEST_P(FirstStartTest, AsksForABackupOnlyWhenThereIsDataToBackUp) {
+    const FirstStartCase c = GetParam();
+    const QString data = qnd::paths::dataFolder();
+    for (const QString& file : c.files) {
+        if (file.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Location1/2024")));
+        } else {
+            ASSERT_TRUE(qnd::test::writeFile(data + QLatin1Char('/') + file, QByteArray("x")));
+        }
+    }
+    alertAnswers_ = {1};  // Skip Backup, should it be asked
+    startUp();
+    QStringList titles;
+    for (const AlertRequest& a : alerts_) titles.append(a.title);
+    EXPECT_EQ(titles.contains(QStringLiteral("QND Updated")), c.asked)
+        << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(ends_.isEmpty());
+    // The new build is noted either way: the next start asks nothing.
+    EXPECT_EQ(qnd::Defaults::standard().integerForKey(QStringLiteral("buildNumber")), 1813);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewBuild, FirstStartTest,
+    ::testing::Values(FirstStartCase{"brand_new_install", {}, false},
+                      FirstStartCase{"folders_without_files", {QString()}, false},
+                      FirstStartCase{
+                          "a_month_file", {QStringLiteral("Location1/2019/3_QND_Data.qn2")}, true},
+                      FirstStartCase{"a_journal", {QStringLiteral("Journal.xml")}, true}),
+    clocklog_test::CaseName());
+
 TEST_F(StartupTest, AStationThatDoesNotAnswerIsForgottenAndTheSetUpWindowOpens) {
     setting("stationCommsPort1", "/dev/nonexistent-station");
     setting("stationDriverName1", "NoSuchDriver");
