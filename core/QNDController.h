@@ -79,6 +79,7 @@ class HistoryProgressWindow;
 class LogManager;
 class LogWindow;
 class MailService;
+class MenuWindows;
 class QNDMainWindow;
 class QNDToolManager;
 class QuitWindow;
@@ -401,6 +402,10 @@ public:
     void launchCC();
     void hideCC();
     void showLog();
+    /// The statistics window, opened from the menu (and kept open at the next start).
+    void showStats();
+    /// The windows that carry the menus (the main window and the log window).
+    MenuWindows* menuWindows() const { return menuWindows_.get(); }
 
 private:
     template <class W>
@@ -425,6 +430,10 @@ private:
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
     void makeWindows();
+    /// Shows the main window when no window with the menus is shown.
+    void showMenusIfNoneShown();
+    /// Asked when the last window with the menus closes: true to quit.
+    bool askQuitOrKeepRunning();
     qnd::Clock& clock() const;
     double now() const;
     QNDToolManager& tools();
@@ -458,6 +467,7 @@ private:
     std::unique_ptr<CurrentConditionsPanel> CCviewSink_;
     std::unique_ptr<CurrentConditionsPanel> CCWebviewSink_;
     std::unique_ptr<QNDMainWindow> mainWindow_;
+    std::unique_ptr<MenuWindows> menuWindows_;
     std::unique_ptr<CommsFailureWindowWidget> commsFailWindow_;
     std::unique_ptr<HistoryProgressWindow> archiveWindow_;
 

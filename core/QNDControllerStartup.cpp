@@ -296,6 +296,9 @@ void QNDController::continueBoot() {
 
     launchCC();
     if (!settings().boolForKey(QStringLiteral("CCWinOpen"))) hideCC();
+    // The menus stay within reach: with no other window carrying them open, the main
+    // window is shown whatever CCWinOpen says.
+    showMenusIfNoneShown();
 
     launchStats();
     launchStatsManagerThread();

@@ -126,6 +126,8 @@ SettingsList QND2Test::demoSettings() const {
         {QStringLiteral("stationDriverName1"), QStringLiteral("Davis WeatherLink I.P.")},
         {QStringLiteral("stationIPAddress1"), sim_.address()},
         {QStringLiteral("SampleTime"), QStringLiteral("60")},
+        {QStringLiteral("CCWinOpen"), QStringLiteral("YES")},
+        {QStringLiteral("StatsWinOpen"), QStringLiteral("YES")},
         {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
         {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
         {QStringLiteral("QNDServer"), QStringLiteral("NO")},

@@ -75,7 +75,7 @@ protected:
     /// trace so that its lines can be read from outside.
     SettingsList quietSettings() const;
     /// What scripts/demo writes into a fresh home: the station is the simulator,
-    /// sampled every minute. To keep the
+    /// sampled every minute, with the gauges and the statistics open. To keep the
     /// test on loopback, the other locations (fetched over the internet) and the
     /// data server are off, and the log is copied to the console trace to be read.
     SettingsList demoSettings() const;
