@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <csignal>
+#include <cstdio>
 
 #include "core/QNDController.h"
 #include "platform/Defaults.h"
+#include "platform/EndSignals.h"
 #include "platform/PowerNotices.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +25,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     QNDController controller;
+
+    // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.
+    qnd::EndSignals endSignals([&controller](int) { controller.QNDQuit(); });
+    if (const qnd::Status started = endSignals.start(); !started.ok()) {
+        std::fprintf(stderr, "QND: %s Signals end the program without its orderly quit.\n",
+                     started.message().toLocal8Bit().constData());
+    }
+
     qnd::PowerNotices notices;
     // Without the notices the program runs on; the controller says so in the log.
     controller.registerForSleepAndWake(notices);
