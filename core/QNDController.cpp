@@ -190,6 +190,14 @@ void QNDController::hideCC() {
     if (mainWindow_) mainWindow_->hide();
 }
 
+void QNDController::comeForward() {
+    log_.do_log_entry(QCoreApplication::translate(
+        "QNDController",
+        "QND was started again on this home folder; this one runs on and comes to the front."));
+    launchCC();
+    if (mainWindow_) mainWindow_->activateWindow();
+}
+
 void QNDController::showMenusIfNoneShown() {
     if (menuWindows_ && !menuWindows_->anyShown()) launchCC();
 }

@@ -402,6 +402,9 @@ public:
     void launchCC();
     void hideCC();
     void showLog();
+    /// A second start on this home asked for the program: the main window, with
+    /// the menus, comes to the front.
+    void comeForward();
     /// The statistics window, opened from the menu (and kept open at the next start).
     void showStats();
     /// The windows that carry the menus (the main window and the log window).

@@ -28,6 +28,7 @@
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PowerNotices.h"
 #include "platform/ProcessEnd.h"
@@ -88,8 +89,10 @@ void QNDController::init() {
     // No system version to check here: every system the program builds for will do.
     shutting_down.store(false);
     // Known before this start writes to the data folder itself (the decoder list,
-    // the locations' folders): a brand-new install has nothing to back up.
-    dataBeforeStart_ = DataBackup::holdsData(qnd::paths::dataFolder());
+    // the locations' folders; the lock is ours): a brand-new install has nothing to
+    // back up.
+    dataBeforeStart_ = DataBackup::holdsData(
+        qnd::paths::dataFolder(), {qnd::InstanceLock::lockFilePath(QStringLiteral("QND2"))});
 
     // The store's diagnostics go to the console trace like every other.
     StoreTrace::setHook([](const QString& line) { QNDLog(line); });

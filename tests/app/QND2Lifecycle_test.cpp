@@ -1,16 +1,19 @@
 // End to end, the real QND2 offscreen in a scratch home against the console
 // simulator: the newcomer's first start on a fresh home, set up as scripts/demo
 // sets it up, reaches stored samples with nobody to answer a question; the end
-// signals quit in order, and a second signal during the quit ends it at once.
+// signals quit in order, and a second signal during the quit ends it at once; a
+// second QND2 on the same home leaves it alone and asks the first to come forward.
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <csignal>
 
 #include "app/qnd2_fixture.h"
+#include "platform/InstanceLock.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -18,6 +21,8 @@ namespace {
 
 const QString kShuttingDown = QStringLiteral("QND is shutting down - please wait...");
 const QString kShutdownComplete = QStringLiteral("QND - shutdown complete...");
+const QString kCameForward = QStringLiteral(
+    "QND was started again on this home folder; this one runs on and comes to the front.");
 
 class QND2Lifecycle : public QND2Test {
 protected:
@@ -33,6 +38,28 @@ protected:
             << diagnosis();
     }
 };
+
+/// HOME pointed at a folder of the test's for the life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& home) : saved_(qgetenv("HOME")) {
+        qputenv("HOME", home.toLocal8Bit());
+    }
+    ~ScopedHome() { qputenv("HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+struct FileState {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const QString& path) {
+    return {readFile(path), QFileInfo(path).lastModified()};
+}
 
 TEST_F(QND2Lifecycle, AFirstStartOnAFreshHomeReachesItsFirstSampleUnattended) {
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
@@ -90,6 +117,71 @@ TEST_F(QND2Lifecycle, ASecondSignalDuringTheQuitEndsAtOnce) {
     ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
     EXPECT_EQ(qnd_.process().exitStatus(), QProcess::CrashExit) << diagnosis();
     EXPECT_FALSE(output().contains(kShutdownComplete)) << diagnosis();
+}
+
+// ---- One QND2 per home ----
+
+TEST_F(QND2Lifecycle, ASecondStartLeavesTheDataAloneAndAsksTheRunningOneToComeForward) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-held-home"));
+    ASSERT_TRUE(startSimulator({}));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    const QString month = home + QStringLiteral("/Library/QNDData/Location1/2024/3_QND_Data.qn2");
+    ASSERT_TRUE(writeFile(month, QByteArray("a month of data\n")));
+    const QString settingsFile = home + QStringLiteral("/.config/Quillmoor/QND2.conf");
+
+    // The running one stands here as the lock's holder: this test process.
+    int cameForward = 0;
+    qnd::InstanceLock running(QStringLiteral("QND2"));
+    {
+        ScopedHome scoped(home);
+        const qnd::Result<bool> taken = running.acquire();
+        ASSERT_TRUE(taken.ok() && taken.value) << taken.status.message().toStdString();
+        ASSERT_TRUE(running.listen([&] { ++cameForward; }).ok());
+    }
+    const FileState monthBefore = stateOf(month);
+    const FileState settingsBefore = stateOf(settingsFile);
+
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    ASSERT_TRUE(waitForEnd(qnd_, kStartUpLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+    EXPECT_NE(qnd_.process().exitCode(), 0) << diagnosis();
+    EXPECT_TRUE(output().contains(QStringLiteral("QND is already running for this home folder")))
+        << diagnosis();
+    EXPECT_EQ(cameForward, 1);
+    EXPECT_TRUE(stateOf(month) == monthBefore);
+    EXPECT_TRUE(stateOf(settingsFile) == settingsBefore);
+    EXPECT_EQ(sim_.stat(QStringLiteral("connections")), 0);
+}
+
+TEST_F(QND2Lifecycle, AStaleLockIsTakenOverAndTheRunningOneComesForwardForASecond) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-stale-home"));
+    // The lock of a QND2 that crashed: its process is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(writeFile(
+        home + QStringLiteral("/Library/QNDData/QND2.lock"),
+        QByteArray::number(pid) + "\nQND2\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+
+    ASSERT_TRUE(startSimulator({}));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return output().contains(QLatin1String("QND is running...")); },
+                          kStartUpLimit_ms))
+        << diagnosis();
+
+    QND2Run second;
+    ASSERT_TRUE(second.start(home));
+    ASSERT_TRUE(waitForEnd(second, kStartUpLimit_ms)) << diagnosis(second);
+    EXPECT_NE(second.process().exitCode(), 0) << diagnosis(second);
+    EXPECT_TRUE(
+        second.output().contains(QStringLiteral("Its window has been brought to the front.")))
+        << diagnosis(second);
+    EXPECT_TRUE(pollUntil([&] { return output().contains(kCameForward); }, kStartUpLimit_ms))
+        << diagnosis();
+    EXPECT_TRUE(qnd_.running()) << diagnosis();
 }
 
 }  // namespace
