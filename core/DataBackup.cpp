@@ -43,6 +43,17 @@ std::optional<int> countEntries(const QString& folder) {
     return count;
 }
 
+bool holdsData(const QString& folder, const QStringList& ignoredPaths) {
+    QStringList ignored;
+    for (const QString& path : ignoredPaths) ignored.append(QFileInfo(path).absoluteFilePath());
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (!ignored.contains(it.nextFileInfo().absoluteFilePath())) return true;
+    }
+    return false;
+}
+
 namespace {
 
 bool copyEntries(const QString& from, const QString& to, const Handler& handler) {

@@ -7,6 +7,7 @@
 // Thread-safety: runs on the caller's thread; no shared state.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,10 @@ QString backupPath(const QString& dataFolder, double now_s);
 /// Every file and folder below `folder`, counted recursively; none when the
 /// folder cannot be listed.
 std::optional<int> countEntries(const QString& folder);
+
+/// True when a file lies anywhere below `folder` other than those named in
+/// `ignoredPaths`: folders alone hold no data worth a copy.
+bool holdsData(const QString& folder, const QStringList& ignoredPaths = {});
 
 struct Handler {
     /// Before each entry (file or folder) is copied, with its source path.

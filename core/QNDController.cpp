@@ -164,6 +164,15 @@ void QNDController::makeWindows() {
                      [this] { showLog(); });
     QObject::connect(mainWindow_->showGaugesAction(), &QAction::triggered, mainWindow_.get(),
                      [this] { launchCC(); });
+    QObject::connect(mainWindow_->showStatsAction(), &QAction::triggered, mainWindow_.get(),
+                     [this] { showStats(); });
+    // The log window, often the only one open, carries the menus too.
+    mainWindow_->addMenusTo(*logWindow_);
+    menuWindows_ =
+        std::make_unique<MenuWindows>([this] { return askQuitOrKeepRunning(); },
+                                      [this] { QNDQuit(); }, [this] { return shuttingDown(); });
+    menuWindows_->add(*mainWindow_);
+    menuWindows_->add(*logWindow_);
     QObject::connect(mainWindow_->gaugesResetMinMax(), &QCheckBox::toggled, mainWindow_.get(),
                      [this](bool checked) { handleGaugesResetMinMax(checked); });
 
@@ -179,6 +188,41 @@ void QNDController::launchCC() {
 
 void QNDController::hideCC() {
     if (mainWindow_) mainWindow_->hide();
+}
+
+void QNDController::comeForward() {
+    log_.do_log_entry(QCoreApplication::translate(
+        "QNDController",
+        "QND was started again on this home folder; this one runs on and comes to the front."));
+    launchCC();
+    if (mainWindow_) mainWindow_->activateWindow();
+}
+
+void QNDController::showMenusIfNoneShown() {
+    if (menuWindows_ && !menuWindows_->anyShown()) launchCC();
+}
+
+bool QNDController::askQuitOrKeepRunning() {
+    const int answer = alert(
+        AlertRequest::Style::Warning,
+        QCoreApplication::translate("QNDController", "Keep QND running?"),
+        QCoreApplication::translate(
+            "QNDController",
+            "No other QND window with the menus is open. QND can keep running in the background "
+            "and sample as before; starting QND again brings its window back."),
+        {QCoreApplication::translate("QNDController", "Keep Running"),
+         QCoreApplication::translate("QNDController", "Quit QND")});
+    return answer == 1;
+}
+
+void QNDController::showStats() {
+    launchStats();
+    if (!statsWindow_) return;
+    qnd::Defaults::standard().setString(QStringLiteral("StatsWinOpen"), QStringLiteral("YES"));
+    statsWindow_->show();
+    statsWindow_->raise();
+    // Before the statistics thread is there, its hello asks for the text.
+    if (StatsManagerPort) statsWindow_->doStats();
 }
 
 void QNDController::showLog() {

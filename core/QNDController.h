@@ -79,6 +79,7 @@ class HistoryProgressWindow;
 class LogManager;
 class LogWindow;
 class MailService;
+class MenuWindows;
 class QNDMainWindow;
 class QNDToolManager;
 class QuitWindow;
@@ -162,7 +163,8 @@ public:
     void startContinueToBoot();
     /// The station thread, the worker chain, the windows; ends with booted.
     void continueBoot();
-    /// On the first start of a new build: offers to copy the data folder.
+    /// On the first start of a new build: offers to copy the data folder, when it
+    /// held data before this start.
     void checkForBackup();
     /// The web cam's start-up.
     void runVideo();
@@ -400,6 +402,13 @@ public:
     void launchCC();
     void hideCC();
     void showLog();
+    /// A second start on this home asked for the program: the main window, with
+    /// the menus, comes to the front.
+    void comeForward();
+    /// The statistics window, opened from the menu (and kept open at the next start).
+    void showStats();
+    /// The windows that carry the menus (the main window and the log window).
+    MenuWindows* menuWindows() const { return menuWindows_.get(); }
 
 private:
     template <class W>
@@ -424,6 +433,10 @@ private:
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
     void makeWindows();
+    /// Shows the main window when no window with the menus is shown.
+    void showMenusIfNoneShown();
+    /// Asked when the last window with the menus closes: true to quit.
+    bool askQuitOrKeepRunning();
     qnd::Clock& clock() const;
     double now() const;
     QNDToolManager& tools();
@@ -457,6 +470,7 @@ private:
     std::unique_ptr<CurrentConditionsPanel> CCviewSink_;
     std::unique_ptr<CurrentConditionsPanel> CCWebviewSink_;
     std::unique_ptr<QNDMainWindow> mainWindow_;
+    std::unique_ptr<MenuWindows> menuWindows_;
     std::unique_ptr<CommsFailureWindowWidget> commsFailWindow_;
     std::unique_ptr<HistoryProgressWindow> archiveWindow_;
 
@@ -528,6 +542,7 @@ private:
     std::atomic<int> myWundergroundState_{0};
     std::atomic<int> myCWOPState_{0};
     bool installed = false;
+    bool dataBeforeStart_ = false;  // the data folder held files when init() began
     bool log_webcam_not_found = false;
     bool fetching_weather = false;
     bool download_running_flag = false;

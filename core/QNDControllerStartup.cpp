@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "core/BootWindow.h"
@@ -29,6 +28,7 @@
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PowerNotices.h"
 #include "platform/ProcessEnd.h"
@@ -88,6 +88,11 @@ void QNDController::init() {
     QNDLog(QStringLiteral("QND. Main Controller initialising..."));
     // No system version to check here: every system the program builds for will do.
     shutting_down.store(false);
+    // Known before this start writes to the data folder itself (the decoder list,
+    // the locations' folders; the lock is ours): a brand-new install has nothing to
+    // back up.
+    dataBeforeStart_ = DataBackup::holdsData(
+        qnd::paths::dataFolder(), {qnd::InstanceLock::lockFilePath(QStringLiteral("QND2"))});
 
     // The store's diagnostics go to the console trace like every other.
     StoreTrace::setHook([](const QString& line) { QNDLog(line); });
@@ -294,6 +299,9 @@ void QNDController::continueBoot() {
 
     launchCC();
     if (!settings().boolForKey(QStringLiteral("CCWinOpen"))) hideCC();
+    // The menus stay within reach: with no other window carrying them open, the main
+    // window is shown whatever CCWinOpen says.
+    showMenusIfNoneShown();
 
     launchStats();
     launchStatsManagerThread();
@@ -312,9 +320,8 @@ void QNDController::continueBoot() {
 // ---- The checks that may end the start-up ----
 
 void QNDController::checkForBackup() {
-    if (!installed) return;
+    if (!installed || !dataBeforeStart_) return;
     const QString dataFolder = qnd::paths::dataFolder();
-    if (!QFileInfo(dataFolder).isDir()) return;
     const QString backup = DataBackup::backupPath(dataFolder, now());
 
     const QString question = shortKeyText(

@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gauges/panel/GaugePanelWidget.h"
 
@@ -35,6 +37,7 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
 
     QMenu* window = menuBar()->addMenu(tr("&Window"));
     showGauges_ = window->addAction(tr("Current Conditions"));
+    showStats_ = window->addAction(tr("Statistics"));
     showLog_ = window->addAction(tr("Log"));
 
     customGraphs_ = menuBar()->addMenu(tr("Custom Graphs"));
@@ -54,4 +57,48 @@ QString QNDMainWindow::statusText() const {
 void QNDMainWindow::fitToPanel() {
     gauges_->updateGeometry();
     adjustSize();
+}
+
+QMenuBar* QNDMainWindow::addMenusTo(QWidget& window) const {
+    auto* bar = new QMenuBar(&window);
+    // The same menus, not copies: what other parts add to them shows in both.
+    bar->addActions(menuBar()->actions());
+    if (window.layout()) window.layout()->setMenuBar(bar);
+    return bar;
+}
+
+// ---- MenuWindows ----
+
+MenuWindows::MenuWindows(std::function<bool()> askQuit, std::function<void()> quit,
+                         std::function<bool()> quitting, QObject* parent)
+    : QObject(parent),
+      askQuit_(std::move(askQuit)),
+      quit_(std::move(quit)),
+      quitting_(std::move(quitting)) {}
+
+MenuWindows::~MenuWindows() = default;
+
+void MenuWindows::add(QWidget& window) {
+    windows_.push_back(&window);
+    window.installEventFilter(this);
+    connect(&window, &QObject::destroyed, this, [this, gone = static_cast<QObject*>(&window)] {
+        std::erase_if(windows_, [gone](const QWidget* w) { return w == gone; });
+    });
+}
+
+bool MenuWindows::anyShown() const {
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [](const QWidget* window) { return window->isVisible(); });
+}
+
+bool MenuWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || (quitting_ && quitting_())) return false;
+    for (const QWidget* window : windows_) {
+        if (window != watched && window->isVisible()) return false;
+    }
+    if (!askQuit_ || !askQuit_()) return false;  // kept running: the window closes
+    // The window stays while the program quits.
+    event->ignore();
+    if (quit_) quit_();
+    return true;
 }

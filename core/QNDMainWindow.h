@@ -7,15 +7,23 @@
 // The window takes the panel's size, and follows it when the solar gauges widen the
 // panel. Closing the window hides it; the program quits only through Quit.
 //
-// Thread-safety: a widget; main thread only.
+// A Linux desktop has no menu bar of its own: the menus are reachable only through
+// a window that carries them. The same menus are put on the log window
+// (addMenusTo), and MenuWindows keeps one of those windows within reach.
+//
+// Thread-safety: widgets; main thread only.
 
 #include <QMainWindow>
+#include <QObject>
+#include <functional>
+#include <vector>
 
 class GaugePanelWidget;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class currentConditionsView;
 
 class QNDMainWindow final : public QMainWindow {
@@ -29,6 +37,7 @@ public:
     QAction* quitAction() const { return quit_; }
     QAction* showLogAction() const { return showLog_; }
     QAction* showGaugesAction() const { return showGauges_; }
+    QAction* showStatsAction() const { return showStats_; }
     QMenu* customGraphsMenu() const { return customGraphs_; }
     QMenu* toolMenu() const { return tools_; }
     QCheckBox* gaugesResetMinMax() const { return resetMinMax_; }
@@ -37,6 +46,9 @@ public:
     QString statusText() const;
     /// Fits the window to the panel after it grew or shrank for the solar gauges.
     void fitToPanel();
+    /// Puts this window's menus on the top of `window` (which must have a layout);
+    /// they act as they do here.
+    QMenuBar* addMenusTo(QWidget& window) const;
 
 private:
     GaugePanelWidget* gauges_;
@@ -46,6 +58,36 @@ private:
     QAction* quit_;
     QAction* showLog_;
     QAction* showGauges_;
+    QAction* showStats_;
     QMenu* customGraphs_;
     QMenu* tools_;
+};
+
+/// The windows that carry the menus. Closing the last of them that is shown would
+/// leave the program running with no way to its menus: it asks first whether to
+/// quit or to keep running in the background (starting QND2 again brings a window
+/// back).
+class MenuWindows final : public QObject {
+    Q_OBJECT
+public:
+    /// `askQuit` asks the question and answers true for quit; `quit` runs the
+    /// program's quit; `quitting` is true once it runs (the application then closes
+    /// every window on its way out, and they close without a question).
+    MenuWindows(std::function<bool()> askQuit, std::function<void()> quit,
+                std::function<bool()> quitting, QObject* parent = nullptr);
+    ~MenuWindows() override;
+
+    /// Watches `window`'s closing, for as long as it lives.
+    void add(QWidget& window);
+    /// True when one of the windows is shown.
+    bool anyShown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool()> askQuit_;
+    std::function<void()> quit_;
+    std::function<bool()> quitting_;
+    std::vector<QWidget*> windows_;  // until each is destroyed
 };

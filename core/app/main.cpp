@@ -1,12 +1,55 @@
-// The process entry of QND2: signals, the application, the system's sleep and wake
-// notices, then the controller's start-up stages.
+// The process entry of QND2: signals, the application, one QND2 per home, the
+// system's sleep and wake notices, then the controller's start-up stages.
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <csignal>
+#include <cstdio>
 
 #include "core/QNDController.h"
 #include "platform/Defaults.h"
+#include "platform/EndSignals.h"
+#include "platform/InstanceLock.h"
 #include "platform/PowerNotices.h"
+
+namespace {
+
+/// A reason QND2 cannot start, on the error stream and, where someone can see it,
+/// in a message box.
+void tellTheUser(const QString& text) {
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("QND"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+/// Takes the home's lock; false when QND2 must not run (the user has been told).
+bool takeTheHomesLock(qnd::InstanceLock& instance) {
+    const qnd::Result<bool> locked = instance.acquire();
+    if (!locked.ok()) {
+        tellTheUser(QStringLiteral("QND cannot start: %1").arg(locked.status.message()));
+        return false;
+    }
+    if (locked.value) return true;
+    const QString who = instance.holderPid() > 0
+                            ? QStringLiteral(" (process %1)").arg(instance.holderPid())
+                            : QString();
+    const QString what = instance.askHolderToComeForward()
+                             ? QStringLiteral("Its window has been brought to the front.")
+                             : QStringLiteral("It did not answer the request to show its window.");
+    tellTheUser(QStringLiteral("QND is already running for this home folder%1, on the data in "
+                               "%2. A second one would store every sample twice, so this one "
+                               "quits. %3")
+                    .arg(who, QFileInfo(instance.lockFilePath()).absolutePath(), what));
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A closed pipe or an ended child process must never end the program. Child
@@ -22,7 +65,26 @@ int main(int argc, char** argv) {
     // The program runs unattended: closing its windows does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Before anything reads or writes the data folder or the settings.
+    qnd::InstanceLock instance(QStringLiteral("QND2"));
+    if (!takeTheHomesLock(instance)) return 1;
+
     QNDController controller;
+
+    // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.
+    qnd::EndSignals endSignals([&controller](int) { controller.QNDQuit(); });
+    if (const qnd::Status started = endSignals.start(); !started.ok()) {
+        std::fprintf(stderr, "QND: %s Signals end the program without its orderly quit.\n",
+                     started.message().toLocal8Bit().constData());
+    }
+
+    // A later start on this home asks for our window.
+    if (const qnd::Status listening = instance.listen([&controller] { controller.comeForward(); });
+        !listening.ok()) {
+        std::fprintf(stderr, "QND: %s A second start cannot bring this one's window forward.\n",
+                     listening.message().toLocal8Bit().constData());
+    }
+
     qnd::PowerNotices notices;
     // Without the notices the program runs on; the controller says so in the log.
     controller.registerForSleepAndWake(notices);

@@ -11,31 +11,18 @@
 // are not waited for (the grid is the clock service's own tests' business).
 
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 
 #include <QDateTime>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMap>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
-#include <csignal>
-#include <functional>
 #include <limits>
 #include <string>
 #include <variant>
-#include <vector>
 
-#include "peers/console_sim/ConsoleSimProcess.h"
+#include "app/qnd2_fixture.h"
 #include "peers/console_sim/Settings.h"
 #include "peers/console_sim/WeatherModel.h"
-#include "platform/Paths.h"
 #include "store/DMSample.h"
 #include "store/MonthFile.h"
 #include "support/TestSupport.h"
@@ -43,10 +30,6 @@
 namespace qnd::test {
 namespace {
 
-// Safety nets for a broken program, never measures of anything.
-constexpr int kStartUpLimit_ms = 60000;
-constexpr int kSamplesLimit_ms = 120000;
-constexpr int kPollStep_ms = 500;
 // The first sample after start-up; any later one already stored is checked too.
 constexpr int kSamplesWanted = 1;
 // A line's reading was taken within its minute or just before it (the sampling
@@ -56,7 +39,7 @@ constexpr qint64 kWindow_s = 120;
 // The simulator's settings, given to it and to the test's copy of its weather
 // model alike. Rain is switched off, so the rain columns must read 0, and the
 // console's archive is empty, so every line in the month file is a live sample.
-const QList<QPair<QString, QString>> kSimulatorSettings = {
+const SettingsList kSimulatorSettings = {
     {QStringLiteral("seed"), QStringLiteral("7")},
     {QStringLiteral("rain_peak_mm_per_hour"), QStringLiteral("0")},
     {QStringLiteral("archive_records"), QStringLiteral("0")},
@@ -193,147 +176,18 @@ QDateTime naive(const QDateTime& local) {
     return QDateTime(local.date(), local.time(), QTimeZone::utc());
 }
 
-struct MonthFileFound {
-    QString path;
-    int year = 0;
-    int month = 0;
-};
-
-/// The month files of the station location (Location1/<year>/<month>_QND_Data.qn2).
-std::vector<MonthFileFound> monthFiles(const QString& home) {
-    static const QRegularExpression name(QStringLiteral("^(\\d+)_QND_Data\\.qn2$"));
-    std::vector<MonthFileFound> found;
-    QDirIterator it(home + QStringLiteral("/Library/QNDData/Location1"), {QStringLiteral("*.qn2")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo file(it.next());
-        const QRegularExpressionMatch m = name.match(file.fileName());
-        bool yearOk = false;
-        const int year = QFileInfo(file.absolutePath()).fileName().toInt(&yearOk);
-        if (m.hasMatch() && yearOk) found.push_back({file.filePath(), year, m.captured(1).toInt()});
-    }
-    return found;
-}
-
-class QND2Sampling : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (qnd_.state() != QProcess::NotRunning) {
-            qnd_.kill();
-            qnd_.waitForFinished(10000);
-        }
-        sim_.stop();
-    }
-
-    /// Settings for a first start that asks nothing: the station is the simulator,
-    /// no first-run question or new-version backup, no other location fetched over
-    /// the internet, no data server, no relauncher, and the log copied to the
-    /// console trace so that its lines can be read from outside.
-    bool writeSettings(const QString& home) {
-        QSettings ini(home + QStringLiteral("/.config/Quillmoor/QND2.conf"), QSettings::IniFormat);
-        const QList<QPair<QString, QString>> values = {
-            {QStringLiteral("stationDriverName1"), QStringLiteral("Davis WeatherLink I.P.")},
-            {QStringLiteral("stationIPAddress1"), sim_.address()},
-            {QStringLiteral("SampleTime"), QStringLiteral("60")},
-            // The program's build number, so no "new version" backup is offered.
-            {QStringLiteral("buildNumber"), QStringLiteral("1813")},
-            {QStringLiteral("docsVersion"), QStringLiteral("9")},
-            {QStringLiteral("locationSet"), QStringLiteral("YES")},
-            {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
-            {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
-            {QStringLiteral("QNDServer"), QStringLiteral("NO")},
-            {QStringLiteral("kicker"), QStringLiteral("NO")},
-            {QStringLiteral("CopyLogCB"), QStringLiteral("YES")},
-        };
-        for (const auto& [key, value] : values) ini.setValue(key, value);
-        ini.sync();
-        return ini.status() == QSettings::NoError;
-    }
-
-    bool startQND2(const QString& home) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        qnd_.setProcessEnvironment(env);
-        qnd_.setProcessChannelMode(QProcess::MergedChannels);
-        qnd_.setWorkingDirectory(home);
-        // Should this test process be killed (a runner's time limit), QND2 goes with it.
-        qnd_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        qnd_.start(paths::binDir() + QStringLiteral("/QND2"), {});
-        return qnd_.waitForStarted(10000);
-    }
-
-    QString output() {
-        output_ += QString::fromLocal8Bit(qnd_.readAll());
-        return output_;
-    }
-
-    /// What QND2 printed (its console trace, with the log copied into it), the
-    /// simulator's counters and clock, for a failure message.
-    std::string diagnosis() {
-        QString text = output();
-        constexpr qsizetype kTail = 12000;
-        if (text.size() > kTail) text = QStringLiteral("...") + text.right(kTail);
-        QStringList counters;
-        const QMap<QString, qint64> stats = sim_.stats();
-        for (auto it = stats.begin(); it != stats.end(); ++it)
-            counters << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
-        QString state =
-            qnd_.state() == QProcess::NotRunning
-                ? QStringLiteral("QND2 ended (exit %1, %2)")
-                      .arg(qnd_.exitCode())
-                      .arg(qnd_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
-                                                                     : QStringLiteral("crashed"))
-                : QStringLiteral("QND2 still running");
-        return QStringLiteral("%1\nsimulator: %2; console clock %3\n--- QND2 output ---\n%4")
-            .arg(state, counters.join(QLatin1Char(' ')), sim_.clock().toString(Qt::ISODate), text)
-            .toStdString();
-    }
-
-    /// Polls (in short steps, running events so QND2's output is read) until `done`
-    /// holds, QND2 ends, or the limit passes.
-    bool pollUntil(const std::function<bool()>& done, int limit_ms) {
-        QElapsedTimer sinceCheck;
-        sinceCheck.start();
-        bool result = done();
-        waitUntil(
-            [&] {
-                if (result || qnd_.state() == QProcess::NotRunning) return true;
-                if (sinceCheck.elapsed() < kPollStep_ms) return false;
-                sinceCheck.restart();
-                result = done();
-                return result;
-            },
-            limit_ms);
-        return result;
-    }
-
-    int storedLines(const QString& home) {
-        int lines = 0;
-        for (const MonthFileFound& f : monthFiles(home))
-            lines += std::max(0, monthfile::get_number_of_entries_from_qn2_file(f.path));
-        return lines;
-    }
-
-    ConsoleSimProcess sim_;
-    QProcess qnd_;
-    QString output_;
-};
+using QND2Sampling = QND2Test;
 
 TEST_F(QND2Sampling, StoresTheSimulatorsWeatherInTheStationLocationsMonthFile) {
-    QStringList simArguments;
     consolesim::Settings model;
-    for (const auto& [key, value] : kSimulatorSettings) {
-        simArguments << QStringLiteral("--set") << key + QLatin1Char('=') + value;
+    for (const auto& [key, value] : kSimulatorSettings)
         ASSERT_EQ(consolesim::applySetting(model, key, value), QString());
-    }
-    ASSERT_TRUE(sim_.start(simArguments)) << sim_.errorText().toStdString();
+    ASSERT_TRUE(startSimulator(kSimulatorSettings)) << sim_.errorText().toStdString();
     const QDateTime startedLocal = QDateTime::currentDateTime();
 
     const QString home = makeScratchFolder(QStringLiteral("qnd2-home"));
-    ASSERT_TRUE(writeSettings(home));
-    ASSERT_TRUE(startQND2(home)) << qnd_.errorString().toStdString();
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
 
     ASSERT_TRUE(pollUntil([&] { return output().contains(QLatin1String("QND is running...")); },
                           kStartUpLimit_ms))

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSemaphore>
 
 #include "core/BootWindow.h"
 #include "core/ControllerAlerts.h"
+#include "core/LogWindow.h"
 #include "core/PortMessageIds.h"
 #include "core/QNDMainWindow.h"
 #include "core/controller_fixture.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "store/windows/StatsWindow.h"
 #include "support/TestSupport.h"
 
 using namespace controller_test;
@@ -100,6 +105,165 @@ TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
     for (const char* folder : {"/QNDCustomWeb", "/QNDMedia/Pictures", "/QNDWeb"}) {
         EXPECT_TRUE(QDir(support + QLatin1String(folder)).exists()) << folder;
     }
+}
+
+// ---- The backup question of a new build ----
+
+struct FirstStartCase {
+    const char* name;
+    QStringList files;  // below the data folder before the start; "" the folder alone
+    bool asked;
+};
+
+class FirstStartTest : public ControllerTest, public ::testing::WithParamInterface<FirstStartCase> {
+protected:
+    FirstStartTest() {
+        setting("buildNumber", nullptr);
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+    }
+    ~FirstStartTest() override {
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+        for (const QString& entry :
+             QDir(qnd::paths::library()).entryList({QStringLiteral("QNDData_Backup_*")}))
+            QDir(qnd::paths::library() + QLatin1Char('/') + entry).removeRecursively();
+    }
+};
+
+TEST_P(FirstStartTest, AsksForABackupOnlyWhenThereIsDataToBackUp) {
+    const FirstStartCase c = GetParam();
+    const QString data = qnd::paths::dataFolder();
+    for (const QString& file : c.files) {
+        if (file.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Location1/2024")));
+        } else {
+            ASSERT_TRUE(qnd::test::writeFile(data + QLatin1Char('/') + file, QByteArray("x")));
+        }
+    }
+    alertAnswers_ = {1};  // Skip Backup, should it be asked
+    startUp();
+    QStringList titles;
+    for (const AlertRequest& a : alerts_) titles.append(a.title);
+    EXPECT_EQ(titles.contains(QStringLiteral("QND Updated")), c.asked)
+        << titles.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(ends_.isEmpty());
+    // The new build is noted either way: the next start asks nothing.
+    EXPECT_EQ(qnd::Defaults::standard().integerForKey(QStringLiteral("buildNumber")), 1813);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewBuild, FirstStartTest,
+    ::testing::Values(FirstStartCase{"brand_new_install", {}, false},
+                      FirstStartCase{"folders_without_files", {QString()}, false},
+                      FirstStartCase{
+                          "a_month_file", {QStringLiteral("Location1/2019/3_QND_Data.qn2")}, true},
+                      FirstStartCase{"a_journal", {QStringLiteral("Journal.xml")}, true}),
+    clocklog_test::CaseName());
+
+// ---- The menus stay within reach ----
+
+struct MenuWindowCase {
+    const char* name;
+    const char* logWinOpen;
+    const char* CCWinOpen;
+    bool mainShown;
+    bool logShown;
+};
+
+class MenuWindowTest : public ControllerTest,
+                       public ::testing::WithParamInterface<MenuWindowCase> {};
+
+TEST_P(MenuWindowTest, AWindowWithTheMenusIsShownAtStart) {
+    const MenuWindowCase c = GetParam();
+    setting("logWinOpen", c.logWinOpen);
+    setting("CCWinOpen", c.CCWinOpen);
+    ASSERT_TRUE(bootToRunning());
+    EXPECT_EQ(controller().mainWindow()->isVisible(), c.mainShown);
+    EXPECT_EQ(controller().logWindow()->isVisible(), c.logShown);
+    EXPECT_TRUE(controller().menuWindows()->anyShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, MenuWindowTest,
+    ::testing::Values(MenuWindowCase{"nothing_else_open", "NO", "NO", true, false},
+                      MenuWindowCase{"the_log_carries_them", "YES", "NO", false, true},
+                      MenuWindowCase{"the_gauges_open", "NO", "YES", true, false},
+                      MenuWindowCase{"both_open", "YES", "YES", true, true}),
+    clocklog_test::CaseName());
+
+TEST_F(StartupTest, TheLogWindowCarriesTheMainWindowsMenus) {
+    startUp();
+    const auto* bar = controller().logWindow()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->actions(), controller().mainWindow()->menuBar()->actions());
+    // Quit is among them, and the statistics window opens from them.
+    QStringList items;
+    for (const QAction* menu : bar->actions()) {
+        for (const QAction* item : menu->menu()->actions()) items.append(item->text());
+    }
+    EXPECT_TRUE(items.contains(QStringLiteral("Quit QND")))
+        << items.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("Statistics")))
+        << items.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(StartupTest, TheStatisticsOpenFromTheMenuAndReopenAtTheNextStart) {
+    setting("StatsWinOpen", "NO");
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(controller().statsWindow(), nullptr);
+    EXPECT_FALSE(controller().statsWindow()->isVisible());
+    controller().mainWindow()->showStatsAction()->trigger();
+    EXPECT_TRUE(controller().statsWindow()->isVisible());
+    EXPECT_TRUE(qnd::Defaults::standard().boolForKey(QStringLiteral("StatsWinOpen")));
+}
+
+struct LastWindowCase {
+    const char* name;
+    int answer;  // 0 Keep Running, 1 Quit QND
+    bool quits;
+};
+
+class LastMenuWindowTest : public ControllerTest,
+                           public ::testing::WithParamInterface<LastWindowCase> {};
+
+TEST_P(LastMenuWindowTest, ClosingItAsksWhetherToQuit) {
+    const LastWindowCase c = GetParam();
+    setting("logWinOpen", "NO");
+    setting("CCWinOpen", "NO");
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_TRUE(controller().mainWindow()->isVisible());
+    const qsizetype before = alerts_.size();
+    alertAnswers_ = {c.answer};
+    controller().mainWindow()->close();
+
+    ASSERT_EQ(alerts_.size(), before + 1);
+    EXPECT_EQ(alerts_.last().title, QStringLiteral("Keep QND running?"));
+    EXPECT_EQ(alerts_.last().buttons,
+              QStringList({QStringLiteral("Keep Running"), QStringLiteral("Quit QND")}));
+    EXPECT_EQ(controller().shuttingDown(), c.quits);
+    EXPECT_EQ(count(QStringLiteral("QND - shutdown complete...")), c.quits ? 1 : 0);
+    // Kept running, the window goes; quitting, it stays until the end.
+    EXPECT_EQ(controller().mainWindow()->isVisible(), c.quits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, LastMenuWindowTest,
+                         ::testing::Values(LastWindowCase{"keep_running", 0, false},
+                                           LastWindowCase{"quit", 1, true}),
+                         clocklog_test::CaseName());
+
+TEST_F(StartupTest, ClosingAWindowWithTheMenusWhileAnotherIsOpenAsksNothing) {
+    setting("logWinOpen", "YES");
+    setting("CCWinOpen", "YES");
+    ASSERT_TRUE(bootToRunning());
+    const qsizetype before = alerts_.size();
+    controller().mainWindow()->close();
+    EXPECT_FALSE(controller().mainWindow()->isVisible());
+    // The log window is now the last one with the menus.
+    alertAnswers_ = {0};
+    controller().logWindow()->close();
+    ASSERT_EQ(alerts_.size(), before + 1);
+    EXPECT_EQ(alerts_.last().title, QStringLiteral("Keep QND running?"));
+    EXPECT_FALSE(controller().logWindow()->isVisible());
+    EXPECT_FALSE(controller().shuttingDown());
 }
 
 TEST_F(StartupTest, AStationThatDoesNotAnswerIsForgottenAndTheSetUpWindowOpens) {

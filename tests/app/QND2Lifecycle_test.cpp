@@ -1,0 +1,188 @@
+// End to end, the real QND2 offscreen in a scratch home against the console
+// simulator: the newcomer's first start on a fresh home, set up as scripts/demo
+// sets it up, reaches stored samples with nobody to answer a question; the end
+// signals quit in order, and a second signal during the quit ends it at once; a
+// second QND2 on the same home leaves it alone and asks the first to come forward.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <csignal>
+
+#include "app/qnd2_fixture.h"
+#include "platform/InstanceLock.h"
+#include "support/TestSupport.h"
+
+namespace qnd::test {
+namespace {
+
+const QString kShuttingDown = QStringLiteral("QND is shutting down - please wait...");
+const QString kShutdownComplete = QStringLiteral("QND - shutdown complete...");
+const QString kCameForward = QStringLiteral(
+    "QND was started again on this home folder; this one runs on and comes to the front.");
+
+class QND2Lifecycle : public QND2Test {
+protected:
+    /// A quiet start on a fresh home, up to its first stored sample.
+    void startToFirstSample(const QString& home) {
+        ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
+            << sim_.errorText().toStdString();
+        ASSERT_TRUE(writeSettings(home, quietSettings()));
+        ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+        ASSERT_TRUE(
+            pollUntil([&] { return storedLines(home) >= 1; }, kStartUpLimit_ms + kSamplesLimit_ms))
+            << "QND2 stored no sample\n"
+            << diagnosis();
+    }
+};
+
+/// HOME pointed at a folder of the test's for the life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& home) : saved_(qgetenv("HOME")) {
+        qputenv("HOME", home.toLocal8Bit());
+    }
+    ~ScopedHome() { qputenv("HOME", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+struct FileState {
+    QByteArray bytes;
+    QDateTime modified;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const QString& path) {
+    return {readFile(path), QFileInfo(path).lastModified()};
+}
+
+TEST_F(QND2Lifecycle, AFirstStartOnAFreshHomeReachesItsFirstSampleUnattended) {
+    ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
+        << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-fresh-home"));
+    ASSERT_FALSE(QDir(home + QStringLiteral("/Library")).exists());
+    ASSERT_TRUE(writeSettings(home, demoSettings()));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+
+    ASSERT_TRUE(
+        pollUntil([&] { return storedLines(home) >= 1; }, kStartUpLimit_ms + kSamplesLimit_ms))
+        << "QND2 stored no sample on a fresh home\n"
+        << diagnosis();
+    EXPECT_TRUE(qnd_.running()) << diagnosis();
+}
+
+// ---- The end signals ----
+
+class QND2SignalTest : public QND2Lifecycle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QND2SignalTest, QuitsInOrderAndWritesTheMinutesItHolds) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-signal-home"));
+    ASSERT_NO_FATAL_FAILURE(startToFirstSample(home));
+    ASSERT_FALSE(monthFiles(home).empty());
+    const QString month = monthFiles(home).front().path;
+    const QDateTime signalled = QDateTime::currentDateTime();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), GetParam()), 0);
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+    EXPECT_TRUE(output().contains(kShuttingDown)) << diagnosis();
+    EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
+    // The station's month was saved on the way out.
+    EXPECT_GE(QFileInfo(month).lastModified(), signalled.addSecs(-1)) << month.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QND2SignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(p.param == SIGINT    ? "SIGINT"
+                                                : p.param == SIGTERM ? "SIGTERM"
+                                                                     : "SIGHUP");
+                         });
+
+TEST_F(QND2Lifecycle, ASecondSignalDuringTheQuitEndsAtOnce) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-twice-home"));
+    ASSERT_NO_FATAL_FAILURE(startToFirstSample(home));
+    const auto pid = static_cast<pid_t>(qnd_.process().processId());
+
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    // The quit holds the program for seconds before it completes.
+    ASSERT_TRUE(pollUntil([&] { return output().contains(kShuttingDown); }, kQuitLimit_ms))
+        << diagnosis();
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::CrashExit) << diagnosis();
+    EXPECT_FALSE(output().contains(kShutdownComplete)) << diagnosis();
+}
+
+// ---- One QND2 per home ----
+
+TEST_F(QND2Lifecycle, ASecondStartLeavesTheDataAloneAndAsksTheRunningOneToComeForward) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-held-home"));
+    ASSERT_TRUE(startSimulator({}));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    const QString month = home + QStringLiteral("/Library/QNDData/Location1/2024/3_QND_Data.qn2");
+    ASSERT_TRUE(writeFile(month, QByteArray("a month of data\n")));
+    const QString settingsFile = home + QStringLiteral("/.config/Quillmoor/QND2.conf");
+
+    // The running one stands here as the lock's holder: this test process.
+    int cameForward = 0;
+    qnd::InstanceLock running(QStringLiteral("QND2"));
+    {
+        ScopedHome scoped(home);
+        const qnd::Result<bool> taken = running.acquire();
+        ASSERT_TRUE(taken.ok() && taken.value) << taken.status.message().toStdString();
+        ASSERT_TRUE(running.listen([&] { ++cameForward; }).ok());
+    }
+    const FileState monthBefore = stateOf(month);
+    const FileState settingsBefore = stateOf(settingsFile);
+
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    ASSERT_TRUE(waitForEnd(qnd_, kStartUpLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+    EXPECT_NE(qnd_.process().exitCode(), 0) << diagnosis();
+    EXPECT_TRUE(output().contains(QStringLiteral("QND is already running for this home folder")))
+        << diagnosis();
+    EXPECT_EQ(cameForward, 1);
+    EXPECT_TRUE(stateOf(month) == monthBefore);
+    EXPECT_TRUE(stateOf(settingsFile) == settingsBefore);
+    EXPECT_EQ(sim_.stat(QStringLiteral("connections")), 0);
+}
+
+TEST_F(QND2Lifecycle, AStaleLockIsTakenOverAndTheRunningOneComesForwardForASecond) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-stale-home"));
+    // The lock of a QND2 that crashed: its process is gone.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(writeFile(
+        home + QStringLiteral("/Library/QNDData/QND2.lock"),
+        QByteArray::number(pid) + "\nQND2\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+
+    ASSERT_TRUE(startSimulator({}));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return output().contains(QLatin1String("QND is running...")); },
+                          kStartUpLimit_ms))
+        << diagnosis();
+
+    QND2Run second;
+    ASSERT_TRUE(second.start(home));
+    ASSERT_TRUE(waitForEnd(second, kStartUpLimit_ms)) << diagnosis(second);
+    EXPECT_NE(second.process().exitCode(), 0) << diagnosis(second);
+    EXPECT_TRUE(
+        second.output().contains(QStringLiteral("Its window has been brought to the front.")))
+        << diagnosis(second);
+    EXPECT_TRUE(pollUntil([&] { return output().contains(kCameForward); }, kStartUpLimit_ms))
+        << diagnosis();
+    EXPECT_TRUE(qnd_.running()) << diagnosis();
+}
+
+}  // namespace
+}  // namespace qnd::test

@@ -1,0 +1,175 @@
+#include "app/qnd2_fixture.h"
+
+#include <sys/prctl.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <algorithm>
+#include <csignal>
+
+#include "platform/Paths.h"
+#include "store/MonthFile.h"
+#include "support/TestSupport.h"
+
+namespace qnd::test {
+
+namespace {
+constexpr int kPollStep_ms = 500;
+}  // namespace
+
+std::vector<MonthFileFound> monthFiles(const QString& home) {
+    static const QRegularExpression name(QStringLiteral("^(\\d+)_QND_Data\\.qn2$"));
+    std::vector<MonthFileFound> found;
+    QDirIterator it(home + QStringLiteral("/Library/QNDData/Location1"), {QStringLiteral("*.qn2")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        const QRegularExpressionMatch m = name.match(file.fileName());
+        bool yearOk = false;
+        const int year = QFileInfo(file.absolutePath()).fileName().toInt(&yearOk);
+        if (m.hasMatch() && yearOk) found.push_back({file.filePath(), year, m.captured(1).toInt()});
+    }
+    return found;
+}
+
+int storedLines(const QString& home) {
+    int lines = 0;
+    for (const MonthFileFound& f : monthFiles(home))
+        lines += std::max(0, monthfile::get_number_of_entries_from_qn2_file(f.path));
+    return lines;
+}
+
+// ---- QND2Run ----
+
+QND2Run::~QND2Run() {
+    kill();
+}
+
+bool QND2Run::start(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setWorkingDirectory(home);
+    // Should this test process be killed (a runner's time limit), QND2 goes with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process_.start(paths::binDir() + QStringLiteral("/QND2"), {});
+    return process_.waitForStarted(10000);
+}
+
+QString QND2Run::output() {
+    output_ += QString::fromLocal8Bit(process_.readAll());
+    return output_;
+}
+
+QString QND2Run::state() const {
+    if (process_.state() != QProcess::NotRunning) return QStringLiteral("QND2 still running");
+    return QStringLiteral("QND2 ended (exit %1, %2)")
+        .arg(process_.exitCode())
+        .arg(process_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
+                                                           : QStringLiteral("crashed"));
+}
+
+void QND2Run::kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+// ---- QND2Test ----
+
+void QND2Test::TearDown() {
+    qnd_.kill();
+    sim_.stop();
+}
+
+bool QND2Test::startSimulator(const SettingsList& settings) {
+    QStringList arguments;
+    for (const auto& [key, value] : settings)
+        arguments << QStringLiteral("--set") << key + QLatin1Char('=') + value;
+    return sim_.start(arguments);
+}
+
+bool QND2Test::writeSettings(const QString& home, const SettingsList& values) {
+    QSettings ini(home + QStringLiteral("/.config/Quillmoor/QND2.conf"), QSettings::IniFormat);
+    for (const auto& [key, value] : values) ini.setValue(key, value);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+SettingsList QND2Test::quietSettings() const {
+    return {
+        {QStringLiteral("stationDriverName1"), QStringLiteral("Davis WeatherLink I.P.")},
+        {QStringLiteral("stationIPAddress1"), sim_.address()},
+        {QStringLiteral("SampleTime"), QStringLiteral("60")},
+        // The program's build number, so no "new version" backup is offered.
+        {QStringLiteral("buildNumber"), QStringLiteral("1813")},
+        {QStringLiteral("docsVersion"), QStringLiteral("9")},
+        {QStringLiteral("locationSet"), QStringLiteral("YES")},
+        {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
+        {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
+        {QStringLiteral("QNDServer"), QStringLiteral("NO")},
+        {QStringLiteral("kicker"), QStringLiteral("NO")},
+        {QStringLiteral("CopyLogCB"), QStringLiteral("YES")},
+    };
+}
+
+SettingsList QND2Test::demoSettings() const {
+    return {
+        {QStringLiteral("stationDriverName1"), QStringLiteral("Davis WeatherLink I.P.")},
+        {QStringLiteral("stationIPAddress1"), sim_.address()},
+        {QStringLiteral("SampleTime"), QStringLiteral("60")},
+        {QStringLiteral("CCWinOpen"), QStringLiteral("YES")},
+        {QStringLiteral("StatsWinOpen"), QStringLiteral("YES")},
+        {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
+        {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
+        {QStringLiteral("QNDServer"), QStringLiteral("NO")},
+        {QStringLiteral("CopyLogCB"), QStringLiteral("YES")},
+    };
+}
+
+std::string QND2Test::diagnosis(QND2Run& run) {
+    QString text = run.output();
+    constexpr qsizetype kTail = 12000;
+    if (text.size() > kTail) text = QStringLiteral("...") + text.right(kTail);
+    QStringList counters;
+    const QMap<QString, qint64> stats = sim_.stats();
+    for (auto it = stats.begin(); it != stats.end(); ++it)
+        counters << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    return QStringLiteral("%1\nsimulator: %2; console clock %3\n--- QND2 output ---\n%4")
+        .arg(run.state(), counters.join(QLatin1Char(' ')), sim_.clock().toString(Qt::ISODate), text)
+        .toStdString();
+}
+
+bool QND2Test::pollUntil(QND2Run& run, const std::function<bool()>& done, int limit_ms) {
+    QElapsedTimer sinceCheck;
+    sinceCheck.start();
+    bool result = done();
+    waitUntil(
+        [&] {
+            if (result || !run.running()) return true;
+            if (sinceCheck.elapsed() < kPollStep_ms) return false;
+            sinceCheck.restart();
+            result = done();
+            return result;
+        },
+        limit_ms);
+    // What it did just before it ended counts too.
+    if (!result && !run.running()) result = done();
+    return result;
+}
+
+bool QND2Test::waitForEnd(QND2Run& run, int limit_ms) {
+    const bool ended = waitUntil([&] { return !run.running(); }, limit_ms);
+    run.output();
+    return ended;
+}
+
+}  // namespace qnd::test

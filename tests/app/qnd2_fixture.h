@@ -1,0 +1,100 @@
+#pragma once
+// The real QND2, run offscreen in a scratch home against the console simulator on
+// loopback: starting it, reading what it prints (its console trace, with the log
+// copied into it), waiting on what it does, and the station location's month
+// files it writes.
+//
+// Waits poll with generous limits and stop as soon as their condition holds; the
+// limits are safety nets for a broken program, never measures of anything.
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "peers/console_sim/ConsoleSimProcess.h"
+
+namespace qnd::test {
+
+inline constexpr int kStartUpLimit_ms = 60000;
+inline constexpr int kSamplesLimit_ms = 120000;
+inline constexpr int kQuitLimit_ms = 30000;
+
+using SettingsList = QList<QPair<QString, QString>>;
+
+struct MonthFileFound {
+    QString path;
+    int year = 0;
+    int month = 0;
+};
+
+/// The month files of the station location (Location1/<year>/<month>_QND_Data.qn2).
+std::vector<MonthFileFound> monthFiles(const QString& home);
+/// The lines stored in them.
+int storedLines(const QString& home);
+
+/// One QND2 process, offscreen, its standard output and error merged.
+class QND2Run {
+public:
+    QND2Run() = default;
+    ~QND2Run();
+    QND2Run(const QND2Run&) = delete;
+    QND2Run& operator=(const QND2Run&) = delete;
+
+    bool start(const QString& home);
+    /// Everything it printed so far.
+    QString output();
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    QProcess& process() { return process_; }
+    /// "QND2 still running" or how it ended.
+    QString state() const;
+    void kill();
+
+private:
+    QProcess process_;
+    QString output_;
+};
+
+class QND2Test : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    /// The console simulator with `settings` (given as --set key=value).
+    bool startSimulator(const SettingsList& settings);
+    /// Settings written into the home's settings file (added to what is there).
+    bool writeSettings(const QString& home, const SettingsList& values);
+    /// A start that asks nothing: the station is the simulator, no first-run
+    /// question or new-version backup, no other location fetched over the
+    /// internet, no data server, no relauncher, and the log copied to the console
+    /// trace so that its lines can be read from outside.
+    SettingsList quietSettings() const;
+    /// What scripts/demo writes into a fresh home: the station is the simulator,
+    /// sampled every minute, with the gauges and the statistics open. To keep the
+    /// test on loopback, the other locations (fetched over the internet) and the
+    /// data server are off, and the log is copied to the console trace to be read.
+    SettingsList demoSettings() const;
+
+    bool startQND2(const QString& home) { return qnd_.start(home); }
+    QString output() { return qnd_.output(); }
+    /// What QND2 printed, the simulator's counters and clock, for a failure message.
+    std::string diagnosis() { return diagnosis(qnd_); }
+    std::string diagnosis(QND2Run& run);
+    /// Polls until `done` holds, the run ends, or the limit passes.
+    bool pollUntil(const std::function<bool()>& done, int limit_ms) {
+        return pollUntil(qnd_, done, limit_ms);
+    }
+    bool pollUntil(QND2Run& run, const std::function<bool()>& done, int limit_ms);
+    /// Waits until the run has ended.
+    bool waitForEnd(QND2Run& run, int limit_ms);
+
+    ConsoleSimProcess sim_;
+    QND2Run qnd_;
+};
+
+}  // namespace qnd::test
