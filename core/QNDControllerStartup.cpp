@@ -145,6 +145,13 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(bootLine);
     logDeferredWarnings();
+    // A settings file that could not be read was moved aside at start: the user is
+    // told before the program goes on as a new install.
+    if (const qnd::Status opened = settings().openStatus(); !opened.ok()) {
+        log_.do_log_entry(opened.message());
+        alert(AlertRequest::Style::Warning, tr("Settings Not Readable"), opened.message(),
+              {tr("OK")});
+    }
 
     download_running_flag = false;
     showBuildText();
