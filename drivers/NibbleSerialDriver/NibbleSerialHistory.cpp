@@ -299,7 +299,15 @@ bool NibbleSerialDriver::isStale(const QDateTime& wanted) const {
 
 bool NibbleSerialDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalReading* where) {
     if (!where) return false;
-    if (!have_archive_data && !downloadHistoricalWeather()) return false;
+    if (!have_archive_data) {
+        // Asked again for every minute of a gap: a download that failed is not
+        // repeated for each of them.
+        if (!mayFetchArchive()) return false;
+        if (!downloadHistoricalWeather()) {
+            archiveFetchFailed();
+            return false;
+        }
+    }
     std::memset(static_cast<void*>(where), 0, kHistoryRecordBytes);
     if (sortedArray.isEmpty() || wanted < dateOf(sortedArray.first())) return false;
     if (isStale(wanted)) return false;

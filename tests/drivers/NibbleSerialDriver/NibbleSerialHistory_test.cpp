@@ -377,17 +377,27 @@ TEST_F(NibbleHistory, ALoggerClockAheadOfTheComputerStopsTheDownloadForGood) {
     EXPECT_TRUE(received().isEmpty());
 }
 
-TEST_F(NibbleHistory, AFailedDownloadIsTriedAgainAtTheNextRequest) {
+TEST_F(NibbleHistory, AFailedDownloadIsTriedAgainOnceItsHoldIsOver) {
     setFiveRecords();
     driver->setTiming(silentTiming());
     ASSERT_TRUE(sim.setSilent(true));
+    host.logs.clear();
     HistoricalReading h;
     EXPECT_FALSE(history(periodsBefore(1), &h));
+    EXPECT_EQ(host.logs.filter(QStringLiteral("Could not read the station's archive")).size(), 1);
     ASSERT_TRUE(sim.setSilent(false));
     driver->setTiming(answeringTiming());
     received();
+    // The other minutes of the same gap are not a new download each.
+    for (int minute = 0; minute < 10; ++minute) {
+        EXPECT_FALSE(history(periodsBefore(1).addSecs(60 * minute), &h));
+    }
+    EXPECT_TRUE(received().isEmpty());
+    clock.advance(NibbleSerialDriver::kFailedArchiveHold_s);
     EXPECT_TRUE(history(periodsBefore(1), &h));
-    EXPECT_EQ(addressesOf(received()).front(), 0x6B2);
+    const std::vector<int> addresses = addressesOf(received());
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(addresses.front(), 0x6B2);
 }
 
 TEST_F(NibbleHistory, TheLogIsClearedAfterADownloadOnlyWhenTheSettingAsks) {
