@@ -653,7 +653,9 @@ void NetLoggerDriver::failurePath() {
                    kAdviceSubject, "QND: Sent station driver problem email",
                    "QND: Failed to send station driver problem email");
     }
-    if (resetSLABS() == 0) {
+    // The logger takes connections whether or not the console behind it answers:
+    // the reset has worked only when the console wakes on the new connection.
+    if (resetSLABS() == 0 && comms_.davis_wake_up(DavisFileDescriptor.load())) {
         if (myController) myController->logString(text("***Davis IP reset successful."));
         have_sent_initial_fail_email = false;
         sent_driver_failed_mail = false;
