@@ -173,7 +173,20 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         return true;
     }
 
-    const int n = info.count;
+    // The count is a byte the station keeps beside a ring of 175 slots: a count
+    // beyond the ring (a garbled header) would put the oldest record before slot 0.
+    int n = info.count;
+    if (n > ws2300::kArchiveSlots) {
+        ws2300Console(
+            qnd::cformat("Hist: the station reports %i records, more than its %i "
+                         "slots; reading the whole ring.",
+                         n, ws2300::kArchiveSlots));
+        if (myController)
+            myController->logString(
+                localised("The station's archive header reports more records than its ring "
+                          "holds; reading the whole ring."));
+        n = ws2300::kArchiveSlots;
+    }
     if (myController) myController->showHistoricalProgress(n);
     if (n < 2) {
         have_archive_data = true;

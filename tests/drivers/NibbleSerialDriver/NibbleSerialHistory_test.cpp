@@ -400,6 +400,29 @@ TEST_F(NibbleHistory, AFailedDownloadIsTriedAgainOnceItsHoldIsOver) {
     EXPECT_EQ(addresses.front(), 0x6B2);
 }
 
+TEST_F(NibbleHistory, ARecordCountBeyondTheRingReadsTheWholeRingOnce) {
+    ASSERT_TRUE(sim.fillRing(3)) << sim.lastError().toStdString();
+    Sim::ArchiveInfo info;
+    info.period_min = kPeriod;
+    info.next_min = 12;
+    info.latest = kLatest;
+    info.next_slot = 3;
+    info.count = 200;
+    ASSERT_TRUE(sim.setArchiveInfo(info)) << sim.lastError().toStdString();
+    host.logs.clear();
+    received();
+    HistoricalReading h;
+    ASSERT_TRUE(history(kLatest, &h));
+    const std::vector<int> addresses = addressesOf(received());
+    // Archive information, pressure correction, rain total and record r, then every
+    // slot once, the oldest (the next slot) first.
+    ASSERT_EQ(addresses.size(), 4u + 175u);
+    for (int k = 0; k < 175; ++k) {
+        EXPECT_EQ(addresses[4 + k], slotAddress((3 + k) % 175)) << k;
+    }
+    EXPECT_EQ(host.logs.filter(QStringLiteral("more records than its ring")).size(), 1);
+}
+
 TEST_F(NibbleHistory, TheLogIsClearedAfterADownloadOnlyWhenTheSettingAsks) {
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear);
