@@ -230,6 +230,8 @@ void StationPlugInManager::getImmediateWeather(WeatherReading& place) {
         channels = table_.number_of_channels;
         types = table_.channel_identifiers;
     }
+    // Taken before the driver lock: a channel may answer with it.
+    driverData_.refresh();
     // The driver's answers, all in one go and never beside one of its updates.
     double last_update_s;
     std::array<ChannelData, kMaxDriverChannels> data;
@@ -371,6 +373,7 @@ ChannelData StationPlugInManager::driverChannel(int index) const {
     }
     StationPlugInProtocol* driver = active();
     if (!driver) return {};
+    driverData_.refresh();
     // Before the first refresh nothing is running beside us but a possible update.
     StationDriverLocker lock(driverLock_);
     return driver->getChannelData(index);
@@ -691,7 +694,36 @@ float StationPlugInManager::GetAngularDiff(float current_deg, float wanted_deg) 
 }
 
 QNDDataManagerAPI* StationPlugInManager::get_QNDdatamanager() {
-    return myController ? myController->stationDataManager() : nullptr;
+    const bool have_store = myController && myController->stationDataManager();
+    return have_store ? &driverData_ : nullptr;
+}
+
+QNDDataManagerAPI* StationPlugInManager::DriverDataView::store() const {
+    return host_.myController ? host_.myController->stationDataManager() : nullptr;
+}
+
+void StationPlugInManager::DriverDataView::refresh() {
+    if (taken_.load() && !asked_.load()) return;  // no driver asks for it
+    if (host_.driverLock_.heldByCurrentThread()) return;
+    QNDDataManagerAPI* data = store();
+    if (!data) return;
+    daily_rain_.store(data->getDailyRain());
+    taken_.store(true);
+}
+
+float StationPlugInManager::DriverDataView::getDailyRain() {
+    asked_.store(true);
+    // Under the driver lock the store's monitor must not be waited for: the store
+    // may hold it while it waits for this very lock (a gap fill asking for history).
+    if (host_.driverLock_.heldByCurrentThread()) return daily_rain_.load();
+    refresh();
+    return daily_rain_.load();
+}
+
+std::int32_t StationPlugInManager::DriverDataView::get_units(std::int32_t code) {
+    // The unit choices are settings: the store answers them without its monitor.
+    QNDDataManagerAPI* data = store();
+    return data ? data->get_units(code) : -1;
 }
 
 void StationPlugInManager::performCriticalAlertWithQuit(const QString& title,

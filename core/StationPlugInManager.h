@@ -15,6 +15,13 @@
 // around each update, and every other call that could touch the station
 // (history, sleep and wake, probe and connect, the optional extras) holds it
 // too, so it waits for the update in progress rather than running beside it.
+//
+// Lock order: the station location's data manager holds its monitor while it
+// fills a gap and asks the driver for history, so its monitor comes before the
+// driver lock, never after it. A driver that asks the store for today's rain
+// from inside one of its calls (a channel read under the driver lock) is
+// answered with the value the host took from the store before it took the
+// lock; nothing waits for the store's monitor while holding the driver lock.
 // Channel values are read on the driver thread at each refresh into a table
 // that any thread reads under the host's lock (the driver directly only until
 // the first refresh). The host's reading is read and written under that lock as
@@ -212,6 +219,27 @@ public:
     void performCriticalAlertWithQuit(const QString& title, const QString& message) override;
 
 private:
+    /// The station location's data manager as the drivers reach it: under the
+    /// driver lock it answers today's rain as the host last took it (before it
+    /// took the lock); elsewhere it reads the store.
+    class DriverDataView final : public QNDDataManagerAPI {
+    public:
+        explicit DriverDataView(StationPlugInManager& host) : host_(host) {}
+        /// Takes today's rain from the store, when a driver uses it (or it was
+        /// never taken). Never called under the driver lock.
+        void refresh();
+        float getDailyRain() override;
+        std::int32_t get_units(std::int32_t code) override;
+
+    private:
+        QNDDataManagerAPI* store() const;
+
+        StationPlugInManager& host_;
+        std::atomic<float> daily_rain_{0.0f};
+        std::atomic<bool> taken_{false};
+        std::atomic<bool> asked_{false};
+    };
+
     struct ChannelTable {
         int number_of_channels = 0;
         int number_of_exported_channels = 0;
@@ -247,6 +275,7 @@ private:
     std::unique_ptr<qnd::WorkerThread> thread_;
     std::atomic<WeatherStationThreadObject*> myHWWXThread{nullptr};
     mutable StationDriverLock driverLock_;
+    mutable DriverDataView driverData_{*this};
 
     // Guarded by stateMutex_.
     mutable QMutex stateMutex_;

@@ -653,7 +653,9 @@ void NetLoggerDriver::failurePath() {
                    kAdviceSubject, "QND: Sent station driver problem email",
                    "QND: Failed to send station driver problem email");
     }
-    if (resetSLABS() == 0) {
+    // The logger takes connections whether or not the console behind it answers:
+    // the reset has worked only when the console wakes on the new connection.
+    if (resetSLABS() == 0 && comms_.davis_wake_up(DavisFileDescriptor.load())) {
         if (myController) myController->logString(text("***Davis IP reset successful."));
         have_sent_initial_fail_email = false;
         sent_driver_failed_mail = false;
@@ -860,7 +862,17 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     if (!where) return false;
     std::memset(static_cast<void*>(where), 0, sizeof(HistoricalReading));
     const std::int32_t fd = DavisFileDescriptor.load();
-    if (!have_archive_data && !downloadRecords(fd)) return false;
+    bool fetched = false;
+    if (!have_archive_data) {
+        // Asked again for every minute of a gap: a download that failed is not
+        // repeated for each of them.
+        if (!mayFetchArchive()) return false;
+        if (!downloadRecords(fd)) {
+            archiveFetchFailed();
+            return false;
+        }
+        fetched = true;
+    }
     if (sortedArray.isEmpty()) return false;
     const auto timeOf = [](const QVariantMap& r) {
         return r.value(QLatin1String(vantage::record::kDateTime)).toDateTime();
@@ -871,23 +883,30 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     // that lies in records the console has logged since the download.
     const qint64 period_s = static_cast<qint64>(archive_period) * 60;
     const auto stale = [&] { return wanted > timeOf(sortedArray.last()).addSecs(period_s); };
-    if (stale()) {
+    if (stale() && !fetched && mayFetchArchive()) {
         const QDateTime newest = timeOf(sortedArray.last());
         QList<QVariantMap> fresh;
-        if (dumpArchive(fd, newest, fresh)) {
+        if (!dumpArchive(fd, newest, fresh)) {
+            archiveFetchFailed();
+        } else {
             for (const QVariantMap& r : std::as_const(fresh)) {
                 if (timeOf(r) > newest) archiveArray.append(r);
             }
             sortAndCorrect();
             if (myController) myController->closeHistoricalProgress();
             checkDeleteLog();
+            fetched = true;
         }
-        if (stale()) {
-            console(QStringLiteral("No archive record for %1: the newest one is from %2")
-                        .arg(wanted.toString(Qt::ISODate),
-                             timeOf(sortedArray.last()).toString(Qt::ISODate)));
-            return false;
-        }
+    }
+    if (stale()) {
+        // The console has nothing for this time (its clock lags the computer's),
+        // nor for the later minutes of the same gap: asking again before it logs
+        // its next record would only hold up the gap fill.
+        if (fetched) archiveHasNothingNewer(archive_period);
+        console(QStringLiteral("No archive record for %1: the newest one is from %2")
+                    .arg(wanted.toString(Qt::ISODate),
+                         timeOf(sortedArray.last()).toString(Qt::ISODate)));
+        return false;
     }
 
     const qsizetype index = vantage::recordIndexAtOrBefore(sortedArray, wanted);

@@ -173,7 +173,20 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         return true;
     }
 
-    const int n = info.count;
+    // The count is a byte the station keeps beside a ring of 175 slots: a count
+    // beyond the ring (a garbled header) would put the oldest record before slot 0.
+    int n = info.count;
+    if (n > ws2300::kArchiveSlots) {
+        ws2300Console(
+            qnd::cformat("Hist: the station reports %i records, more than its %i "
+                         "slots; reading the whole ring.",
+                         n, ws2300::kArchiveSlots));
+        if (myController)
+            myController->logString(
+                localised("The station's archive header reports more records than its ring "
+                          "holds; reading the whole ring."));
+        n = ws2300::kArchiveSlots;
+    }
     if (myController) myController->showHistoricalProgress(n);
     if (n < 2) {
         have_archive_data = true;
@@ -299,7 +312,15 @@ bool NibbleSerialDriver::isStale(const QDateTime& wanted) const {
 
 bool NibbleSerialDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalReading* where) {
     if (!where) return false;
-    if (!have_archive_data && !downloadHistoricalWeather()) return false;
+    if (!have_archive_data) {
+        // Asked again for every minute of a gap: a download that failed is not
+        // repeated for each of them.
+        if (!mayFetchArchive()) return false;
+        if (!downloadHistoricalWeather()) {
+            archiveFetchFailed();
+            return false;
+        }
+    }
     std::memset(static_cast<void*>(where), 0, kHistoryRecordBytes);
     if (sortedArray.isEmpty() || wanted < dateOf(sortedArray.first())) return false;
     if (isStale(wanted)) return false;

@@ -58,7 +58,10 @@ public:
     /// positive when the wanted direction lies clockwise of the current one.
     virtual float GetAngularDiff(float current_deg, float wanted_deg) = 0;
 
-    /// The data manager of the station's location (not owned; lives as long as the host).
+    /// The data manager of the station's location (not owned; lives as long as the
+    /// host). Asked from inside one of the driver's own calls (a channel read), it
+    /// answers today's rain as the host took it just before the call: the store may
+    /// be waiting for the driver at that moment.
     virtual QNDDataManagerAPI* get_QNDdatamanager() = 0;
 
     /// Pauses the driver's update thread (nested). With wait, waits up to 8 s for

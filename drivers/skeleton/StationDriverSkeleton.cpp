@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -406,6 +407,27 @@ void StationDriverSkeleton::checkDeleteLog() {
 bool StationDriverSkeleton::intSort(const QVariantMap& a, const QVariantMap& b) {
     return a.value(QStringLiteral("date_time")).toDateTime() <
            b.value(QStringLiteral("date_time")).toDateTime();
+}
+
+// --- Fetching the station's archive ------------------------------------------
+
+bool StationDriverSkeleton::mayFetchArchive() const {
+    return now() >= archive_hold_until_;
+}
+
+void StationDriverSkeleton::archiveFetchFailed() {
+    archive_hold_until_ = now() + kFailedArchiveHold_s;
+    console(QStringLiteral("Archive fetch failed; the next one is not tried before %1")
+                .arg(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(archive_hold_until_))
+                         .toString(Qt::ISODate)));
+    if (myController)
+        myController->logString(
+            localised("Could not read the station's archive. Missing minutes are filled in by "
+                      "interpolation; the archive is tried again in 10 minutes."));
+}
+
+void StationDriverSkeleton::archiveHasNothingNewer(int period_minutes) {
+    archive_hold_until_ = now() + 60.0 * std::max(period_minutes, 1);
 }
 
 // --- Texts, console -----------------------------------------------------------

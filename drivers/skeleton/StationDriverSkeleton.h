@@ -33,6 +33,9 @@ class Clock;
 
 class StationDriverSkeleton : public StationPlugInProtocol {
 public:
+    /// How long a failed fetch of the station's archive holds off the next one.
+    static constexpr double kFailedArchiveHold_s = 600.0;
+
     ~StationDriverSkeleton() override;
 
     // What every driver answers alike.
@@ -179,6 +182,23 @@ protected:
     /// Orders two archive records (dictionaries with a "date_time" date) by time.
     static bool intSort(const QVariantMap& a, const QVariantMap& b);
 
+    // --- Fetching the station's archive -------------------------------------
+    //
+    // A gap fill asks for each missing minute in turn, with the sampling cycle
+    // waiting for it. A fetch from the station that cannot help (it failed, or
+    // the station has logged nothing newer) must not be repeated for the next
+    // minute of the same gap: after one, no fetch is tried until a hold ends,
+    // and the requests meanwhile are answered from what the driver holds.
+
+    /// True when a fetch may be tried now.
+    bool mayFetchArchive() const;
+    /// A fetch failed: logged (the missing minutes are filled by interpolation),
+    /// and none is tried for kFailedArchiveHold_s.
+    void archiveFetchFailed();
+    /// The station had no record for the time wanted: it logs its next one after
+    /// an archive period (`period_minutes`, at least 1), and none is fetched before.
+    void archiveHasNothingNewer(int period_minutes);
+
     // --- Texts, console, time -------------------------------------------------
 
     /// A text of the driver's own string table (the key itself when it has none).
@@ -229,6 +249,7 @@ private:
     std::atomic<float> highest_rain_rate{0.0f};  // mm/h since the host last fetched it
     std::uint32_t bad_comms_at_cycle_start_ = 0;
     bool first_pass_ = true;
+    double archive_hold_until_ = 0.0;  // seconds since 1970; main thread (history)
     QByteArray bundle_;
     qnd::Clock* clock_ = nullptr;
 };

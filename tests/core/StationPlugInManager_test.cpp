@@ -564,7 +564,14 @@ INSTANTIATE_TEST_SUITE_P(
     clocklog_test::CaseName{});
 
 TEST_F(StationHostTest, TheStationLocationsStoreIsTheDriversDataManager) {
-    EXPECT_EQ(host->get_QNDdatamanager(), &controller.store);
+    controller.store.daily_rain = 3.5f;
+    controller.store.rain_units = 1;
+    QNDDataManagerAPI* data = host->get_QNDdatamanager();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getDailyRain(), 3.5f);
+    EXPECT_EQ(data->get_units(7), 1);
+    controller.store.daily_rain = 4.0f;
+    EXPECT_EQ(data->getDailyRain(), 4.0f) << "read afresh outside the driver's calls";
     controller.have_store = false;
     EXPECT_EQ(host->get_QNDdatamanager(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
 #include <QPluginLoader>
@@ -16,6 +17,12 @@ namespace stationhost_test {
 
 bool onMainThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+float FakeDataManager::getDailyRain() {
+    if (!monitor) return daily_rain;
+    std::lock_guard hold(*monitor);
+    return daily_rain;
 }
 
 std::int32_t FakeDataManager::get_units(std::int32_t code) {
@@ -159,6 +166,16 @@ QString prefixWithDriverCopies(const QStringList& fileNames) {
         QFile::copy(source, prefix + QStringLiteral("/lib/qnd2/StationPlugins/") + name);
     }
     made.insert(key, prefix);
+    return prefix;
+}
+
+QString prefixWithBuiltDriver(const QString& fileName) {
+    static QMap<QString, QString> made;
+    if (const auto it = made.constFind(fileName); it != made.cend()) return it.value();
+    const QString source = QFileInfo(builtTestDriver()).absolutePath() + u'/' + fileName;
+    const QString prefix = makePrefix(QStringLiteral("host-built-%1").arg(made.size()));
+    QFile::link(source, prefix + QStringLiteral("/lib/qnd2/StationPlugins/") + fileName);
+    made.insert(fileName, prefix);
     return prefix;
 }
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "core/MailService.h"
@@ -36,7 +37,9 @@ public:
     float daily_rain = 0.0f;
     std::int32_t rain_units = 0;        // code 7: 0 mm, 1 inches
     std::int32_t cloud_base_units = 1;  // code 16: 0 metres, 1 feet
-    float getDailyRain() override { return daily_rain; }
+    /// Taken around every read of the stored minutes, as the data manager's monitor.
+    std::recursive_mutex* monitor = nullptr;
+    float getDailyRain() override;
     std::int32_t get_units(std::int32_t code) override;
 };
 
@@ -126,6 +129,9 @@ QString testDriverPath();
 /// test driver under the given file names (each copy is a driver of its own).
 /// Made once per set of names.
 QString prefixWithDriverCopies(const QStringList& fileNames);
+/// A scratch install prefix whose station plug-in folder holds only a link to the
+/// built driver of that file name ("NibbleSerialDriver.so"); made once per name.
+QString prefixWithBuiltDriver(const QString& fileName);
 /// The scripting interface of the driver in that file (loaded once, never unloaded).
 TestDriverControl* controlAt(const QString& path);
 

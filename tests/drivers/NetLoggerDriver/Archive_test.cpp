@@ -502,9 +502,72 @@ TEST_F(ArchiveDownload, PageThatNeverChecksOutFailsTheDownload) {
     }
     EXPECT_EQ(sim_.stat(QStringLiteral("page_naks")), 10);
     EXPECT_TRUE(driver_->archiveRecords().isEmpty());
-    // The next request downloads again from the start.
+    // Not at once again, but once the hold is over the download starts afresh.
     control(QStringLiteral("clear-faults"));
+    EXPECT_FALSE(ask(QTime(11, 0)));
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+    clock_.advance(NetLoggerDriver::kFailedArchiveHold_s);
     EXPECT_TRUE(ask(QTime(11, 0)));
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 2);
+}
+
+// A gap fill asks once from the first missing minute on, up to five times for the
+// newest minute, then up to four times for each missing minute, one after the
+// other, while the sampling cycle waits for it. The minutes answered from the
+// archive are counted.
+int gapFill(NetLoggerDriver& driver, const QDateTime& newest, int missing) {
+    HistoricalReading h;
+    driver.getHistoricalFromHW(newest.addSecs(-60 * missing), &h);
+    for (int i = 0; i < 5 && !driver.getHistoricalFromHW(newest, &h); ++i) {
+    }
+    int answered = 0;
+    for (int m = missing; m >= 1; --m) {
+        for (int i = 0; i < 4; ++i) {
+            if (driver.getHistoricalFromHW(newest.addSecs(-60 * m), &h)) {
+                ++answered;
+                break;
+            }
+        }
+    }
+    return answered;
+}
+
+TEST_F(ArchiveDownload, ArchiveThatFailsIsNotDownloadedForEveryMinuteOfAGap) {
+    startConsole(30);
+    control(QStringLiteral("bad-page 1000 3"));
+    const QDateTime newest(kDay, QTime(12, 0));
+    const double start = clock_.now();
+    EXPECT_EQ(gapFill(*driver_, newest, 29), 0);
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+    EXPECT_EQ(sim_.stat(QStringLiteral("page_naks")), 10);
+    // The fill waited for that one download (the driver's pauses move the clock).
+    EXPECT_LT(clock_.now() - start, 60.0);
+    EXPECT_EQ(host_.logs.filter(QStringLiteral("Could not read the station's archive")).size(), 1);
+
+    // The next sample's fill, a minute later, does not try again either, and the
+    // cycle goes on reading the console.
+    clock_.advance(60.0);
+    EXPECT_EQ(gapFill(*driver_, newest.addSecs(60), 29), 0);
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+    driver_->updateData();
+    EXPECT_EQ(status(0), 1);
+
+    // After the hold the archive is read again.
+    control(QStringLiteral("clear-faults"));
+    clock_.advance(NetLoggerDriver::kFailedArchiveHold_s);
+    EXPECT_EQ(gapFill(*driver_, newest, 29), 29);
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 2);
+}
+
+TEST_F(ArchiveDownload, ConsoleClockBehindTheGapIsAskedOnce) {
+    // The console's newest record closed at 12:00; the computer's samples stopped
+    // at 12:30 and start again at 13:00, beyond anything the console logged.
+    startConsole(12);
+    EXPECT_EQ(gapFill(*driver_, QDateTime(kDay, QTime(13, 0)), 29), 0);
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+    // Once the console may have logged a record, a later gap asks for newer ones.
+    clock_.advance(10 * 60.0);
+    EXPECT_EQ(gapFill(*driver_, QDateTime(kDay, QTime(13, 10)), 5), 0);
     EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 2);
 }
 

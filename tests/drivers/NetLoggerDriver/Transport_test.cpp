@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -194,23 +195,33 @@ TEST_F(Transport, ProbeOfTheSetUpWindow) {
     struct Row {
         const char* what;
         QStringList sim;
-        bool quick;
+        int unanswered_tries;  // before the console answers (or all of them)
         bool found;
         int probe_pauses;  // 1.5 s each
     };
     const Row rows[] = {
-        {"console answers", {}, false, true, 0},
-        {"carriage return only", {QStringLiteral("--cr-only")}, false, true, 5},
-        {"silent", {QStringLiteral("--silent")}, true, false, 10},
+        {"console answers", {}, 0, true, 0},
+        {"carriage return only", {QStringLiteral("--cr-only")}, 5, true, 5},
+        {"silent", {QStringLiteral("--silent")}, 10, false, 10},
     };
+    // A try the console will not answer gives up quickly; one it answers waits as
+    // long as a loaded machine may take to answer (the answer ends the wait).
+    const nlgr::LinkTimings unanswered{0.005, 2, 2.0};
+    const nlgr::LinkTimings answered{0.03, 300, 2.0};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         startSim(r.sim);
-        timings_ = r.quick ? nlgr::LinkTimings{0.005, 2, 2.0} : nlgr::LinkTimings{0.03, 5, 2.0};
+        timings_ = r.unanswered_tries > 0 ? unanswered : answered;
         driver_.reset();
         driver();
         const std::int32_t running = driver_->connection();
         pauses_.clear();
+        driver_->setPause([this, unanswered_tries = r.unanswered_tries, answered](double seconds) {
+            pauses_.push_back(seconds);
+            clock_.advance(seconds);
+            if (std::count(pauses_.begin(), pauses_.end(), 1.5) == unanswered_tries)
+                driver_->setLinkTimings(answered);
+        });
         ConsoleCapture console;
         EXPECT_EQ(driver_->testForStation(sim_.address()), r.found);
         EXPECT_EQ(std::count(pauses_.begin(), pauses_.end(), 1.5), r.probe_pauses);
@@ -223,6 +234,7 @@ TEST_F(Transport, ProbeOfTheSetUpWindow) {
     }
     // The running connection still serves the cycle.
     control(QStringLiteral("silent off"));
+    driver_->setLinkTimings(answered);
     driver_->updateData();
     EXPECT_EQ(value(59), 1.0f);
 

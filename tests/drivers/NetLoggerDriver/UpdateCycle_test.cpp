@@ -157,28 +157,38 @@ protected:
     }
 };
 
-TEST_F(Outage, SilentConsoleReconnectsFromTheSixthCycleAndResetsEveryNinth) {
+TEST_F(Outage, SilentConsoleReconnectsFromTheSixthCycleAndResetsEveryNinthUntilItAnswers) {
     startSim({QStringLiteral("--silent")});
     quickGiveUp();
     driver();
     const std::vector<CycleOutcome> seen = run(18);
     // Cycles 1-5 only count; 6-8 reconnect; 9 reconnects and resets; and so on.
     const float bad[] = {0, 0, 0, 0, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
-    const qsizetype mails[] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4};
+    const qsizetype mails[] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
     for (int i = 0; i < 18; ++i) {
         EXPECT_EQ(seen[i].bad_comms, bad[i]) << "cycle " << i + 1;
         EXPECT_EQ(seen[i].mails, mails[i]) << "cycle " << i + 1;
     }
-    // The silent logger takes the new connections, so each reset reopens.
-    EXPECT_EQ(host_.mailBodies(), (QStringList{kFailedMail, kResetMail, kFailedMail, kResetMail}));
-    EXPECT_EQ(host_.mailSubjects(), QStringList(4, kAdvice));
+    // The silent logger takes the new connections, but the console behind it does
+    // not answer on them: no reset has worked.
+    EXPECT_EQ(host_.mailBodies(), (QStringList{kFailedMail, kResetFailedMail}));
+    EXPECT_EQ(host_.mailSubjects(), (QStringList{kAdvice, kFailure}));
     EXPECT_EQ(host_.logs.count(kCommsStopped), 2);
-    EXPECT_EQ(host_.logs.count(kResetOk), 2);
-    EXPECT_EQ(host_.logs.count(kResetFailed), 0);
+    EXPECT_EQ(host_.logs.count(kResetOk), 0);
+    EXPECT_EQ(host_.logs.count(kResetFailed), 2);
     // The first connection, 13 reconnects and 2 resets.
     EXPECT_TRUE(qnd::test::waitUntil([this] {
         return sim_.stat(QStringLiteral("connections")) == 16;
     })) << sim_.stat(QStringLiteral("connections"));
+
+    // The console answers again: now the reset is reported as successful, once.
+    host_.mails.clear();
+    host_.logs.clear();
+    control(QStringLiteral("silent off"));
+    driver_->setLinkTimings(nlgr::LinkTimings{0.03, 200, 2.0});
+    run(2);
+    EXPECT_EQ(host_.logs, QStringList{kResetOk});
+    EXPECT_EQ(host_.mailBodies(), QStringList{kResetMail});
 }
 
 TEST_F(Outage, FailedResetMailsOncePerRunWhateverTheMailSetting) {

@@ -377,17 +377,50 @@ TEST_F(NibbleHistory, ALoggerClockAheadOfTheComputerStopsTheDownloadForGood) {
     EXPECT_TRUE(received().isEmpty());
 }
 
-TEST_F(NibbleHistory, AFailedDownloadIsTriedAgainAtTheNextRequest) {
+TEST_F(NibbleHistory, AFailedDownloadIsTriedAgainOnceItsHoldIsOver) {
     setFiveRecords();
     driver->setTiming(silentTiming());
     ASSERT_TRUE(sim.setSilent(true));
+    host.logs.clear();
     HistoricalReading h;
     EXPECT_FALSE(history(periodsBefore(1), &h));
+    EXPECT_EQ(host.logs.filter(QStringLiteral("Could not read the station's archive")).size(), 1);
     ASSERT_TRUE(sim.setSilent(false));
     driver->setTiming(answeringTiming());
     received();
+    // The other minutes of the same gap are not a new download each.
+    for (int minute = 0; minute < 10; ++minute) {
+        EXPECT_FALSE(history(periodsBefore(1).addSecs(60 * minute), &h));
+    }
+    EXPECT_TRUE(received().isEmpty());
+    clock.advance(NibbleSerialDriver::kFailedArchiveHold_s);
     EXPECT_TRUE(history(periodsBefore(1), &h));
-    EXPECT_EQ(addressesOf(received()).front(), 0x6B2);
+    const std::vector<int> addresses = addressesOf(received());
+    ASSERT_FALSE(addresses.empty());
+    EXPECT_EQ(addresses.front(), 0x6B2);
+}
+
+TEST_F(NibbleHistory, ARecordCountBeyondTheRingReadsTheWholeRingOnce) {
+    ASSERT_TRUE(sim.fillRing(3)) << sim.lastError().toStdString();
+    Sim::ArchiveInfo info;
+    info.period_min = kPeriod;
+    info.next_min = 12;
+    info.latest = kLatest;
+    info.next_slot = 3;
+    info.count = 200;
+    ASSERT_TRUE(sim.setArchiveInfo(info)) << sim.lastError().toStdString();
+    host.logs.clear();
+    received();
+    HistoricalReading h;
+    ASSERT_TRUE(history(kLatest, &h));
+    const std::vector<int> addresses = addressesOf(received());
+    // Archive information, pressure correction, rain total and record r, then every
+    // slot once, the oldest (the next slot) first.
+    ASSERT_EQ(addresses.size(), 4u + 175u);
+    for (int k = 0; k < 175; ++k) {
+        EXPECT_EQ(addresses[4 + k], slotAddress((3 + k) % 175)) << k;
+    }
+    EXPECT_EQ(host.logs.filter(QStringLiteral("more records than its ring")).size(), 1);
 }
 
 TEST_F(NibbleHistory, TheLogIsClearedAfterADownloadOnlyWhenTheSettingAsks) {
