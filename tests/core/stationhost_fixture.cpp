@@ -172,7 +172,7 @@ QString prefixWithDriverCopies(const QStringList& fileNames) {
 QString prefixWithBuiltDriver(const QString& fileName) {
     static QMap<QString, QString> made;
     if (const auto it = made.constFind(fileName); it != made.cend()) return it.value();
-    const QString source = QFileInfo(builtTestDriver()).absolutePath() + u'/' + fileName;
+    const QString source = qnd::test::productStationPluginDir() + u'/' + fileName;
     const QString prefix = makePrefix(QStringLiteral("host-built-%1").arg(made.size()));
     QFile::link(source, prefix + QStringLiteral("/lib/qnd2/StationPlugins/") + fileName);
     made.insert(fileName, prefix);

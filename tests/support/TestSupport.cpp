@@ -39,6 +39,10 @@ QString testStationPluginDir() {
     return QStringLiteral(QND_TEST_STATION_PLUGIN_DIR);
 }
 
+QString productStationPluginDir() {
+    return QStringLiteral(QND_STATION_PLUGIN_DIR);
+}
+
 int runProgram(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* out,
                QByteArray* err, int timeout_ms) {
     QProcess p;

@@ -19,6 +19,8 @@ QString sourceDir();
 /// the product's station plug-in folder, never in it, so QND2 never loads them. Tests
 /// load them from here or link them into a scratch install tree's plug-in folder.
 QString testStationPluginDir();
+/// The build's folder of the product's station drivers.
+QString productStationPluginDir();
 /// Runs a program with arguments and optional stdin; returns its exit code (-1 when it
 /// could not start), with its standard output in `out`.
 int runProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
