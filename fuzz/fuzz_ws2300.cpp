@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Far more than a presence check, a read and a write take; the socket holds them.
     if (size < 1 || size > 160) return -1;
-    const Read& read = kReads[data[0] % kReads.size()];
+    const Read& read = kReads[(data[0] & 0x7F) % kReads.size()];
     const bool thenWrite = data[0] & 0x80;
 
     int fds[2];
