@@ -2,7 +2,8 @@
 
 # Warnings every target of ours is built with.
 function(qnd_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+    $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
     -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual -Wnull-dereference)
   if(QND_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
