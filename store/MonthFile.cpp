@@ -89,7 +89,6 @@ public:
     MonthParser(const char* begin, MonthData& month, int year, int monthNumber, const QString& path,
                 DataManagerHost* host)
         : begin_(begin),
-          month_(month),
           samples_(month.samples),
           clock_(year, monthNumber),
           path_(path),
@@ -183,7 +182,6 @@ private:
 
     const char* begin_;
     const char* end_ = nullptr;
-    MonthData& month_;
     MonthSamples& samples_;
     storecal::MonthClock clock_;
     const QString& path_;
