@@ -15,6 +15,7 @@
 #include "gauges/panel/GaugesThread.h"
 #include "gauges/panel_fixture.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -499,6 +500,118 @@ TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
     EXPECT_EQ(rig.panel->drawCount(), 1);
     time.tick(2);
     EXPECT_EQ(rig.panel->drawCount(), 3);
+}
+
+// ---- resting between readings ----
+
+/// The animation's rest and wake-up, watched through the frames the panel paints
+/// (the listener is the hook a window repaints through) and the driver's timer.
+class PanelRestTest : public PanelAnimationTest {
+protected:
+    PanelRestTest() {
+        rig.panel->setFrameListener([this] { ++frames; });
+    }
+    ~PanelRestTest() override { rig.panel->setFrameListener({}); }
+
+    /// Ticks until the driver has come to rest; false when it still runs after
+    /// `limit` ticks.
+    bool tickUntilResting(int limit) {
+        for (int i = 0; i < limit; i += 10) {
+            time.tick(10);
+            if (rig.panel->animationSettled()) {
+                return qnd::test::waitUntil([&] { return !driver().isAnimating(); });
+            }
+        }
+        return false;
+    }
+    void take(float temperature) {
+        WeatherReading r;
+        r.ext_temperature_in_C = temperature;
+        r.got_ext_temperature = true;
+        rig.panel->updateData(r);
+    }
+
+    std::atomic<int> frames{0};
+};
+
+TEST_F(PanelRestTest, SettledValuesStopTheTicksUntilANewReadingArrives) {
+    take(10.0f);
+    ASSERT_TRUE(tickUntilResting(2000));
+    EXPECT_NEAR(rig.panel->values().external_temperature_display, 10.0f, 0.003f);
+
+    // At rest nothing ticks: no frame, no step, however long.
+    const int painted = frames.load();
+    const int count = rig.panel->drawCount();
+    time.tick(400);
+    EXPECT_EQ(frames.load(), painted);
+    EXPECT_EQ(rig.panel->drawCount(), count);
+    EXPECT_FALSE(driver().isAnimating());
+
+    // A new value wakes the driver, and the thermometer moves and is drawn again.
+    take(12.0f);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    time.tick(10);
+    EXPECT_GT(frames.load(), painted);
+    EXPECT_GT(rig.panel->values().external_temperature_display, 10.1f);
+    EXPECT_TRUE(tickUntilResting(2000));
+}
+
+TEST_F(PanelRestTest, AReadingThatChangesNothingPaintsOnlyTheSlowRedraws) {
+    take(10.0f);
+    ASSERT_TRUE(tickUntilResting(2000));
+    const int painted = frames.load();
+    // The same value again: one slow-redraw period of frames (wind run, footer), in
+    // which no instrument moves, taken in long strides, then rest.
+    take(10.0f);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    EXPECT_TRUE(tickUntilResting(PanelLayout::kSlowRedrawFrames * GaugesThread::kRestingSteps + 80));
+    EXPECT_LE(frames.load() - painted, 2);
+}
+
+TEST_F(PanelRestTest, AValueMovingTooSlowlyToSeeIsDrawnOnlyWhenItsLookChanges) {
+    // The average direction eases 1/1600 of the way a tick: 10 degrees away, its
+    // text (one decimal) changes about every 16 ticks.
+    WeatherReading r;
+    r.winddirection_in_degrees = 0.0f;
+    r.average_winddirection = 10.0f;
+    r.got_winddirection = true;
+    rig.panel->updateData(r);
+    time.tick(40);  // the first frames: everything, and the main direction's turn
+    const float from = rig.panel->values().external_winddirection_average_display;
+    const int painted = frames.load();
+    time.tick(400);
+    const float to = rig.panel->values().external_winddirection_average_display;
+    const int tenths = static_cast<int>(std::lround(std::fabs(to - from) * 10.0f));
+    EXPECT_GT(tenths, 10);
+    EXPECT_GE(frames.load() - painted, tenths / 2);
+    // And the slow redraws: the wind run and the footer, each every 60th frame.
+    EXPECT_LE(frames.load() - painted, tenths + 2 * (400 / 60 + 1));
+}
+
+TEST_F(PanelRestTest, AHiddenPanelPaintsNothingAndItsDriverRestsUntilShown) {
+    take(10.0f);
+    time.tick(5);
+    rig.panel->setOnScreen(false);
+    ASSERT_TRUE(tickUntilResting(100));
+    const int painted = frames.load();
+    const float shown = rig.panel->values().external_temperature_display;
+
+    // Readings arrive and are taken, but do not wake the driver of a hidden panel.
+    take(15.0f);
+    time.tick(200);
+    EXPECT_EQ(frames.load(), painted);
+    EXPECT_FALSE(driver().isAnimating());
+    EXPECT_EQ(rig.panel->values().external_temperature, 15.0f);
+    EXPECT_EQ(rig.panel->values().external_temperature_display, shown);
+
+    // Shown again: a full frame at once, then the values ease on.
+    rig.panel->setOnScreen(true);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    time.tick();
+    EXPECT_GT(frames.load(), painted);
+    EXPECT_EQ(rig.panel->drawCount(), 1);
+    time.tick(10);
+    EXPECT_GT(rig.panel->values().external_temperature_display, shown);
 }
 
 }  // namespace
