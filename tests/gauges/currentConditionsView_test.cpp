@@ -14,6 +14,7 @@
 #include "gauges/panel/GaugeEasing.h"
 #include "gauges/panel/GaugesThread.h"
 #include "gauges/panel_fixture.h"
+#include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
 #include "support/TestSupport.h"
 
@@ -393,6 +394,88 @@ TEST(CurrentConditionsViewTest, AFullRedrawNudgesRainColumnsThatAreOffZero) {
             << c.rain;
         EXPECT_EQ(rig.panel->drawCount(), 1);  // drawn at once, from frame 0
         EXPECT_TRUE(rig.webDriver.running);    // the driver's gate is open again
+    }
+}
+
+/// Today's extremes as the store gives them for a day without any sample: every
+/// minimum 10000, every maximum -10000 (the cloud base minimum a million).
+MinMaxStruct noDataToday() {
+    MinMaxStruct today;
+    QNDDataManager::initMinMaxStruct(today);
+    return today;
+}
+
+TEST(CurrentConditionsViewTest, TodaysExtremesSeedTheMarkersAndTheBarometerRange) {
+    struct Case {
+        const char* what;
+        MinMaxStruct today;
+        float markerMin, markerMax;      // outside temperature
+        float humidityMin, humidityMax;  // outside humidity
+        float rangeLow, rangeHigh;       // barometer
+        float pressureMin, pressureMax;  // barometer min/max pointers
+    };
+    MinMaxStruct day = noDataToday();
+    day.min_temp = 15.0f, day.max_temp = 19.0f;
+    day.min_rh = 40.0f, day.max_rh = 90.0f;
+    day.min_pressure = 1008.0f, day.max_pressure = 1015.0f;
+    const std::vector<Case> cases = {
+        // Without data the markers follow the reading and the range holds it alone.
+        {"a day without samples", noDataToday(), 17.7f, 17.7f, 52.0f, 52.0f, 986.0f, 1014.0f,
+         1013.2f, 1013.2f},
+        {"a day with samples", day, 15.0f, 19.0f, 40.0f, 90.0f, 984.0f, 1016.0f, 1008.0f, 1015.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelRig rig(true, QStringLiteral("extremes"));
+        rig.panel->setMinMax(c.today);
+        WeatherReading r;
+        r.ext_temperature_in_C = 17.7f;
+        r.got_ext_temperature = true;
+        r.ext_humidity = 52;
+        r.got_ext_hum = true;
+        r.rel_pressure_in_MB = 1013.2f;
+        r.got_rel_pressure = true;
+        rig.panel->updateData(r);
+        for (int i = 0; i < 600; ++i) rig.panel->integrationTick();
+
+        const QMThermometer::State t = rig.panel->thermometerState(Thermometer::OutsideTemperature);
+        EXPECT_TRUE(t.enable_min_max);
+        EXPECT_NEAR(t.min_measured_val, c.markerMin, 0.01f);
+        EXPECT_NEAR(t.max_measured_val, c.markerMax, 0.01f);
+        EXPECT_EQ(t.min_val, 0.0f);  // the scale stays 0..20
+        EXPECT_EQ(t.max_val, 20.0f);
+        const QMThermometer::State h = rig.panel->thermometerState(Thermometer::OutsideHumidity);
+        EXPECT_NEAR(h.min_measured_val, c.humidityMin, 0.01f);
+        EXPECT_NEAR(h.max_measured_val, c.humidityMax, 0.01f);
+
+        const BarometerDial::State b = rig.panel->barometerState();
+        EXPECT_FLOAT_EQ(b.b_min, c.rangeLow);
+        EXPECT_FLOAT_EQ(b.b_max, c.rangeHigh);
+        EXPECT_FLOAT_EQ(b.pointer_min_press, c.pressureMin);
+        EXPECT_FLOAT_EQ(b.pointer_max_press, c.pressureMax);
+    }
+}
+
+TEST(CurrentConditionsViewTest, TheWindRunDialFollowsTheStore) {
+    PanelRig rig(true, QStringLiteral("windrun"));
+    const QSize size = rig.panel->frameSize();
+    const QRectF dial =
+        PanelLayout::pictureRect(PanelLayout::GaugePicture::WindRun, false, QSizeF(size));
+    const QRect onImage(QPoint(static_cast<int>(dial.x()),
+                               size.height() - static_cast<int>(dial.y() + dial.height())),
+                        dial.size().toSize());
+    // Each rose the store gives is on screen within one slow-redraw period.
+    for (const float run : {5.0f, 1.3f, 2.4f}) {
+        SCOPED_TRACE(run);
+        rig.host.windRun = WindRunData{};
+        rig.host.windRun.windrun_buckets[200] = run;
+        rig.host.windRun.windrun_buckets[210] = run / 2.0f;
+        rig.host.windRun.windrun_max = run;
+        rig.panel->updateData(fullReading());
+        for (int i = 0; i < PanelLayout::kSlowRedrawFrames; ++i) rig.panel->integrationTick();
+        const QImage shown = rig.panel->image().copy(onImage).convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = rig.panel->renderPicture(dial).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, fresh);
     }
 }
 
