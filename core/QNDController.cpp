@@ -184,6 +184,9 @@ void QNDController::launchCC() {
     if (!mainWindow_) return;
     mainWindow_->show();
     mainWindow_->raise();
+    // Today's extremes for the thermometers' markers and the dials' ranges; without
+    // them they would stand at the ends of the scales.
+    if (CCview_) CCview_->setMinMax(getMinMaxTodayConverted());
 }
 
 void QNDController::hideCC() {

@@ -259,7 +259,12 @@ MinMaxStruct QNDController::getMinMaxTodayNotConverted() {
 
 MinMaxStruct QNDController::minMaxToday(bool converted) {
     QNDDataManager* station = get_QNDdatamanager(0);
-    if (!station) return MinMaxStruct{};
+    if (!station) {
+        // Nothing stored: every entry says "no data", as a period without samples does.
+        MinMaxStruct none;
+        QNDDataManager::initMinMaxStruct(none);
+        return none;
+    }
     const QTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0)).time();
     const float hours = static_cast<float>(time.hour()) + static_cast<float>(time.minute()) / 60.0f;
     return station->initMinMaxOverPeriodInHours(hours, 0, false, converted, false);

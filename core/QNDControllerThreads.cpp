@@ -98,7 +98,10 @@ void QNDController::launchCustomWebPagesUpdateThread() {
                                       workers_.makeCustomWebPagesThread(),
                                       &CustomWebPagesThread::customWebPagesThreadMethod));
     // The web gauge panel is animated by this worker: bind it now that it exists.
-    if (CCWebview_) CCWebview_->register_controller(this, true);
+    if (CCWebview_) {
+        CCWebview_->register_controller(this, true);
+        CCWebview_->setMinMax(getMinMaxTodayConverted());
+    }
 }
 
 void QNDController::launchFTPThread(int which) {

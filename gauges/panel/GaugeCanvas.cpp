@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 struct GaugeCanvas::Layer {
@@ -47,39 +48,96 @@ std::vector<float> gaussian(double sigma) {
     return k;
 }
 
-/// The silhouette of `layer` (its alpha), blurred and tinted with `colour`.
-QImage silhouette(const QImage& layer, double sigma, const QColor& colour) {
-    const int w = layer.width();
-    const int h = layer.height();
-    std::vector<float> a(static_cast<size_t>(w) * h);
+/// The part of `image` (pixels) whose alpha is not 0; empty when it is all clear.
+QRect opaquePart(const QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+/// Eight floats as one vector value (GCC and Clang vector extension).
+typedef float Float8 __attribute__((vector_size(8 * sizeof(float))));
+
+/// out[x] += weight × in[x] for x below `count`, a multiple of eight.
+void addScaled(float* out, const float* in, float weight, size_t count) {
+    for (size_t x = 0; x < count; x += 8) {
+        Float8 o;
+        Float8 i;
+        std::memcpy(&o, out + x, sizeof o);
+        std::memcpy(&i, in + x, sizeof i);
+        o += weight * i;
+        std::memcpy(out + x, &o, sizeof o);
+    }
+}
+
+/// The silhouette of the pixels `area` of `layer` (its alpha), blurred and tinted
+/// with `colour`. Everything of the layer outside `area` is clear, so the blur
+/// reads nothing there: the result equals that part of the whole layer's blur.
+QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
+    const int w = area.width();
+    const int h = area.height();
+    const int x0 = area.x();
+    const int y0 = area.y();
+    // Rows are kept in blocks of eight floats, added as vectors; the padding past the
+    // width stays clear.
+    constexpr size_t kBlock = 8;
+    const size_t stride = (static_cast<size_t>(w) + kBlock - 1) / kBlock * kBlock;
+    // Kept between shadows: a panel frame blurs several layers.
+    thread_local std::vector<float> a;
+    thread_local std::vector<float> tmp;
+    thread_local std::vector<float> row;
+    a.assign(stride * h, 0.0f);
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        for (int x = 0; x < w; ++x) a[static_cast<size_t>(y) * w + x] = qAlpha(line[x]) / 255.0f;
+        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y0 + y)) + x0;
+        float* out = a.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) out[x] = qAlpha(line[x]) / 255.0f;
     }
     if (sigma > 0.0) {
         const std::vector<float> k = gaussian(sigma);
-        const int r = static_cast<int>(k.size() / 2);
-        std::vector<float> tmp(a.size());
+        const size_t r = k.size() / 2;
+        const size_t taps = k.size();
+        // Both passes read from buffers with r clear pixels on each side, so the inner
+        // loops run without bounds tests; a clear pixel adds nothing to a sum, and each
+        // sum still adds its taps from the first to the last.
+        row.assign(stride + 2 * r, 0.0f);
+        tmp.assign(stride * (h + 2 * r), 0.0f);
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float s = 0.0f;
-                for (int i = -r; i <= r; ++i) {
-                    const int xx = x + i;
-                    if (xx >= 0 && xx < w)
-                        s += k[static_cast<size_t>(i + r)] * a[static_cast<size_t>(y) * w + xx];
-                }
-                tmp[static_cast<size_t>(y) * w + x] = s;
+            std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(y * stride), w, row.begin() + r);
+            float* out = tmp.data() + (static_cast<size_t>(y) + r) * stride;
+            for (size_t i = 0; i < taps; ++i) {
+                const float weight = k[i];
+                const float* in = row.data() + i;
+                addScaled(out, in, weight, stride);
             }
         }
+        std::fill(a.begin(), a.end(), 0.0f);
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float s = 0.0f;
-                for (int i = -r; i <= r; ++i) {
-                    const int yy = y + i;
-                    if (yy >= 0 && yy < h)
-                        s += k[static_cast<size_t>(i + r)] * tmp[static_cast<size_t>(yy) * w + x];
-                }
-                a[static_cast<size_t>(y) * w + x] = s;
+            float* out = a.data() + static_cast<size_t>(y) * stride;
+            for (size_t i = 0; i < taps; ++i) {
+                const float weight = k[i];
+                const float* in = tmp.data() + (static_cast<size_t>(y) + i) * stride;
+                addScaled(out, in, weight, stride);
             }
         }
     }
@@ -91,13 +149,25 @@ QImage silhouette(const QImage& layer, double sigma, const QColor& colour) {
     const float cb = colour.blueF();
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const float* in = a.data() + static_cast<size_t>(y) * stride;
         for (int x = 0; x < w; ++x) {
-            const float alpha = std::clamp(a[static_cast<size_t>(y) * w + x] * ca, 0.0f, 1.0f);
+            const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
             line[x] = qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
                             qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
         }
     }
     return out;
+}
+
+/// The last shadow layer this thread finished with, for the next of its size.
+QImage& spareLayer() {
+    thread_local QImage spare;
+    return spare;
+}
+
+/// The radius in pixels of the blur of `sigma`.
+int blurReach(double sigma) {
+    return sigma > 0.0 ? std::max(1, static_cast<int>(std::ceil(3.0 * sigma))) : 0;
 }
 
 }  // namespace
@@ -215,9 +285,15 @@ void GaugeCanvas::beginShadow(const QRectF& area, const DropShadow& shadow) {
     auto layer = std::make_unique<Layer>();
     layer->rect = rect;
     layer->shadow = shadow;
-    layer->image =
-        QImage((QSizeF(rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    layer->image.setDevicePixelRatio(dpr);
+    const QSize pixels = (QSizeF(rect.size()) * dpr).toSize();
+    QImage& spare = spareLayer();
+    if (spare.size() == pixels && spare.devicePixelRatio() == dpr && spare.isDetached()) {
+        layer->image = std::move(spare);
+        spare = QImage();
+    } else {
+        layer->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer->image.setDevicePixelRatio(dpr);
+    }
     layer->image.fill(Qt::transparent);
     layer->painter = std::make_unique<QPainter>(&layer->image);
     setUpPainter(*layer->painter);
@@ -229,16 +305,29 @@ void GaugeCanvas::endShadow() {
     std::unique_ptr<Layer> layer = std::move(layer_);
     layer->painter->end();
     const qreal dpr = layer->image.devicePixelRatio();
-    // A blur radius of r points spreads like a Gaussian of r / 2 points.
-    const QImage shade =
-        silhouette(layer->image, layer->shadow.blurRadius / 2.0 * dpr, layer->shadow.colour);
-    const QPointF offset(layer->shadow.offset.x(), -layer->shadow.offset.y());
-    target_.save();
-    target_.resetTransform();
-    target_.setClipRect(layer->rect);
-    target_.drawImage(QPointF(layer->rect.topLeft()) + offset, shade);
-    target_.drawImage(QPointF(layer->rect.topLeft()), layer->image);
-    target_.restore();
+    // Only what was drawn casts a shadow: the blur and both images are cut to it (and
+    // to the blur's reach around it), the clear rest of the layer would change nothing.
+    const QRect drawn = opaquePart(layer->image);
+    if (!drawn.isEmpty()) {
+        // A blur radius of r points spreads like a Gaussian of r / 2 points.
+        const double sigma = layer->shadow.blurRadius / 2.0 * dpr;
+        const int reach = blurReach(sigma);
+        const QRect area =
+            drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer->image.size());
+        const QImage shade = silhouette(layer->image, area, sigma, layer->shadow.colour);
+        const QPointF offset(layer->shadow.offset.x(), -layer->shadow.offset.y());
+        const QPointF at = QPointF(layer->rect.topLeft()) + QPointF(area.topLeft()) / dpr;
+        const QPointF drawnAt = QPointF(layer->rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;
+        target_.save();
+        target_.resetTransform();
+        target_.setClipRect(layer->rect);
+        target_.drawImage(at + offset, shade);
+        target_.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer->image, drawn);
+        target_.restore();
+    }
+    // Kept for the next shadow of this size on this thread.
+    layer->painter.reset();
+    spareLayer() = std::move(layer->image);
 }
 
 GaugeCanvas::Shadow::Shadow(GaugeCanvas& canvas, bool on, const QRectF& area)

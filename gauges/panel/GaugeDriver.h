@@ -5,8 +5,12 @@
 // GaugesThread of its own; the web panel is ticked by the thread that generates
 // the custom web pages.
 //
-// Thread-safety: startUpdate() and stopUpdate() may be called from any thread (the
-// panel closes the gate around its full redraws, on whichever thread asks for one).
+// A driver may rest while its panel has nothing to move: the panel wakes it with
+// wake() when something new arrives (a reading, today's extremes, the panel shown).
+//
+// Thread-safety: startUpdate(), stopUpdate() and wake() may be called from any
+// thread (the panel closes the gate around its full redraws, on whichever thread
+// asks for one, and wakes the driver from the station thread).
 
 class currentConditionsView;
 
@@ -19,4 +23,7 @@ public:
     virtual void startUpdate() = 0;
     /// Closes the gate: ticks stop reaching the panel, so its values stand still.
     virtual void stopUpdate() = 0;
+    /// The panel has something new to show: ticks resume if they had rested. A
+    /// driver that never rests ignores it.
+    virtual void wake() {}
 };

@@ -15,7 +15,10 @@ float toward(float display, float target, float k) {
 }
 
 float angleToward(float display, float target, float k) {
-    float turned = display + WeatherAlgorithms::GetAngularDiff(display, target) / k;
+    // North is kept as 360; the turn is reckoned from 0, or a display on north would
+    // be sent a whole turn round toward a target just east of it.
+    const float from = display >= 360.0f ? display - 360.0f : display;
+    float turned = display + WeatherAlgorithms::GetAngularDiff(from, target) / k;
     if (turned >= 360.0f) turned -= 360.0f;
     if (turned <= 0.0f) turned += 360.0f;
     return turned;

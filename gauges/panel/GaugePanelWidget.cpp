@@ -1,6 +1,7 @@
 #include "gauges/panel/GaugePanelWidget.h"
 
 #include <QMetaObject>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "gauges/panel/currentConditionsView.h"
@@ -19,15 +20,33 @@ GaugePanelWidget::GaugePanelWidget(currentConditionsView& panel, QWidget* parent
 
 GaugePanelWidget::~GaugePanelWidget() {
     panel_.setFrameListener({});
+    if (isVisible()) panel_.setOnScreen(false);
 }
 
 void GaugePanelWidget::frameDrawn() {
     const QSize size = panel_.frameSize();
-    if (size != this->size()) setFixedSize(size);
-    update();
+    if (size != this->size()) {
+        setFixedSize(size);
+        panel_.takeChangedArea();
+        update();
+        return;
+    }
+    // Several frames may have come since the last repaint: their areas together.
+    const QRect changed = panel_.takeChangedArea();
+    if (!changed.isEmpty()) update(changed);
 }
 
-void GaugePanelWidget::paintEvent(QPaintEvent*) {
+void GaugePanelWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, panel_.image());
+    panel_.paint(painter, event->rect());
+}
+
+void GaugePanelWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    panel_.setOnScreen(true);
+}
+
+void GaugePanelWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    panel_.setOnScreen(false);
 }

@@ -1,6 +1,7 @@
 #include "gauges/panel/GaugesThread.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <chrono>
 
 #include "gauges/panel/currentConditionsView.h"
@@ -9,17 +10,23 @@
 GaugesThread::GaugesThread() : thread_(QStringLiteral("GaugesThread")) {}
 
 GaugesThread::~GaugesThread() {
+    stopping_.store(true);
     can_run.store(false);
     // The timer belongs to the thread that started it: drop it there, after any tick
     // that is running, then end the thread.
     QSemaphore dropped;
-    if (thread_.post([this, &dropped] {
-            display_update_timer.reset();
+    const auto drop = [this] {
+        QMutexLocker lock(&timerMutex_);
+        if (display_update_timer) display_update_timer->cancel();
+        display_update_timer.reset();
+    };
+    if (thread_.post([&] {
+            drop();
             dropped.release();
         })) {
         dropped.acquire();
     } else {
-        display_update_timer.reset();
+        drop();
     }
     thread_.quitAndWait(std::chrono::seconds(5));
 }
@@ -30,20 +37,68 @@ void GaugesThread::GaugesThreadThreadMethod(currentConditionsView* panel) {
     thread_.start();
     QSemaphore armed;
     const bool posted = thread_.post([this, &armed] {
-        display_update_timer =
-            qnd::Clock::shared().startTimer(1.0 / integ_fps, 1.0 / integ_fps, [this] { draw(); });
+        arm();
         armed.release();
     });
     if (posted) armed.acquire();
     can_run.store(true);
 }
 
+void GaugesThread::wake() {
+    wakes_.fetch_add(1);
+    if (animating_.load()) return;
+    thread_.post([this] { arm(); });
+}
+
+void GaugesThread::schedule(int steps) {
+    QMutexLocker lock(&timerMutex_);
+    if (stopping_.load()) return;
+    steps_ = steps;
+    display_update_timer =
+        qnd::Clock::shared().startTimer(steps / integ_fps, 0.0, [this] { draw(); });
+}
+
+void GaugesThread::arm() {
+    {
+        QMutexLocker lock(&timerMutex_);
+        if (display_update_timer && display_update_timer->isValid()) return;
+    }
+    animating_.store(true);
+    schedule(1);
+}
+
 void GaugesThread::draw() {
     currentConditionsView* panel = myGauges.load();
     if (panel == nullptr || !can_run.load()) {
         is_running.store(false);
+        schedule(1);
         return;
     }
     is_running.store(true);
-    panel->integrationTick();
+    // Read before the tick: a wake that comes during it keeps the ticks going.
+    const std::uint64_t wakesSeen = wakes_.load();
+    int steps = 0;
+    {
+        QMutexLocker lock(&timerMutex_);
+        steps = steps_;
+    }
+    // Qt's raster engine hands every larger fill to its global thread pool, unless
+    // it paints on one of the pool's own threads; for the panel's small drawings the
+    // hand-offs cost several times the painting itself. So the tick runs on a pool
+    // thread while this one waits.
+    QSemaphore ticked;
+    QThreadPool::globalInstance()->start([panel, steps, &ticked] {
+        panel->integrationTicks(steps);
+        ticked.release();
+    });
+    ticked.acquire();
+    if (panel->animationSettled()) {
+        animating_.store(false);
+        // Nothing new since the tick: rest. A wake from here on sees the driver
+        // resting and posts its arm.
+        if (wakes_.load() == wakesSeen) return;
+        animating_.store(true);
+    }
+    // While nothing moves enough to be seen the easing goes on in longer strides.
+    schedule(panel->animationVisible() ? 1 : kRestingSteps);
 }

@@ -1,5 +1,9 @@
 #include "gauges/panel/PanelLayout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "gauges/panel/GaugeText.h"
 
 namespace PanelLayout {
@@ -116,6 +120,34 @@ FrameParts partsToDraw(const PanelValues& v, const FrameState& frame) {
     const int next = frame.draw_count + 1;
     parts.footer = next % kSlowRedrawFrames == 0 || next <= 2 || frame.web_draw;
     return parts;
+}
+
+bool anyMoving(const PanelValues& values, const FrameState& frame) {
+    // North is drawn as 360 while the station says 0: a direction that points where
+    // it should has settled, whatever its number.
+    PanelValues v = values;
+    for (auto [display, target] :
+         {std::pair{&PanelValues::external_winddirection_display,
+                    &PanelValues::external_winddirection},
+          std::pair{&PanelValues::external_winddirection_average_display,
+                    &PanelValues::external_winddirection_average}}) {
+        const float turn = std::remainder(v.*display - v.*target, 360.0f);
+        if (std::fabs(turn) <= 0.03f) v.*display = v.*target;
+    }
+    FrameState moving = frame;
+    // A frame number that is not a full redraw, nor one of the slow redraws.
+    moving.draw_count = 1;
+    moving.web_draw = false;
+    moving.erase_flag = false;
+    const FrameParts parts = partsToDraw(v, moving);
+    const auto any = [](const auto& flags) {
+        return std::find(flags.begin(), flags.end(), true) != flags.end();
+    };
+    return any(parts.dials) || any(parts.thermometers);
+}
+
+QRectF thermometerArea(QPointF point) {
+    return {point.x() - 15.0, point.y() - 10.0, 75.0, 212.0};
 }
 
 float quality(std::uint32_t good, std::uint32_t bad, std::uint32_t implausible) {

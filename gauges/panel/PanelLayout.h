@@ -110,6 +110,15 @@ FrameParts partsToDraw(const PanelValues& v, const FrameState& frame);
 /// `value` lies below target − t or above target + t.
 bool outside(float value, float target, float t);
 
+/// Whether any instrument still moves by the redraw tests above, leaving out the
+/// parts that are redrawn by the frame count alone: false once every display value
+/// has settled on its actual value and the barometer shows the latest pressure.
+bool anyMoving(const PanelValues& v, const FrameState& frame);
+
+/// What a thermometer drawn at `point` covers: its background, 75 × 212 points from
+/// 15 left of and 10 below the point.
+QRectF thermometerArea(QPointF point);
+
 // ---- the footer ----
 
 /// The link quality in percent: 100 − 100 × (serial errors + sensor errors) / good

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,8 @@ constexpr int kReloadTicks = 240;
 /// The wind-run dial shows the 24 hours before the current minute.
 constexpr int kWindRunOldestIndex = 1440;
 constexpr int kJpegQuality = 95;
+/// Ticks per painted frame at most, while things move: 40 / 3, some 13 frames a second.
+constexpr int kTicksPerPaint = 3;
 
 /// Raises a flag for one scope and lowers it however the scope ends.
 class RaisedFlag {
@@ -137,6 +141,15 @@ void currentConditionsView::register_controller(GaugePanelHost* host, bool isWeb
     setupDisplayUpdateTimer();
 }
 
+void currentConditionsView::wakeDriver() {
+    ticksToRun_.store(PanelLayout::kSlowRedrawFrames);
+    // Off screen there is nothing to show: the values wait, and ease from where they
+    // stood once the panel is shown.
+    if (!onScreen_.load()) return;
+    settled_.store(false);
+    if (GaugeDriver* driver = myGaugesThread.load()) driver->wake();
+}
+
 void currentConditionsView::setupDisplayUpdateTimer() {
     if (myGaugesThread.load() != nullptr) return;
     if (!isWebGauges_.load()) {
@@ -234,6 +247,7 @@ void currentConditionsView::updateData(const WeatherReading& r) {
         v.implausible_data = r.implausible_data;
     }
     if (r.got_rel_pressure) barometer_.takePressure(pressure);
+    wakeDriver();
 }
 
 void currentConditionsView::setMinMax(const MinMaxStruct& today) {
@@ -268,6 +282,8 @@ void currentConditionsView::setMinMax(const MinMaxStruct& today) {
     } else {
         force_redraw(0);
     }
+    // The temperature-type values start again from 0 and ease up to the readings.
+    wakeDriver();
 }
 
 void currentConditionsView::everyMinute() {
@@ -300,8 +316,10 @@ void currentConditionsView::setShowSolar(bool show) {
             image_ = QImage(size, kImageFormat);
             image_.fill(Qt::white);
         }
+        frame_.changed = QRect(QPoint(0, 0), size);
     }
     notifyFrame();
+    wakeDriver();
 }
 
 void currentConditionsView::force_redraw(int) {
@@ -309,6 +327,7 @@ void currentConditionsView::force_redraw(int) {
     GaugePanelHost* host = host_.load();
     const int units = host ? host->get_units(DataType::Pressure) : 0;
     const GaugeLook look = GaugeLook::fromDefaults(defaults_);
+    bool drawn = false;
     {
         QMutexLocker lock(&drawMutex_);
         frame_.draw_count = 0;
@@ -322,13 +341,30 @@ void currentConditionsView::force_redraw(int) {
             }
             baro_units = units;
         }
-        try {
-            drawRectLocked(image_, QRectF(QPointF(0, 0), QSizeF(image_.size())), look);
-        } catch (const std::exception& e) {
-            trace(QStringLiteral("Caught redraw exception: ") + QString::fromUtf8(e.what()));
+        // Off screen nobody sees the image: the erase above makes the first frame
+        // once shown a full one.
+        if (onScreen_.load()) {
+            try {
+                drawRectLocked(image_, QRectF(QPointF(0, 0), QSizeF(image_.size())), look, true);
+                drawn = true;
+            } catch (const std::exception& e) {
+                trace(QStringLiteral("Caught redraw exception: ") + QString::fromUtf8(e.what()));
+            }
         }
     }
-    notifyFrame();
+    if (drawn) notifyFrame();
+}
+
+void currentConditionsView::setOnScreen(bool shown) {
+    if (onScreen_.exchange(shown) == shown) return;
+    if (!shown) return;  // the driver comes to rest at its next tick
+    {
+        QMutexLocker lock(&drawMutex_);
+        // What was drawn before the panel went off screen may be stale.
+        frame_.draw_count = 0;
+        frame_.erase_flag = true;
+    }
+    wakeDriver();
 }
 
 void currentConditionsView::initInstruments() {
@@ -385,27 +421,53 @@ void currentConditionsView::initInstrumentsLocked() {
 
 // ---- animation ----
 
+void currentConditionsView::integrationTicks(int steps) {
+    {
+        QMutexLocker lock(&valuesMutex_);
+        for (int i = 1; i < steps; ++i) GaugeEasing::integrate(values_, isWebGauges_.load());
+    }
+    integrationTick();
+}
+
 void currentConditionsView::integrationTick() {
     {
         QMutexLocker lock(&valuesMutex_);
         GaugeEasing::integrate(values_, isWebGauges_.load());
     }
-    if (!gauges_can_run.load()) return;
-    try {
-        displayTick();
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("Caught redraw exception: ") + QString::fromUtf8(e.what()));
+    const bool drawing = gauges_can_run.load() && onScreen_.load();
+    if (drawing) {
+        try {
+            displayTick();
+        } catch (const std::exception& e) {
+            trace(QStringLiteral("Caught redraw exception: ") + QString::fromUtf8(e.what()));
+        }
+        if (ticksToRun_.load() > 0) ticksToRun_.fetch_sub(1);
     }
+    bool moving = false;
+    if (onScreen_.load()) {
+        PanelLayout::FrameState state;
+        bool held = false;
+        {
+            QMutexLocker lock(&drawMutex_);
+            state = {frame_.draw_count, false, frame_.erase_flag || frame_.need_to_erase_flag,
+                     frame_.show_solar, frame_.old_pressure};
+            held = frame_.heldDials != decltype(frame_.heldDials){} ||
+                   frame_.heldThermometers != decltype(frame_.heldThermometers){};
+        }
+        moving = state.erase_flag || held || PanelLayout::anyMoving(values(), state);
+        if (!drawing) visible_.store(moving);
+    }
+    settled_.store(!onScreen_.load() || (!moving && ticksToRun_.load() <= 0));
 }
 
 void currentConditionsView::displayTick() {
-    const GaugeLook look = GaugeLook::fromDefaults(defaults_);
+    QRectF drawn;
     {
         QMutexLocker lock(&drawMutex_);
         const RaisedFlag inProgress(display_in_progress);
-        drawRectLocked(image_, QRectF(QPointF(0, 0), QSizeF(image_.size())), look);
+        drawn = drawRectLocked(image_, QRectF(QPointF(0, 0), QSizeF(image_.size())), {}, true);
     }
-    notifyFrame();
+    if (!drawn.isEmpty()) notifyFrame();
 }
 
 void currentConditionsView::stopGaugesTimer() {
@@ -420,77 +482,242 @@ void currentConditionsView::startGaugesTimer() {
 
 // ---- drawing ----
 
-void currentConditionsView::drawRectLocked(QImage& target, const QRectF& view,
-                                           const GaugeLook& look) {
-    QPainter painter(&target);
-    GaugeCanvas canvas(painter, view);
-    if (frame_.need_to_erase_flag) {
-        canvas.fillRect(QRectF(QPointF(0, 0), QSizeF(PanelLayout::frameSize(frame_.show_solar))),
-                        Qt::white);
+/// One frame's decisions, taken before anything is drawn: the values it shows and
+/// the parts it draws, with the looks those parts will have.
+struct currentConditionsView::FramePlan {
+    PanelValues v;
+    int baroUnits = 0;
+    bool erase = false;
+    PanelLayout::FrameParts parts;
+    std::array<Look, PanelLayout::kDialCount> dialLooks{};
+    std::array<Look, PanelLayout::kThermometerCount> thermometerLooks{};
+
+    bool empty() const {
+        const auto none = [](const auto& flags) {
+            return std::find(flags.begin(), flags.end(), true) == flags.end();
+        };
+        return !erase && !parts.footer && none(parts.dials) && none(parts.thermometers);
+    }
+};
+
+namespace {
+
+std::int64_t quantised(float value, double perUnit) {
+    const double q = static_cast<double>(value) * perUnit;
+    if (!std::isfinite(q)) return std::numeric_limits<std::int64_t>::min();
+    return std::llround(std::clamp(q, -9.0e15, 9.0e15));
+}
+
+/// A rectangle of the panel (points, y up) as device pixels of the screen image.
+QRect onImage(const QRectF& r, double panelHeight) {
+    return QRectF(r.x(), panelHeight - r.y() - r.height(), r.width(), r.height())
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
+}
+
+}  // namespace
+
+currentConditionsView::Look currentConditionsView::dialLook(Dial dial, const PanelValues& v) const {
+    switch (dial) {
+        case Dial::WindDirection:
+            // Texts of one decimal; a tenth of a degree turns a pointer tip 0.09 points.
+            return {quantised(v.external_winddirection_display, 10.0),
+                    quantised(v.external_winddirection_average_display, 10.0),
+                    v.comms_count > 1500};
+        case Dial::WindSpeed:
+            // The full scale grows one step a drawing while the speed lies above it.
+            return {quantised(v.external_windspeed_display, 10.0),
+                    quantised(v.external_windspeed_average_display, 10.0),
+                    quantised(v.external_windspeed_gust, 10.0), v.comms_count > 600,
+                    quantised(windSpeedScale_.value(), 1.0)};
+        case Dial::Solar:
+            return {quantised(v.solar_display, 1.0), quantised(v.solar_average_display, 1.0),
+                    quantised(v.solar_max, 1.0), v.comms_count > 600,
+                    quantised(solarScale_.value(), 1.0)};
+        case Dial::CloudBase:
+            // The min/max pointers settle on the day's values once the displayed value
+            // comes within 3 of the actual one.
+            return {quantised(v.cloud_base_display, 1.0), quantised(v.cloud_base, 1.0),
+                    v.cloud_base_display > v.cloud_base - 3.0f &&
+                        v.cloud_base_display < v.cloud_base + 3.0f};
+        case Dial::Barometer:
+        case Dial::WindRun:
+            break;
+    }
+    return {};
+}
+
+currentConditionsView::Look currentConditionsView::thermometerLook(const QMThermometer& t,
+                                                                   float display, float actual) {
+    const QMThermometer::State s = t.state();
+    const float v = display * s.conversion_factor;
+    const float a = actual * s.conversion_factor;
+    const float range = s.max_val - s.min_val;
+    const double perUnit = range < 10.0f || s.thermometer_type == DataType::RainRate ? 100.0 : 10.0;
+    // The column of a thermometer 200 points high spans 160 points; it is drawn again
+    // when its end moves by a point.
+    const double column = 160.0 * QMThermometer::fraction(v, s.min_val, s.max_val);
+    // The markers start following the value once it comes within 0.01 of the actual one.
+    const bool tracking = s.enable_min_max || (v > a - 0.01f && v < a + 0.01f);
+    return {quantised(v, perUnit),
+            std::isfinite(column) ? std::llround(std::clamp(column, -1.0e6, 1.0e6)) : 0,
+            quantised(s.min_val, 100.0), quantised(s.max_val, 100.0), tracking, a < 0.0f};
+}
+
+currentConditionsView::FramePlan currentConditionsView::planFrame(bool screen) const {
+    FramePlan plan;
+    {
+        QMutexLocker lock(&valuesMutex_);
+        plan.v = values_;
+        plan.baroUnits = baro_units;
+    }
+    plan.erase = frame_.erase_flag || frame_.web_erase;
+    plan.parts = PanelLayout::partsToDraw(plan.v, {frame_.draw_count, frame_.web_draw,
+                                                   frame_.erase_flag, frame_.show_solar,
+                                                   frame_.old_pressure});
+    if (!screen) return plan;
+    // A part held back by the frame pacing is drawn on the next frame.
+    for (int i = 0; i < PanelLayout::kDialCount; ++i) plan.parts.dials[i] |= frame_.heldDials[i];
+    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
+        plan.parts.thermometers[i] |= frame_.heldThermometers[i];
+    }
+    // On screen, an instrument that still moves, but by less than can be seen since
+    // it was last drawn, keeps its picture.
+    const bool all = frame_.draw_count == 0 || frame_.web_draw || frame_.erase_flag;
+    for (int i = 0; i < PanelLayout::kDialCount; ++i) {
+        const auto dial = static_cast<Dial>(i);
+        if (!plan.parts.dials[i] || dial == Dial::Barometer || dial == Dial::WindRun) continue;
+        plan.dialLooks[i] = dialLook(dial, plan.v);
+        if (!all && frame_.dialLooks[i] == plan.dialLooks[i]) plan.parts.dials[i] = false;
+    }
+    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
+        if (!plan.parts.thermometers[i]) continue;
+        const PanelLayout::ShownValue shown =
+            PanelLayout::thermometerValues(static_cast<Thermometer>(i), plan.v);
+        plan.thermometerLooks[i] = thermometerLook(*thermometers_[i], shown.display, shown.actual);
+        if (!all && frame_.thermometerLooks[i] == plan.thermometerLooks[i]) {
+            plan.parts.thermometers[i] = false;
+        }
+    }
+    return plan;
+}
+
+QRectF currentConditionsView::drawRectLocked(QImage& target, const QRectF& view,
+                                             std::optional<GaugeLook> look, bool screen) {
+    const bool whiteFirst = frame_.need_to_erase_flag;
+    if (whiteFirst) {
         frame_.draw_count = 0;
         frame_.need_to_erase_flag = false;
     }
-    draw_content(canvas, look);
+    const FramePlan plan = planFrame(screen);
+    if (screen) visible_.store(whiteFirst || !plan.empty());
+    const bool full = whiteFirst || frame_.draw_count == 0 || frame_.erase_flag || plan.erase;
+    // While things move the screen is painted on at most every third tick: the values
+    // still take every step, a frame shows where they have got to. A full frame and
+    // the slow redraws, which come on one frame number only, are never held back.
+    const bool paced = screen && frame_.ticksSincePaint + 1 < kTicksPerPaint && !full &&
+                       !plan.parts.footer && !plan.parts.dial(Dial::WindRun);
+    if (paced || (!whiteFirst && plan.empty())) {
+        // The frame passes without a painter.
+        if (screen) {
+            frame_.heldDials = paced ? plan.parts.dials : decltype(frame_.heldDials){};
+            frame_.heldThermometers =
+                paced ? plan.parts.thermometers : decltype(frame_.heldThermometers){};
+            frame_.ticksSincePaint += 1;
+        }
+        frame_.draw_count += 1;
+        frame_.erase_flag = false;
+        return {};
+    }
+    if (screen) {
+        frame_.heldDials = {};
+        frame_.heldThermometers = {};
+        frame_.ticksSincePaint = 0;
+    }
+    // The settings are read only for a frame that draws.
+    if (!look) look = GaugeLook::fromDefaults(defaults_);
+    QPainter painter(&target);
+    GaugeCanvas canvas(painter, view);
+    const QRectF whole(QPointF(0, 0), QSizeF(PanelLayout::frameSize(frame_.show_solar)));
+    if (whiteFirst) canvas.fillRect(whole, Qt::white);
+    QRectF drawn = draw_content(canvas, plan, *look, screen);
+    if (whiteFirst) drawn = whole;
+    if (screen && !drawn.isEmpty()) {
+        frame_.changed |= onImage(drawn, whole.height()) & QRect(QPoint(0, 0), target.size());
+        framesPainted_.fetch_add(1);
+    }
+    return drawn;
 }
 
-void currentConditionsView::draw_content(GaugeCanvas& canvas, const GaugeLook& look) {
-    PanelValues v;
-    int baroUnits = 0;
-    {
-        QMutexLocker lock(&valuesMutex_);
-        v = values_;
-        baroUnits = baro_units;
-    }
+QRectF currentConditionsView::draw_content(GaugeCanvas& canvas, const FramePlan& plan,
+                                           const GaugeLook& look, bool screen) {
+    const PanelValues& v = plan.v;
+    const PanelLayout::FrameParts& parts = plan.parts;
     const bool solarShown = frame_.show_solar;
     const QSize size = PanelLayout::frameSize(solarShown);
     const double W = size.width();
     const double H = size.height();
-    if (frame_.erase_flag || frame_.web_erase) canvas.fillRect(QRectF(0, 0, W, H), look.background);
+    QRectF drawn;
+    if (plan.erase) {
+        canvas.fillRect(QRectF(0, 0, W, H), look.background);
+        drawn = QRectF(0, 0, W, H);
+    }
 
-    const PanelLayout::FrameParts parts = PanelLayout::partsToDraw(
-        v,
-        {frame_.draw_count, frame_.web_draw, frame_.erase_flag, solarShown, frame_.old_pressure});
     const int d = PanelLayout::kDialDiameter;
     const auto origin = [H](Dial dial) { return PanelLayout::dialOrigin(dial, H); };
+    const auto dialDrawn = [&](Dial dial) {
+        drawn |= DialGeometry::of(origin(dial), d).background();
+        const int i = static_cast<int>(dial);
+        if (screen) frame_.dialLooks[i] = plan.dialLooks[i];
+    };
 
     if (parts.dial(Dial::WindDirection)) {
         WindDirectionDial::draw(canvas, origin(Dial::WindDirection), d,
                                 {v.external_winddirection_display,
                                  v.external_winddirection_average_display, v.comms_count},
                                 look);
+        dialDrawn(Dial::WindDirection);
     }
     if (parts.dial(Dial::WindSpeed)) {
         WindSpeedDial::draw(canvas, origin(Dial::WindSpeed), d,
                             {v.external_windspeed_display, v.external_windspeed_average_display,
                              v.external_windspeed_gust, v.comms_count},
                             look, windSpeedScale_);
+        dialDrawn(Dial::WindSpeed);
     }
     if (parts.dial(Dial::Solar)) {
         SolarDial::draw(canvas, origin(Dial::Solar), d,
                         {v.solar_display, v.solar_average_display, v.solar_max, v.comms_count},
                         look, solarScale_);
+        dialDrawn(Dial::Solar);
     }
     if (parts.dial(Dial::Barometer)) {
         GaugePanelHost* host = host_.load();
         const float then = host ? host->getPressure3HoursAgoConverted() : 0.0f;
-        barometer_.draw(canvas, origin(Dial::Barometer), d,
-                        {v.relative_pressure, v.relative_pressure - then, baroUnits == 1}, look);
+        barometer_.draw(
+            canvas, origin(Dial::Barometer), d,
+            {v.relative_pressure, v.relative_pressure - then, plan.baroUnits == 1}, look);
         frame_.old_pressure = v.relative_pressure;
+        dialDrawn(Dial::Barometer);
     }
     if (parts.dial(Dial::WindRun)) {
         WindRunDial::draw(canvas, origin(Dial::WindRun), d, windRunInput(), look);
+        dialDrawn(Dial::WindRun);
     }
     if (parts.dial(Dial::CloudBase)) {
         cloudBase_.draw(canvas, origin(Dial::CloudBase), d, {v.cloud_base, v.cloud_base_display},
                         look);
+        dialDrawn(Dial::CloudBase);
     }
 
     for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
         if (!parts.thermometers[i]) continue;
         const auto t = static_cast<Thermometer>(i);
         const PanelLayout::ShownValue shown = PanelLayout::thermometerValues(t, v);
-        thermometers_[i]->Draw(canvas, PanelLayout::thermometerPoint(t, solarShown), shown.display,
-                               shown.actual, look);
+        const QPointF at = PanelLayout::thermometerPoint(t, solarShown);
+        thermometers_[i]->Draw(canvas, at, shown.display, shown.actual, look);
+        drawn |= PanelLayout::thermometerArea(at);
+        if (screen) frame_.thermometerLooks[i] = plan.thermometerLooks[i];
     }
 
     frame_.draw_count += 1;
@@ -498,12 +725,16 @@ void currentConditionsView::draw_content(GaugeCanvas& canvas, const GaugeLook& l
 
     if (parts.footer) {
         const double x0 = PanelLayout::footerX(solarShown);
-        canvas.fillRect(PanelLayout::footerStrip(x0, W), look.background);
+        const QRectF strip = PanelLayout::footerStrip(x0, W);
+        canvas.fillRect(strip, look.background);
         const QFont font = GaugeLook::textFont();
         for (const PanelLayout::FooterText& text : PanelLayout::footerTexts(v, x0)) {
             canvas.drawText(text.at, text.text, font);
         }
+        // The texts may run past the strip they clear.
+        drawn |= QRectF(x0, 0.0, W - x0, PanelLayout::kFooterY + 14.0);
     }
+    return drawn;
 }
 
 WindRunDialInput currentConditionsView::windRunInput() {
@@ -558,7 +789,7 @@ QImage currentConditionsView::renderPicture(const QRectF& rect) {
     shot.fill(look.background);
     QMutexLocker lock(&drawMutex_);
     const PictureDrawing drawing(frame_);
-    drawRectLocked(shot, rect, look);
+    drawRectLocked(shot, rect, look, false);
     return shot;
 }
 
@@ -583,6 +814,16 @@ QImage currentConditionsView::image() const {
 QSize currentConditionsView::frameSize() const {
     QMutexLocker lock(&drawMutex_);
     return image_.size();
+}
+
+void currentConditionsView::paint(QPainter& painter, const QRect& area) const {
+    QMutexLocker lock(&drawMutex_);
+    painter.drawImage(area, image_, area);
+}
+
+QRect currentConditionsView::takeChangedArea() {
+    QMutexLocker lock(&drawMutex_);
+    return std::exchange(frame_.changed, QRect());
 }
 
 void currentConditionsView::setFrameListener(std::function<void()> listener) {

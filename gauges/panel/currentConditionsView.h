@@ -8,13 +8,21 @@
 // (updateData), today's extremes (setMinMax) and the eased display values that an
 // animation driver moves on every tick (integrationTick). It draws with QPainter
 // through one drawing path, draw_content, into:
-//   - its own image, the screen: a frame on every tick while the gate is open,
-//     redrawing only the instruments whose values still move; a widget shows it;
+//   - its own image, the screen: a frame on every tick while the gate is open and
+//     the panel is on screen, redrawing only the instruments whose values still
+//     move and whose look (value texts, pointer and column positions) changed since
+//     they were last drawn, and painting on at most every third tick; a widget
+//     shows it;
 //   - a fresh image of one rectangle for each JPEG picture the controller writes
 //     for the web pages (every instrument drawn).
 // The program has two panels: the screen panel, animated by a GaugesThread of its
 // own, and the web panel, never shown, animated by the custom web pages thread and
 // the source of the picture files.
+//
+// A program that runs for months must be near idle between readings: a panel that
+// is not on screen draws no frames (its ticks only ease the values, and pictures
+// draw afresh), and once nothing moves the screen panel's driver rests until a
+// reading, today's extremes or the panel being shown wake it.
 //
 // Thread-safety: every operation may be called from any thread. updateData() runs
 // on the station thread; setMinMax(), everyMinute(), setShowSolar() on the main
@@ -35,7 +43,9 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "gauges/panel/BarometerDial.h"
 #include "gauges/panel/CloudBaseDial.h"
@@ -47,6 +57,7 @@
 #include "store/WindRunData.h"
 
 class DialFullScale;
+class QPainter;
 class GaugeCanvas;
 class GaugeDriver;
 class GaugePanelHost;
@@ -101,17 +112,34 @@ public:
     /// Shows or hides the solar dial and the UV thermometer; the panel grows or
     /// shrinks by 140 points and is cleared on its next frame.
     void setShowSolar(bool show);
-    /// A full redraw now, on the calling thread, with the driver's gate closed.
+    /// A full redraw now, on the calling thread, with the driver's gate closed. Off
+    /// screen the drawing waits for the panel to be shown.
     void force_redraw(int ignored = 0);
+    /// The panel's window was shown (exposed) or hidden. Shown, the next frame is a
+    /// full one and the driver wakes; hidden, the panel draws no frames and the
+    /// driver comes to rest. A panel starts off screen.
+    void setOnScreen(bool shown);
+    bool onScreen() const { return onScreen_.load(); }
     /// New thermometers (scales from the unit settings), temperature-type values 0.
     void initInstruments();
 
     // ---- animation ----
 
     /// One animation step: every display value eases toward its actual value, then,
-    /// while the gate is open, a frame is drawn. An exception from the drawing is
-    /// traced as "Caught redraw exception: <reason>" and the tick ends normally.
+    /// while the gate is open and the panel is on screen, a frame is drawn. An
+    /// exception from the drawing is traced as "Caught redraw exception: <reason>"
+    /// and the tick ends normally.
     void integrationTick();
+    /// After a tick: no more ticks are needed until something new arrives. The panel
+    /// is off screen, or every instrument has settled on its value and a slow-redraw
+    /// period (the wind-run dial, the footer) has passed since the last news.
+    bool animationSettled() const { return settled_.load(); }
+    /// `steps` animation steps, of which only the last draws a frame: the same
+    /// motion as `steps` ticks, drawn once.
+    void integrationTicks(int steps);
+    /// After a tick: something moved by enough to be seen (a look changed), or moves
+    /// while the panel's gate is closed.
+    bool animationVisible() const { return visible_.load(); }
     /// Closes the panel's gate (ticks move values but draw nothing) and waits for a
     /// drawing in progress to end.
     void stopGaugesTimer();
@@ -160,10 +188,18 @@ public:
     /// A copy of the screen image (one pixel per point).
     QImage image() const;
     QSize frameSize() const;
-    /// Called after every frame drawn into the screen image, on the drawing thread,
-    /// and after a size change. An empty function removes it; the removal waits for
-    /// a call in progress.
+    /// Draws the part `area` (device pixels, y down) of the screen image with
+    /// `painter`, under the drawing lock: no copy of the image is made.
+    void paint(QPainter& painter, const QRect& area) const;
+    /// Called after every frame that drew something into the screen image, on the
+    /// drawing thread, and after a size change. An empty function removes it; the
+    /// removal waits for a call in progress.
     void setFrameListener(std::function<void()> listener);
+    /// The part of the screen image (device pixels, y down) drawn since the last
+    /// call; empty when nothing was.
+    QRect takeChangedArea();
+    /// Frames that drew something into the screen image, since creation.
+    int framesPainted() const { return framesPainted_.load(); }
 
     // ---- state, as the instruments and observers see it ----
 
@@ -184,14 +220,31 @@ public:
 private:
     class GatePaused;
     class PictureDrawing;
+    struct FramePlan;
+
+    /// What an instrument shows, to the resolution its texts, pointers and column can
+    /// be told apart; equal looks draw the same picture.
+    using Look = std::array<std::int64_t, 6>;
 
     void setupDisplayUpdateTimer();
+    /// Something new to show: the driver ticks for at least one slow-redraw period.
+    void wakeDriver();
     float convert(float value, DataTypeCode code) const;
     void initInstrumentsLocked();
     /// Draws into `target`, which shows `view` of the panel (drawRect). Needs the
-    /// drawing lock.
-    void drawRectLocked(QImage& target, const QRectF& view, const GaugeLook& look);
-    void draw_content(GaugeCanvas& canvas, const GaugeLook& look);
+    /// drawing lock. `screen`: the target is the screen image, whose instruments'
+    /// looks are kept, and a frame whose looks all stayed draws nothing. Returns the
+    /// part drawn, in panel points (empty when nothing was).
+    /// Without `look` the settings are read when the frame draws something.
+    QRectF drawRectLocked(QImage& target, const QRectF& view, std::optional<GaugeLook> look,
+                          bool screen);
+    /// What the next frame shows and draws. Needs the drawing lock.
+    FramePlan planFrame(bool screen) const;
+    /// Draws the planned parts; returns their area. Needs the drawing lock.
+    QRectF draw_content(GaugeCanvas& canvas, const FramePlan& plan, const GaugeLook& look,
+                        bool screen);
+    Look dialLook(PanelLayout::Dial dial, const PanelValues& v) const;
+    static Look thermometerLook(const QMThermometer& t, float display, float actual);
     /// A tick's frame into the screen image, then the listener.
     void displayTick();
     WindRunDialInput windRunInput();
@@ -209,6 +262,11 @@ private:
     std::atomic<bool> isWebGauges_{false};
     std::atomic<bool> gauges_can_run{true};
     std::atomic<bool> display_in_progress{false};
+    std::atomic<bool> onScreen_{false};
+    std::atomic<bool> settled_{false};
+    std::atomic<bool> visible_{true};
+    std::atomic<int> ticksToRun_{0};  ///< frames still to draw since the last news
+    std::atomic<int> framesPainted_{0};
 
     // Instruments with locks of their own.
     BarometerDial barometer_;
@@ -225,6 +283,14 @@ private:
         bool web_erase = false;           ///< a whole-panel picture: fill the background
         bool show_solar = false;
         WindRunData windrun_data;
+        /// Each instrument's look when it was last drawn on screen.
+        std::array<std::optional<Look>, PanelLayout::kDialCount> dialLooks;
+        std::array<std::optional<Look>, PanelLayout::kThermometerCount> thermometerLooks;
+        QRect changed;  ///< drawn since the widget last asked, device pixels
+        int ticksSincePaint = 1000;  ///< ticks since the screen was last painted
+        /// Parts a paced tick held back, for the next frame.
+        std::array<bool, PanelLayout::kDialCount> heldDials{};
+        std::array<bool, PanelLayout::kThermometerCount> heldThermometers{};
     } frame_;  // guarded by drawMutex_
     std::array<std::unique_ptr<QMThermometer>, PanelLayout::kThermometerCount>
         thermometers_;  // guarded by drawMutex_

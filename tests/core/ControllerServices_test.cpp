@@ -13,6 +13,7 @@
 
 #include "core/QNDMainWindow.h"
 #include "core/controller_fixture.h"
+#include "gauges/panel/currentConditionsView.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -315,6 +316,33 @@ TEST_F(ControllerTest, TheSolarGaugesWidenTheMainWindow) {
     EXPECT_TRUE(qnd::test::waitUntil([&] { return window->width() > narrow; }));
     controller().changeShowSolar(false);
     EXPECT_TRUE(qnd::test::waitUntil([&] { return window->width() == narrow; }));
+}
+
+TEST_F(ControllerTest, ShowingTheGaugesGivesThemTodaysExtremes) {
+    startUp();
+    controller().launchCC();
+    currentConditionsView* gauges = controller().screenGauges();
+    ASSERT_NE(gauges, nullptr);
+    const MinMaxStruct today = controller().getMinMaxTodayConverted();
+    // Not the ends of the scales (0 and 20, 0 and 100) the thermometers start with.
+    struct Case {
+        currentConditionsView::Thermometer thermometer;
+        float min, max;
+    };
+    using T = currentConditionsView::Thermometer;
+    for (const Case& c : {Case{T::OutsideTemperature, today.min_temp, today.max_temp},
+                          Case{T::OutsideHumidity, today.min_rh, today.max_rh},
+                          Case{T::IndoorTemperature, today.min_int_temp, today.max_int_temp}}) {
+        const QMThermometer::State state = gauges->thermometerState(c.thermometer);
+        EXPECT_EQ(state.min_measured_val, c.min) << static_cast<int>(c.thermometer);
+        EXPECT_EQ(state.max_measured_val, c.max) << static_cast<int>(c.thermometer);
+    }
+    // The barometer's min/max pointers start from today's pressures, not from 0.
+    EXPECT_EQ(gauges->barometerState().min_db_pressure, today.min_pressure);
+    EXPECT_EQ(gauges->barometerState().max_db_pressure, today.max_pressure);
+    // With nothing stored today every entry says "no data".
+    EXPECT_GT(today.min_temp, 1000.0f);
+    EXPECT_LT(today.max_temp, -1000.0f);
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ TEST(GaugeEasingTest, DirectionsTurnTheShortWayAndNorthIs360) {
         {2.0f, 358.0f, 2.0f, 360.0f},    // reaching exactly 0 is kept as 360
         {0.0f, 0.0f, 40.0f, 360.0f},     // a display at 0 becomes 360
         {90.0f, 270.0f, 2.0f, 360.0f},   // half a turn goes back through north (-180)
+        {360.0f, 0.0f, 40.0f, 360.0f},   // north, drawn as 360, stays on a north wind
+        {360.0f, 10.0f, 40.0f, 0.25f},   // and turns the short way off it
+        {360.0f, 350.0f, 40.0f, 359.75f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(GaugeEasing::angleToward(c.display, c.target, c.k), c.after, 1e-3)

@@ -29,4 +29,18 @@ TEST(GaugePanelWidgetTest, ShowsThePanelsImageAndFollowsItsSize) {
     EXPECT_EQ(rig.panel->drawCount(), 1);
 }
 
+TEST(GaugePanelWidgetTest, ThePanelIsOnScreenWhileTheWidgetIsShown) {
+    paneltest::PanelRig rig(true, QStringLiteral("widget-shown"));
+    rig.panel->setOnScreen(false);
+    auto widget = std::make_unique<GaugePanelWidget>(*rig.panel);
+    EXPECT_FALSE(rig.panel->onScreen());
+    widget->show();
+    EXPECT_TRUE(rig.panel->onScreen());
+    widget->hide();
+    EXPECT_FALSE(rig.panel->onScreen());
+    widget->show();
+    widget.reset();
+    EXPECT_FALSE(rig.panel->onScreen());
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gauges/panel/GaugePictureFiles.h"
+#include "gauges/panel/GaugesThread.h"
 #include "gauges/panel_fixture.h"
 #include "support/TestSupport.h"
 
@@ -209,9 +210,10 @@ TEST(PanelPicturesTest, ADrawingThatThrowsLeavesThePanelAbleToDraw) {
     EXPECT_TRUE(rig.panel->gaugesCanRun());
     EXPECT_FALSE(rig.panel->displayInProgress());
 
-    // A tick whose drawing throws (the wind run is drawn every 60th frame) is
-    // traced and the animation goes on.
-    time.tick(60);
+    // A tick whose drawing throws (the wind run is drawn every 60th frame; while
+    // nothing moves enough to be seen a frame comes every few ticks) is traced and
+    // the animation goes on.
+    time.tick(60 * GaugesThread::kRestingSteps);
     const QStringList traces = rig.host.traces();
     ASSERT_FALSE(traces.isEmpty());
     EXPECT_EQ(traces.last(), "Caught redraw exception: the wind-run store is unavailable");
@@ -223,8 +225,8 @@ TEST(PanelPicturesTest, ADrawingThatThrowsLeavesThePanelAbleToDraw) {
     time.tick();
     const int asked = rig.host.pressureRequests.load();
     const int drawn = rig.panel->drawCount();
-    time.tick(3);
-    EXPECT_EQ(rig.panel->drawCount(), drawn + 3);
+    time.tick(3 * GaugesThread::kRestingSteps);
+    EXPECT_GE(rig.panel->drawCount(), drawn + 3);
     EXPECT_EQ(rig.host.pressureRequests.load(), asked);
 
     // And pictures work again.

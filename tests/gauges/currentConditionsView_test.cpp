@@ -14,7 +14,9 @@
 #include "gauges/panel/GaugeEasing.h"
 #include "gauges/panel/GaugesThread.h"
 #include "gauges/panel_fixture.h"
+#include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -395,6 +397,88 @@ TEST(CurrentConditionsViewTest, AFullRedrawNudgesRainColumnsThatAreOffZero) {
     }
 }
 
+/// Today's extremes as the store gives them for a day without any sample: every
+/// minimum 10000, every maximum -10000 (the cloud base minimum a million).
+MinMaxStruct noDataToday() {
+    MinMaxStruct today;
+    QNDDataManager::initMinMaxStruct(today);
+    return today;
+}
+
+TEST(CurrentConditionsViewTest, TodaysExtremesSeedTheMarkersAndTheBarometerRange) {
+    struct Case {
+        const char* what;
+        MinMaxStruct today;
+        float markerMin, markerMax;      // outside temperature
+        float humidityMin, humidityMax;  // outside humidity
+        float rangeLow, rangeHigh;       // barometer
+        float pressureMin, pressureMax;  // barometer min/max pointers
+    };
+    MinMaxStruct day = noDataToday();
+    day.min_temp = 15.0f, day.max_temp = 19.0f;
+    day.min_rh = 40.0f, day.max_rh = 90.0f;
+    day.min_pressure = 1008.0f, day.max_pressure = 1015.0f;
+    const std::vector<Case> cases = {
+        // Without data the markers follow the reading and the range holds it alone.
+        {"a day without samples", noDataToday(), 17.7f, 17.7f, 52.0f, 52.0f, 986.0f, 1014.0f,
+         1013.2f, 1013.2f},
+        {"a day with samples", day, 15.0f, 19.0f, 40.0f, 90.0f, 984.0f, 1016.0f, 1008.0f, 1015.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelRig rig(true, QStringLiteral("extremes"));
+        rig.panel->setMinMax(c.today);
+        WeatherReading r;
+        r.ext_temperature_in_C = 17.7f;
+        r.got_ext_temperature = true;
+        r.ext_humidity = 52;
+        r.got_ext_hum = true;
+        r.rel_pressure_in_MB = 1013.2f;
+        r.got_rel_pressure = true;
+        rig.panel->updateData(r);
+        for (int i = 0; i < 600; ++i) rig.panel->integrationTick();
+
+        const QMThermometer::State t = rig.panel->thermometerState(Thermometer::OutsideTemperature);
+        EXPECT_TRUE(t.enable_min_max);
+        EXPECT_NEAR(t.min_measured_val, c.markerMin, 0.01f);
+        EXPECT_NEAR(t.max_measured_val, c.markerMax, 0.01f);
+        EXPECT_EQ(t.min_val, 0.0f);  // the scale stays 0..20
+        EXPECT_EQ(t.max_val, 20.0f);
+        const QMThermometer::State h = rig.panel->thermometerState(Thermometer::OutsideHumidity);
+        EXPECT_NEAR(h.min_measured_val, c.humidityMin, 0.01f);
+        EXPECT_NEAR(h.max_measured_val, c.humidityMax, 0.01f);
+
+        const BarometerDial::State b = rig.panel->barometerState();
+        EXPECT_FLOAT_EQ(b.b_min, c.rangeLow);
+        EXPECT_FLOAT_EQ(b.b_max, c.rangeHigh);
+        EXPECT_FLOAT_EQ(b.pointer_min_press, c.pressureMin);
+        EXPECT_FLOAT_EQ(b.pointer_max_press, c.pressureMax);
+    }
+}
+
+TEST(CurrentConditionsViewTest, TheWindRunDialFollowsTheStore) {
+    PanelRig rig(true, QStringLiteral("windrun"));
+    const QSize size = rig.panel->frameSize();
+    const QRectF dial =
+        PanelLayout::pictureRect(PanelLayout::GaugePicture::WindRun, false, QSizeF(size));
+    const QRect onImage(QPoint(static_cast<int>(dial.x()),
+                               size.height() - static_cast<int>(dial.y() + dial.height())),
+                        dial.size().toSize());
+    // Each rose the store gives is on screen within one slow-redraw period.
+    for (const float run : {5.0f, 1.3f, 2.4f}) {
+        SCOPED_TRACE(run);
+        rig.host.windRun = WindRunData{};
+        rig.host.windRun.windrun_buckets[200] = run;
+        rig.host.windRun.windrun_buckets[210] = run / 2.0f;
+        rig.host.windRun.windrun_max = run;
+        rig.panel->updateData(fullReading());
+        for (int i = 0; i < PanelLayout::kSlowRedrawFrames; ++i) rig.panel->integrationTick();
+        const QImage shown = rig.panel->image().copy(onImage).convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = rig.panel->renderPicture(dial).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, fresh);
+    }
+}
+
 TEST(CurrentConditionsViewTest, ShowingTheSolarGaugesResizesThePanel) {
     PanelRig rig(true, QStringLiteral("solar"));
     EXPECT_FALSE(rig.panel->showSolar());
@@ -499,6 +583,118 @@ TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
     EXPECT_EQ(rig.panel->drawCount(), 1);
     time.tick(2);
     EXPECT_EQ(rig.panel->drawCount(), 3);
+}
+
+// ---- resting between readings ----
+
+/// The animation's rest and wake-up, watched through the frames the panel paints
+/// (the listener is the hook a window repaints through) and the driver's timer.
+class PanelRestTest : public PanelAnimationTest {
+protected:
+    PanelRestTest() {
+        rig.panel->setFrameListener([this] { ++frames; });
+    }
+    ~PanelRestTest() override { rig.panel->setFrameListener({}); }
+
+    /// Ticks until the driver has come to rest; false when it still runs after
+    /// `limit` ticks.
+    bool tickUntilResting(int limit) {
+        for (int i = 0; i < limit; i += 10) {
+            time.tick(10);
+            if (rig.panel->animationSettled()) {
+                return qnd::test::waitUntil([&] { return !driver().isAnimating(); });
+            }
+        }
+        return false;
+    }
+    void take(float temperature) {
+        WeatherReading r;
+        r.ext_temperature_in_C = temperature;
+        r.got_ext_temperature = true;
+        rig.panel->updateData(r);
+    }
+
+    std::atomic<int> frames{0};
+};
+
+TEST_F(PanelRestTest, SettledValuesStopTheTicksUntilANewReadingArrives) {
+    take(10.0f);
+    ASSERT_TRUE(tickUntilResting(2000));
+    EXPECT_NEAR(rig.panel->values().external_temperature_display, 10.0f, 0.003f);
+
+    // At rest nothing ticks: no frame, no step, however long.
+    const int painted = frames.load();
+    const int count = rig.panel->drawCount();
+    time.tick(400);
+    EXPECT_EQ(frames.load(), painted);
+    EXPECT_EQ(rig.panel->drawCount(), count);
+    EXPECT_FALSE(driver().isAnimating());
+
+    // A new value wakes the driver, and the thermometer moves and is drawn again.
+    take(12.0f);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    time.tick(10);
+    EXPECT_GT(frames.load(), painted);
+    EXPECT_GT(rig.panel->values().external_temperature_display, 10.1f);
+    EXPECT_TRUE(tickUntilResting(2000));
+}
+
+TEST_F(PanelRestTest, AReadingThatChangesNothingPaintsOnlyTheSlowRedraws) {
+    take(10.0f);
+    ASSERT_TRUE(tickUntilResting(2000));
+    const int painted = frames.load();
+    // The same value again: one slow-redraw period of frames (wind run, footer), in
+    // which no instrument moves, taken in long strides, then rest.
+    take(10.0f);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    EXPECT_TRUE(tickUntilResting(PanelLayout::kSlowRedrawFrames * GaugesThread::kRestingSteps + 80));
+    EXPECT_LE(frames.load() - painted, 2);
+}
+
+TEST_F(PanelRestTest, AValueMovingTooSlowlyToSeeIsDrawnOnlyWhenItsLookChanges) {
+    // The average direction eases 1/1600 of the way a tick: 10 degrees away, its
+    // text (one decimal) changes about every 16 ticks.
+    WeatherReading r;
+    r.winddirection_in_degrees = 0.0f;
+    r.average_winddirection = 10.0f;
+    r.got_winddirection = true;
+    rig.panel->updateData(r);
+    time.tick(40);  // the first frames: everything, and the main direction's turn
+    const float from = rig.panel->values().external_winddirection_average_display;
+    const int painted = frames.load();
+    time.tick(400);
+    const float to = rig.panel->values().external_winddirection_average_display;
+    const int tenths = static_cast<int>(std::lround(std::fabs(to - from) * 10.0f));
+    EXPECT_GT(tenths, 10);
+    EXPECT_GE(frames.load() - painted, tenths / 2);
+    // And the slow redraws: the wind run and the footer, each every 60th frame.
+    EXPECT_LE(frames.load() - painted, tenths + 2 * (400 / 60 + 1));
+}
+
+TEST_F(PanelRestTest, AHiddenPanelPaintsNothingAndItsDriverRestsUntilShown) {
+    take(10.0f);
+    time.tick(5);
+    rig.panel->setOnScreen(false);
+    ASSERT_TRUE(tickUntilResting(100));
+    const int painted = frames.load();
+    const float shown = rig.panel->values().external_temperature_display;
+
+    // Readings arrive and are taken, but do not wake the driver of a hidden panel.
+    take(15.0f);
+    time.tick(200);
+    EXPECT_EQ(frames.load(), painted);
+    EXPECT_FALSE(driver().isAnimating());
+    EXPECT_EQ(rig.panel->values().external_temperature, 15.0f);
+    EXPECT_EQ(rig.panel->values().external_temperature_display, shown);
+
+    // Shown again: a full frame at once, then the values ease on.
+    rig.panel->setOnScreen(true);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    time.tick();
+    EXPECT_GT(frames.load(), painted);
+    EXPECT_EQ(rig.panel->drawCount(), 1);
+    time.tick(10);
+    EXPECT_GT(rig.panel->values().external_temperature_display, shown);
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ PanelRig::PanelRig(bool web, const QString& name, bool showSolar) : defaults(pan
     setup.solarScale = &solarScale;
     panel = std::make_unique<currentConditionsView>(setup);
     panel->register_controller(&host, web);
+    // The tests look at the frames the panel draws, as a shown window would.
+    panel->setOnScreen(true);
 }
 
 PanelRig::~PanelRig() {

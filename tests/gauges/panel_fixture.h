@@ -99,7 +99,7 @@ private:
     double ticked_s_;
 };
 
-/// A panel with its own settings and full scales, bound to a fake host.
+/// A panel with its own settings and full scales, bound to a fake host, on screen.
 struct PanelRig {
     explicit PanelRig(bool web, const QString& name = QStringLiteral("panel"),
                       bool showSolar = false);
