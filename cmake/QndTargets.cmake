@@ -11,8 +11,30 @@ function(qnd_warnings target)
   if(QND_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(QND_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
+
+# What a test process of a sanitized build runs with: every report fails the test
+# (a thread-sanitizer report through its exit code, at the end, so that one run
+# shows them all), and the suppressions of reports from inside Qt
+# (scripts/sanitizers/, each with its reason) apply. The programs a test starts
+# inherit them.
+set(QND_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
+set(QND_TEST_ENV QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8)
+if(QND_SANITIZE)
+  list(APPEND QND_TEST_ENV
+    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    LSAN_OPTIONS=suppressions=${QND_SANITIZER_DIR}/lsan.supp:print_suppressions=0)
+elseif(QND_TSAN)
+  # QProcess forks a helper that goes on running code after the fork: without
+  # die_after_fork=0 the sanitizer ends every test that starts a program.
+  list(APPEND QND_TEST_ENV
+    TSAN_OPTIONS=die_after_fork=0:second_deadlock_stack=1:suppressions=${QND_SANITIZER_DIR}/tsan.supp:print_suppressions=0)
+endif()
 
 # A library made of every source in one subsystem folder (sub-folders included).
 # Usage: qnd_subsystem_library(name [SHARED|STATIC] DIR dir LIBS ...)
@@ -60,7 +82,7 @@ function(qnd_test_suite name)
   qnd_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ENVIRONMENT "${QND_TEST_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -180,9 +180,12 @@ QString prefixWithBuiltDriver(const QString& fileName) {
 }
 
 TestDriverControl* controlAt(const QString& path) {
-    static QMap<QString, QPluginLoader*> loaders;
-    QPluginLoader*& loader = loaders[path];
-    if (!loader) loader = new QPluginLoader(path);  // never unloaded, as the host does
+    // A driver stays loaded for the process's life, as the host keeps it. The
+    // loaders are held from the heap and never destroyed, so that they are still
+    // reachable when the leak check runs after the statics have gone.
+    static auto* const loaders = new QMap<QString, QPluginLoader*>;
+    QPluginLoader*& loader = (*loaders)[path];
+    if (!loader) loader = new QPluginLoader(path);
     return qobject_cast<TestDriverControl*>(loader->instance());
 }
 
