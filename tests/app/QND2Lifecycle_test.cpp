@@ -39,18 +39,6 @@ protected:
     }
 };
 
-/// HOME pointed at a folder of the test's for the life of the object.
-class ScopedHome {
-public:
-    explicit ScopedHome(const QString& home) : saved_(qgetenv("HOME")) {
-        qputenv("HOME", home.toLocal8Bit());
-    }
-    ~ScopedHome() { qputenv("HOME", saved_); }
-
-private:
-    QByteArray saved_;
-};
-
 struct FileState {
     QByteArray bytes;
     QDateTime modified;
@@ -133,7 +121,7 @@ TEST_F(QND2Lifecycle, ASecondStartLeavesTheDataAloneAndAsksTheRunningOneToComeFo
     int cameForward = 0;
     qnd::InstanceLock running(QStringLiteral("QND2"));
     {
-        ScopedHome scoped(home);
+        qnd::test::ScopedHome scoped(home);
         const qnd::Result<bool> taken = running.acquire();
         ASSERT_TRUE(taken.ok() && taken.value) << taken.status.message().toStdString();
         ASSERT_TRUE(running.listen([&] { ++cameForward; }).ok());

@@ -18,20 +18,8 @@
 
 namespace {
 
-/// HOME pointed at a folder of the test's for the life of the object.
-class ScopedHome {
-public:
-    explicit ScopedHome(const QString& home) : saved_(qgetenv("HOME")) {
-        qputenv("HOME", home.toLocal8Bit());
-    }
-    ~ScopedHome() { qputenv("HOME", saved_); }
-
-private:
-    QByteArray saved_;
-};
-
 TEST(InstanceLock, ASecondCopyIsRefusedAndItsRequestReachesTheFirst) {
-    ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("lock-home")));
+    qnd::test::ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("lock-home")));
     qnd::InstanceLock first(QStringLiteral("QND2"));
     const qnd::Result<bool> taken = first.acquire();
     ASSERT_TRUE(taken.ok()) << taken.status.message().toStdString();
@@ -57,7 +45,7 @@ TEST(InstanceLock, ASecondCopyIsRefusedAndItsRequestReachesTheFirst) {
 }
 
 TEST(InstanceLock, ALockLeftByAProcessThatIsGoneIsTakenOver) {
-    ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("stale-home")));
+    qnd::test::ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("stale-home")));
     // A process that has ended: its number names no running process.
     QProcess gone;
     gone.start(QStringLiteral("true"), {});
@@ -80,11 +68,11 @@ TEST(InstanceLock, EachHomeHasItsOwnLockAndSocket) {
     QString firstName;
     qnd::InstanceLock first(QStringLiteral("QND2"));
     {
-        ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("home-a")));
+        qnd::test::ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("home-a")));
         ASSERT_TRUE(first.acquire().value);
         firstName = first.serverName();
     }
-    ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("home-b")));
+    qnd::test::ScopedHome home(qnd::test::makeScratchFolder(QStringLiteral("home-b")));
     qnd::InstanceLock second(QStringLiteral("QND2"));
     EXPECT_TRUE(second.acquire().value);
     EXPECT_NE(second.serverName(), firstName);
@@ -94,7 +82,7 @@ TEST(InstanceLock, ADataFolderThatCannotBeMadeIsAFailureThatSaysWhere) {
     const QString home = qnd::test::makeScratchFolder(QStringLiteral("blocked-home"));
     // A file where the Library folder should be.
     ASSERT_TRUE(qnd::test::writeFile(home + QStringLiteral("/Library"), QByteArray("x")));
-    ScopedHome scoped(home);
+    qnd::test::ScopedHome scoped(home);
     qnd::InstanceLock lock(QStringLiteral("QND2"));
     const qnd::Result<bool> taken = lock.acquire();
     EXPECT_FALSE(taken.ok());

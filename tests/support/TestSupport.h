@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the tests.
 
+#include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace qnd::test {
@@ -29,5 +31,19 @@ int runProgram(const QString& program, const QStringList& args, const QByteArray
 /// Runs the calling thread's events until `done` holds or `limit_ms` passed; returns
 /// whether it holds. The limit is only a safety net for a broken test, never a measure.
 bool waitUntil(const std::function<bool()>& done, int limit_ms = 20000);
+
+/// HOME pointed at a folder of the test's for the life of the object.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& home) : saved_(qgetenv("HOME")) {
+        qputenv("HOME", home.toLocal8Bit());
+    }
+    ~ScopedHome() { qputenv("HOME", saved_); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray saved_;
+};
 
 }  // namespace qnd::test
