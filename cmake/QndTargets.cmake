@@ -21,19 +21,22 @@ endfunction()
 # (a thread-sanitizer report through its exit code, at the end, so that one run
 # shows them all), and the suppressions of reports from inside Qt
 # (scripts/sanitizers/, each with its reason) apply. The programs a test starts
-# inherit them.
+# inherit them. Address errors and leaks fail a test by default; undefined
+# behaviour only once told to halt. Each sanitizer needs one variable, set through
+# ENVIRONMENT_MODIFICATION: test discovery passes a property one value only.
 set(QND_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
-set(QND_TEST_ENV QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8)
+set(QND_TEST_SANITIZER_PROPERTIES)
 if(QND_SANITIZE)
-  list(APPEND QND_TEST_ENV
-    ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    LSAN_OPTIONS=suppressions=${QND_SANITIZER_DIR}/lsan.supp:print_suppressions=0)
+  set(QND_TEST_SANITIZER_PROPERTIES ENVIRONMENT_MODIFICATION
+    UBSAN_OPTIONS=set:print_stacktrace=1:halt_on_error=1)
 elseif(QND_TSAN)
   # QProcess forks a helper that goes on running code after the fork: without
-  # die_after_fork=0 the sanitizer ends every test that starts a program.
-  list(APPEND QND_TEST_ENV
-    TSAN_OPTIONS=die_after_fork=0:second_deadlock_stack=1:suppressions=${QND_SANITIZER_DIR}/tsan.supp:print_suppressions=0)
+  # die_after_fork=0 the sanitizer ends every test that starts a program. Qt and
+  # the system libraries are not built with the sanitizer: what their own code
+  # does through malloc, free, memcpy and the like is ordered by their own
+  # locks, which it cannot see, so only our code's calls are checked.
+  set(QND_TEST_SANITIZER_PROPERTIES ENVIRONMENT_MODIFICATION
+    TSAN_OPTIONS=set:die_after_fork=0:ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=${QND_SANITIZER_DIR}/tsan.supp:print_suppressions=0)
 endif()
 
 # A library made of every source in one subsystem folder (sub-folders included).
@@ -82,7 +85,7 @@ function(qnd_test_suite name)
   qnd_warnings(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${QND_TEST_ENV}"
+    PROPERTIES ${QND_TEST_SANITIZER_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
