@@ -11,23 +11,9 @@ namespace {
 
 namespace paths = qnd::paths;
 
-// Points HOME somewhere else for the life of the guard.
-class HomeGuard {
-public:
-    explicit HomeGuard(const QString& home) : previous_(qgetenv("HOME")) {
-        qputenv("HOME", home.toLocal8Bit());
-    }
-    ~HomeGuard() { qputenv("HOME", previous_); }
-    HomeGuard(const HomeGuard&) = delete;
-    HomeGuard& operator=(const HomeGuard&) = delete;
-
-private:
-    QByteArray previous_;
-};
-
 TEST(Paths, ExpandTildeOnlyExpandsALeadingTildeOfTheUser) {
     const QString home = qnd::test::makeScratchFolder(QStringLiteral("home"));
-    HomeGuard guard(home);
+    qnd::test::ScopedHome guard(home);
     const struct {
         const char* in;
         QString out;
@@ -51,7 +37,7 @@ TEST(Paths, ExpandTildeOnlyExpandsALeadingTildeOfTheUser) {
 // demo) can run in a scratch home.
 TEST(Paths, FoldersLiveUnderTheCurrentHome) {
     const QString home = qnd::test::makeScratchFolder(QStringLiteral("home"));
-    HomeGuard guard(home + QStringLiteral("/"));  // a trailing slash is not doubled
+    qnd::test::ScopedHome guard(home + QStringLiteral("/"));  // a trailing slash is not doubled
     EXPECT_EQ(paths::home(), home);
     EXPECT_EQ(paths::library(), home + QStringLiteral("/Library"));
     EXPECT_EQ(paths::dataFolder(), home + QStringLiteral("/Library/QNDData"));
