@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -111,6 +112,23 @@ bool QNDDataManager::initCacheData(int year, int month) {
 
 // ---- taking a reading in ----
 
+namespace {
+
+// How many minutes, counting the reading's own, a reading may fill back to.
+int fillReach(const MonthSamples& samples, int slot) {
+    const int walk = std::min(31, slot + 1);
+    for (int k = 1; k < walk; ++k) {
+        const std::int32_t v = samples.at(slot - k).validation;
+        if (isStoredSample(v) || v == kFillCopy) return walk;
+    }
+    for (int s = slot - walk; s >= 0; --s) {
+        if (isStoredSample(samples.at(s).validation)) return walk;
+    }
+    return 1;
+}
+
+}  // namespace
+
 void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
     if (!cache_.initted) {
         saveDataSet();
@@ -130,7 +148,11 @@ void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
     const int delta = slot - current.start_index;
     // Walk back over the empty minutes since the last stored one, at most 31; a
     // stored minute (good or synthesized) or a fill copy ends the walk and is kept.
-    for (int k = 0; k < 31 && slot - k >= 0; ++k) {
+    // Fill copies stand in for minutes the station was quiet, so none go before the
+    // month's first stored minute: the month file holds nothing there, and minutes
+    // before the program ever ran would count towards the day's wind run and rain.
+    const int reach = fillReach(samples, slot);
+    for (int k = 0; k < reach; ++k) {
         const int s = slot - k;
         const std::int32_t v = samples.at(s).validation;
         if (isStoredSample(v) || v == kFillCopy) break;

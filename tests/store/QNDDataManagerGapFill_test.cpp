@@ -58,7 +58,8 @@ TEST_F(DataManagerGapFillTest, AGapIsFilledFromTheThresholdOn) {
         if (c.filled == 0) {
             EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("Saving data set.")));
             EXPECT_NE(data->samples.at(slot - 1).validation, kGoodSample);
-            EXPECT_EQ(dm->getSampleByIndex(1).validation, kFillCopy);
+            // A quiet spell is filled; nothing goes before the month's first reading.
+            EXPECT_EQ(dm->getSampleByIndex(1).validation, c.gap > 0 ? kFillCopy : kNoSample);
             // The minutes after the newest read its values until the next reading.
             EXPECT_EQ(dm->heldMonthRecord(slot + 30)->core.validation, kFillCopy);
             continue;

@@ -187,6 +187,37 @@ TEST_F(DataManagerStoreTest, TwoReadingsInOneMinute) {
     EXPECT_TRUE(appended.mid(again.size()).contains(" t:151021 T:4.00 "));
 }
 
+TEST_F(DataManagerStoreTest, FillCopiesOnlyFollowAStoredMinute) {
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 20, 5));
+    const auto held = [&](int minutesBack) { return dm->getSampleByIndex(minutesBack).validation; };
+    const auto heldMinutes = [&](int span) {
+        int n = 0;
+        for (int k = 0; k < span; ++k) n += held(k) != kNoSample ? 1 : 0;
+        return n;
+    };
+
+    // The first reading a month ever gets stands alone: nothing was measured before it.
+    storeAt(*dm, at(2024, 6, 15, 10, 20, 10), 1.0f);
+    EXPECT_EQ(held(0), kGoodSample);
+    for (int k = 1; k <= 31; ++k) EXPECT_EQ(held(k), kNoSample) << k << " minutes back";
+
+    // A short quiet spell after it is filled.
+    storeAt(*dm, at(2024, 6, 15, 10, 25, 10), 2.0f);
+    EXPECT_EQ(held(0), kGoodSample);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(held(k), kFillCopy) << k << " minutes back";
+    EXPECT_EQ(held(5), kGoodSample);
+    EXPECT_EQ(held(6), kNoSample);
+
+    // After a restart the minutes before the first reading are still empty, and the
+    // last hour holds as many minutes as it did before.
+    EXPECT_EQ(heldMinutes(60), 6);
+    dm = startAt(1, at(2024, 6, 15, 10, 25, 40));
+    EXPECT_EQ(held(0), kGoodSample);
+    EXPECT_EQ(held(5), kGoodSample);
+    EXPECT_EQ(heldMinutes(60), 6);
+}
+
 TEST_F(DataManagerStoreTest, SynthesizedSamples) {
     writeMonth(1, 2024, 6, {});
     auto dm = startAt(1, at(2024, 6, 15, 11, 0, 30));
