@@ -1,6 +1,6 @@
 #include "alerts/StandInAlertsThread.h"
 
-#include "core/PortMessageIds.h"
+#include "platform/PortMessageIds.h"
 #include "platform/WorkerHello.h"
 
 void StandInAlertsThread::alertThreadMethod(qnd::MessagePort* mainThreadPort) {

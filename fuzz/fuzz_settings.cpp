@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/SettingsRegistration.h"
+#include "core/controller/SettingsRegistration.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Defaults.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/StandInImageFetcher.h"
 
-#include "core/PortMessageIds.h"
+#include "platform/PortMessageIds.h"
 #include "platform/WorkerHello.h"
 
 void StandInImageFetcher::imageFetcherThreadMethod(qnd::MessagePort* mainThreadPort) {

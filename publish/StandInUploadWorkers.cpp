@@ -1,6 +1,6 @@
 #include "publish/StandInUploadWorkers.h"
 
-#include "core/PortMessageIds.h"
+#include "platform/PortMessageIds.h"
 #include "platform/Clock.h"
 #include "platform/WorkerHello.h"
 

@@ -4,7 +4,7 @@
 // Each is a worker object that runs on a thread of its own (qnd::WorkerThread) for
 // the life of the process. The controller starts it by running its thread method
 // there with the main-thread port; the worker makes its own port, says hello
-// (core/PortMessageIds.h) and from then on talks to the main thread by port
+// (platform/PortMessageIds.h) and from then on talks to the main thread by port
 // messages and queued calls. What each one uploads or generates is its own
 // business; this is the surface the controller drives. The controller's factory
 // gives each worker what it needs at creation.

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "core/QNDController.h"
+#include "core/controller/QNDController.h"
 #include "platform/Defaults.h"
 #include "platform/EndSignals.h"
 #include "platform/InstanceLock.h"

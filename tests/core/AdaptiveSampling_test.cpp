@@ -2,14 +2,14 @@
 // lockout, and the extra sampling ticks they bring from the clock service, all on
 // a driven clock.
 
-#include "core/AdaptiveSampling.h"
+#include "core/sampling/AdaptiveSampling.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/LogManager.h"
-#include "core/TimeBaseManager.h"
+#include "core/log/LogManager.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

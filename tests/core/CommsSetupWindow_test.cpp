@@ -4,7 +4,7 @@
 // counts as a stored set-up, and the window driven headless through Test, OK,
 // "Go Back", "Run" and the no-driver quit.
 
-#include "core/CommsSetupWindow.h"
+#include "core/windows/CommsSetupWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <QPushButton>
 #include <memory>
 
-#include "core/CommsSetupModel.h"
-#include "core/StationPlugInManager.h"
+#include "core/stationhost/CommsSetupModel.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 
 #include <QLabel>
 
-#include "core/QuitWindow.h"
+#include "core/windows/QuitWindow.h"
 #include "core/controller_fixture.h"
 #include "core/logind_fixture.h"
 #include "platform/PowerNotices.h"

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <thread>
 
-#include "core/QNDMainWindow.h"
+#include "core/windows/QNDMainWindow.h"
 #include "core/controller_fixture.h"
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Defaults.h"

@@ -11,11 +11,11 @@
 #include <QMenuBar>
 #include <QSemaphore>
 
-#include "core/BootWindow.h"
-#include "core/ControllerAlerts.h"
-#include "core/LogWindow.h"
-#include "core/PortMessageIds.h"
-#include "core/QNDMainWindow.h"
+#include "core/windows/BootWindow.h"
+#include "core/runtime/ControllerAlerts.h"
+#include "core/windows/LogWindow.h"
+#include "platform/PortMessageIds.h"
+#include "core/windows/QNDMainWindow.h"
 #include "core/controller_fixture.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"

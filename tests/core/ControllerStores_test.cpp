@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QTextBrowser>
 
-#include "core/QNDController.h"
-#include "core/StationPlugInManager.h"
+#include "core/controller/QNDController.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/controller_fixture.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"

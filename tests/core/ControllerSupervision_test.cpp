@@ -8,9 +8,9 @@
 
 #include <QCoreApplication>
 
-#include "core/BootWindow.h"
-#include "core/PortMessageIds.h"
-#include "core/Watchdog.h"
+#include "core/windows/BootWindow.h"
+#include "platform/PortMessageIds.h"
+#include "core/runtime/Watchdog.h"
 #include "core/controller_fixture.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerThread.h"

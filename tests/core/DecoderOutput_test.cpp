@@ -2,7 +2,7 @@
 // first character, number words that need a blank after them, texts in quotes, and
 // words that are not numbers.
 
-#include "core/DecoderOutput.h"
+#include "core/tools/DecoderOutput.h"
 
 #include <gtest/gtest.h>
 

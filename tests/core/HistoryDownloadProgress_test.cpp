@@ -1,14 +1,14 @@
 // The history-download progress: its texts, the watchdog kicks, the in-progress
 // flag, and the archive window that shows it.
 
-#include "core/HistoryDownloadProgress.h"
+#include "core/stationhost/HistoryDownloadProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProgressBar>
 
-#include "core/HistoryProgressWindow.h"
+#include "core/windows/HistoryProgressWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "core/QNDToolManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/decoder_fixture.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 // The log: stamps, trimming, speech, the upload and SMS variants, entries from
 // other threads, the console copy and failures inside an entry.
 
-#include "core/LogManager.h"
+#include "core/log/LogManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/ConsoleTrace.h"
+#include "core/log/ConsoleTrace.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 

@@ -1,6 +1,6 @@
 // The log window as the log's sink: what it shows, its font, trimming and drawing.
 
-#include "core/LogWindow.h"
+#include "core/windows/LogWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "core/LogManager.h"
+#include "core/log/LogManager.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 

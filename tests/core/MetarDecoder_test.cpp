@@ -8,9 +8,9 @@
 #include <cmath>
 #include <optional>
 
-#include "core/QNDToolManager.h"
-#include "core/TimeBaseManager.h"
-#include "core/ToolManagerDataLookup.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
 #include "core/decoder_fixture.h"
 #include "support/TestSupport.h"
 

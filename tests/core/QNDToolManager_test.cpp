@@ -2,7 +2,7 @@
 // another program reads it, finding a tool by name, and place lookups, with tools
 // scripted by the tests (including ones that hang).
 
-#include "core/QNDToolManager.h"
+#include "core/tools/QNDToolManager.h"
 
 #include <gtest/gtest.h>
 

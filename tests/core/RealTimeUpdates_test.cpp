@@ -1,13 +1,13 @@
 // The live reading after each driver update: where it goes, what stale data do to
 // it, and one live quantity in the user's units.
 
-#include "core/RealTimeUpdates.h"
+#include "core/sampling/RealTimeUpdates.h"
 
 #include <gtest/gtest.h>
 
-#include "core/AdaptiveSampling.h"
-#include "core/RealTimeSinks.h"
-#include "core/StationPlugInManager.h"
+#include "core/sampling/AdaptiveSampling.h"
+#include "core/sampling/RealTimeSinks.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "store/WeatherAlgorithms.h"
 

@@ -5,7 +5,7 @@
 // and backup sources, synthesized samples, and the cycle running on the main thread
 // whichever thread asks for it.
 
-#include "core/SamplingCycle.h"
+#include "core/sampling/SamplingCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <ostream>
 #include <thread>
 
-#include "core/StationPlugInManager.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/sampling_fixture.h"
 #include "platform/CFormat.h"
 #include "store/WeatherAlgorithms.h"

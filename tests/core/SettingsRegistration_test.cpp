@@ -1,7 +1,7 @@
 // The registration table and the start-up folders, read back through the typed
 // getters of a fresh settings file in a home folder of the test's own.
 
-#include "core/SettingsRegistration.h"
+#include "core/controller/SettingsRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/QNDToolManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/decoder_fixture.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"

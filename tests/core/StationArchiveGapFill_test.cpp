@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <memory>
 
-#include "core/StationPlugInManager.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "peers/console_sim/ConsoleSimProcess.h"
 #include "store/DataManager_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/StationPlugInManager.h"
-#include "core/StationReadingMapping.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/stationhost/StationReadingMapping.h"
 #include "core/stationhost_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The comms-failure state driven headless from the station driver thread's side,
 // and its window.
 
-#include "core/StationCommsFailure.h"
+#include "core/stationhost/StationCommsFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/CommsFailureWindowWidget.h"
+#include "core/windows/CommsFailureWindowWidget.h"
 #include "core/clocklog_fixture.h"
 #include "support/TestSupport.h"
 

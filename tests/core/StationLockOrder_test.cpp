@@ -16,8 +16,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/StationPlugInManager.h"
-#include "core/WeatherStationThreadObject.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/stationhost/WeatherStationThreadObject.h"
 #include "core/stationhost_fixture.h"
 #include "peers/SerialStationSimProcess.h"
 #include "support/TestSupport.h"

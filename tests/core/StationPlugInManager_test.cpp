@@ -1,7 +1,7 @@
 // The station driver host: loading and choosing drivers, the exported channels,
 // stale data and its mails, history and the services it offers its drivers.
 
-#include "core/StationPlugInManager.h"
+#include "core/stationhost/StationPlugInManager.h"
 
 #include <gtest/gtest.h>
 

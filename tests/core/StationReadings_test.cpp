@@ -1,7 +1,7 @@
 // The sample record handed to the data managers: fields in their agreed order
 // and widths.
 
-#include "core/StationReadings.h"
+#include "core/readings/StationReadings.h"
 
 #include <gtest/gtest.h>
 

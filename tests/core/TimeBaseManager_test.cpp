@@ -2,7 +2,7 @@
 // run flag, the movie and wake-up timers, which starts cancel the earlier timer,
 // and the periods of the fixed timers.
 
-#include "core/TimeBaseManager.h"
+#include "core/runtime/TimeBaseManager.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/LogManager.h"
+#include "core/log/LogManager.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

@@ -3,14 +3,14 @@
 // on the manual clock with its administrator mail, fetches that overlap, stopping at
 // wake-up, and a decoder name nobody registered.
 
-#include "core/ToolManagerDataLookup.h"
+#include "core/tools/ToolManagerDataLookup.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "core/QNDToolManager.h"
-#include "core/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/decoder_fixture.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +34,7 @@ protected:
         lookup.setTimeBase(&timeBase);
         lookup.setClock(&clock);
         lookup.setLogManager(&log.log);
-        lookup.setMailSender(&mail);
+        lookup.setMailService(&mail);
     }
 
     /// A tool answering -V as `name` and running `fetchBody` for -W.

@@ -3,7 +3,7 @@
 // locations' extremes make an axis range, and the ready-made texts: last rain,
 // uptime, the report after a sleep, the maintenance schedule's date and text.
 
-#include "core/UnitTexts.h"
+#include "core/controller/UnitTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <QDir>
 #include <map>
 
-#include "core/DataBackup.h"
-#include "core/DisplayTexts.h"
-#include "core/MaintenanceSchedule.h"
+#include "core/controller/DataBackup.h"
+#include "core/controller/DisplayTexts.h"
+#include "core/controller/MaintenanceSchedule.h"
 #include "core/clocklog_fixture.h"
 #include "support/TestSupport.h"
 

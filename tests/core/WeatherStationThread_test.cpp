@@ -11,8 +11,8 @@
 #include <functional>
 #include <thread>
 
-#include "core/StationPlugInManager.h"
-#include "core/WeatherStationThreadObject.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/stationhost/WeatherStationThreadObject.h"
 #include "core/stationhost_fixture.h"
 #include "platform/PortMessage.h"
 #include "support/TestSupport.h"

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/LogInterfaces.h"
+#include "core/log/LogInterfaces.h"
 #include "platform/Clock.h"
 
 namespace clocklog_test {

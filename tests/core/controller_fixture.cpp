@@ -1,8 +1,8 @@
 #include "core/controller_fixture.h"
 
 #include "alerts/StandInAlertsThread.h"
-#include "core/LogWindow.h"
-#include "core/PortMessageIds.h"
+#include "core/windows/LogWindow.h"
+#include "platform/PortMessageIds.h"
 #include "imaging/StandInImageFetcher.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerHello.h"

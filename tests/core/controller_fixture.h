@@ -18,14 +18,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/ChainWorkers.h"
-#include "core/ControllerAlerts.h"
-#include "core/LogManager.h"
-#include "core/MailService.h"
-#include "core/QNDController.h"
-#include "core/QNDToolManager.h"
-#include "core/TimeBaseManager.h"
-#include "core/ToolManagerDataLookup.h"
+#include "core/controller/ChainWorkers.h"
+#include "core/runtime/ControllerAlerts.h"
+#include "core/log/LogManager.h"
+#include "core/runtime/MailService.h"
+#include "core/controller/QNDController.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
 #include "core/clocklog_fixture.h"
 #include "core/decoder_fixture.h"
 #include "platform/Clock.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/LogManager.h"
-#include "core/MailSender.h"
-#include "core/TimeBaseClient.h"
+#include "core/log/LogManager.h"
+#include "core/runtime/MailService.h"
+#include "core/runtime/TimeBaseClient.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 
@@ -76,7 +76,7 @@ public:
 };
 
 /// Keeps every mail it is asked to send; answers `succeed`.
-class RecordingMail : public MailSender {
+class RecordingMail : public MailService {
 public:
     struct Mail {
         QString subject, content, toAddress;

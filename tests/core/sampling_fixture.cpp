@@ -6,8 +6,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
-#include "core/SettingsRegistration.h"
-#include "core/StationPlugInManager.h"
+#include "core/controller/SettingsRegistration.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Paths.h"
 #include "store/DataPaths.h"

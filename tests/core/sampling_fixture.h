@@ -15,13 +15,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/LogInterfaces.h"
-#include "core/LogManager.h"
-#include "core/QNDToolManager.h"
-#include "core/SamplingCycle.h"
-#include "core/SamplingCycleHost.h"
-#include "core/TimeBaseManager.h"
-#include "core/ToolManagerDataLookup.h"
+#include "core/log/LogInterfaces.h"
+#include "core/log/LogManager.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/sampling/SamplingCycle.h"
+#include "core/sampling/SamplingCycleHost.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
 #include "core/decoder_fixture.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"

@@ -8,8 +8,8 @@
 #include <QMutexLocker>
 #include <QPluginLoader>
 
-#include "core/RealTimeUpdates.h"
-#include "core/StationPlugInManager.h"
+#include "core/sampling/RealTimeUpdates.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 

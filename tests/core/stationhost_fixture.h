@@ -17,8 +17,8 @@
 #include <mutex>
 #include <optional>
 
-#include "core/MailService.h"
-#include "core/StationHostController.h"
+#include "core/runtime/MailService.h"
+#include "core/stationhost/StationHostController.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "drivers/api/WeatherReading.h"
 #include "tests/drivers/TestDriver/TestDriverControl.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/StationReadings.h"
+#include "core/readings/StationReadings.h"
 #include "store/DataManager_fixture.h"
 
 namespace {

@@ -1,0 +1,79 @@
+// Sleep, wake and the orderly quit. The sleep notice warns and puts the station
+// driver to sleep; the wake notice wakes it, gives the hardware 10 s, opens the
+// clock service's wake-up window, ends a decoder tool left running, reports the
+// sleep and puts the sampling clock back on its grid. Every quit shuts down once,
+// in a fixed order.
+
+#include <QCoreApplication>
+
+#include "core/log/ConsoleTrace.h"
+#include "core/controller/DisplayTexts.h"
+#include "core/log/LogManager.h"
+#include "core/controller/QNDController.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/windows/QuitWindow.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
+#include "platform/Defaults.h"
+#include "store/QNDDataManager.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("QNDController", text);
+}
+
+constexpr double kWakePause_s = 10.0;
+constexpr double kQuitPause_s = 2.0;
+constexpr double kQuitPauseWithSpeech_s = 4.0;
+
+}  // namespace
+
+void QNDController::do_sleep() {
+    log_.do_log_entry(
+        tr("***WARNING*** This Mac is going to sleep, QND will not issue any email alerts."));
+    QNDLog(QStringLiteral("QNDController:do_sleep called"));
+    if (stationHost_) stationHost_->doSleep();
+    sleep_time = now();
+}
+
+void QNDController::do_awake() {
+    // Taken first: the report counts neither the driver's wake nor the pause.
+    const double awake_at = now();
+    if (stationHost_) stationHost_->doAwake();
+    if (sleep_time == 0.0) return;
+    pauseMainThread(kWakePause_s);
+    timeBase_.startJustWokenUpTimer();
+    decoderLookup().killAnyDecoders();
+    log_.do_log_entry(DisplayTexts::wakeReport(
+        sleep_time, awake_at,
+        qnd::Defaults::standard().integerForKey(QStringLiteral("SampleTime"))));
+    timeBase_.reset_fetch_timer();
+    sleep_time = 0.0;
+}
+
+void QNDController::applicationShouldTerminate() {
+    // A quit cannot be cancelled, and runs once whichever way it came.
+    if (shutting_down.exchange(true)) return;
+    showQuitWindow();
+    log_.do_log_entry(tr("QND is shutting down - please wait..."));
+    // Lets the log's speech finish.
+    pauseMainThread(qnd::Defaults::standard().boolForKey(QStringLiteral("OPSpeechCB"))
+                        ? kQuitPauseWithSpeech_s
+                        : kQuitPause_s);
+    if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
+    // So that the relauncher does not start the program again.
+    tools().quitKicker();
+    log_.do_log_entry(tr("QND - shutdown complete..."));
+}
+
+void QNDController::showQuitWindow() {
+    if (quitWindow_) quitWindow_->showQuitting();
+}
+
+void QNDController::QNDQuit() {
+    QNDLog(QStringLiteral("QND is quitting now."));
+    applicationShouldTerminate();
+    QCoreApplication::quit();
+}

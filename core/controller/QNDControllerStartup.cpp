@@ -1,0 +1,393 @@
+// The controller's start-up stages, each in its fixed order: the process entry's
+// sleep and wake notices, init(), awakeFromNib() and continueBoot(), with the
+// checks on the way that ask the user or end the program.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+
+#include "core/windows/BootWindow.h"
+#include "core/windows/CommsFailureWindowWidget.h"
+#include "core/windows/CommsSetupWindow.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/controller/ControllerStationHistory.h"
+#include "core/controller/ControllerStoreHost.h"
+#include "core/controller/DataBackup.h"
+#include "core/stationhost/HistoryDownloadProgress.h"
+#include "core/windows/HistoryProgressWindow.h"
+#include "core/controller/LocationStores.h"
+#include "core/log/LogManager.h"
+#include "core/windows/LogWindow.h"
+#include "core/controller/QNDController.h"
+#include "core/windows/QNDMainWindow.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/controller/SettingsRegistration.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/locationLookup.h"
+#include "platform/CFormat.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/InstanceLock.h"
+#include "platform/Paths.h"
+#include "platform/PowerNotices.h"
+#include "platform/ProcessEnd.h"
+#include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
+#include "store/StoreTrace.h"
+#include "store/WeatherAlgorithms.h"
+#include "store/windows/StatsWindow.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("QNDController", text);
+}
+
+/// A text kept in the string table under a short key, with the program's own
+/// wording when the table has none.
+QString shortKeyText(const char* key, const char* wording) {
+    const QString text = QCoreApplication::translate("QND", key);
+    return text == QLatin1String(key) ? QString::fromUtf8(wording) : text;
+}
+
+qnd::Defaults& settings() {
+    return qnd::Defaults::standard();
+}
+
+constexpr double kMaintenancePeriod_s = 60.0;
+constexpr double kContinueBootDelay_s = 1.0;
+constexpr double kBootProgressRange = 20.0;
+
+}  // namespace
+
+// ---- Process entry ----
+
+bool QNDController::registerForSleepAndWake(qnd::PowerNotices& notices) {
+    if (notices.start([this] { do_sleep(); }, [this] { do_awake(); })) return true;
+    const QString line = tr("***WARNING*** The system's sleep and wake notices are not available "
+                            "(%1). QND runs on, but cannot prepare the station for a sleep or "
+                            "re-align its sampling after one.")
+                             .arg(notices.errorString());
+    QNDLog(line);
+    deferredWarnings_.append(line);
+    if (logWindow_) logDeferredWarnings();
+    return false;
+}
+
+void QNDController::logDeferredWarnings() {
+    for (const QString& line : std::as_const(deferredWarnings_)) log_.do_log_entry(line);
+    deferredWarnings_.clear();
+}
+
+// ---- init ----
+
+void QNDController::init() {
+    booted.store(false);
+    CheckForceVerbose();
+    QNDLog(QStringLiteral("QND. Main Controller initialising..."));
+    // No system version to check here: every system the program builds for will do.
+    shutting_down.store(false);
+    // Known before this start writes to the data folder itself (the decoder list,
+    // the locations' folders; the lock is ours): a brand-new install has nothing to
+    // back up.
+    dataBeforeStart_ = DataBackup::holdsData(
+        qnd::paths::dataFolder(), {qnd::InstanceLock::lockFilePath(QStringLiteral("QND2"))});
+
+    // The store's diagnostics go to the console trace like every other.
+    StoreTrace::setHook([](const QString& line) { QNDLog(line); });
+    registerDefaultSettings(settings(), [this](const QString& line) { log_.do_log_entry(line); });
+    {
+        QMutexLocker lock(&unitsMutex_);
+        units_.set_units();
+        units_.are_units_set = true;
+    }
+
+    timeBase_.init(this);
+
+    if (settings().integerForKey(QStringLiteral("buildNumber")) != kBuild) {
+        installed = true;
+        settings().setInteger(QStringLiteral("buildNumber"), kBuild);
+    }
+
+    QNDLog(QStringLiteral("Main Controller initialised."));
+    QNDLog(QStringLiteral("QND is Running."));
+
+    MaintenanceTimer = clock().startTimer(kMaintenancePeriod_s, kMaintenancePeriod_s,
+                                          [this] { runMaintenance(); });
+
+    // So that the first supervision check restarts nothing.
+    CWOP_ok = true;
+    wunderground_ok = true;
+}
+
+// ---- awakeFromNib ----
+
+void QNDController::awakeFromNib() {
+    QND_boot_time = now();
+    log_.setMyController(this);
+    fetching_weather = false;
+
+    const QString bootLine = tr("Quillmoor Nimbus Desk V%1 Build %2. %3 %4 loading...")
+                                 .arg(qnd::cformat("%.2f", kVersion))
+                                 .arg(kBuild)
+                                 .arg(QString::fromLatin1(__DATE__), QString::fromLatin1(__TIME__));
+
+    makeWindows();
+    log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
+    bootWindow_->show();
+    bootWindow_->raise();
+    if (settings().boolForKey(QStringLiteral("logWinOpen"))) showLog();
+    bootWindow_->raise();
+    bootWindow_->setProgressRange(kBootProgressRange);
+
+    launchWatchdog();
+
+    log_.do_log_entry(bootLine);
+    logDeferredWarnings();
+    // A settings file that could not be read was moved aside at start: the user is
+    // told before the program goes on as a new install.
+    if (const qnd::Status opened = settings().openStatus(); !opened.ok()) {
+        log_.do_log_entry(opened.message());
+        alert(AlertRequest::Style::Warning, tr("Settings Not Readable"), opened.message(),
+              {tr("OK")});
+    }
+
+    download_running_flag = false;
+    showBuildText();
+
+    log_.do_log_entry(tr("Loading decoders..."));
+    tools().launchKicker();
+
+    useOldWebCamCode_.store(settings().boolForKey(QStringLiteral("WebCamUseOldCodeCB")));
+    log_.do_log_entry(tr("Initialising video..."));
+    runVideo();
+
+    log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
+    locationLookup_ = std::make_unique<locationLookup>(tools_);
+
+    checkForBackup();
+
+    stores_->createDataManagers(stationHistory_.get(), [this](int location) {
+        log_.do_log_entry(tr("Loading Location %1...").arg(location + 1));
+    });
+    if (have_done_update_dialog_flag) {
+        alert(AlertRequest::Style::Informational, tr("Data Update Complete"),
+              tr("QND has finished updating your data and will now quit. Please re-launch QND "
+                 "to complete the update."),
+              {tr("Quit")});
+        tools().quitKicker();
+        qnd::endProcessNow(QStringLiteral("QND: data update complete."), 0);
+        return;
+    }
+
+    log_.do_log_entry(tr("Starting Stats..."));
+    stores_->createStats(*storeHost_);
+    log_.do_log_entry(tr("Initialising algorithms..."));
+
+    commsFailure_ = std::make_unique<StationCommsFailure>(commsFailWindow_.get(), this);
+    // Halted and restarted in this order while the station's data are stale; the
+    // workers are looked up when it happens (supervision may have replaced them).
+    commsFailure_->setRunStateTargets({
+        [this](bool run) {
+            if (wunderground_) wunderground_->setRunState(run);
+        },
+        [this](bool run) {
+            if (cwop_) cwop_->setRunState(run);
+        },
+        [this](bool run) {
+            if (CustomWebPagesThread* pages = customWebPages_.load()) pages->setRunState(run);
+        },
+        [this](bool run) {
+            if (simpleWeb_) simpleWeb_->setRunState(run);
+        },
+        [this](bool run) { timeBase_.setRunState(run); },
+    });
+    historyProgress_ =
+        std::make_unique<HistoryDownloadProgress>(archiveWindow_.get(), [this] { kickWD(); });
+
+    launchStationDriverManager();
+    connectToWeatherStation();
+
+    if (!have_hw_wx.load() && checkStationCommsSetup()) {
+        alert(AlertRequest::Style::Critical, tr("Weather Station Not Found"),
+              tr("Could not find the weather station. Hit OK to set up the weather station "
+                 "communications."),
+              {tr("OK")});
+        // Forgotten, so that the set-up window opens below (and at the next start).
+        settings().setString(QStringLiteral("stationCommsPort1"), QString());
+        settings().setString(QStringLiteral("stationIPAddress1"), QString());
+    }
+
+    for (int location = 0; location < 3; ++location) {
+        QMutexLocker lock(&textsMutex_);
+        currentConditions_[static_cast<size_t>(location)] = QStringLiteral("N/A");
+        haveCurrentConditions_[static_cast<size_t>(location)] = true;
+    }
+    if (settings().integerForKey(QStringLiteral("ShowSolar")) != 0) setWideWindow();
+    initGaugesResetMinMax();
+    old_station_driver_string = settings().stringForKey(QStringLiteral("stationDriverName1"));
+
+    if (checkStationCommsSetup()) {
+        continueBoot();
+        return;
+    }
+    showCommsSetupWindow();
+}
+
+bool QNDController::checkStationCommsSetup() const {
+    // A network station is set up by its address alone; it has no port.
+    return !settings().stringForKey(QStringLiteral("stationCommsPort1")).isEmpty() ||
+           !settings().stringForKey(QStringLiteral("stationIPAddress1")).isEmpty();
+}
+
+void QNDController::showCommsSetupWindow() {
+    if (openCommsSetupWindow_) {
+        openCommsSetupWindow_(*this);
+        return;
+    }
+    if (stationHost()) {
+        // Made once; start-up continues when the user confirms the window.
+        if (!CommsSetupWindowObject) {
+            CommsSetupWindowObject = std::make_unique<CommsSetupWindow>(*stationHost());
+            CommsSetupWindowObject->setMyController([this] { startContinueToBoot(); });
+        }
+        CommsSetupWindowObject->show();
+        CommsSetupWindowObject->setupComms();
+        return;
+    }
+    log_.do_log_entry(
+        tr("No weather station is set up, and there is no set-up window to set one "
+           "up. Set stationCommsPort1 (or stationIPAddress1) and "
+           "stationDriverName1 in the settings, then start QND again."));
+}
+
+void QNDController::startContinueToBoot() {
+    connectToWeatherStation();
+    if (continue_boot_timer) continue_boot_timer->cancel();
+    continue_boot_timer = clock().startTimer(kContinueBootDelay_s, 0.0, [this] { continueBoot(); });
+}
+
+// ---- continueBoot ----
+
+void QNDController::continueBoot() {
+    const QString driverName = settings().stringForKey(QStringLiteral("stationDriverName1"));
+    const QNDDataManager* station = get_QNDdatamanager(0);
+    const bool wasQNDInstalled = station && station->wasQNDInstalled();
+    if (!old_station_driver_string.isEmpty() && driverName != old_station_driver_string &&
+        !wasQNDInstalled) {
+        alert(AlertRequest::Style::Informational, tr("Hardware change detected"),
+              tr("QND has detected your hardware has changed. Please check any custom rules as "
+                 "it's possible the channels available on the new weather station are different "
+                 "to the channels on the old station."),
+              {tr("OK")});
+    }
+
+    if (have_hw_wx.load() && stationHost_) {
+        stationHost_->startThread(driverName,
+                                  settings().stringForKey(QStringLiteral("stationCommsPort1")));
+    }
+
+    WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
+
+    const int wanted = settings().integerForKey(QStringLiteral("numberOfFTPThreads"));
+    number_of_ftp_threads = std::clamp(wanted, kMinFTPThreads, kMaxFTPThreads);
+    if (number_of_ftp_threads != wanted) {
+        log_.do_log_entry(
+            tr("numberOfFTPThreads is %1, but QND runs 1 to 3 FTP queues: it runs %2.")
+                .arg(wanted)
+                .arg(number_of_ftp_threads));
+    }
+
+    launchImageFetchers();
+
+    timeBase_.setupStatusBarUpdateTimer();
+    timeBase_.setupMovieCaptureTimer();
+
+    launchCC();
+    if (!settings().boolForKey(QStringLiteral("CCWinOpen"))) hideCC();
+    // The menus stay within reach: with no other window carrying them open, the main
+    // window is shown whatever CCWinOpen says.
+    showMenusIfNoneShown();
+
+    launchStats();
+    launchStatsManagerThread();
+    // Its text is asked for once the statistics thread reports in.
+    if (statsWindow_ && settings().boolForKey(QStringLiteral("StatsWinOpen"))) statsWindow_->show();
+
+    // Every quit from here on shuts down in order.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, mainWindow_.get(),
+                         [this] { applicationShouldTerminate(); });
+    }
+
+    booted.store(true);
+}
+
+// ---- The checks that may end the start-up ----
+
+void QNDController::checkForBackup() {
+    if (!installed || !dataBeforeStart_) return;
+    const QString dataFolder = qnd::paths::dataFolder();
+    const QString backup = DataBackup::backupPath(dataFolder, now());
+
+    const QString question = shortKeyText(
+        "BackupString",
+        "This is the first start of a new version of QND. A copy of your data folder %1 can be "
+        "made first, as %2.");
+    const int answer =
+        alert(AlertRequest::Style::Critical, tr("QND Updated"), question.arg(dataFolder, backup),
+              {tr("OK"), tr("Skip Backup"), tr("Quit")});
+    if (answer == 1) return;
+    if (answer == 2) {
+        tools().quitKicker();
+        qnd::endProcessNow(QStringLiteral("QND: quit before the backup."), 0);
+        return;
+    }
+
+    const std::optional<int> count = DataBackup::countEntries(dataFolder);
+    backupWindow_->openProgress(count.value_or(0));
+    backupWindow_->setProgressText(tr("Backing up data to %1.").arg(backup));
+    if (!count) {
+        backupWindow_->closeProgress();
+        return;
+    }
+    const int updateEvery = std::max(1, *count / 100);
+    int copied = 0;
+    int sinceUpdate = 0;
+    DataBackup::Handler handler;
+    handler.willProcessPath = [&](const QString& path) {
+        ++copied;
+        if (++sinceUpdate < updateEvery) return;
+        sinceUpdate = 0;
+        backupWindow_->setProgressValue(copied);
+        backupWindow_->setProgressText(path);
+    };
+    bool failed = false;
+    handler.shouldProceedAfterError = [&](const QString& error, const QString& path) {
+        failed = true;
+        alert(AlertRequest::Style::Critical, tr("QND"),
+              tr("File backup error: %1 with file: %2.").arg(error, path), {tr("Quit")});
+        return false;
+    };
+    DataBackup::copyFolder(dataFolder, backup, handler);
+    backupWindow_->closeProgress();
+    if (failed) {
+        tools().quitKicker();
+        qnd::endProcessNow(QStringLiteral("QND: the data backup failed."));
+    }
+}
+
+void QNDController::runVideo() {
+    log_webcam_not_found = false;
+    // Waiting for the web cam: it is opened and run here, and a missing camera is
+    // handled as the settings MissingWebCamStopsLaunch and MissingWebCamCausesRelaunch ask.
+    if (!settings().boolForKey(QStringLiteral("WebCamGlobalEnabled"))) setWebCamStatus(1);
+}
+
+void QNDController::performCriticalAlertWithQuit(const QStringList& title_and_message) {
+    const int answer = alert(AlertRequest::Style::Critical, title_and_message.value(0),
+                             title_and_message.value(1), {tr("OK"), tr("Quit")});
+    // The relauncher is left running: it starts the program again.
+    if (answer == 1) qnd::endProcessNow(QStringLiteral("QND: quit after a critical alert."));
+}

@@ -1,0 +1,287 @@
+// Texts and values the controller gives the rest of the program: conversions and
+// unit texts in the user's units, graph axis ranges, the date and time, location
+// names, the ready-made texts of the web pages, and the gauge panels' host.
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cmath>
+
+#include "core/log/ConsoleTrace.h"
+#include "core/controller/DisplayTexts.h"
+#include "core/log/LogManager.h"
+#include "core/controller/QNDController.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/controller/UnitTexts.h"
+#include "drivers/api/ChannelType.h"
+#include "gauges/panel/currentConditionsView.h"
+#include "platform/DateFormat.h"
+#include "platform/Defaults.h"
+#include "publish/UploadWorkers.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsManagerThread.h"
+
+namespace {
+
+qnd::Defaults& settings() {
+    return qnd::Defaults::standard();
+}
+
+QString locationKey(const char* format, int location) {
+    return QString::fromLatin1(format).arg(location + 1);
+}
+
+/// The rounded axis pair of a range. Waiting for the graphs: their rounding to a
+/// sensible scale goes here; until then the range is used as it is.
+AxisRange::Extremes sensibleMinMax(AxisRange::Extremes range, DataTypeCode /*code*/) {
+    return range;
+}
+
+/// Every location as the axis sees it: its extremes of a quantity are those of its
+/// data manager's last min/max build, in the user's units.
+std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller,
+                                                 DataTypeCode code) {
+    std::array<AxisRange::Location, 3> locations;
+    for (int l = 0; l < 3; ++l) {
+        AxisRange::Location& location = locations[static_cast<size_t>(l)];
+        location.inUse = settings().boolForKey(locationKey("Location%1InUse", l));
+        location.shown = settings().boolForKey(locationKey("showGraph%1", l));
+        QNDDataManager* manager = controller.get_QNDdatamanager(l);
+        if (!manager) continue;
+        location.extremes = [manager, code] {
+            return AxisRange::Extremes{manager->get_max_item_converted(code),
+                                       manager->get_min_item_converted(code)};
+        };
+    }
+    return locations;
+}
+
+constexpr double kDateTextLifetime_s = 1.0;
+
+QDate localDate(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0)).date();
+}
+
+}  // namespace
+
+// ---- Units ----
+
+int QNDController::get_units(DataTypeCode code) {
+    if (QNDDataManager* station = get_QNDdatamanager(0)) return station->get_units(code);
+    QMutexLocker lock(&unitsMutex_);
+    return units_.get_units(code);
+}
+
+double QNDController::convert(float value, DataTypeCode code) {
+    if (QNDDataManager* station = get_QNDdatamanager(0)) return station->convert(value, code);
+    QMutexLocker lock(&unitsMutex_);
+    return units_.convert(value, code);
+}
+
+float QNDController::convertToUserUnits(float value, DataTypeCode code) {
+    return static_cast<float>(convert(value, code));
+}
+
+float QNDController::convertFromUserUnits(float value, DataTypeCode code) {
+    if (QNDDataManager* station = get_QNDdatamanager(0))
+        return station->reverseConvert(value, code);
+    QMutexLocker lock(&unitsMutex_);
+    return units_.reverseConvert(value, code);
+}
+
+QString QNDController::getUnitsString(DataTypeCode code) {
+    return UnitTexts::getUnitsString(code, [this](DataTypeCode c) { return get_units(c); });
+}
+
+QString QNDController::getUnitsDeltaString(DataTypeCode code) {
+    return UnitTexts::getUnitsDeltaString(code, [this](DataTypeCode c) { return get_units(c); });
+}
+
+QString QNDController::getUnitsStringSpeech(DataTypeCode code) {
+    return UnitTexts::getUnitsStringSpeech(code, [this](DataTypeCode c) { return get_units(c); });
+}
+
+QString QNDController::getUnitsStringAbs(DataTypeCode code) {
+    return UnitTexts::getUnitsStringAbs(code, [this](DataTypeCode c) { return get_units(c); });
+}
+
+// ---- Axis ranges ----
+
+float QNDController::get_max_item_converted_for_hw(DataTypeCode code) {
+    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).max;
+}
+
+float QNDController::get_min_item_converted_for_hw(DataTypeCode code) {
+    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).min;
+}
+
+float QNDController::get_max_item_converted(DataTypeCode code, bool forWeb, int location) {
+    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
+                          code)
+        .max;
+}
+
+float QNDController::get_min_item_converted(DataTypeCode code, bool forWeb, int location) {
+    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
+                          code)
+        .min;
+}
+
+float QNDController::get_max_item_converted_aggregate(DataTypeCode code, bool forWeb,
+                                                      int weblocation) {
+    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                          code)
+        .max;
+}
+
+float QNDController::get_min_item_converted_aggregate(DataTypeCode code, bool forWeb,
+                                                      int weblocation) {
+    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                          code)
+        .min;
+}
+
+// ---- Date, time and locations ----
+
+QString QNDController::getCurrentDateAsString() {
+    const double at = now();
+    QMutexLocker lock(&textsMutex_);
+    if (saved_current_time_string_time >= 0.0 &&
+        at - saved_current_time_string_time < kDateTextLifetime_s) {
+        return nowAsString;
+    }
+    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    nowAsString = qnd::formatDate(
+        at, twentyFour ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"),
+        LogManager::stampLocaleId());
+    saved_current_time_string_time = at;
+    return nowAsString;
+}
+
+QString QNDController::getCurrentTimeAsString() {
+    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    return qnd::formatDate(now(), twentyFour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm a"),
+                           LogManager::stampLocaleId());
+}
+
+std::optional<QString> QNDController::getLocationString(int location) const {
+    if (location < 0 || location > 2) return std::nullopt;
+    return settings().stringForKey(locationKey("Location%1", location));
+}
+
+bool QNDController::isLocationInUse(int location) const {
+    if (location < 0 || location > 2) return false;
+    return settings().boolForKey(locationKey("Location%1InUse", location));
+}
+
+// ---- Texts for the web pages ----
+
+QString QNDController::lastRainDateString() {
+    const QString unit = getUnitsString(DataType::RainRate);
+    const std::shared_ptr<StatsManagerThread> stats = getStatsManagerThread(0);
+    float amount = 0.0f;
+    const std::optional<double> day = stats ? stats->findLastRainDate(&amount) : std::nullopt;
+    if (!day) return DisplayTexts::lastRainText(std::nullopt, false, 0.0f, unit);
+    const QDate lastRain = localDate(*day);
+    if (lastRain == localDate(now())) {
+        // Today's amount is the station's own, which is newer than any hour record.
+        const float rain_mm = realTime_.immediateWeather().precipitation_in_mm_24hour;
+        return DisplayTexts::lastRainText(
+            QString(), true, static_cast<float>(convert(rain_mm, DataType::RainRate)), unit);
+    }
+    return DisplayTexts::lastRainText(
+        qnd::formatDate(*day, QStringLiteral("d MMM yyyy"), LogManager::stampLocaleId()), false,
+        amount, unit);
+}
+
+QDateTime QNDController::rainStormStartDate() {
+    return stationHost_ ? stationHost_->geRainStormStartDate() : QDateTime();
+}
+
+float QNDController::rainStormValue() {
+    return stationHost_ ? stationHost_->getConvertedRainStormValue() : 0.0f;
+}
+
+QString QNDController::getCurrentForecast() {
+    return stationHost_ ? stationHost_->getForecastString() : QStringLiteral("N/A");
+}
+
+QString QNDController::getUptimeString() {
+    return DisplayTexts::uptimeText(now() - QND_boot_time);
+}
+
+bool QNDController::getShowSolarGauge() const {
+    return settings().boolForKey(QStringLiteral("ShowSolar"));
+}
+
+void QNDController::changeShowSolar(bool on) {
+    if (on) {
+        setWideWindow();
+    } else {
+        clearWideWindow();
+    }
+    if (CCview_) CCview_->force_redraw();
+    if (CCWebview_) CCWebview_->force_redraw();
+}
+
+float QNDController::PressureDelta3Unconverted() {
+    QNDDataManager* station = get_QNDdatamanager(0);
+    if (!station || !stationHost_) return 0.0f;
+    const int channel =
+        stationHost_->findChannelOfType(static_cast<std::int32_t>(ChannelType::Pressure));
+    const float current = channel >= 0 ? stationHost_->getCurrentChannelData(channel) : 0.0f;
+    return current - station->getPressure3HoursAgo();
+}
+
+// ---- The gauge panels' host ----
+
+float QNDController::getPressure3HoursAgoConverted() {
+    QNDDataManager* station = get_QNDdatamanager(0);
+    // Without stored data the live pressure stands for it: the panel shows no change.
+    if (!station) return realTime_.getRealTimeDataConverted(DataType::Pressure);
+    return station->getPressure3HoursAgoConverted();
+}
+
+void QNDController::getWindRunData(WindRunData& data, int oldest, int newest) {
+    if (QNDDataManager* station = get_QNDdatamanager(0)) {
+        station->getWindRunData(data, oldest, newest);
+        return;
+    }
+    data = WindRunData{};
+}
+
+MinMaxStruct QNDController::getMinMaxTodayConverted() {
+    return minMaxToday(true);
+}
+
+MinMaxStruct QNDController::getMinMaxTodayNotConverted() {
+    return minMaxToday(false);
+}
+
+MinMaxStruct QNDController::minMaxToday(bool converted) {
+    QNDDataManager* station = get_QNDdatamanager(0);
+    if (!station) {
+        // Nothing stored: every entry says "no data", as a period without samples does.
+        MinMaxStruct none;
+        QNDDataManager::initMinMaxStruct(none);
+        return none;
+    }
+    const QTime time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0)).time();
+    const float hours = static_cast<float>(time.hour()) + static_cast<float>(time.minute()) / 60.0f;
+    return station->initMinMaxOverPeriodInHours(hours, 0, false, converted, false);
+}
+
+void QNDController::force_redraw(int flag) {
+    if (CCview_) CCview_->force_redraw();
+    if (CCWebview_) CCWebview_->force_redraw();
+    // A full redraw also brings the statistics text up to date.
+    if (flag) updateStats();
+}
+
+GaugeDriver* QNDController::customWebPagesThread() {
+    CustomWebPagesThread* pages = customWebPages_.load();
+    return pages ? pages->webGaugeDriver() : nullptr;
+}
+
+void QNDController::consoleTrace(const QString& line) {
+    QNDLog(line);
+}

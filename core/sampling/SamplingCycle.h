@@ -1,0 +1,133 @@
+#pragma once
+// The sampling cycle: one tick of the clock service becomes one stored sample for
+// each location in use. Location by location (steps 0, 3, 6; the steps between
+// are a location's backup decoders), the station's reading is taken from the
+// station driver host and the others are fetched with a decoder tool; each reading
+// is completed (wind chill, humidity), clamped, stored by the location's data
+// manager and announced (records, statistics, speech, data server, log). After the
+// last location the displays are redrawn, the template pages told and the daily
+// mails checked.
+//
+// A station reading that lacks a quantity is checked again 10 s later, on the
+// clock service's sampling timer, up to five checks; the sixth stores what there
+// is (and, at most once a day, mails the administrator which sensors failed),
+// unless the station's data are stale, which ends the cycle without a sample. An
+// internet location is fetched at most once every 900 s.
+//
+// Only a sample whose temperature, dew point and pressure were all valid goes to
+// the records check and the statistics; one with some of them filled in from the
+// store's newest values is stored and logged without them; one with none of them
+// is stored as a synthesized sample. A rain counter the reading does not vouch for
+// (a missing station counter, and always for an internet location, whose tools
+// report no counter) is handed to the store as not known, so the store carries
+// the location's last known counter.
+//
+// Thread-safety: the cycle runs on the main thread. update_weather() and
+// weather_is_ready() may be called from any thread; from another thread they are
+// handed to the main thread and run there later, so every window the cycle
+// touches through its host is touched on the main thread. The three sample flags
+// may be read from any thread.
+
+#include <QString>
+#include <atomic>
+
+#include "core/runtime/MainThreadHandOff.h"
+#include "core/sampling/SamplingWorkingValues.h"
+#include "core/readings/StationReadings.h"
+
+class SamplingCycleHost;
+class QNDDataManager;
+
+namespace qnd {
+class Defaults;
+}
+
+class SamplingCycle {
+public:
+    /// Readiness checks of a station reading before it is stored as it is.
+    static constexpr int kReadinessChecks = 5;
+    /// Seconds between two readiness checks.
+    static constexpr int kRetryDelay_s = 10;
+    /// Seconds between two samples of an internet location.
+    static constexpr double kInternetInterval_s = 900.0;
+    /// Seconds between two sensor-failure mails.
+    static constexpr double kSensorMailInterval_s = 86400.0;
+
+    /// `defaults` null: the program's shared settings.
+    explicit SamplingCycle(SamplingCycleHost& host, qnd::Defaults* defaults = nullptr);
+    SamplingCycle(const SamplingCycle&) = delete;
+    SamplingCycle& operator=(const SamplingCycle&) = delete;
+
+    /// Starts a cycle unless one is in progress.
+    void update_weather();
+    /// The decoder lookup's answer has arrived: continues the step waiting for it.
+    void weather_is_ready();
+    /// The next cycle fetches the internet locations without waiting for 900 s.
+    void setImmediateDecoderUpdate();
+
+    // ---- State (main thread) ----
+    bool isFetchingWeather() const { return fetching_weather_; }
+    /// Any thread: the location the cycle works on (get_current_site).
+    int currentLocation() const { return current_location_.load(); }
+    int currentDecoder() const { return current_decoder_; }
+    int readinessChecks() const { return hw_fetch_try_; }
+
+    // ---- Sample flags (any thread) ----
+    /// Set by the first fully valid sample, never cleared.
+    bool hasFirstSampleBeenTaken() const { return first_sample_taken_.load(); }
+    bool IsQNDReady() const { return QNDReady_.load(); }
+    /// Set only while a fully valid sample is being stored.
+    bool isSamplingInProgress() const { return samplingInProgress_.load(); }
+
+private:
+    qnd::Defaults& settings() const;
+    QString locationKey(const char* format, int location) const;
+    QString decoderName(int location, int decoder) const;
+    QString sourceAddress(int location, int decoder) const;
+    bool locationInUse(int location) const;
+    void log(const QString& text);
+    void logNoSpeech(const QString& text);
+    double now() const;
+
+    void startCycle();
+    void decoderAnswered();
+    void get_weather(int step);
+    void update_weather1(const SampleReading& reading, bool station);
+    /// Readiness of a station reading: false when the step ends here.
+    bool checkStationReadiness(const SampleReading& reading);
+    void sendSensorFailureMail();
+    void process_weather(const SampleReading& reading);
+    void tryBackupDecoder();
+    /// The next configured source after a reading without any main quantity: true
+    /// when it was started.
+    bool tryBackupSource();
+    void get_next_weather();
+    void rescheduleFetchInAFewSecs();
+    void copyFlags(const SampleReading& reading);
+    void storeReading(const SampleReading& reading);
+    QString sampleLine(bool filled);
+    void stopOtherSpinners(int location);
+    void stopAllSpinners();
+
+    SamplingCycleHost& host_;
+    qnd::Defaults* defaults_;
+    MainThreadHandOff mainThread_;
+
+    // Main thread only.
+    bool fetching_weather_ = false;
+    bool waiting_for_decoder_ = false;
+    std::atomic<int> current_location_{0};  // written on the main thread only
+    int current_decoder_ = 0;
+    int current_fetch_step_ = 0;
+    int hw_fetch_try_ = 0;
+    double last_sensor_email_time_ = 0.0;
+    double location2_last_fetch_time_ = 0.0;
+    double location3_last_fetch_time_ = 0.0;
+    QNDDataManager* dataManager_ = nullptr;
+    SamplingFlags flags_;
+    SamplingWorkingValues values_;
+
+    std::atomic<bool> first_sample_taken_{false};
+    std::atomic<bool> QNDReady_{false};
+    std::atomic<bool> samplingInProgress_{false};
+};

@@ -1,0 +1,97 @@
+#include "core/windows/MyLocationBrowserController.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/Defaults.h"
+
+MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* controller,
+                                                         QWidget* parent, qnd::Defaults* settings)
+    : QDialog(parent),
+      controller_(controller),
+      defaults_(settings),
+      table_(new QTableView(this)),
+      ok_(new QPushButton(tr("OK"), this)),
+      cancel_(new QPushButton(tr("Cancel"), this)) {
+    setWindowTitle(tr("Location Browser"));
+    table_->setModel(&model_);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    connect(table_, &QTableView::clicked, this,
+            &MyLocationBrowserController::locationBrowserAction);
+
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &MyLocationBrowserController::locationBrowserOK);
+    connect(cancel_, &QPushButton::clicked, this,
+            &MyLocationBrowserController::locationBrowserCancel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(ok_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    layout->addLayout(buttons);
+
+    const QByteArray frame =
+        QByteArray::fromBase64(defaults().stringForKey(QString::fromLatin1(kFrameName)).toLatin1());
+    if (frame.isEmpty() || !restoreGeometry(frame)) resize(520, 320);
+}
+
+MyLocationBrowserController::~MyLocationBrowserController() = default;
+
+qnd::Defaults& MyLocationBrowserController::defaults() const {
+    return defaults_ ? *defaults_ : qnd::Defaults::standard();
+}
+
+void MyLocationBrowserController::saveFrame() {
+    defaults().setString(QString::fromLatin1(kFrameName),
+                         QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void MyLocationBrowserController::showLocations(const QList<DecoderPlace>& locations,
+                                                int whichLocation) {
+    model_.setLocations(locations);
+    model_.setupCheckboxes(whichLocation, defaults());
+    // A sheet: modal to its parent window only.
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    exec();
+    saveFrame();
+    hide();
+    // The places were lent for the time the sheet is up.
+    model_.setLocations({});
+}
+
+void MyLocationBrowserController::locationBrowserAction(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    model_.locationBrowserAction(index.column(), index.row());
+}
+
+void MyLocationBrowserController::locationBrowserOK() {
+    if (const std::optional<LocationBrowserChoice> choice = model_.chosenSources()) {
+        if (controller_) {
+            controller_->set_location_from_browser(choice->name, choice->url1, choice->decoderName1,
+                                                   choice->url2, choice->decoderName2, choice->url3,
+                                                   choice->decoderName3, true);
+        }
+    }
+    accept();
+}
+
+void MyLocationBrowserController::locationBrowserCancel() {
+    const QString none = QStringLiteral("None");
+    if (controller_) {
+        controller_->set_location_from_browser(QString(), QString(), none, QString(), none,
+                                               QString(), none, false);
+    }
+    QDialog::reject();
+}
+
+void MyLocationBrowserController::reject() {
+    locationBrowserCancel();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The location browser: a sheet over the preferences window listing the places the
+// decoder tools found, where the user ticks the first, second and third source of a
+// location. OK hands the ticked sources to the client; Cancel hands it an empty
+// choice with the tool names "None". The table's data and the ticking rules are in
+// LocationBrowserModel; this is only the window.
+//
+// Thread-safety: a widget; main thread only.
+
+#include <QDialog>
+
+#include "core/tools/LocationBrowserModel.h"
+#include "core/tools/LocationLookupInterfaces.h"
+
+class QModelIndex;
+class QPushButton;
+class QTableView;
+
+namespace qnd {
+class Defaults;
+}
+
+class MyLocationBrowserController final : public QDialog, public LocationBrowser {
+    Q_OBJECT
+public:
+    /// The settings key the window's frame is kept under.
+    static constexpr const char* kFrameName = "Location Browser Frame";
+
+    /// `settings` null: the program's shared settings.
+    explicit MyLocationBrowserController(LocationBrowserClient* controller,
+                                         QWidget* parent = nullptr,
+                                         qnd::Defaults* settings = nullptr);
+    ~MyLocationBrowserController() override;
+
+    // LocationBrowser
+    void showLocations(const QList<DecoderPlace>& locations, int whichLocation) override;
+
+    /// A click in the table.
+    void locationBrowserAction(const QModelIndex& index);
+    void locationBrowserOK();
+    void locationBrowserCancel();
+
+    QTableView* myLocationBrowserOutlet() const { return table_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    const LocationBrowserModel& model() const { return model_; }
+
+public Q_SLOTS:
+    /// Escape and the window's close box cancel.
+    void reject() override;
+
+private:
+    qnd::Defaults& defaults() const;
+    void saveFrame();
+
+    LocationBrowserClient* controller_;
+    qnd::Defaults* defaults_;
+    LocationBrowserModel model_;
+    QTableView* table_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
+};

@@ -1,0 +1,104 @@
+#include "core/windows/QNDMainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gauges/panel/GaugePanelWidget.h"
+
+QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
+    : QMainWindow(parent),
+      gauges_(new GaugePanelWidget(panel)),
+      resetMinMax_(new QCheckBox(tr("Reset gauges' min/max at midnight"))),
+      status_(new QLabel) {
+    setWindowTitle(QStringLiteral("QND"));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(gauges_);
+    layout->addWidget(resetMinMax_);
+    setCentralWidget(central);
+    statusBar()->addWidget(status_, 1);
+    // The window is as big as the panel, and follows it when the solar gauges come
+    // and go.
+    QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    updateNow_ = file->addAction(tr("Update Now"));
+    file->addSeparator();
+    quit_ = file->addAction(tr("Quit QND"));
+    quit_->setShortcut(QKeySequence::Quit);
+
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    showGauges_ = window->addAction(tr("Current Conditions"));
+    showStats_ = window->addAction(tr("Statistics"));
+    showLog_ = window->addAction(tr("Log"));
+
+    customGraphs_ = menuBar()->addMenu(tr("Custom Graphs"));
+    tools_ = menuBar()->addMenu(tr("Tools"));
+}
+
+QNDMainWindow::~QNDMainWindow() = default;
+
+void QNDMainWindow::setStatusText(const QString& text) {
+    status_->setText(text);
+}
+
+QString QNDMainWindow::statusText() const {
+    return status_->text();
+}
+
+void QNDMainWindow::fitToPanel() {
+    gauges_->updateGeometry();
+    adjustSize();
+}
+
+QMenuBar* QNDMainWindow::addMenusTo(QWidget& window) const {
+    auto* bar = new QMenuBar(&window);
+    // The same menus, not copies: what other parts add to them shows in both.
+    bar->addActions(menuBar()->actions());
+    if (window.layout()) window.layout()->setMenuBar(bar);
+    return bar;
+}
+
+// ---- MenuWindows ----
+
+MenuWindows::MenuWindows(std::function<bool()> askQuit, std::function<void()> quit,
+                         std::function<bool()> quitting, QObject* parent)
+    : QObject(parent),
+      askQuit_(std::move(askQuit)),
+      quit_(std::move(quit)),
+      quitting_(std::move(quitting)) {}
+
+MenuWindows::~MenuWindows() = default;
+
+void MenuWindows::add(QWidget& window) {
+    windows_.push_back(&window);
+    window.installEventFilter(this);
+    connect(&window, &QObject::destroyed, this, [this, gone = static_cast<QObject*>(&window)] {
+        std::erase_if(windows_, [gone](const QWidget* w) { return w == gone; });
+    });
+}
+
+bool MenuWindows::anyShown() const {
+    return std::any_of(windows_.begin(), windows_.end(),
+                       [](const QWidget* window) { return window->isVisible(); });
+}
+
+bool MenuWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || (quitting_ && quitting_())) return false;
+    for (const QWidget* window : windows_) {
+        if (window != watched && window->isVisible()) return false;
+    }
+    if (!askQuit_ || !askQuit_()) return false;  // kept running: the window closes
+    // The window stays while the program quits.
+    event->ignore();
+    if (quit_) quit_();
+    return true;
+}
