@@ -3,6 +3,7 @@
 #include <QVariantList>
 #include <array>
 
+#include "drivers/skeleton/StandardChannels.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 #include "platform/SafeFile.h"
@@ -11,34 +12,11 @@ namespace nlgr {
 
 namespace {
 
-struct Channel {
-    const char* name_key;
-    ChannelType type;
-};
+constexpr std::size_t kOwnChannelCount =
+    static_cast<std::size_t>(kChannelCount) - kLeadingChannels.size() - kCountChannels.size();
 
-constexpr std::array<Channel, kChannelCount> kChannels = {{
-    {"Ext. temperature", ChannelType::OutsideTemperature},
-    {"Ext. humidity", ChannelType::OutsideHumidity},
-    {"Int. temperature", ChannelType::InsideTemperature},
-    {"Int. humidity", ChannelType::InsideHumidity},
-    {"Dew Point", ChannelType::DewPoint},
-    {"Pressure", ChannelType::Pressure},
-    {"Precipitation per hour", ChannelType::RainRate},
-    {"Precipitation daily", ChannelType::RainToday},
-    {"Precipitation total", ChannelType::RainTotal},
-    {"Wind speed", ChannelType::WindSpeed},
-    {"Wind direction", ChannelType::WindDirection},
-    {"Average wind direction", ChannelType::AverageWindDirection},
-    {"Wind chill", ChannelType::WindChill},
-    {"Wind speed (10 Min. average)", ChannelType::AverageWindSpeed},
-    {"Wind gust (1 Min)", ChannelType::Gust1Minute},
-    {"Wind gust (5 Mins)", ChannelType::Gust5Minutes},
-    {"Wind gust (10 Mins)", ChannelType::Gust10Minutes},
-    {"Wind gust (15 Mins)", ChannelType::Gust15Minutes},
-    {"Wind gust direction (1 Min)", ChannelType::GustDirection1Minute},
-    {"Wind gust direction (5 Mins)", ChannelType::GustDirection5Minutes},
-    {"Wind gust direction (10 Mins)", ChannelType::GustDirection10Minutes},
-    {"Wind gust direction (15 Mins)", ChannelType::GustDirection15Minutes},
+// The driver's own channels, between the leading ones and the counts.
+constexpr std::array<DriverChannel, kOwnChannelCount> kOwnChannels = {{
     {"Solar Radiation", ChannelType::SolarRadiation},
     {"UV Index", ChannelType::UVIndex},
     {"Aux. Temp 1", ChannelType::ExtraTemperature1},
@@ -76,25 +54,21 @@ constexpr std::array<Channel, kChannelCount> kChannels = {{
     {"Daily E.T.", ChannelType::ETToday},
     {"Monthly E.T.", ChannelType::ETThisMonth},
     {"Annual E.T.", ChannelType::ETThisYear},
-    {"Comms Count", ChannelType::GoodComms},
-    {"Comms Errors (Timeout)", ChannelType::CommsTimeouts},
-    {"Comms Errors (Error Check Fail)", ChannelType::CommsFailedChecks},
-    {"Sensor Errors", ChannelType::ImplausibleReadings},
 }};
 
-bool inRange(std::int32_t channel) {
-    return channel >= 0 && channel < kChannelCount;
-}
+constexpr auto kChannels = standardChannelTable(kOwnChannels);
+static_assert(kChannels.size() == static_cast<std::size_t>(kChannelCount));
 
 }  // namespace
 
 const char* defaultChannelNameKey(std::int32_t channel) {
-    return inRange(channel) ? kChannels[static_cast<std::size_t>(channel)].name_key : nullptr;
+    const DriverChannel* c = channelAt(kChannels, channel);
+    return c ? c->name_key : nullptr;
 }
 
 ChannelType channelTypeOf(std::int32_t channel) {
-    return inRange(channel) ? kChannels[static_cast<std::size_t>(channel)].type
-                            : ChannelType::OutOfRange;
+    const DriverChannel* c = channelAt(kChannels, channel);
+    return c ? c->type : ChannelType::OutOfRange;
 }
 
 QString channelNamesFilePath() {

@@ -1,6 +1,7 @@
 #pragma once
 // The driver's 63 channels: for each, the key of its default name (a text of the
-// driver's own table) and its fixed quantity. The user may rename channels 0 to
+// driver's own table) and its fixed quantity. The first 22 and the last 4 are the
+// ones every driver declares (StandardChannels.h). The user may rename channels 0 to
 // 58; the names are kept in "VantageChannelNames1.plist" in the data folder, a
 // property-list array of strings indexed by channel number.
 //

@@ -91,7 +91,10 @@ std::optional<std::int32_t> collectorField(const QByteArray& reply) {
 
 NetLoggerDriver::NetLoggerDriver()
     : StationDriverSkeleton(kBundle),
-      power_(myController, [](const char* key) { return NetLoggerDriver::text(key); }) {}
+      power_(myController, [](const char* key) { return NetLoggerDriver::text(key); }) {
+    // A calm start seeds the 15-minute gust too.
+    setGustSeeding(GustWindows::Seeding::AllFour);
+}
 
 NetLoggerDriver::~NetLoggerDriver() = default;
 
@@ -553,60 +556,12 @@ void NetLoggerDriver::logInvalidDirection() {
 
 void NetLoggerDriver::keepGusts() {
     const WeatherReading& d = davis_weather;
-    WeatherReading& h = hw_weather;
-    if (d.got_windspeed) {
-        const double t = now();
-        const float v = d.windspeed_in_KMH;
-        const float dir = d.winddirection_in_degrees;
-        // A new peak is published at once and restarts its window.
-        if (v > h.windgust_in_KMH_10_mins) {
-            h.windgust_in_KMH_10_mins = v;
-            gustStartTime10minute = t;
-        }
-        if (v > h.windgust_in_KMH_1_mins) {
-            h.windgust_in_KMH_1_mins = v;
-            gustStartTime1minute = t;
-        }
-        if (v > h.windgust_in_KMH_5_mins) {
-            h.windgust_in_KMH_5_mins = v;
-            gustStartTime5minute = t;
-        }
-        if (v > h.windgust_in_KMH_15_mins) {
-            h.windgust_in_KMH_15_mins = v;
-            gustStartTime15minute = t;
-        }
-        if (h.windgust_in_KMH_1_mins == 0.0f) {
-            h.windgust_in_KMH_1_mins = v;
-            h.windgust_in_KMH_5_mins = v;
-            h.windgust_in_KMH_10_mins = v;
-            h.windgust_in_KMH_15_mins = v;
-            h.wind_gust_dir1minute = dir;
-            h.wind_gust_dir5minute = dir;
-            h.wind_gust_dir10minute = dir;
-            h.wind_gust_dir15minute = dir;
-        }
-        // The windows' maxima follow the checked reading.
-        const float u = h.windspeed_in_KMH;
-        const float ud = h.winddirection_in_degrees;
-        if (u > wind_gust_kmh1minute) {
-            wind_gust_kmh1minute = u;
-            wind_gust_dir1minute = ud;
-        }
-        if (u > wind_gust_kmh5minute) {
-            wind_gust_kmh5minute = u;
-            wind_gust_dir5minute = ud;
-        }
-        if (u > wind_gust_kmh10minute) {
-            wind_gust_kmh10minute = u;
-            wind_gust_dir10minute = ud;
-        }
-        if (u > wind_gust_kmh15minute) {
-            wind_gust_kmh15minute = u;
-            wind_gust_dir15minute = ud;
-        }
-    }
-    // The windows that have run their length publish and start over.
-    updateGusts(false, 0.0f, 0.0f, 0.0f);
+    const WeatherReading& h = hw_weather;
+    // The peaks are the console's own speed, even one the checks refused; the
+    // windows' maxima follow the checked reading.
+    const GustWindows::Sample sample{d.windspeed_in_KMH, d.winddirection_in_degrees,
+                                     h.windspeed_in_KMH, h.winddirection_in_degrees};
+    updateGusts(d.got_windspeed ? &sample : nullptr);
 }
 
 bool NetLoggerDriver::adviceMail(const char* body_key, const char* subject_key,

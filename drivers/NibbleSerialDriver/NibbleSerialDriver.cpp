@@ -1,54 +1,23 @@
 #include "drivers/NibbleSerialDriver/NibbleSerialDriver.h"
 
+#include <array>
+
+#include "drivers/skeleton/StandardChannels.h"
 #include "platform/Defaults.h"
 
 namespace {
 
 constexpr const char* kBundle = "NibbleSerialDriver";
 
-struct ChannelEntry {
-    const char* name;
-    ChannelType type;
-};
-
-constexpr ChannelEntry kChannels[NibbleSerialDriver::kChannelCount] = {
-    {"Ext. temperature", ChannelType::OutsideTemperature},
-    {"Ext. humidity", ChannelType::OutsideHumidity},
-    {"Int. temperature", ChannelType::InsideTemperature},
-    {"Int. humidity", ChannelType::InsideHumidity},
-    {"Dew Point", ChannelType::DewPoint},
-    {"Pressure", ChannelType::Pressure},
-    {"Precipitation per hour", ChannelType::RainRate},
-    {"Precipitation daily", ChannelType::RainToday},
-    {"Precipitation total", ChannelType::RainTotal},
-    {"Wind speed", ChannelType::WindSpeed},
-    {"Wind direction", ChannelType::WindDirection},
-    {"Average wind direction", ChannelType::AverageWindDirection},
-    {"Wind chill", ChannelType::WindChill},
-    {"Wind speed (10 Min. average)", ChannelType::AverageWindSpeed},
-    {"Wind gust (1 Min)", ChannelType::Gust1Minute},
-    {"Wind gust (5 Mins)", ChannelType::Gust5Minutes},
-    {"Wind gust (10 Mins)", ChannelType::Gust10Minutes},
-    {"Wind gust (15 Mins)", ChannelType::Gust15Minutes},
-    {"Wind gust direction (1 Min)", ChannelType::GustDirection1Minute},
-    {"Wind gust direction (5 Mins)", ChannelType::GustDirection5Minutes},
-    {"Wind gust direction (10 Mins)", ChannelType::GustDirection10Minutes},
-    {"Wind gust direction (15 Mins)", ChannelType::GustDirection15Minutes},
-    {"Comms Count", ChannelType::GoodComms},
-    {"Comms Errors (Timeout)", ChannelType::CommsTimeouts},
-    {"Comms Errors (Error Check Fail)", ChannelType::CommsFailedChecks},
-    {"Sensor Errors", ChannelType::ImplausibleReadings},
-};
+// Nothing of its own between the channels every driver declares.
+constexpr auto kChannels = standardChannelTable(std::array<DriverChannel, 0>{});
+static_assert(kChannels.size() == static_cast<std::size_t>(NibbleSerialDriver::kChannelCount));
 
 constexpr std::int32_t kRainUnitCode = 7;  // the unit class of rain: 0 mm, 1 inches
 constexpr std::int32_t kInches = 1;
 
 ChannelData makeChannel(float value, bool status, std::int32_t errors = 0) {
     return ChannelData{value, errors, static_cast<std::uint8_t>(status ? 1 : 0)};
-}
-
-bool inChannelRange(std::int32_t channel) {
-    return channel >= 0 && channel < NibbleSerialDriver::kChannelCount;
 }
 
 }  // namespace
@@ -297,12 +266,12 @@ void NibbleSerialDriver::readInsideHumidity() {
 // --- Channels -------------------------------------------------------------------------
 
 QString NibbleSerialDriver::getChannelName(std::int32_t channel) const {
-    if (!inChannelRange(channel)) return {};
-    return localised(kChannels[channel].name);
+    const DriverChannel* c = channelAt(kChannels, channel);
+    return c ? localised(c->name_key) : QString();
 }
 
 ChannelType NibbleSerialDriver::getChannelType(std::int32_t channel) const {
-    if (inChannelRange(channel)) return kChannels[channel].type;
+    if (const DriverChannel* c = channelAt(kChannels, channel)) return c->type;
     if (myController)
         myController->logString(
             localised("NibbleSerialDriver driver - Get channel type hit default!"));

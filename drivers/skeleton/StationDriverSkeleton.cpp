@@ -69,11 +69,7 @@ double StationDriverSkeleton::now() const {
 // --- Starting -----------------------------------------------------------------
 
 void StationDriverSkeleton::startMachinery(bool clear_counters) {
-    const double t = now();
-    gustStartTime1minute = t;
-    gustStartTime5minute = t;
-    gustStartTime10minute = t;
-    gustStartTime15minute = t;
+    gust_windows_.start(now());
     first_wind_speed = true;
     first_wind_dir = true;
     integrator_start_count = 0;
@@ -185,104 +181,18 @@ void StationDriverSkeleton::integratorUpdate(WeatherReading& reading) {
     reading.average_winddirection = average;
 }
 
-void StationDriverSkeleton::updateGusts(bool speed_accepted) {
-    updateGusts(speed_accepted, hw_weather.windspeed_in_KMH, hw_weather.windspeed_in_KMH,
-                hw_weather.winddirection_in_degrees);
+void StationDriverSkeleton::updateGusts(const GustWindows::Sample* sample) {
+    gust_windows_.update(hw_weather, sample, now());
 }
 
 void StationDriverSkeleton::updateGusts(bool speed_accepted, float v, float u, float d) {
-    WeatherReading& w = hw_weather;
-    const double t = now();
+    const GustWindows::Sample sample{v, d, u, d};
+    updateGusts(speed_accepted ? &sample : nullptr);
+}
 
-    if (speed_accepted) {
-        // A new peak is published at once and restarts its window.
-        if (v > w.windgust_in_KMH_10_mins) {
-            w.windgust_in_KMH_10_mins = v;
-            gustStartTime10minute = t;
-        }
-        if (v > w.windgust_in_KMH_1_mins) {
-            w.windgust_in_KMH_1_mins = v;
-            gustStartTime1minute = t;
-        }
-        if (v > w.windgust_in_KMH_5_mins) {
-            w.windgust_in_KMH_5_mins = v;
-            gustStartTime5minute = t;
-        }
-        if (v > w.windgust_in_KMH_15_mins) {
-            w.windgust_in_KMH_15_mins = v;
-            gustStartTime15minute = t;
-        }
-        if (w.windgust_in_KMH_1_mins == 0.0f) {
-            w.windgust_in_KMH_1_mins = v;
-            w.windgust_in_KMH_5_mins = v;
-            w.windgust_in_KMH_10_mins = v;
-            w.wind_gust_dir1minute = d;
-            w.wind_gust_dir5minute = d;
-            w.wind_gust_dir10minute = d;
-            w.wind_gust_dir15minute = d;
-        }
-        if (u > wind_gust_kmh1minute) {
-            wind_gust_kmh1minute = u;
-            wind_gust_dir1minute = d;
-        }
-        if (u > wind_gust_kmh5minute) {
-            wind_gust_kmh5minute = u;
-            wind_gust_dir5minute = d;
-        }
-        if (u > wind_gust_kmh10minute) {
-            wind_gust_kmh10minute = u;
-            wind_gust_dir10minute = d;
-        }
-        if (u > wind_gust_kmh15minute) {
-            wind_gust_kmh15minute = u;
-            wind_gust_dir15minute = d;
-        }
-    }
-
-    // A window that has run its length publishes its maximum, fills the longer
-    // published gusts that are still 0, and starts over.
-    auto fillIfZero = [](float& gust, float& dir, float max, float max_dir) {
-        if (gust == 0.0f) {
-            gust = max;
-            dir = max_dir;
-        }
-    };
-    if (t - gustStartTime1minute > 60.0) {
-        w.windgust_in_KMH_1_mins = wind_gust_kmh1minute;
-        w.wind_gust_dir1minute = wind_gust_dir1minute;
-        fillIfZero(w.windgust_in_KMH_5_mins, w.wind_gust_dir5minute, wind_gust_kmh1minute,
-                   wind_gust_dir1minute);
-        fillIfZero(w.windgust_in_KMH_10_mins, w.wind_gust_dir10minute, wind_gust_kmh1minute,
-                   wind_gust_dir1minute);
-        fillIfZero(w.windgust_in_KMH_15_mins, w.wind_gust_dir15minute, wind_gust_kmh1minute,
-                   wind_gust_dir1minute);
-        wind_gust_kmh1minute = 0.0f;
-        gustStartTime1minute = t;
-    }
-    if (t - gustStartTime5minute > 300.0) {
-        w.windgust_in_KMH_5_mins = wind_gust_kmh5minute;
-        w.wind_gust_dir5minute = wind_gust_dir5minute;
-        fillIfZero(w.windgust_in_KMH_10_mins, w.wind_gust_dir10minute, wind_gust_kmh5minute,
-                   wind_gust_dir5minute);
-        fillIfZero(w.windgust_in_KMH_15_mins, w.wind_gust_dir15minute, wind_gust_kmh5minute,
-                   wind_gust_dir5minute);
-        wind_gust_kmh5minute = 0.0f;
-        gustStartTime5minute = t;
-    }
-    if (t - gustStartTime10minute > 600.0) {
-        w.windgust_in_KMH_10_mins = wind_gust_kmh10minute;
-        w.wind_gust_dir10minute = wind_gust_dir10minute;
-        fillIfZero(w.windgust_in_KMH_15_mins, w.wind_gust_dir15minute, wind_gust_kmh10minute,
-                   wind_gust_dir10minute);
-        wind_gust_kmh10minute = 0.0f;
-        gustStartTime10minute = t;
-    }
-    if (t - gustStartTime15minute > 900.0) {
-        w.windgust_in_KMH_15_mins = wind_gust_kmh15minute;
-        w.wind_gust_dir15minute = wind_gust_dir15minute;
-        wind_gust_kmh15minute = 0.0f;
-        gustStartTime15minute = t;
-    }
+void StationDriverSkeleton::updateGusts(bool speed_accepted) {
+    updateGusts(speed_accepted, hw_weather.windspeed_in_KMH, hw_weather.windspeed_in_KMH,
+                hw_weather.winddirection_in_degrees);
 }
 
 // --- Rain ---------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "drivers/api/StationPlugInProtocol.h"
 #include "drivers/api/WeatherReading.h"
+#include "drivers/skeleton/GustWindows.h"
 #include "drivers/skeleton/ReaderMarkers.h"
 
 namespace qnd {
@@ -121,11 +122,17 @@ protected:
     /// hundredth of the shortest turn towards the direction.
     void integratorUpdate();
     void integratorUpdate(WeatherReading& reading);
-    /// In every cycle that read the wind. `v` is compared with the published
-    /// gusts, `u` and `d` feed the windows' maxima and the gust directions.
+    /// In every cycle that read the wind: the gust windows of hw_weather. With a
+    /// sample (a speed that counts) peaks and maxima follow it; without one the
+    /// windows only age.
+    void updateGusts(const GustWindows::Sample* sample);
+    /// `v` is compared with the published gusts, `u` feeds the windows' maxima,
+    /// `d` is the direction of both.
     void updateGusts(bool speed_accepted, float v, float u, float d);
     /// The same with hw_weather's stored speed and direction.
     void updateGusts(bool speed_accepted);
+    /// Which published gusts a calm start seeds; set once, before the driver runs.
+    void setGustSeeding(GustWindows::Seeding seeding) { gust_windows_.setSeeding(seeding); }
 
     // --- Rain -----------------------------------------------------------------
 
@@ -218,20 +225,6 @@ protected:
     bool first_wind_speed = true;
     bool first_wind_dir = true;
 
-    // The gust windows: running maximum, its direction, the window's start.
-    float wind_gust_kmh1minute = 0.0f;
-    float wind_gust_kmh5minute = 0.0f;
-    float wind_gust_kmh10minute = 0.0f;
-    float wind_gust_kmh15minute = 0.0f;
-    float wind_gust_dir1minute = 0.0f;
-    float wind_gust_dir5minute = 0.0f;
-    float wind_gust_dir10minute = 0.0f;
-    float wind_gust_dir15minute = 0.0f;
-    double gustStartTime1minute = 0.0;
-    double gustStartTime5minute = 0.0;
-    double gustStartTime10minute = 0.0;
-    double gustStartTime15minute = 0.0;
-
     // Per-sensor fail counters: the channels' sensor error counts; never reset.
     std::int32_t ext_temp_sensor_fails = 0;
     std::int32_t int_temp_sensor_fails = 0;
@@ -247,6 +240,7 @@ protected:
 private:
     std::atomic<double> updateTime{0.0};         // seconds since 1970 of the last good reading
     std::atomic<float> highest_rain_rate{0.0f};  // mm/h since the host last fetched it
+    GustWindows gust_windows_;
     std::uint32_t bad_comms_at_cycle_start_ = 0;
     bool first_pass_ = true;
     double archive_hold_until_ = 0.0;  // seconds since 1970; main thread (history)

@@ -2,38 +2,20 @@
 
 #include <QMutexLocker>
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "drivers/skeleton/StandardChannels.h"
 
 namespace {
 
-const QList<ChannelType> kDefaultChannels = {
-    ChannelType::OutsideTemperature,
-    ChannelType::OutsideHumidity,
-    ChannelType::InsideTemperature,
-    ChannelType::InsideHumidity,
-    ChannelType::DewPoint,
-    ChannelType::Pressure,
-    ChannelType::RainRate,
-    ChannelType::RainToday,
-    ChannelType::RainTotal,
-    ChannelType::WindSpeed,
-    ChannelType::WindDirection,
-    ChannelType::AverageWindDirection,
-    ChannelType::WindChill,
-    ChannelType::AverageWindSpeed,
-    ChannelType::Gust1Minute,
-    ChannelType::Gust5Minutes,
-    ChannelType::Gust10Minutes,
-    ChannelType::Gust15Minutes,
-    ChannelType::GustDirection1Minute,
-    ChannelType::GustDirection5Minutes,
-    ChannelType::GustDirection10Minutes,
-    ChannelType::GustDirection15Minutes,
-    ChannelType::GoodComms,
-    ChannelType::CommsTimeouts,
-    ChannelType::CommsFailedChecks,
-    ChannelType::ImplausibleReadings,
-};
+// The channels every driver declares, with nothing of its own between them.
+QList<ChannelType> defaultChannels() {
+    QList<ChannelType> types;
+    for (const DriverChannel& c : standardChannelTable(std::array<DriverChannel, 0>{}))
+        types.append(c.type);
+    return types;
+}
 
 constexpr std::int32_t kPortDescriptor = 3;
 
@@ -472,7 +454,7 @@ void TestDriver::resetScript() {
     name_ = QStringLiteral("Test Station");
     ip_based_ = false;
     update_rate_s_ = 1.0f;
-    types_ = kDefaultChannels;
+    types_ = defaultChannels();
     names_.clear();
     reported_count_ = -1;
     fixed_.clear();
