@@ -10,9 +10,8 @@
 #include <QFile>
 #include <QTextBrowser>
 
-#include "core/controller/QNDController.h"
-#include "core/stationhost/StationPlugInManager.h"
 #include "core/controller_fixture.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"
 #include "store/DataPaths.h"
@@ -97,7 +96,7 @@ TEST_F(StoresTest, StatisticsMadeAfreshLeaveTheOldOnesToWhoeverHoldsThem) {
 TEST_F(StoresTest, TheStatisticsTextIsBuiltOnItsThreadAndShownInItsWindow) {
     ASSERT_TRUE(bootToRunning());
     ASSERT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
-    StatsWindow* window = controller().statsWindow();
+    StatsWindow* window = statsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(count(QStringLiteral("Launching Stats Manager thread...")), 1);
 
