@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -104,6 +105,18 @@ TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
     for (const char* folder : {"/QNDCustomWeb", "/QNDMedia/Pictures", "/QNDWeb"}) {
         EXPECT_TRUE(QDir(support + QLatin1String(folder)).exists()) << folder;
     }
+}
+
+TEST_F(StartupTest, TheControllerRunsWithWindowsThatAreNoWidgets) {
+    useHeadlessWindows_ = true;
+    const qsizetype widgets = QApplication::allWidgets().size();
+    ASSERT_TRUE(bootToRunning());
+    // It made no widget of its own: everything it showed went through the interfaces.
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(headless_.seen.setupWindowOpened, 1);
+    EXPECT_TRUE(headless_.seen.mainShown) << "the menus are within reach";
+    EXPECT_EQ(headless_.seen.statusText, QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
+    EXPECT_GE(count(QStringLiteral("Launching watchdog thread...")), 1);
 }
 
 // ---- The backup question of a new build ----

@@ -279,7 +279,7 @@ QNDController& ControllerTest::controller() {
             clock_.advance(seconds);
         };
         setup.uploadStatus = uploadStatus_;
-        setup.windows = &windows_;
+        setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }
     return *controller_;
@@ -316,7 +316,9 @@ MenuWindows* ControllerTest::menuWindows() const {
 }
 
 QStringList ControllerTest::entries() const {
-    if (!controller_ || !logWindow()) return {};
+    if (!controller_) return {};
+    if (useHeadlessWindows_) return logEntries(headless_.seen.logText);
+    if (!logWindow()) return {};
     return logEntries(logWindow()->text());
 }
 

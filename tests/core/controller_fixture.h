@@ -25,6 +25,7 @@
 #include "core/controller/QNDController.h"
 #include "core/controller/WorkerChain.h"
 #include "core/decoder_fixture.h"
+#include "core/headless_windows_fixture.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/ControllerAlerts.h"
 #include "core/runtime/MailService.h"
@@ -184,6 +185,9 @@ protected:
     RecordingMailService mail_;
     TestWorkers workers_;
     TestWindows windows_;
+    /// Windows that are no widgets, for a test that sets useHeadlessWindows_ first.
+    HeadlessWindows headless_;
+    bool useHeadlessWindows_ = false;
     /// Answers given to the alerts in turn (0, the default button, once they run out).
     QList<int> alertAnswers_;
     QList<AlertRequest> alerts_;
