@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/controller/QNDController.h"
+#include "core/windows/StandardWindowFactory.h"
 #include "platform/Defaults.h"
 #include "platform/EndSignals.h"
 #include "platform/InstanceLock.h"
@@ -69,7 +70,11 @@ int main(int argc, char** argv) {
     qnd::InstanceLock instance(QStringLiteral("QND2"));
     if (!takeTheHomesLock(instance)) return 1;
 
-    QNDController controller;
+    // The controller is headless; its windows come from the program's factory.
+    StandardWindowFactory windows;
+    QNDController::Setup setup;
+    setup.windows = &windows;
+    QNDController controller(std::move(setup));
 
     // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.
     qnd::EndSignals endSignals([&controller](int) { controller.QNDQuit(); });

@@ -1,59 +1,57 @@
 #include "core/controller/ControllerSamplingHost.h"
 
-#include "core/log/LogManager.h"
+#include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/LocationStores.h"
+#include "core/controller/WorkerChain.h"
 #include "core/runtime/MailService.h"
-#include "core/controller/QNDController.h"
-#include "core/runtime/TimeBaseManager.h"
-#include "core/tools/ToolManagerDataLookup.h"
 #include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManager.h"
 #include "store/StatsManagerThread.h"
 
-ControllerSamplingHost::ControllerSamplingHost(QNDController& controller)
-    : controller_(controller) {}
+ControllerSamplingHost::ControllerSamplingHost(Collaborators collaborators)
+    : with_(std::move(collaborators)) {}
 
 QNDDataManager* ControllerSamplingHost::dataManager(int location) {
-    return controller_.get_QNDdatamanager(location);
+    return with_.stores.dataManager(location);
 }
 
 StationPlugInManager* ControllerSamplingHost::stationHost() {
-    return controller_.stationHost();
+    return with_.stationHost ? with_.stationHost() : nullptr;
 }
 
 bool ControllerSamplingHost::haveStation() {
-    return controller_.get_have_hw_wx();
+    return with_.haveStation && with_.haveStation();
 }
 
 ToolManagerDataLookup& ControllerSamplingHost::decoderLookup() {
-    return controller_.decoderLookupService();
+    return with_.decoderLookup;
 }
 
 TimeBaseManager& ControllerSamplingHost::timeBase() {
-    return controller_.timeBaseService();
+    return with_.timeBase;
 }
 
 LogManager& ControllerSamplingHost::log() {
-    return controller_.logService();
+    return with_.log;
 }
 
 bool ControllerSamplingHost::sendEmail(const QString& subject, const QString& content,
                                        const QString& address) {
-    MailService* mail = controller_.mailService();
-    if (!mail || address.isEmpty()) return false;
-    return mail->sendEmail(subject, content, address);
+    if (!with_.mail || address.isEmpty()) return false;
+    return with_.mail->sendEmail(subject, content, address);
 }
 
 void ControllerSamplingHost::set_current_conditions_str(int location, const QString& text) {
-    controller_.setCurrentConditions(location, text);
+    with_.texts.set(location, text);
 }
 
 QString ControllerSamplingHost::get_current_str(int location) {
-    return controller_.get_current_str(location).value_or(QString());
+    return with_.texts.get(location).value_or(QString());
 }
 
 QString ControllerSamplingHost::getUnitsString(DataTypeCode code) {
-    return controller_.getUnitsString(code);
+    return with_.unitsText ? with_.unitsText(code) : QString();
 }
 
 QString ControllerSamplingHost::getDirectionAsCompassMoreEnglish(float degrees, int units) {
@@ -61,28 +59,27 @@ QString ControllerSamplingHost::getDirectionAsCompassMoreEnglish(float degrees, 
 }
 
 void ControllerSamplingHost::setStatusBarText(const QString& text) {
-    controller_.setStatusBarText(text);
+    if (with_.setStatusBarText) with_.setStatusBarText(text);
 }
 
 void ControllerSamplingHost::force_redraw(bool all) {
-    controller_.force_redraw(all ? 1 : 0);
+    if (with_.forceRedraw) with_.forceRedraw(all);
 }
 
 void ControllerSamplingHost::checkForNewRecord(float temperature, float dewpoint, float windchill,
                                                float pressure, float windspeed, float precipitation,
                                                int location) {
-    if (StatsManager* stats = controller_.getStatsManager()) {
+    if (StatsManager* stats = with_.stores.statsManager()) {
         stats->checkForNewRecord(temperature, dewpoint, windchill, pressure, windspeed,
                                  precipitation, location);
     }
 }
 
 void ControllerSamplingHost::updateStatistics(int location) {
-    if (const std::shared_ptr<StatsManagerThread> stats =
-            controller_.getStatsManagerThread(location))
+    if (const std::shared_ptr<StatsManagerThread> stats = with_.stores.statsManagerThread(location))
         stats->update();
 }
 
 void ControllerSamplingHost::weatherSync() {
-    if (CustomWebPagesThread* pages = controller_.getCustomWebPagesThread()) pages->weatherSync();
+    if (CustomWebPagesThread* pages = with_.chain.customWebPages()) pages->weatherSync();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's side of the sampling cycle: answers what the cycle asks from
-// the controller's own objects and the program's shared services. The services a
+// the objects the controller owns (the locations' data, the current-conditions
+// texts, the worker chain) and the program's shared services. The services a
 // sample is announced to that the program does not have yet (speech, the data
 // server, the data viewer, the daily mails) and the windows it has no place for
 // yet (the graph control panels' spinners, the first-run questions) take the call
@@ -9,14 +10,40 @@
 // Thread-safety: the cycle calls it on the main thread.
 
 #include <QString>
+#include <functional>
 
 #include "core/sampling/SamplingCycleHost.h"
 
-class QNDController;
+class CurrentConditionsTexts;
+class LocationStores;
+class MailService;
+class WorkerChain;
 
 class ControllerSamplingHost final : public SamplingCycleHost {
 public:
-    explicit ControllerSamplingHost(QNDController& controller);
+    /// What it answers from; every reference outlives the host.
+    struct Collaborators {
+        LocationStores& stores;
+        CurrentConditionsTexts& texts;
+        WorkerChain& chain;
+        ToolManagerDataLookup& decoderLookup;
+        TimeBaseManager& timeBase;
+        LogManager& log;
+        /// Null: no mail can be sent.
+        MailService* mail = nullptr;
+        /// The station driver host once start-up has made it; null before.
+        std::function<StationPlugInManager*()> stationHost;
+        /// True while a station answered at the last connection.
+        std::function<bool()> haveStation;
+        /// The unit text of a quantity in the user's units.
+        std::function<QString(DataTypeCode)> unitsText;
+        /// A passing message in the main window's status field (any thread).
+        std::function<void(const QString&)> setStatusBarText;
+        /// Redraws the gauge panels; `all` also the statistics text.
+        std::function<void(bool all)> forceRedraw;
+    };
+
+    explicit ControllerSamplingHost(Collaborators collaborators);
 
     QNDDataManager* dataManager(int location) override;
     StationPlugInManager* stationHost() override;
@@ -49,5 +76,5 @@ public:
     void check_email_test() override {}
 
 private:
-    QNDController& controller_;
+    Collaborators with_;
 };

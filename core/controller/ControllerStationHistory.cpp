@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "core/controller/QNDController.h"
+#include "core/sampling/AdaptiveSampling.h"
 #include "core/stationhost/StationPlugInManager.h"
 
 namespace {
@@ -13,46 +13,48 @@ QDateTime dateOf(double seconds) {
 
 }  // namespace
 
+StationPlugInManager* ControllerStationHistory::station() const {
+    return with_.stationHost ? with_.stationHost() : nullptr;
+}
+
 void ControllerStationHistory::stopWeatherUpdateThread(bool wait) {
-    if (StationPlugInManager* station = controller_.stationHost()) station->stopUpdateThread(wait);
+    if (StationPlugInManager* s = station()) s->stopUpdateThread(wait);
 }
 
 void ControllerStationHistory::startWeatherUpdateThread() {
-    if (StationPlugInManager* station = controller_.stationHost()) station->startUpdateThread();
+    if (StationPlugInManager* s = station()) s->startUpdateThread();
 }
 
 int ControllerStationHistory::getSampleTimeInMinutes() {
-    return controller_.adaptiveSampling().getSampleTimeInMinutes();
+    return with_.adaptive.getSampleTimeInMinutes();
 }
 
 void ControllerStationHistory::reset_AS_lockout() {
-    controller_.reset_AS_lockout();
+    with_.adaptive.reset_AS_lockout();
 }
 
 void ControllerStationHistory::setUpdateMinMaxAfterHistorical() {
-    controller_.setUpdateMinMaxAfterHistorical();
+    if (with_.updateMinMaxAfterHistorical) with_.updateMinMaxAfterHistorical();
 }
 
 void ControllerStationHistory::downloadHistoricalFromHW(double fromDate) {
-    if (StationPlugInManager* station = controller_.stationHost())
-        station->downloadHistoricalFromHW(dateOf(fromDate));
+    if (StationPlugInManager* s = station()) s->downloadHistoricalFromHW(dateOf(fromDate));
 }
 
 bool ControllerStationHistory::getHistoricalFromHW(double date, HistoricalReading& where) {
-    StationPlugInManager* station = controller_.stationHost();
-    if (!station) {
+    StationPlugInManager* s = station();
+    if (!s) {
         where = HistoricalReading{};
         return false;
     }
-    return station->getHistoricalFromHW(dateOf(date), &where);
+    return s->getHistoricalFromHW(dateOf(date), &where);
 }
 
 void ControllerStationHistory::getOldestHistoricalFromHW(HistoricalReading& where) {
     where = HistoricalReading{};
-    if (StationPlugInManager* station = controller_.stationHost())
-        station->getOldestHistoricalFromHW(&where);
+    if (StationPlugInManager* s = station()) s->getOldestHistoricalFromHW(&where);
 }
 
 void ControllerStationHistory::closeHistoricalProgress() {
-    controller_.closeHistoricalProgress();
+    if (with_.closeHistoricalProgress) with_.closeHistoricalProgress();
 }

@@ -10,13 +10,28 @@
 // Thread-safety: main thread, inside the store of a reading (QNDDataManager holds
 // its monitor meanwhile).
 
+#include <functional>
+
 #include "store/StationHistorySource.h"
 
-class QNDController;
+class AdaptiveSampling;
+class StationPlugInManager;
 
 class ControllerStationHistory final : public StationHistorySource {
 public:
-    explicit ControllerStationHistory(QNDController& controller) : controller_(controller) {}
+    /// What it answers from; the references outlive it.
+    struct Collaborators {
+        AdaptiveSampling& adaptive;
+        /// The station driver host once start-up has made it; null before.
+        std::function<StationPlugInManager*()> stationHost;
+        /// After a merge of archive minutes: the gauges' minima and maxima refreshed.
+        std::function<void()> updateMinMaxAfterHistorical;
+        /// Closes the archive download's progress window.
+        std::function<void()> closeHistoricalProgress;
+    };
+
+    explicit ControllerStationHistory(Collaborators collaborators)
+        : with_(std::move(collaborators)) {}
 
     void stopWeatherUpdateThread(bool wait) override;
     void startWeatherUpdateThread() override;
@@ -29,5 +44,7 @@ public:
     void closeHistoricalProgress() override;
 
 private:
-    QNDController& controller_;
+    StationPlugInManager* station() const;
+
+    Collaborators with_;
 };

@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/LocationStores.h"
+#include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/runtime/MailService.h"
-#include "core/controller/QNDController.h"
+#include "core/sampling/RealTimeUpdates.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/ProcessEnd.h"
 
@@ -16,13 +19,13 @@ QString tr(const char* text) {
 
 }  // namespace
 
-ControllerStoreHost::ControllerStoreHost(QNDController& controller, Stops stops)
-    : controller_(controller), stops_(std::move(stops)) {}
+ControllerStoreHost::ControllerStoreHost(Collaborators collaborators, Stops stops)
+    : with_(std::move(collaborators)), stops_(std::move(stops)) {}
 
 // ---- shared ----
 
 void ControllerStoreHost::logEntry(const QString& text) {
-    controller_.do_log_entry(text);
+    if (with_.logEntry) with_.logEntry(text);
 }
 
 void ControllerStoreHost::consoleTrace(const QString& text) {
@@ -30,7 +33,7 @@ void ControllerStoreHost::consoleTrace(const QString& text) {
 }
 
 QString ControllerStoreHost::getUnitsString(DataTypeCode code) {
-    return controller_.getUnitsString(code);
+    return with_.unitsText ? with_.unitsText(code) : QString();
 }
 
 // ---- alerts and stops ----
@@ -92,65 +95,66 @@ void ControllerStoreHost::endForDamagedData(const QString& title) {
 void ControllerStoreHost::reinitStats(int location) {
     // The month-file writer asks from the thread that stores; the statistics are
     // remade where the controller keeps them.
-    mainThread_.run([this, location] { controller_.reinitStats(location); });
+    mainThread_.run([this, location] {
+        if (with_.reinitStats) with_.reinitStats(location);
+    });
 }
 
 void ControllerStoreHost::stopAllThreads() {
-    controller_.stopAllThreads();
+    with_.chain.stopAllThreads();
 }
 
 void ControllerStoreHost::startAllThreads() {
-    controller_.startAllThreads();
+    with_.chain.startAllThreads();
 }
 
 QString ControllerStoreHost::currentConditionsText(int location) {
-    return controller_.get_current_str(location).value_or(QString());
+    return with_.texts.get(location).value_or(QString());
 }
 
 float ControllerStoreHost::realTimeAverageWindDirection() {
-    return controller_.realTimeUpdates().immediateWeather().average_winddirection;
+    return with_.realTime.immediateWeather().average_winddirection;
 }
 
 float ControllerStoreHost::pressureDelta3Unconverted() {
-    return controller_.PressureDelta3Unconverted();
+    return with_.pressureDelta3Unconverted ? with_.pressureDelta3Unconverted() : 0.0f;
 }
 
 bool ControllerStoreHost::liveWind(float* speed_kmh, float* direction) {
-    if (!controller_.get_have_hw_wx()) return false;
-    const WeatherReading reading = controller_.realTimeUpdates().immediateWeather();
+    if (!with_.haveStation || !with_.haveStation()) return false;
+    const WeatherReading reading = with_.realTime.immediateWeather();
     if (speed_kmh) *speed_kmh = reading.windspeed_in_KMH;
     if (direction) *direction = reading.winddirection_in_degrees;
     return true;
 }
 
 QNDDataManager* ControllerStoreHost::dataManager(int location) {
-    return controller_.get_QNDdatamanager(location);
+    return stores_ ? stores_->dataManager(location) : nullptr;
 }
 
 std::shared_ptr<StatsManagerThread> ControllerStoreHost::statsManagerThread(int location) {
-    return controller_.getStatsManagerThread(location);
+    return stores_ ? stores_->statsManagerThread(location) : nullptr;
 }
 
 QString ControllerStoreHost::getUnitsStringAbs(DataTypeCode code) {
-    return controller_.getUnitsStringAbs(code);
+    return with_.unitsTextAbs ? with_.unitsTextAbs(code) : QString();
 }
 
 bool ControllerStoreHost::isLocationInUse(int location) {
-    return controller_.isLocationInUse(location);
+    return with_.isLocationInUse && with_.isLocationInUse(location);
 }
 
 bool ControllerStoreHost::channelExists(int channelType) {
-    const StationPlugInManager* station = controller_.stationHost();
+    const StationPlugInManager* station = with_.stationHost ? with_.stationHost() : nullptr;
     return station && station->channelExists(channelType);
 }
 
 float ControllerStoreHost::stationRain24Hour_mm() {
-    return controller_.realTimeUpdates().immediateWeather().precipitation_in_mm_24hour;
+    return with_.realTime.immediateWeather().precipitation_in_mm_24hour;
 }
 
 bool ControllerStoreHost::sendEmail(const QString& subject, const QString& content,
                                     const QString& address) {
-    MailService* mail = controller_.mailService();
-    if (!mail || address.isEmpty()) return false;
-    return mail->sendEmail(subject, content, address);
+    if (!with_.mail || address.isEmpty()) return false;
+    return with_.mail->sendEmail(subject, content, address);
 }

@@ -3,7 +3,8 @@
 // managers and the statistics objects ask of the program around them (the log, the
 // alerts about damaged data files and the stops they lead to, the statistics made
 // afresh, the pause of the alert cycle, the live values and unit texts, the mail
-// service), answered from the controller and its objects.
+// service), answered from the objects the controller owns: the locations' data,
+// the current-conditions texts, the live update and the worker chain.
 //
 // Alerts need the user, so they are shown on the main thread. The store also reads
 // stored minutes on worker threads; a damaged file met there cannot wait for the
@@ -19,10 +20,39 @@
 #include "store/DataManagerHost.h"
 #include "store/StatsHost.h"
 
-class QNDController;
+class CurrentConditionsTexts;
+class LocationStores;
+class MailService;
+class RealTimeUpdates;
+class StationPlugInManager;
+class WorkerChain;
 
 class ControllerStoreHost final : public DataManagerHost, public StatsHost {
 public:
+    /// What it answers from; every reference outlives the host.
+    struct Collaborators {
+        CurrentConditionsTexts& texts;
+        RealTimeUpdates& realTime;
+        WorkerChain& chain;
+        /// Null: no mail can be sent.
+        MailService* mail = nullptr;
+        /// One entry of the program's log.
+        std::function<void(const QString&)> logEntry;
+        /// The station driver host once start-up has made it; null before.
+        std::function<StationPlugInManager*()> stationHost;
+        /// True while a station answered at the last connection.
+        std::function<bool()> haveStation;
+        /// The unit texts of a quantity in the user's units, and without a sign.
+        std::function<QString(DataTypeCode)> unitsText;
+        std::function<QString(DataTypeCode)> unitsTextAbs;
+        /// The station's pressure change over three hours, in stored units.
+        std::function<float()> pressureDelta3Unconverted;
+        /// Whether location 0-2 is in use.
+        std::function<bool(int)> isLocationInUse;
+        /// The location's hourly statistics made afresh (main thread).
+        std::function<void(int)> reinitStats;
+    };
+
     /// How the host reaches the user and ends the program.
     struct Stops {
         /// Shows an alert and answers the button chosen (main thread).
@@ -32,7 +62,11 @@ public:
         std::function<void()> stopRelauncher;
     };
 
-    ControllerStoreHost(QNDController& controller, Stops stops);
+    ControllerStoreHost(Collaborators collaborators, Stops stops);
+
+    /// The locations' data it answers for. They are made with this host, so they
+    /// are handed over once made (before any of them is asked for).
+    void setStores(LocationStores* stores) { stores_ = stores; }
 
     // ---- shared by both ----
     void logEntry(const QString& text) override;
@@ -68,7 +102,8 @@ private:
     void quitForDamagedData(const QString& title, const QString& message);
     void endForDamagedData(const QString& title);
 
-    QNDController& controller_;
+    Collaborators with_;
+    LocationStores* stores_ = nullptr;
     Stops stops_;
     MainThreadHandOff mainThread_;
 };

@@ -3,71 +3,120 @@
 
 #include "core/controller/QNDController.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QThread>
+#include <QObject>
 #include <QUrl>
 #include <chrono>
 #include <thread>
 
-#include "core/windows/BootWindow.h"
-#include "core/controller/ChainWorkers.h"
-#include "core/windows/CommsFailureWindowWidget.h"
-#include "core/windows/CommsSetupWindow.h"
-#include "core/log/ConsoleTrace.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
-#include "core/sampling/CurrentConditionsPanelAdapter.h"
-#include "core/stationhost/HistoryDownloadProgress.h"
-#include "core/windows/HistoryProgressWindow.h"
+#include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/LocationStores.h"
+#include "core/controller/ThreadSupervision.h"
+#include "core/controller/WindowFactory.h"
+#include "core/controller/WorkerChain.h"
+#include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
-#include "core/windows/LogWindow.h"
-#include "core/windows/QNDMainWindow.h"
-#include "core/tools/QNDToolManager.h"
-#include "core/windows/QuitWindow.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycle.h"
+#include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationDataManagerView.h"
 #include "core/stationhost/StationPlugInManager.h"
-#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/tools/locationLookup.h"
-#include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/WorkerThread.h"
-#include "store/windows/QueryDialog.h"
-#include "store/windows/StatsWindow.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
 
 QNDController::QNDController(Setup setup)
     : timeBase_(setup.timeBase ? *setup.timeBase : TimeBaseManager::sharedInstance()),
       log_(setup.log ? *setup.log : LogManager::sharedInstance()),
-      tools_(setup.tools),
-      decoderLookup_(setup.decoderLookup),
+      tools_(setup.tools ? *setup.tools : QNDToolManager::sharedInstance()),
+      toolsGiven_(setup.tools),
+      decoderLookup_(setup.decoderLookup ? *setup.decoderLookup
+                                         : ToolManagerDataLookup::sharedInstance()),
       mail_(setup.mail),
       clock_(setup.clock),
-      ownWorkers_(setup.workers ? nullptr : std::make_unique<StandardChainWorkerFactory>()),
-      workers_(setup.workers ? *setup.workers : *ownWorkers_),
-      alerts_(setup.alerts ? std::move(setup.alerts) : AlertPresenter(showAlertBox)),
-      pause_(std::move(setup.pauseMainThread)),
-      openCommsSetupWindow_(std::move(setup.openCommsSetupWindow)),
-      uploadStatus_(setup.uploadStatus) {
+      ownWindows_(setup.windows ? nullptr : std::make_unique<WindowFactory>()),
+      windows_(setup.windows ? *setup.windows : *ownWindows_),
+      alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),
+      pause_(std::move(setup.pauseMainThread)) {
     realTime_.setAdaptiveSampling(&adaptive_);
-    samplingHost_ = std::make_unique<ControllerSamplingHost>(*this);
-    sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
-    stationHistory_ = std::make_unique<ControllerStationHistory>(*this);
+    texts_ = std::make_unique<CurrentConditionsTexts>([this] { return now(); });
+
+    WorkerChain::Hooks hooks;
+    hooks.customWebPagesLaunched = [this] {
+        // The web gauge panel is animated by this worker: bind it now that it exists.
+        if (webGauges_) {
+            webGauges_->registerHost(this);
+            webGauges_->setMinMax(getMinMaxTodayConverted());
+        }
+    };
+    hooks.cwopHelloContinues = [this] { return supervision_->cwopHelloContinuesChain(); };
+    hooks.wundergroundHelloContinues = [this] {
+        return supervision_->wundergroundHelloContinuesChain();
+    };
+    hooks.alertsRunning = [this] { alertCycleRunning(); };
+    hooks.complete = [this] { chainComplete(); };
+    chain_ =
+        std::make_unique<WorkerChain>(setup.workers, log_, std::move(hooks), setup.uploadStatus);
+    supervision_ = std::make_unique<ThreadSupervision>(*chain_, log_, mail_);
+
+    const auto station = [this] { return stationHost_.get(); };
+    const auto haveStation = [this] { return have_hw_wx.load(); };
+    const auto unitsText = [this](DataTypeCode code) { return getUnitsString(code); };
+
     storeHost_ = std::make_unique<ControllerStoreHost>(
-        *this, ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
+        ControllerStoreHost::Collaborators{
+            *texts_,
+            realTime_,
+            *chain_,
+            mail_,
+            [this](const QString& text) { do_log_entry(text); },
+            station,
+            haveStation,
+            unitsText,
+            [this](DataTypeCode code) { return getUnitsStringAbs(code); },
+            [this] { return PressureDelta3Unconverted(); },
+            [this](int location) { return isLocationInUse(location); },
+            [this](int location) { reinitStats(location); },
+        },
+        ControllerStoreHost::Stops{alerts_, [this] { tools_.quitKicker(); }});
     stores_ = std::make_unique<LocationStores>(*storeHost_);
+    storeHost_->setStores(stores_.get());
+    stationHistory_ =
+        std::make_unique<ControllerStationHistory>(ControllerStationHistory::Collaborators{
+            adaptive_,
+            station,
+            [this] { setUpdateMinMaxAfterHistorical(); },
+            [this] { closeHistoricalProgress(); },
+        });
     stationDataView_ = std::make_unique<StationDataManagerView>(
         [this] { return get_QNDdatamanager(0); },
         [this](DataTypeCode code) { return get_units(code); });
+
+    samplingHost_ = std::make_unique<ControllerSamplingHost>(ControllerSamplingHost::Collaborators{
+        *stores_,
+        *texts_,
+        *chain_,
+        decoderLookup_,
+        timeBase_,
+        log_,
+        mail_,
+        station,
+        haveStation,
+        unitsText,
+        [this](const QString& text) { setStatusBarText(text); },
+        [this](bool all) { force_redraw(all ? 1 : 0); },
+    });
+    sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
 }
 
 void QNDController::update_weather() {
@@ -82,31 +131,22 @@ QNDController::~QNDController() {
     // Whatever calls into the controller from another thread stops first: the
     // station driver thread, the workers, the watchdog.
     stationHost_.reset();
-    workerThreads_.clear();
+    chain_->stopThreads();
     statsThread_.reset();
     watchdogThread_.reset();
     // The gauge panels' animation reads the stores on its own thread: it stops
     // before they go.
+    quitConnection_.reset();
     mainWindow_.reset();
     realTime_.setPanels(nullptr, nullptr);
-    CCviewSink_.reset();
-    CCWebviewSink_.reset();
-    CCview_.reset();
-    CCWebview_.reset();
+    screenGauges_.reset();
+    webGauges_.reset();
     for (auto* timer : {&MaintenanceTimer, &continue_boot_timer, &updateMinMaxTimer_}) {
         if (*timer) (*timer)->cancel();
         timer->reset();
     }
     log_.init(nullptr, nullptr, nullptr);
     log_.setMyController(nullptr);
-}
-
-QNDToolManager& QNDController::tools() {
-    return tools_ ? *tools_ : QNDToolManager::sharedInstance();
-}
-
-ToolManagerDataLookup& QNDController::decoderLookup() {
-    return decoderLookup_ ? *decoderLookup_ : ToolManagerDataLookup::sharedInstance();
 }
 
 qnd::Clock& QNDController::clock() const {
@@ -138,46 +178,37 @@ int QNDController::alert(AlertRequest::Style style, const QString& title, const 
 // ---- Windows ----
 
 void QNDController::makeWindows() {
-    logWindow_ = std::make_unique<LogWindow>();
-    logWindow_->setWindowTitle(QStringLiteral("QND Log"));
-    bootWindow_ = std::make_unique<BootWindow>();
-    quitWindow_ = std::make_unique<QuitWindow>();
-    backupWindow_ = std::make_unique<HistoryProgressWindow>();
-    backupWindow_->setWindowTitle(QStringLiteral("QND Backup"));
+    logWindow_ = windows_.makeLogWindow();
+    bootWindow_ = windows_.makeBootWindow();
+    quitWindow_ = windows_.makeQuitWindow();
+    backupWindow_ = windows_.makeProgressWindow(QStringLiteral("QND Backup"));
 
     // The two gauge panels: the one on screen, and the one the web pictures are
     // drawn from. Both take every live reading.
-    CCview_ = std::make_unique<currentConditionsView>();
-    CCWebview_ = std::make_unique<currentConditionsView>();
-    CCviewSink_ = std::make_unique<CurrentConditionsPanelAdapter>(*CCview_);
-    CCWebviewSink_ = std::make_unique<CurrentConditionsPanelAdapter>(*CCWebview_);
-    realTime_.setPanels(CCviewSink_.get(), CCWebviewSink_.get());
-    CCview_->register_controller(this, false);
-    CCWebview_->register_controller(this, true);
+    screenGauges_ = windows_.makeGaugePanel(false);
+    webGauges_ = windows_.makeGaugePanel(true);
+    realTime_.setPanels(screenGauges_.get(), webGauges_.get());
+    if (screenGauges_) screenGauges_->registerHost(this);
+    if (webGauges_) webGauges_->registerHost(this);
 
-    mainWindow_ = std::make_unique<QNDMainWindow>(*CCview_);
-    QObject::connect(mainWindow_->updateNowAction(), &QAction::triggered, mainWindow_.get(),
-                     [this] { update_weather(); });
-    QObject::connect(mainWindow_->quitAction(), &QAction::triggered, mainWindow_.get(),
-                     [this] { QNDQuit(); });
-    QObject::connect(mainWindow_->showLogAction(), &QAction::triggered, mainWindow_.get(),
-                     [this] { showLog(); });
-    QObject::connect(mainWindow_->showGaugesAction(), &QAction::triggered, mainWindow_.get(),
-                     [this] { launchCC(); });
-    QObject::connect(mainWindow_->showStatsAction(), &QAction::triggered, mainWindow_.get(),
-                     [this] { showStats(); });
-    // The log window, often the only one open, carries the menus too.
-    mainWindow_->addMenusTo(*logWindow_);
-    menuWindows_ =
-        std::make_unique<MenuWindows>([this] { return askQuitOrKeepRunning(); },
-                                      [this] { QNDQuit(); }, [this] { return shuttingDown(); });
-    menuWindows_->add(*mainWindow_);
-    menuWindows_->add(*logWindow_);
-    QObject::connect(mainWindow_->gaugesResetMinMax(), &QCheckBox::toggled, mainWindow_.get(),
-                     [this](bool checked) { handleGaugesResetMinMax(checked); });
+    if (screenGauges_) {
+        MainWindowCommands commands;
+        commands.updateNow = [this] { update_weather(); };
+        commands.quit = [this] { QNDQuit(); };
+        commands.showLog = [this] { showLog(); };
+        commands.showGauges = [this] { launchCC(); };
+        commands.showStats = [this] { showStats(); };
+        commands.gaugesResetMinMaxChanged = [this](bool checked) {
+            handleGaugesResetMinMax(checked);
+        };
+        commands.askQuitOrKeepRunning = [this] { return askQuitOrKeepRunning(); };
+        commands.quitting = [this] { return shuttingDown(); };
+        mainWindow_ =
+            windows_.makeMainWindow(*screenGauges_, logWindow_.get(), std::move(commands));
+    }
 
-    commsFailWindow_ = std::make_unique<CommsFailureWindowWidget>();
-    archiveWindow_ = std::make_unique<HistoryProgressWindow>();
+    commsFailWindow_ = windows_.makeCommsFailureWindow();
+    archiveWindow_ = windows_.makeProgressWindow(QString());
 }
 
 void QNDController::launchCC() {
@@ -186,7 +217,7 @@ void QNDController::launchCC() {
     mainWindow_->raise();
     // Today's extremes for the thermometers' markers and the dials' ranges; without
     // them they would stand at the ends of the scales.
-    if (CCview_) CCview_->setMinMax(getMinMaxTodayConverted());
+    if (screenGauges_) screenGauges_->setMinMax(getMinMaxTodayConverted());
 }
 
 void QNDController::hideCC() {
@@ -198,11 +229,11 @@ void QNDController::comeForward() {
         "QNDController",
         "QND was started again on this home folder; this one runs on and comes to the front."));
     launchCC();
-    if (mainWindow_) mainWindow_->activateWindow();
+    if (mainWindow_) mainWindow_->activate();
 }
 
 void QNDController::showMenusIfNoneShown() {
-    if (menuWindows_ && !menuWindows_->anyShown()) launchCC();
+    if (mainWindow_ && !mainWindow_->anyMenuWindowShown()) launchCC();
 }
 
 bool QNDController::askQuitOrKeepRunning() {
@@ -230,8 +261,7 @@ void QNDController::showStats() {
 
 void QNDController::showLog() {
     if (!logWindow_) return;
-    logWindow_->show();
-    logWindow_->raise();
+    logWindow_->bringForward();
     log_.scrollToVisible();
 }
 

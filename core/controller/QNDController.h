@@ -1,17 +1,26 @@
 #pragma once
 // The application controller: the one object that starts, supervises, puts to
-// sleep and stops everything in QND2, and through which every other object reaches
-// shared state.
+// sleep and stops everything in QND2, and owns the objects that do the work. It
+// hands them out by their narrow interfaces: the hosts it builds for the station
+// driver host, the sampling cycle and the store are made with the objects they
+// answer from, not with the controller.
 //
 // Its work is split by responsibility over several sources:
-//   QNDController.cpp            construction, the station host's side, windows' glue
+//   QNDController.cpp            construction and teardown, the station host's side, windows' glue
 //   QNDControllerStartup.cpp     the start-up stages: init, awakeFromNib, continueBoot
-//   QNDControllerThreads.cpp     the worker chain and the port-message hub
-//   QNDControllerSupervision.cpp thread supervision and the watchdog's kick
+//   QNDControllerThreads.cpp     the port-message hub and what the controller does in the chain
+//   QNDControllerSupervision.cpp the watchdog and its kick, the upload workers' check
 //   QNDControllerPower.cpp       sleep, wake and the orderly quit
-//   QNDControllerServices.cpp    accessors, FTP dispatch, upload state, maintenance, relays
+//   QNDControllerServices.cpp    accessors, maintenance, the status field, relays
 //   QNDControllerTexts.cpp       unit and display texts, the gauge panels' host
-//   QNDControllerStores.cpp      the locations' data, the statistics and their windows
+//   QNDControllerStores.cpp      the locations' data, the statistics and their window
+//
+// What it owns and hands out: the current-conditions texts (CurrentConditionsTexts),
+// the worker chain with the upload state (WorkerChain), the upload workers'
+// supervision (ThreadSupervision), the locations' data (LocationStores), the
+// sampling cycle, the station driver host, and its windows, which it gets from the
+// WindowFactory it is given and reaches only through their interfaces
+// (ControllerWindows.h): it links no widget code.
 //
 // Start-up runs in fixed stages on the main thread: the process entry (signals,
 // sleep and wake notices), init(), awakeFromNib() and continueBoot(); the last
@@ -21,78 +30,64 @@
 // next; the alert cycle's hello arms the first sample, and the simple web pages'
 // hello, the last, logs "QND is running...".
 //
-// The data of the three locations (data managers, hourly statistics, the
-// statistics manager) live in LocationStores; the controller makes them in
-// awakeFromNib and answers for them to everyone else.
-//
 // Thread-safety: main thread, except where a group below says otherwise. Other
 // threads reach the controller through port messages and queued calls. Flags that
-// workers read are atomic; texts they read are guarded by the controller's lock.
+// workers read are atomic; the objects it hands out say what they guard.
 
 #include <QDateTime>
 #include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "core/sampling/AdaptiveSampling.h"
-#include "core/runtime/ControllerAlerts.h"
 #include "core/log/LogInterfaces.h"
+#include "core/runtime/ControllerAlerts.h"
 #include "core/runtime/MainThreadHandOff.h"
+#include "core/runtime/TimeBaseClient.h"
+#include "core/sampling/AdaptiveSampling.h"
 #include "core/sampling/RealTimeUpdates.h"
 #include "core/stationhost/StationCommsFailure.h"
 #include "core/stationhost/StationHostController.h"
-#include "core/runtime/TimeBaseClient.h"
 #include "gauges/panel/GaugePanelHost.h"
 #include "platform/PortMessage.h"
 #include "store/UnitChoices.h"
 
-class AlertsThread;
-class BootWindow;
-class CWOPUpdateThread;
+class BootWindowView;
 class ChainWorkerFactory;
-class CommsFailureWindowWidget;
-class CommsSetupWindow;
+class CommsSetupView;
 class ControllerSamplingHost;
 class ControllerStationHistory;
 class ControllerStoreHost;
+class CurrentConditionsTexts;
+class GaugePanelView;
+class HistoryDownloadProgress;
+class HistoryProgressView;
 class LocationStores;
+class LogManager;
+class LogWindowView;
+class MailService;
+class MainWindowView;
 class QNDDataManager;
-class QueryDialog;
+class QNDToolManager;
+class QObject;
+class QuitWindowView;
+class SamplingCycle;
 class StationDataManagerView;
+class StationPlugInManager;
 class StatsManager;
 class StatsManagerThread;
-class StatsWindow;
-class SamplingCycle;
-class CurrentConditionsPanel;
-class CustomCGIThread;
-class CustomWebPagesThread;
-class FTPThread;
-class HistoryDownloadProgress;
-class HistoryProgressWindow;
-class LogManager;
-class LogWindow;
-class MailService;
-class MenuWindows;
-class QNDMainWindow;
-class QNDToolManager;
-class QuitWindow;
-class SimpleWebPagesThread;
-class StationPlugInManager;
+class StatsWindowView;
+class ThreadSupervision;
 class TimeBaseManager;
 class ToolManagerDataLookup;
 class UploadStatusDisplay;
-class WundergroundUpdateThread;
-class currentConditionsView;
-class imageFetcherThread;
+class WindowFactory;
+class WorkerChain;
 class locationLookup;
-class watchdog;
 
 namespace qnd {
 class Clock;
@@ -110,8 +105,6 @@ public:
     /// The program version and build, as the boot line and the build check show them.
     static constexpr double kVersion = 2.10;
     static constexpr int kBuild = 1813;
-    static constexpr int kMinFTPThreads = 1;
-    static constexpr int kMaxFTPThreads = 3;
 
     /// What the controller works with. Every null member is the program's own.
     struct Setup {
@@ -124,19 +117,18 @@ public:
         /// The clock of the controller's own timers (maintenance, the boot delay).
         qnd::Clock* clock = nullptr;
         ChainWorkerFactory* workers = nullptr;
-        /// Shows alerts; empty: message boxes.
+        /// Where the windows come from; null: no windows at all (alerts then go to
+        /// standard error with their default answer).
+        WindowFactory* windows = nullptr;
+        /// Shows alerts; empty: the window factory's.
         AlertPresenter alerts;
         /// Holds the main thread for that many seconds; empty: it sleeps.
         std::function<void(double seconds)> pauseMainThread;
-        /// Opens the station set-up window, which calls startContinueToBoot() when
-        /// the user confirms it. Empty: there is no window to open (start-up says
-        /// so in the log and waits).
-        std::function<void(QNDController& controller)> openCommsSetupWindow;
         /// Where the upload threads' state is shown (the preferences window); may be null.
         UploadStatusDisplay* uploadStatus = nullptr;
     };
 
-    /// Everything the program's own.
+    /// Everything the program's own, without windows.
     QNDController();
     explicit QNDController(Setup setup);
     ~QNDController() override;
@@ -171,33 +163,12 @@ public:
     /// A critical alert with OK and Quit; Quit ends the program at once.
     void performCriticalAlertWithQuit(const QStringList& title_and_message) override;
 
-    // ---- Worker chain and port-message hub (QNDControllerThreads.cpp) ----
+    // ---- The port-message hub (QNDControllerThreads.cpp) ----
 
     qnd::MessagePort* getMainThreadPort() const { return mainThreadPort_.get(); }
     qnd::MessagePort* getControllerPort() const { return mainThreadPort_.get(); }
     /// The hub: one message from a worker, on the main thread.
     void handlePortMessage(const qnd::PortMessage& message);
-    void launchImageFetchers();
-    void launchWundergroundUpdateThread();
-    void launchCWOPUpdateThread();
-    void launchCustomWebPagesUpdateThread();
-    void launchFTPThread1() { launchFTPThread(0); }
-    void launchFTPThread2() { launchFTPThread(1); }
-    void launchFTPThread3() { launchFTPThread(2); }
-    void launchCustomCGIThread();
-    void launchAlertsThread();
-    void launchSimpleWebPagesUpdateThread();
-    /// The port of imagery thread 0 to 2 (as their hellos came); null otherwise.
-    qnd::MessagePort* getIFThreadPort(int location) const;
-    /// The preferences' run switches of three uploads.
-    void SetCustomCGIRunState(bool run);
-    void SetCWOPRunState(bool run);
-    void SetWundregroundRunState(bool run);
-    /// Resume and pause the alert cycle (around a long cache rebuild).
-    void startAllThreads();
-    void stopAllThreads();
-    /// The FTP queues in use: the setting numberOfFTPThreads held to 1..3.
-    int numberOfFTPThreads() const { return number_of_ftp_threads; }
 
     // ---- Supervision and the watchdog (QNDControllerSupervision.cpp) ----
 
@@ -214,6 +185,26 @@ public:
     void showQuitWindow();
     void QNDQuit() override;
     bool shuttingDown() const { return shutting_down.load(); }
+
+    // ---- What it owns, handed out (any thread unless marked) ----
+
+    /// The workers of the start chain, the FTP dispatch and the upload state.
+    WorkerChain& workerChain() { return *chain_; }
+    /// The current-conditions texts, the scripted one and the date text.
+    CurrentConditionsTexts& conditionsTexts() { return *texts_; }
+    AdaptiveSampling& adaptiveSampling() { return adaptive_; }
+    RealTimeUpdates& realTimeUpdates() { return realTime_; }
+    SamplingCycle& samplingCycle() { return *sampling_; }
+    /// The station driver host; null before awakeFromNib made it.
+    StationPlugInManager* stationHost() const { return stationHost_.get(); }
+    StationPlugInManager* getStationPlugInManager() const { return stationHost_.get(); }
+    locationLookup* get_location_lookup() const { return locationLookup_.get(); }
+    /// The services the controller was given (or the program's own).
+    TimeBaseManager& timeBaseService() { return timeBase_; }
+    LogManager& logService() { return log_; }
+    ToolManagerDataLookup& decoderLookupService() { return decoderLookup_; }
+    /// Null when no mail can be sent.
+    MailService* mailService() const { return mail_; }
 
     // ---- Services (QNDControllerServices.cpp); any thread unless marked ----
 
@@ -235,19 +226,6 @@ public:
     std::shared_ptr<StatsManagerThread> getStatsManagerThread(int location) const;
     /// The statistics text, records and queries; null before start-up made it.
     StatsManager* getStatsManager() const;
-    /// The statistics window and the query dialog; null before continueBoot.
-    StatsWindow* statsWindow() const { return statsWindow_.get(); }
-    QueryDialog* getQueryDialog() const { return queryDialog_.get(); }
-    AdaptiveSampling& adaptiveSampling() { return adaptive_; }
-    /// The services the controller was given (or the program's own).
-    TimeBaseManager& timeBaseService() { return timeBase_; }
-    LogManager& logService() { return log_; }
-    ToolManagerDataLookup& decoderLookupService() { return decoderLookup(); }
-    /// Null when no mail can be sent.
-    MailService* mailService() const { return mail_; }
-    StationPlugInManager* getStationPlugInManager() const { return stationHost_.get(); }
-    locationLookup* get_location_lookup() const { return locationLookup_.get(); }
-    CustomWebPagesThread* getCustomWebPagesThread() const { return customWebPages_; }
     int getWebCamStatus() override { return webcam_status.load(); }
     void setWebCamStatus(int status) { webcam_status.store(status); }
     bool getWebCamVisible() const { return showing_video_preview.load(); }
@@ -256,32 +234,16 @@ public:
     void setFTPFail(bool failed) { FTPFail.store(failed); }
     bool getEmailFail() const { return emailFail.load(); }
     bool getFTPFail() const { return FTPFail.load(); }
-    int myWundergroundState() const { return myWundergroundState_.load(); }
-    int myCWOPState() const { return myCWOPState_.load(); }
     /// Locations 2 and 3 are fetched at the next sampling cycle without waiting.
     void setImmediateDecoderUpdate();
     /// NO to the first caller only (a data manager that converted old data).
     bool have_done_update_dialog();
     void launchAutoUpdate() {}
     void showLoadingWindow() {}
-    /// The current-conditions text of the location the cycle works on / of one location.
+    /// The current-conditions text of the location the cycle works on.
     void set_current_conditions_str(const QString& text);
-    void setCurrentConditions(int location, const QString& text);
-    std::optional<QString> get_current_str(int location) const;
     /// Any thread: the log (other threads' entries are written on the main thread).
     void do_log_entry(const QString& text) override;
-    /// Hands an upload to the next FTP queue in turn (on the main thread).
-    void ftpThis(const QString& path, int kind);
-    /// The upload threads' state for the preferences window (called on those
-    /// threads; shown on the main thread).
-    void updatePrefsPaneWithCustomWebStatus(const QString& status);
-    void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked, int sent,
-                                       const QString& time_sent, double av,
-                                       const QString& url_string);
-    void updatePrefsWithWundergroundState(int state, int packets_sent, int packets_not_acked,
-                                          int sent, const QString& time_sent, double av);
-    void updatePrefsWithCWOPState(int state, int packets_sent, int acks);
-    void processCustomWebPagesNow();
     /// Every 60 s: the maintenance mail when its day has come.
     void runMaintenance();
     /// The main window's midnight-reset check box, from and to its setting.
@@ -296,9 +258,7 @@ public:
     void checkDailyCalcs() override;
     void setUpdateMinMaxAfterHistorical();
     void updateMinMaxAll();
-    void movieReady(const QString& moviePath);
     void triggerMovieFrameCapture() override {}
-    void lockOutCustomAlertsProcessingTemporarily();
     void requestStatsString();
     /// The location's hourly statistics made afresh (0-2); reinitStats also says so
     /// on the console.
@@ -312,7 +272,6 @@ public:
     void launchStatsManagerThread();
     void stopImagerySpinner() {}
     /// The scripting interface's current-conditions text.
-    void setASCurrentConditions(const QString& text);
     std::optional<QString> getASCurrentConditions() override;
 
     // ---- Texts (QNDControllerTexts.cpp); any thread ----
@@ -358,9 +317,6 @@ public:
 
     void launchStationDriverManager();
     void connectToWeatherStation();
-    StationPlugInManager* stationHost() const { return stationHost_.get(); }
-    RealTimeUpdates& realTimeUpdates() { return realTime_; }
-    SamplingCycle& samplingCycle() { return *sampling_; }
     void showHistoricalProgress(double total) override;
     void updateHistoricalProgress(double done) override;
     void closeHistoricalProgress() override;
@@ -393,12 +349,6 @@ public:
 
     // ---- Windows ----
 
-    LogWindow* logWindow() const { return logWindow_.get(); }
-    BootWindow* bootWindow() const { return bootWindow_.get(); }
-    QuitWindow* quitWindow() const { return quitWindow_.get(); }
-    QNDMainWindow* mainWindow() const { return mainWindow_.get(); }
-    currentConditionsView* screenGauges() const { return CCview_.get(); }
-    currentConditionsView* webGauges() const { return CCWebview_.get(); }
     void launchCC();
     void hideCC();
     void showLog();
@@ -407,28 +357,18 @@ public:
     void comeForward();
     /// The statistics window, opened from the menu (and kept open at the next start).
     void showStats();
-    /// The windows that carry the menus (the main window and the log window).
-    MenuWindows* menuWindows() const { return menuWindows_.get(); }
 
 private:
-    template <class W>
-    W* startWorker(const QString& name, std::unique_ptr<W> worker,
-                   void (W::*threadMethod)(qnd::MessagePort*));
-    void launchFTPThread(int which);
-    /// Keeps a hello's port and writes its log line.
-    QPointer<qnd::MessagePort> keepPort(const qnd::PortMessage& message, const QString& line);
-    void handleImageryHello(const qnd::PortMessage& message);
-    void handleFTPHello(const qnd::PortMessage& message);
-    void handleAlertsHello(const qnd::PortMessage& message);
-    void handleCWOPAlive();
-    void handleWundergroundAlive();
+    /// What the controller does at the alert cycle's hello: notes for the log and
+    /// the administrator, then the first sample is armed.
+    void alertCycleRunning();
+    /// The simple web pages' hello: the start-up is complete.
+    void chainComplete();
     /// Message 850: the statistics text for the statistics window.
     void showStatsString(const qnd::PortMessage& message);
     void sendTo(qnd::MessagePort* port, int msgid);
     /// Today's minima and maxima of location 0 since local midnight.
     MinMaxStruct minMaxToday(bool converted);
-    /// An administrator mail to Email1 when sendAdminEmail is YES; logs the success.
-    void sendAdminAlert(const QString& subject, const QString& body);
     void pauseMainThread(double seconds);
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
@@ -439,40 +379,42 @@ private:
     bool askQuitOrKeepRunning();
     qnd::Clock& clock() const;
     double now() const;
-    QNDToolManager& tools();
-    ToolManagerDataLookup& decoderLookup();
     /// The log line of a failure noticed before the log ran, written once it runs.
     void logDeferredWarnings();
 
     // What it works with.
     TimeBaseManager& timeBase_;
     LogManager& log_;
-    QNDToolManager* tools_;                 // null: the shared one, made on first use
-    ToolManagerDataLookup* decoderLookup_;  // null: the shared one
+    QNDToolManager& tools_;
+    QNDToolManager* toolsGiven_;  // null: the shared one (the place lookup makes its own then)
+    ToolManagerDataLookup& decoderLookup_;
     MailService* mail_;
     qnd::Clock* clock_;
-    std::unique_ptr<ChainWorkerFactory> ownWorkers_;
-    ChainWorkerFactory& workers_;
+    std::unique_ptr<WindowFactory> ownWindows_;
+    WindowFactory& windows_;
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
-    std::function<void(QNDController&)> openCommsSetupWindow_;
-    std::unique_ptr<CommsSetupWindow> CommsSetupWindowObject;
-    UploadStatusDisplay* uploadStatus_;
     MainThreadHandOff mainThread_;
 
-    // Windows and panels.
-    std::unique_ptr<LogWindow> logWindow_;
-    std::unique_ptr<BootWindow> bootWindow_;
-    std::unique_ptr<QuitWindow> quitWindow_;
-    std::unique_ptr<HistoryProgressWindow> backupWindow_;
-    std::unique_ptr<currentConditionsView> CCview_;
-    std::unique_ptr<currentConditionsView> CCWebview_;
-    std::unique_ptr<CurrentConditionsPanel> CCviewSink_;
-    std::unique_ptr<CurrentConditionsPanel> CCWebviewSink_;
-    std::unique_ptr<QNDMainWindow> mainWindow_;
-    std::unique_ptr<MenuWindows> menuWindows_;
-    std::unique_ptr<CommsFailureWindowWidget> commsFailWindow_;
-    std::unique_ptr<HistoryProgressWindow> archiveWindow_;
+    // Windows and panels, reached only through their interfaces.
+    std::unique_ptr<LogWindowView> logWindow_;
+    std::unique_ptr<BootWindowView> bootWindow_;
+    std::unique_ptr<QuitWindowView> quitWindow_;
+    std::unique_ptr<HistoryProgressView> backupWindow_;
+    std::unique_ptr<GaugePanelView> screenGauges_;
+    std::unique_ptr<GaugePanelView> webGauges_;
+    std::unique_ptr<MainWindowView> mainWindow_;
+    std::unique_ptr<CommsFailureWindow> commsFailWindow_;
+    std::unique_ptr<HistoryProgressView> archiveWindow_;
+    std::unique_ptr<CommsSetupView> commsSetupWindow_;
+    std::unique_ptr<StatsWindowView> statsWindow_;
+    /// Holds the application's quit connection for the controller's lifetime.
+    std::unique_ptr<QObject> quitConnection_;
+
+    // The texts other threads read, the worker chain and its supervision.
+    std::unique_ptr<CurrentConditionsTexts> texts_;
+    std::unique_ptr<WorkerChain> chain_;
+    std::unique_ptr<ThreadSupervision> supervision_;
 
     // The station.
     std::unique_ptr<StationPlugInManager> stationHost_;
@@ -481,51 +423,25 @@ private:
     std::unique_ptr<StationCommsFailure> commsFailure_;
     std::unique_ptr<HistoryDownloadProgress> historyProgress_;
     std::unique_ptr<locationLookup> locationLookup_;
+
+    // The data of the three locations, and what they ask of the program.
+    std::unique_ptr<ControllerStoreHost> storeHost_;
+    std::unique_ptr<LocationStores> stores_;
+    std::unique_ptr<ControllerStationHistory> stationHistory_;
+    std::unique_ptr<StationDataManagerView> stationDataView_;
+    std::unique_ptr<qnd::WorkerThread> statsThread_;
+
+    // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;
     std::unique_ptr<SamplingCycle> sampling_;
 
-    // The data of the three locations, and what they ask of the program.
-    std::unique_ptr<ControllerStationHistory> stationHistory_;
-    std::unique_ptr<LocationStores> stores_;
-    std::unique_ptr<ControllerStoreHost> storeHost_;
-    std::unique_ptr<StationDataManagerView> stationDataView_;
-    std::unique_ptr<StatsWindow> statsWindow_;
-    std::unique_ptr<QueryDialog> queryDialog_;
-    std::unique_ptr<qnd::WorkerThread> statsThread_;
-
-    // The main-thread port, the workers and the ports their hellos named. The
-    // threads are stopped before the port goes (see the destructor).
+    // The main-thread port, the watchdog, and the ports of the hellos the
+    // controller answers itself. The threads are stopped before the port goes (see
+    // the destructor).
     std::unique_ptr<qnd::MessagePort> mainThreadPort_;
     std::unique_ptr<qnd::WorkerThread> watchdogThread_;
-    std::vector<std::unique_ptr<qnd::WorkerThread>> workerThreads_;
     QPointer<qnd::MessagePort> watchdogPort_;
-    QPointer<qnd::MessagePort> stationThreadPort_;
-    std::array<QPointer<qnd::MessagePort>, 3> ifPorts;
-    std::array<imageFetcherThread*, 3> ifThreads{};
-    QPointer<qnd::MessagePort> WundergroundUpdatePort;
-    QPointer<qnd::MessagePort> CWOPUpdatePort;
-    QPointer<qnd::MessagePort> CustomWebPagesUpdatePort;
-    QPointer<qnd::MessagePort> CustomCGIPort;
-    QPointer<qnd::MessagePort> AlertsThreadPort;
-    QPointer<qnd::MessagePort> FTPThreadUpdatePort;
-    QPointer<qnd::MessagePort> SimpleWebPort;
     QPointer<qnd::MessagePort> StatsManagerPort;
-    WundergroundUpdateThread* wunderground_ = nullptr;
-    CWOPUpdateThread* cwop_ = nullptr;
-    std::atomic<CustomWebPagesThread*> customWebPages_{nullptr};
-    std::array<FTPThread*, 3> ftpThreads_{};
-    CustomCGIThread* customCGI_ = nullptr;
-    AlertsThread* alertsThread_ = nullptr;
-    SimpleWebPagesThread* simpleWeb_ = nullptr;
-    int number_of_ftp_threads = 2;
-    int ftp_thread_dispatch = 0;
-
-    // Supervision.
-    bool CWOP_ok = true;
-    bool wunderground_ok = true;
-    bool CWOP_restarting = false;
-    bool wunderground_restarting = false;
-    int CWOP_restart_count = 0;
     bool closed_boot_window = false;
 
     // Life-cycle flags, read from any thread.
@@ -539,20 +455,13 @@ private:
     std::atomic<bool> useOldWebCamCode_{false};
     std::atomic<bool> emailFail{false};
     std::atomic<bool> FTPFail{false};
-    std::atomic<int> myWundergroundState_{0};
-    std::atomic<int> myCWOPState_{0};
     bool installed = false;
     bool dataBeforeStart_ = false;  // the data folder held files when init() began
     bool log_webcam_not_found = false;
-    bool fetching_weather = false;
-    bool download_running_flag = false;
     bool have_done_update_dialog_flag = false;
     double QND_boot_time = 0.0;
-    double location2_last_fetch_time = 0.0;
-    double location3_last_fetch_time = 0.0;
     double sleep_time = 0.0;
     int last_hour = 0;
-    int last_maintenance_day = 0;
     QString old_station_driver_string;
     QStringList deferredWarnings_;
 
@@ -560,16 +469,6 @@ private:
     std::shared_ptr<qnd::Timer> MaintenanceTimer;
     std::shared_ptr<qnd::Timer> continue_boot_timer;
     std::shared_ptr<qnd::Timer> updateMinMaxTimer_;
-
-    // Texts other threads read.
-    mutable QMutex textsMutex_;
-    std::array<QString, 3> currentConditions_;     // guarded by textsMutex_
-    std::array<bool, 3> haveCurrentConditions_{};  // guarded by textsMutex_
-    QString ASCurrentConditionsString;             // guarded by textsMutex_
-    double ASCurrentConditionsTimeStamp = 0.0;     // guarded by textsMutex_
-    bool haveASCurrentConditions_ = false;         // guarded by textsMutex_
-    QString nowAsString;                           // guarded by textsMutex_
-    double saved_current_time_string_time = -1.0;  // guarded by textsMutex_
 
     // The unit choices used before location 0's data manager exists (it answers
     // for them from then on).

@@ -6,14 +6,14 @@
 
 #include <QCoreApplication>
 
-#include "core/log/ConsoleTrace.h"
+#include "core/controller/ControllerWindows.h"
 #include "core/controller/DisplayTexts.h"
-#include "core/log/LogManager.h"
 #include "core/controller/QNDController.h"
-#include "core/tools/QNDToolManager.h"
-#include "core/windows/QuitWindow.h"
-#include "core/stationhost/StationPlugInManager.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
 #include "store/QNDDataManager.h"
@@ -45,7 +45,7 @@ void QNDController::do_awake() {
     if (sleep_time == 0.0) return;
     pauseMainThread(kWakePause_s);
     timeBase_.startJustWokenUpTimer();
-    decoderLookup().killAnyDecoders();
+    decoderLookup_.killAnyDecoders();
     log_.do_log_entry(DisplayTexts::wakeReport(
         sleep_time, awake_at,
         qnd::Defaults::standard().integerForKey(QStringLiteral("SampleTime"))));
@@ -64,7 +64,7 @@ void QNDController::applicationShouldTerminate() {
                         : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // So that the relauncher does not start the program again.
-    tools().quitKicker();
+    tools_.quitKicker();
     log_.do_log_entry(tr("QND - shutdown complete..."));
 }
 

@@ -6,24 +6,22 @@
 #include <QDir>
 #include <algorithm>
 
-#include "core/windows/BootWindow.h"
-#include "core/windows/CommsFailureWindowWidget.h"
-#include "core/windows/CommsSetupWindow.h"
-#include "core/log/ConsoleTrace.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
+#include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/DataBackup.h"
-#include "core/stationhost/HistoryDownloadProgress.h"
-#include "core/windows/HistoryProgressWindow.h"
 #include "core/controller/LocationStores.h"
-#include "core/log/LogManager.h"
-#include "core/windows/LogWindow.h"
 #include "core/controller/QNDController.h"
-#include "core/windows/QNDMainWindow.h"
-#include "core/tools/QNDToolManager.h"
 #include "core/controller/SettingsRegistration.h"
-#include "core/stationhost/StationPlugInManager.h"
+#include "core/controller/ThreadSupervision.h"
+#include "core/controller/WindowFactory.h"
+#include "core/controller/WorkerChain.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
+#include "core/stationhost/HistoryDownloadProgress.h"
+#include "core/stationhost/StationPlugInManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/tools/locationLookup.h"
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
@@ -32,11 +30,9 @@
 #include "platform/Paths.h"
 #include "platform/PowerNotices.h"
 #include "platform/ProcessEnd.h"
-#include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
 #include "store/StoreTrace.h"
 #include "store/WeatherAlgorithms.h"
-#include "store/windows/StatsWindow.h"
 
 namespace {
 
@@ -117,8 +113,7 @@ void QNDController::init() {
                                           [this] { runMaintenance(); });
 
     // So that the first supervision check restarts nothing.
-    CWOP_ok = true;
-    wunderground_ok = true;
+    supervision_->trustBoth();
 }
 
 // ---- awakeFromNib ----
@@ -126,7 +121,6 @@ void QNDController::init() {
 void QNDController::awakeFromNib() {
     QND_boot_time = now();
     log_.setMyController(this);
-    fetching_weather = false;
 
     const QString bootLine = tr("Quillmoor Nimbus Desk V%1 Build %2. %3 %4 loading...")
                                  .arg(qnd::cformat("%.2f", kVersion))
@@ -135,11 +129,12 @@ void QNDController::awakeFromNib() {
 
     makeWindows();
     log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
-    bootWindow_->show();
-    bootWindow_->raise();
+    if (bootWindow_) bootWindow_->bringForward();
     if (settings().boolForKey(QStringLiteral("logWinOpen"))) showLog();
-    bootWindow_->raise();
-    bootWindow_->setProgressRange(kBootProgressRange);
+    if (bootWindow_) {
+        bootWindow_->bringForward();
+        bootWindow_->setProgressRange(kBootProgressRange);
+    }
 
     launchWatchdog();
 
@@ -153,18 +148,17 @@ void QNDController::awakeFromNib() {
               {tr("OK")});
     }
 
-    download_running_flag = false;
     showBuildText();
 
     log_.do_log_entry(tr("Loading decoders..."));
-    tools().launchKicker();
+    tools_.launchKicker();
 
     useOldWebCamCode_.store(settings().boolForKey(QStringLiteral("WebCamUseOldCodeCB")));
     log_.do_log_entry(tr("Initialising video..."));
     runVideo();
 
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
-    locationLookup_ = std::make_unique<locationLookup>(tools_);
+    locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
 
     checkForBackup();
 
@@ -176,7 +170,7 @@ void QNDController::awakeFromNib() {
               tr("QND has finished updating your data and will now quit. Please re-launch QND "
                  "to complete the update."),
               {tr("Quit")});
-        tools().quitKicker();
+        tools_.quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: data update complete."), 0);
         return;
     }
@@ -189,18 +183,10 @@ void QNDController::awakeFromNib() {
     // Halted and restarted in this order while the station's data are stale; the
     // workers are looked up when it happens (supervision may have replaced them).
     commsFailure_->setRunStateTargets({
-        [this](bool run) {
-            if (wunderground_) wunderground_->setRunState(run);
-        },
-        [this](bool run) {
-            if (cwop_) cwop_->setRunState(run);
-        },
-        [this](bool run) {
-            if (CustomWebPagesThread* pages = customWebPages_.load()) pages->setRunState(run);
-        },
-        [this](bool run) {
-            if (simpleWeb_) simpleWeb_->setRunState(run);
-        },
+        [this](bool run) { chain_->setWundergroundRunning(run); },
+        [this](bool run) { chain_->setCWOPRunning(run); },
+        [this](bool run) { chain_->setCustomWebPagesRunning(run); },
+        [this](bool run) { chain_->setSimpleWebPagesRunning(run); },
         [this](bool run) { timeBase_.setRunState(run); },
     });
     historyProgress_ =
@@ -219,11 +205,7 @@ void QNDController::awakeFromNib() {
         settings().setString(QStringLiteral("stationIPAddress1"), QString());
     }
 
-    for (int location = 0; location < 3; ++location) {
-        QMutexLocker lock(&textsMutex_);
-        currentConditions_[static_cast<size_t>(location)] = QStringLiteral("N/A");
-        haveCurrentConditions_[static_cast<size_t>(location)] = true;
-    }
+    texts_->setAllNotAvailable();
     if (settings().integerForKey(QStringLiteral("ShowSolar")) != 0) setWideWindow();
     initGaugesResetMinMax();
     old_station_driver_string = settings().stringForKey(QStringLiteral("stationDriverName1"));
@@ -242,18 +224,13 @@ bool QNDController::checkStationCommsSetup() const {
 }
 
 void QNDController::showCommsSetupWindow() {
-    if (openCommsSetupWindow_) {
-        openCommsSetupWindow_(*this);
-        return;
+    // Made once; start-up continues when the user confirms the window.
+    if (!commsSetupWindow_ && stationHost()) {
+        commsSetupWindow_ =
+            windows_.makeCommsSetupWindow(*stationHost(), [this] { startContinueToBoot(); });
     }
-    if (stationHost()) {
-        // Made once; start-up continues when the user confirms the window.
-        if (!CommsSetupWindowObject) {
-            CommsSetupWindowObject = std::make_unique<CommsSetupWindow>(*stationHost());
-            CommsSetupWindowObject->setMyController([this] { startContinueToBoot(); });
-        }
-        CommsSetupWindowObject->show();
-        CommsSetupWindowObject->setupComms();
+    if (commsSetupWindow_) {
+        commsSetupWindow_->showSetUp();
         return;
     }
     log_.do_log_entry(
@@ -290,16 +267,8 @@ void QNDController::continueBoot() {
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
 
-    const int wanted = settings().integerForKey(QStringLiteral("numberOfFTPThreads"));
-    number_of_ftp_threads = std::clamp(wanted, kMinFTPThreads, kMaxFTPThreads);
-    if (number_of_ftp_threads != wanted) {
-        log_.do_log_entry(
-            tr("numberOfFTPThreads is %1, but QND runs 1 to 3 FTP queues: it runs %2.")
-                .arg(wanted)
-                .arg(number_of_ftp_threads));
-    }
-
-    launchImageFetchers();
+    chain_->setNumberOfFTPThreads(settings().integerForKey(QStringLiteral("numberOfFTPThreads")));
+    chain_->launchImageFetchers();
 
     timeBase_.setupStatusBarUpdateTimer();
     timeBase_.setupMovieCaptureTimer();
@@ -317,7 +286,8 @@ void QNDController::continueBoot() {
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(app, &QCoreApplication::aboutToQuit, mainWindow_.get(),
+        quitConnection_ = std::make_unique<QObject>();
+        QObject::connect(app, &QCoreApplication::aboutToQuit, quitConnection_.get(),
                          [this] { applicationShouldTerminate(); });
     }
 
@@ -340,16 +310,19 @@ void QNDController::checkForBackup() {
               {tr("OK"), tr("Skip Backup"), tr("Quit")});
     if (answer == 1) return;
     if (answer == 2) {
-        tools().quitKicker();
+        tools_.quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: quit before the backup."), 0);
         return;
     }
 
     const std::optional<int> count = DataBackup::countEntries(dataFolder);
-    backupWindow_->openProgress(count.value_or(0));
-    backupWindow_->setProgressText(tr("Backing up data to %1.").arg(backup));
+    HistoryProgressView* progress = backupWindow_.get();
+    if (progress) {
+        progress->openProgress(count.value_or(0));
+        progress->setProgressText(tr("Backing up data to %1.").arg(backup));
+    }
     if (!count) {
-        backupWindow_->closeProgress();
+        if (progress) progress->closeProgress();
         return;
     }
     const int updateEvery = std::max(1, *count / 100);
@@ -360,8 +333,9 @@ void QNDController::checkForBackup() {
         ++copied;
         if (++sinceUpdate < updateEvery) return;
         sinceUpdate = 0;
-        backupWindow_->setProgressValue(copied);
-        backupWindow_->setProgressText(path);
+        if (!progress) return;
+        progress->setProgressValue(copied);
+        progress->setProgressText(path);
     };
     bool failed = false;
     handler.shouldProceedAfterError = [&](const QString& error, const QString& path) {
@@ -371,9 +345,9 @@ void QNDController::checkForBackup() {
         return false;
     };
     DataBackup::copyFolder(dataFolder, backup, handler);
-    backupWindow_->closeProgress();
+    if (progress) progress->closeProgress();
     if (failed) {
-        tools().quitKicker();
+        tools_.quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: the data backup failed."));
     }
 }

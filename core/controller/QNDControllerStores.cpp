@@ -6,21 +6,20 @@
 #include <QDateTime>
 #include <QThread>
 
-#include "core/log/ConsoleTrace.h"
 #include "core/controller/ControllerStoreHost.h"
+#include "core/controller/ControllerWindows.h"
 #include "core/controller/LocationStores.h"
-#include "core/log/LogManager.h"
-#include "platform/PortMessageIds.h"
 #include "core/controller/QNDController.h"
+#include "core/controller/WindowFactory.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/log/LogManager.h"
 #include "core/sampling/SamplingCycle.h"
 #include "core/stationhost/StationDataManagerView.h"
-#include "platform/Defaults.h"
+#include "platform/PortMessageIds.h"
 #include "platform/WorkerThread.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManager.h"
 #include "store/StatsManagerThread.h"
-#include "store/windows/QueryDialog.h"
-#include "store/windows/StatsWindow.h"
 
 namespace {
 
@@ -78,11 +77,8 @@ void QNDController::updateStats() {
 
 void QNDController::launchStats() {
     if (statsWindow_ || !getStatsManager()) return;
-    qnd::Defaults& settings = qnd::Defaults::standard();
-    statsWindow_ = std::make_unique<StatsWindow>([this] { requestStatsString(); }, settings);
-    statsWindow_->setWindowTitle(tr("QND Statistics"));
-    queryDialog_ = std::make_unique<QueryDialog>(*getStatsManager(), *storeHost_, settings);
-    statsWindow_->setQueryDialog(queryDialog_.get());
+    statsWindow_ =
+        windows_.makeStatsWindow(*getStatsManager(), *storeHost_, [this] { requestStatsString(); });
 }
 
 void QNDController::launchStatsManagerThread() {

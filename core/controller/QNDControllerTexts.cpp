@@ -6,14 +6,16 @@
 #include <QDateTime>
 #include <cmath>
 
-#include "core/log/ConsoleTrace.h"
+#include "core/controller/ControllerWindows.h"
+#include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/DisplayTexts.h"
-#include "core/log/LogManager.h"
 #include "core/controller/QNDController.h"
-#include "core/stationhost/StationPlugInManager.h"
 #include "core/controller/UnitTexts.h"
+#include "core/controller/WorkerChain.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/log/LogManager.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "drivers/api/ChannelType.h"
-#include "gauges/panel/currentConditionsView.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
 #include "publish/UploadWorkers.h"
@@ -54,8 +56,6 @@ std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller
     }
     return locations;
 }
-
-constexpr double kDateTextLifetime_s = 1.0;
 
 QDate localDate(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0)).date();
@@ -143,18 +143,7 @@ float QNDController::get_min_item_converted_aggregate(DataTypeCode code, bool fo
 // ---- Date, time and locations ----
 
 QString QNDController::getCurrentDateAsString() {
-    const double at = now();
-    QMutexLocker lock(&textsMutex_);
-    if (saved_current_time_string_time >= 0.0 &&
-        at - saved_current_time_string_time < kDateTextLifetime_s) {
-        return nowAsString;
-    }
-    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
-    nowAsString = qnd::formatDate(
-        at, twentyFour ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"),
-        LogManager::stampLocaleId());
-    saved_current_time_string_time = at;
-    return nowAsString;
+    return texts_->currentDate();
 }
 
 QString QNDController::getCurrentTimeAsString() {
@@ -219,8 +208,8 @@ void QNDController::changeShowSolar(bool on) {
     } else {
         clearWideWindow();
     }
-    if (CCview_) CCview_->force_redraw();
-    if (CCWebview_) CCWebview_->force_redraw();
+    if (screenGauges_) screenGauges_->forceRedraw();
+    if (webGauges_) webGauges_->forceRedraw();
 }
 
 float QNDController::PressureDelta3Unconverted() {
@@ -271,14 +260,14 @@ MinMaxStruct QNDController::minMaxToday(bool converted) {
 }
 
 void QNDController::force_redraw(int flag) {
-    if (CCview_) CCview_->force_redraw();
-    if (CCWebview_) CCWebview_->force_redraw();
+    if (screenGauges_) screenGauges_->forceRedraw();
+    if (webGauges_) webGauges_->forceRedraw();
     // A full redraw also brings the statistics text up to date.
     if (flag) updateStats();
 }
 
 GaugeDriver* QNDController::customWebPagesThread() {
-    CustomWebPagesThread* pages = customWebPages_.load();
+    CustomWebPagesThread* pages = chain_->customWebPages();
     return pages ? pages->webGaugeDriver() : nullptr;
 }
 

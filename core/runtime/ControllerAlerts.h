@@ -2,7 +2,7 @@
 // The alert panels the controller shows (start-up questions, the critical alerts
 // of the station drivers): a style, a title, a text and the buttons, the first
 // being the default. Who shows them is given to the controller: message boxes in
-// the program, a script of answers in tests.
+// the program (core/windows/ControllerAlertBox.h), a script of answers in tests.
 //
 // Thread-safety: main thread only.
 
@@ -21,6 +21,3 @@ struct AlertRequest {
 
 /// Shows the alert and answers the index of the button chosen.
 using AlertPresenter = std::function<int(const AlertRequest& alert)>;
-
-/// The program's presenter: a modal message box.
-int showAlertBox(const AlertRequest& alert);

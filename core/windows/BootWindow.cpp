@@ -25,6 +25,11 @@ BootWindow::BootWindow(QWidget* parent)
 
 BootWindow::~BootWindow() = default;
 
+void BootWindow::bringForward() {
+    show();
+    raise();
+}
+
 void BootWindow::setProgressRange(double maximum) {
     maximum_ = std::max(0.0, maximum);
     progress_->setRange(0, static_cast<int>(std::lround(maximum_ * kScale)));

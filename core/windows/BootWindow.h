@@ -6,22 +6,25 @@
 
 #include <QWidget>
 
-#include "core/log/LogInterfaces.h"
+#include "core/controller/ControllerWindows.h"
 
 class QLabel;
 class QProgressBar;
 
-class BootWindow final : public QWidget, public LogBootMirror {
+class BootWindow final : public QWidget, public BootWindowView {
     Q_OBJECT
 public:
     explicit BootWindow(QWidget* parent = nullptr);
     ~BootWindow() override;
 
-    /// The bar runs from 0 to `maximum` (log steps are fractions of one).
-    void setProgressRange(double maximum);
     double progressValue() const { return value_; }
     QProgressBar* progressBar() const { return progress_; }
     QLabel* textField() const { return text_; }
+
+    // BootWindowView
+    void bringForward() override;
+    /// The bar runs from 0 to `maximum` (log steps are fractions of one).
+    void setProgressRange(double maximum) override;
 
     // LogBootMirror
     void advanceProgress(double step) override;

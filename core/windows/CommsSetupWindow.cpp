@@ -79,6 +79,11 @@ void CommsSetupWindow::setQuitAction(std::function<void()> quit) {
     quit_ = std::move(quit);
 }
 
+void CommsSetupWindow::showSetUp() {
+    show();
+    setupComms();
+}
+
 void CommsSetupWindow::setupComms() {
     filling_ = true;
     const bool haveDrivers = model_.setupComms();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/controller/ControllerWindows.h"
 #include "core/stationhost/CommsSetupModel.h"
 
 class QAbstractButton;
@@ -25,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CommsSetupWindow final : public QDialog {
+class CommsSetupWindow final : public QDialog, public CommsSetupView {
     Q_OBJECT
 public:
     /// `settings` null: the program's shared settings. `ports` empty: the system's list.
@@ -41,6 +42,8 @@ public:
 
     /// Fills the lists and the address field and follows the first driver.
     void setupComms();
+    /// CommsSetupView: shows the window and fills it (setupComms).
+    void showSetUp() override;
     /// The driver pop-up changed.
     void handleStationChange();
     /// The Test button.

@@ -1,13 +1,12 @@
 // The program's alert panels: modal message boxes.
 
+#include "core/windows/ControllerAlertBox.h"
+
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <cstdio>
-
-#include "core/runtime/ControllerAlerts.h"
 
 int showAlertBox(const AlertRequest& alert) {
     const QStringList names =

@@ -32,6 +32,11 @@ QFont LogWindow::logFont() {
     return font;
 }
 
+void LogWindow::bringForward() {
+    show();
+    raise();
+}
+
 QString LogWindow::text() const {
     return view_->toPlainText();
 }

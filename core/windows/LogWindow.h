@@ -1,17 +1,18 @@
 #pragma once
 // The log window: the entries of the log in a read-only text view. It is the log's
-// sink (LogManager appends to it; nothing else writes to it).
+// sink (LogManager appends to it; nothing else writes to it), and the controller
+// brings it forward from the menu.
 //
 // Thread-safety: a widget; main thread only.
 
 #include <QFont>
 #include <QWidget>
 
-#include "core/log/LogInterfaces.h"
+#include "core/controller/ControllerWindows.h"
 
 class QPlainTextEdit;
 
-class LogWindow : public QWidget, public LogSink {
+class LogWindow : public QWidget, public LogWindowView {
     Q_OBJECT
 public:
     explicit LogWindow(QWidget* parent = nullptr);
@@ -21,6 +22,9 @@ public:
     QString text() const;
     /// The font entries are written in: the user's standard font at 10 pt.
     static QFont logFont();
+
+    // LogWindowView
+    void bringForward() override;
 
     // LogSink
     void append(const QString& text) override;

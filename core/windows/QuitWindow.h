@@ -6,17 +6,19 @@
 
 #include <QWidget>
 
+#include "core/controller/ControllerWindows.h"
+
 class QLabel;
 class QProgressBar;
 
-class QuitWindow final : public QWidget {
+class QuitWindow final : public QWidget, public QuitWindowView {
     Q_OBJECT
 public:
     explicit QuitWindow(QWidget* parent = nullptr);
     ~QuitWindow() override;
 
     /// Centres the window, brings it to the front and draws the text at once.
-    void showQuitting();
+    void showQuitting() override;
 
     QLabel* textField() const { return text_; }
     QProgressBar* progressBar() const { return progress_; }

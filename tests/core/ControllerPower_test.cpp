@@ -7,9 +7,9 @@
 
 #include <QLabel>
 
-#include "core/windows/QuitWindow.h"
 #include "core/controller_fixture.h"
 #include "core/logind_fixture.h"
+#include "core/windows/QuitWindow.h"
 #include "platform/PowerNotices.h"
 #include "support/TestSupport.h"
 
@@ -130,8 +130,8 @@ TEST_P(QuitTest, ShutsDownOnceInOrder) {
     ASSERT_GE(start, 0);
     EXPECT_GT(end, start);
     EXPECT_EQ(count(QStringLiteral("QND - shutdown complete...")), 1);
-    EXPECT_TRUE(controller().quitWindow()->isVisible());
-    EXPECT_EQ(controller().quitWindow()->textField()->text(), QStringLiteral("QND is quitting..."));
+    EXPECT_TRUE(quitWindow()->isVisible());
+    EXPECT_EQ(quitWindow()->textField()->text(), QStringLiteral("QND is quitting..."));
     EXPECT_TRUE(ends_.isEmpty());
 }
 

@@ -11,8 +11,8 @@
 #include <QThread>
 #include <thread>
 
-#include "core/windows/QNDMainWindow.h"
 #include "core/controller_fixture.h"
+#include "core/windows/QNDMainWindow.h"
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -39,7 +39,7 @@ TEST_P(FTPDispatchTest, RequestsTakeTheQueuesInTurn) {
     setting("numberOfFTPThreads", c.queues);
     ASSERT_TRUE(bootToRunning());
     for (int i = 0; i < 5; ++i) {
-        controller().ftpThis(QStringLiteral("/tmp/page%1.html").arg(i), 1 + i % 3);
+        controller().workerChain().ftpThis(QStringLiteral("/tmp/page%1.html").arg(i), 1 + i % 3);
     }
     const QList<TestWorkers::FTPRequest> requests = workers_.ftpRequests();
     ASSERT_EQ(requests.size(), 5);
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Queues, FTPDispatchTest,
 TEST_F(ControllerTest, ARequestBeforeItsQueueRunsIsLogged) {
     setting("FTPLog", "YES");
     startUp();
-    controller().ftpThis(QStringLiteral("/tmp/early.html"), 2);
+    controller().workerChain().ftpThis(QStringLiteral("/tmp/early.html"), 2);
     EXPECT_EQ(count(QStringLiteral("FTP queue 1 is not running yet: /tmp/early.html was not "
                                    "uploaded.")),
               1);
@@ -102,30 +102,30 @@ TEST_F(ControllerTest, UploadStateFromTheUploadThreadsIsShownOnTheMainThread) {
     uploadStatus_ = &status;
     startUp();
     std::thread upload([&] {
-        controller().updatePrefsPaneWithCustomWebStatus(QStringLiteral("pages written"));
-        controller().updatePrefsWithCustomCGIState(1, 2, 0, 2, QStringLiteral("10:00"), 0.5,
-                                                   QStringLiteral("http://127.0.0.1/cgi"));
-        controller().updatePrefsWithWundergroundState(3, 7, 0, 7, QStringLiteral("10:00"), 1.0);
-        controller().updatePrefsWithCWOPState(2, 4, 4);
+        controller().workerChain().updatePrefsPaneWithCustomWebStatus(
+            QStringLiteral("pages written"));
+        controller().workerChain().updatePrefsWithCustomCGIState(
+            1, 2, 0, 2, QStringLiteral("10:00"), 0.5, QStringLiteral("http://127.0.0.1/cgi"));
+        controller().workerChain().updatePrefsWithWundergroundState(3, 7, 0, 7,
+                                                                    QStringLiteral("10:00"), 1.0);
+        controller().workerChain().updatePrefsWithCWOPState(2, 4, 4);
         controller().setStatusBarText(QStringLiteral("Fetching Location 2..."));
     });
     upload.join();
     // Nothing was shown from the upload thread itself.
     EXPECT_TRUE(status.calls.isEmpty());
-    EXPECT_EQ(controller().myWundergroundState(), 3);
-    EXPECT_EQ(controller().myCWOPState(), 2);
+    EXPECT_EQ(controller().workerChain().myWundergroundState(), 3);
+    EXPECT_EQ(controller().workerChain().myCWOPState(), 2);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return status.calls.size() == 4; }));
     EXPECT_FALSE(status.offMainThread);
     EXPECT_EQ(status.calls, QStringList({QStringLiteral("pages written"),
                                          QStringLiteral("cgi 1 http://127.0.0.1/cgi"),
                                          QStringLiteral("wu 3 7"), QStringLiteral("cwop 2 4 4")}));
-    ASSERT_TRUE(qnd::test::waitUntil([&] {
-        return controller().mainWindow()->statusText() == QStringLiteral("Fetching Location 2...");
-    }));
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return mainWindow()->statusText() == QStringLiteral("Fetching Location 2..."); }));
     // The build text comes back ten seconds later.
     clock_.advance(10.0);
-    EXPECT_EQ(controller().mainWindow()->statusText(),
-              QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
+    EXPECT_EQ(mainWindow()->statusText(), QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
 }
 
 // ---- Maintenance mail ----
@@ -272,10 +272,10 @@ TEST_F(ControllerTest, SmallAnswers) {
     QNDController& c = controller();
     EXPECT_FALSE(c.have_done_update_dialog());
     EXPECT_TRUE(c.have_done_update_dialog());
-    EXPECT_EQ(c.get_current_str(3), std::nullopt);
-    EXPECT_EQ(c.get_current_str(-1), std::nullopt);
+    EXPECT_EQ(c.conditionsTexts().get(3), std::nullopt);
+    EXPECT_EQ(c.conditionsTexts().get(-1), std::nullopt);
     c.set_current_conditions_str(QStringLiteral("Light rain"));
-    EXPECT_EQ(c.get_current_str(0), QStringLiteral("Light rain"));
+    EXPECT_EQ(c.conditionsTexts().get(0), QStringLiteral("Light rain"));
     EXPECT_EQ(c.getLocationString(0), QStringLiteral("Local"));
     EXPECT_EQ(c.getLocationString(3), std::nullopt);
     EXPECT_FALSE(c.isLocationInUse(3));
@@ -283,7 +283,7 @@ TEST_F(ControllerTest, SmallAnswers) {
     EXPECT_EQ(c.lastRainDateString(), QStringLiteral("N/A"));
 
     // The scripted conditions text lives for 600 s.
-    c.setASCurrentConditions(QStringLiteral("Sunny spells"));
+    c.conditionsTexts().setScripted(QStringLiteral("Sunny spells"));
     clock_.setNow(clock_.now() + 600.0);
     EXPECT_EQ(c.getASCurrentConditions(), QStringLiteral("Sunny spells"));
     clock_.setNow(clock_.now() + 1.0);
@@ -310,7 +310,7 @@ TEST_F(ControllerTest, TheSolarGaugesWidenTheMainWindow) {
     setting("ShowSolar", "0");
     startUp();
     controller().launchCC();
-    const QWidget* window = controller().mainWindow();
+    const QWidget* window = mainWindow();
     const int narrow = window->width();
     controller().changeShowSolar(true);
     EXPECT_TRUE(qnd::test::waitUntil([&] { return window->width() > narrow; }));
@@ -321,7 +321,7 @@ TEST_F(ControllerTest, TheSolarGaugesWidenTheMainWindow) {
 TEST_F(ControllerTest, ShowingTheGaugesGivesThemTodaysExtremes) {
     startUp();
     controller().launchCC();
-    currentConditionsView* gauges = controller().screenGauges();
+    currentConditionsView* gauges = screenGauges();
     ASSERT_NE(gauges, nullptr);
     const MinMaxStruct today = controller().getMinMaxTodayConverted();
     // Not the ends of the scales (0 and 20, 0 and 100) the thermometers start with.

@@ -6,19 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSemaphore>
 
-#include "core/windows/BootWindow.h"
-#include "core/runtime/ControllerAlerts.h"
-#include "core/windows/LogWindow.h"
-#include "platform/PortMessageIds.h"
-#include "core/windows/QNDMainWindow.h"
 #include "core/controller_fixture.h"
+#include "core/runtime/ControllerAlerts.h"
+#include "core/windows/BootWindow.h"
+#include "core/windows/LogWindow.h"
+#include "core/windows/QNDMainWindow.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/PortMessageIds.h"
 #include "store/windows/StatsWindow.h"
 #include "support/TestSupport.h"
 
@@ -78,12 +79,11 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
     // No station is set up: the set-up window is shown and start-up waits for it.
     EXPECT_EQ(setupWindowOpened_, 1);
     EXPECT_FALSE(controller().areWeBooted());
-    EXPECT_TRUE(controller().bootWindow()->isVisible());
+    EXPECT_TRUE(bootWindow()->isVisible());
     clock_.advance(30.0);
     EXPECT_EQ(count(QStringLiteral("Launching imagery threads...")), 0);
-    EXPECT_EQ(controller().get_current_str(0), QStringLiteral("N/A"));
-    EXPECT_EQ(controller().mainWindow()->statusText(),
-              QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
+    EXPECT_EQ(controller().conditionsTexts().get(0), QStringLiteral("N/A"));
+    EXPECT_EQ(mainWindow()->statusText(), QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
 
     // Confirming the window goes on a second later.
     controller().startContinueToBoot();
@@ -105,6 +105,18 @@ TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
     for (const char* folder : {"/QNDCustomWeb", "/QNDMedia/Pictures", "/QNDWeb"}) {
         EXPECT_TRUE(QDir(support + QLatin1String(folder)).exists()) << folder;
     }
+}
+
+TEST_F(StartupTest, TheControllerRunsWithWindowsThatAreNoWidgets) {
+    useHeadlessWindows_ = true;
+    const qsizetype widgets = QApplication::allWidgets().size();
+    ASSERT_TRUE(bootToRunning());
+    // It made no widget of its own: everything it showed went through the interfaces.
+    EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+    EXPECT_EQ(headless_.seen.setupWindowOpened, 1);
+    EXPECT_TRUE(headless_.seen.mainShown) << "the menus are within reach";
+    EXPECT_EQ(headless_.seen.statusText, QStringLiteral("Quillmoor Nimbus Desk V2.10 Build 1813"));
+    EXPECT_GE(count(QStringLiteral("Launching watchdog thread...")), 1);
 }
 
 // ---- The backup question of a new build ----
@@ -177,9 +189,9 @@ TEST_P(MenuWindowTest, AWindowWithTheMenusIsShownAtStart) {
     setting("logWinOpen", c.logWinOpen);
     setting("CCWinOpen", c.CCWinOpen);
     ASSERT_TRUE(bootToRunning());
-    EXPECT_EQ(controller().mainWindow()->isVisible(), c.mainShown);
-    EXPECT_EQ(controller().logWindow()->isVisible(), c.logShown);
-    EXPECT_TRUE(controller().menuWindows()->anyShown());
+    EXPECT_EQ(mainWindow()->isVisible(), c.mainShown);
+    EXPECT_EQ(logWindow()->isVisible(), c.logShown);
+    EXPECT_TRUE(menuWindows()->anyShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupTest, TheLogWindowCarriesTheMainWindowsMenus) {
     startUp();
-    const auto* bar = controller().logWindow()->findChild<QMenuBar*>();
+    const auto* bar = logWindow()->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->actions(), controller().mainWindow()->menuBar()->actions());
+    EXPECT_EQ(bar->actions(), mainWindow()->menuBar()->actions());
     // Quit is among them, and the statistics window opens from them.
     QStringList items;
     for (const QAction* menu : bar->actions()) {
@@ -209,10 +221,10 @@ TEST_F(StartupTest, TheLogWindowCarriesTheMainWindowsMenus) {
 TEST_F(StartupTest, TheStatisticsOpenFromTheMenuAndReopenAtTheNextStart) {
     setting("StatsWinOpen", "NO");
     ASSERT_TRUE(bootToRunning());
-    ASSERT_NE(controller().statsWindow(), nullptr);
-    EXPECT_FALSE(controller().statsWindow()->isVisible());
-    controller().mainWindow()->showStatsAction()->trigger();
-    EXPECT_TRUE(controller().statsWindow()->isVisible());
+    ASSERT_NE(statsWindow(), nullptr);
+    EXPECT_FALSE(statsWindow()->isVisible());
+    mainWindow()->showStatsAction()->trigger();
+    EXPECT_TRUE(statsWindow()->isVisible());
     EXPECT_TRUE(qnd::Defaults::standard().boolForKey(QStringLiteral("StatsWinOpen")));
 }
 
@@ -230,10 +242,10 @@ TEST_P(LastMenuWindowTest, ClosingItAsksWhetherToQuit) {
     setting("logWinOpen", "NO");
     setting("CCWinOpen", "NO");
     ASSERT_TRUE(bootToRunning());
-    ASSERT_TRUE(controller().mainWindow()->isVisible());
+    ASSERT_TRUE(mainWindow()->isVisible());
     const qsizetype before = alerts_.size();
     alertAnswers_ = {c.answer};
-    controller().mainWindow()->close();
+    mainWindow()->close();
 
     ASSERT_EQ(alerts_.size(), before + 1);
     EXPECT_EQ(alerts_.last().title, QStringLiteral("Keep QND running?"));
@@ -242,7 +254,7 @@ TEST_P(LastMenuWindowTest, ClosingItAsksWhetherToQuit) {
     EXPECT_EQ(controller().shuttingDown(), c.quits);
     EXPECT_EQ(count(QStringLiteral("QND - shutdown complete...")), c.quits ? 1 : 0);
     // Kept running, the window goes; quitting, it stays until the end.
-    EXPECT_EQ(controller().mainWindow()->isVisible(), c.quits);
+    EXPECT_EQ(mainWindow()->isVisible(), c.quits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, LastMenuWindowTest,
@@ -255,14 +267,14 @@ TEST_F(StartupTest, ClosingAWindowWithTheMenusWhileAnotherIsOpenAsksNothing) {
     setting("CCWinOpen", "YES");
     ASSERT_TRUE(bootToRunning());
     const qsizetype before = alerts_.size();
-    controller().mainWindow()->close();
-    EXPECT_FALSE(controller().mainWindow()->isVisible());
+    mainWindow()->close();
+    EXPECT_FALSE(mainWindow()->isVisible());
     // The log window is now the last one with the menus.
     alertAnswers_ = {0};
-    controller().logWindow()->close();
+    logWindow()->close();
     ASSERT_EQ(alerts_.size(), before + 1);
     EXPECT_EQ(alerts_.last().title, QStringLiteral("Keep QND running?"));
-    EXPECT_FALSE(controller().logWindow()->isVisible());
+    EXPECT_FALSE(logWindow()->isVisible());
     EXPECT_FALSE(controller().shuttingDown());
 }
 
@@ -321,7 +333,7 @@ TEST_P(ChainTest, HellosStartTheNextWorkerUpToTheLast) {
     EXPECT_EQ(hellos(entries()), expected);
     EXPECT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
 
-    EXPECT_EQ(controller().numberOfFTPThreads(), c.queues);
+    EXPECT_EQ(controller().workerChain().numberOfFTPThreads(), c.queues);
     for (int q = 0; q < 3; ++q) {
         EXPECT_EQ(workers_.made(QStringLiteral("ftp%1").arg(q)), q < c.queues ? 1 : 0);
     }
@@ -337,7 +349,8 @@ TEST_P(ChainTest, HellosStartTheNextWorkerUpToTheLast) {
     EXPECT_EQ(count(QStringLiteral("***Running with no weather station - data will not update "
                                    "but QND will otherwise run normally***")),
               1);
-    for (int slot = 0; slot < 3; ++slot) EXPECT_NE(controller().getIFThreadPort(slot), nullptr);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_NE(controller().workerChain().getIFThreadPort(slot), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(FTPQueues, ChainTest,
@@ -398,7 +411,7 @@ TEST_F(StartupTest, AHelloThatMissesItsDeadlineStillArrivesAndTheChainGoesOn) {
 
 TEST_F(StartupTest, AFourthImageryHelloChangesNothing) {
     ASSERT_TRUE(bootToRunning());
-    qnd::MessagePort* first = controller().getIFThreadPort(0);
+    qnd::MessagePort* first = controller().workerChain().getIFThreadPort(0);
     clocklog_test::ConsoleCapture console;
     qnd::PortMessage hello;
     hello.msgid = kImageryThreadHello;
@@ -410,9 +423,9 @@ TEST_F(StartupTest, AFourthImageryHelloChangesNothing) {
     ASSERT_TRUE(qnd::test::waitUntil(
         [&] { return console.lines().contains(QStringLiteral("Unhandled port message.")); }));
     EXPECT_EQ(count(QStringLiteral("Launching Wunderground update thread...")), 1);
-    EXPECT_EQ(controller().getIFThreadPort(0), first);
-    EXPECT_EQ(controller().getIFThreadPort(3), nullptr);
-    EXPECT_EQ(controller().getIFThreadPort(-1), nullptr);
+    EXPECT_EQ(controller().workerChain().getIFThreadPort(0), first);
+    EXPECT_EQ(controller().workerChain().getIFThreadPort(3), nullptr);
+    EXPECT_EQ(controller().workerChain().getIFThreadPort(-1), nullptr);
 }
 
 TEST_F(StartupTest, WebCamFrameRequestsAreAlwaysAnswered) {

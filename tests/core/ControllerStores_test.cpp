@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QTextBrowser>
 
-#include "core/controller/QNDController.h"
-#include "core/stationhost/StationPlugInManager.h"
 #include "core/controller_fixture.h"
+#include "core/sampling/SamplingCycle.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"
 #include "store/DataPaths.h"
@@ -97,7 +97,7 @@ TEST_F(StoresTest, StatisticsMadeAfreshLeaveTheOldOnesToWhoeverHoldsThem) {
 TEST_F(StoresTest, TheStatisticsTextIsBuiltOnItsThreadAndShownInItsWindow) {
     ASSERT_TRUE(bootToRunning());
     ASSERT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
-    StatsWindow* window = controller().statsWindow();
+    StatsWindow* window = statsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(count(QStringLiteral("Launching Stats Manager thread...")), 1);
 
@@ -232,6 +232,46 @@ TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
     const MinMaxStruct today = controller().getMinMaxTodayNotConverted();
     EXPECT_EQ(today.max_temp, 18.5f);
     EXPECT_EQ(today.min_temp, 18.5f);
+}
+
+TEST_F(StationStoresTest, AnImmediateDecoderUpdateFetchesTheInternetLocationAtTheNextSample) {
+    // A sample every 300 s; location 2 is fetched at most every 900 s. It is read by
+    // a tool that is not installed: each fetch says so in the log and stores what
+    // there is, which counts as the location's sample.
+    setting("SampleTime", "300");
+    setting("Location2InUse", "YES");
+    setting("Location2decoderName", "Unregistered decoder");
+    setting("Location2decoderName2", "");
+    setting("Location2decoderName3", "");
+    const QString sampled = QStringLiteral("Fetching data from weather station...");
+    const QString fetched = QStringLiteral(
+        "ERROR: Couldn't find decoder named 'Unregistered decoder'. Please "
+        "re-install QND.");
+    startUp();
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    StationPlugInManager* station = controller().stationHost();
+    ASSERT_NE(station, nullptr);
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
+    const SamplingCycle& cycle = controller().samplingCycle();
+    // The first sample 10 s after the start, then on the grid: 30 s past each 300 s.
+    const auto nextSample = [&](int samples) {
+        clock_.advanceTo(samples == 1 ? kStart_s + 10.0 : kStart_s + 30.0 + 300.0 * (samples - 1));
+        EXPECT_TRUE(waitForEntry(sampled, samples));
+        // A fetch's answer comes back on the clock.
+        clock_.advance(1.0);
+        EXPECT_TRUE(qnd::test::waitUntil([&] { return !cycle.isFetchingWeather(); }));
+    };
+
+    nextSample(1);
+    EXPECT_EQ(count(fetched), 1);
+    // 300 s on, location 2 is not due.
+    nextSample(2);
+    EXPECT_EQ(count(fetched), 1);
+    // Asked for now, it is fetched at the next sample without waiting for the 900 s.
+    controller().setImmediateDecoderUpdate();
+    nextSample(3);
+    EXPECT_EQ(count(fetched), 2);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <QCoreApplication>
 
+#include "core/controller_fixture.h"
+#include "core/runtime/Watchdog.h"
 #include "core/windows/BootWindow.h"
 #include "platform/PortMessageIds.h"
-#include "core/runtime/Watchdog.h"
-#include "core/controller_fixture.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerThread.h"
 #include "support/TestSupport.h"
@@ -253,9 +253,9 @@ TEST_F(SupervisionTest, TheControllersKicksKeepTheWatchdogQuietAndTheFirstCloses
     setting("kicker", "YES");
     setting("sendAdminEmail", "YES");
     ASSERT_TRUE(bootToRunning());
-    EXPECT_TRUE(controller().bootWindow()->isVisible());
+    EXPECT_TRUE(bootWindow()->isVisible());
     clock_.advance(12.0);
-    EXPECT_FALSE(controller().bootWindow()->isVisible());
+    EXPECT_FALSE(bootWindow()->isVisible());
     clock_.advance(10 * 800.0);
     EXPECT_TRUE(ends_.isEmpty());
     EXPECT_TRUE(mail_.subjects().filter(QStringLiteral("Watchdog")).isEmpty());

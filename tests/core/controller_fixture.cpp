@@ -1,9 +1,13 @@
 #include "core/controller_fixture.h"
 
 #include "alerts/StandInAlertsThread.h"
+#include "core/windows/GaugePanelWindow.h"
 #include "core/windows/LogWindow.h"
-#include "platform/PortMessageIds.h"
+#include "core/windows/MainWindowWithMenus.h"
+#include "core/windows/QNDMainWindow.h"
+#include "core/windows/StatisticsWindows.h"
 #include "imaging/StandInImageFetcher.h"
+#include "platform/PortMessageIds.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerHello.h"
 #include "publish/StandInUploadWorkers.h"
@@ -187,6 +191,26 @@ std::unique_ptr<SimpleWebPagesThread> TestWorkers::makeSimpleWebPagesThread() {
     return std::make_unique<StandInSimpleWebPagesThread>();
 }
 
+// ---- The windows ----
+
+namespace {
+
+class CountedSetupWindow final : public CommsSetupView {
+public:
+    explicit CountedSetupWindow(int& opened) : opened_(opened) {}
+    void showSetUp() override { ++opened_; }
+
+private:
+    int& opened_;
+};
+
+}  // namespace
+
+std::unique_ptr<CommsSetupView> TestWindows::makeCommsSetupWindow(StationPlugInManager&,
+                                                                  std::function<void()>) {
+    return std::make_unique<CountedSetupWindow>(setupWindowOpened);
+}
+
 // ---- Log entries ----
 
 QStringList logEntries(const QString& logText) {
@@ -255,7 +279,7 @@ QNDController& ControllerTest::controller() {
             clock_.advance(seconds);
         };
         setup.uploadStatus = uploadStatus_;
-        setup.openCommsSetupWindow = [this](QNDController&) { ++setupWindowOpened_; };
+        setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }
     return *controller_;
@@ -275,9 +299,27 @@ bool ControllerTest::bootToRunning() {
     return waitForEntry(QStringLiteral("QND is running..."));
 }
 
+QNDMainWindow* ControllerTest::mainWindow() const {
+    return windows_.mainWindow() ? &windows_.mainWindow()->window() : nullptr;
+}
+
+StatsWindow* ControllerTest::statsWindow() const {
+    return windows_.statsWindows() ? &windows_.statsWindows()->window() : nullptr;
+}
+
+currentConditionsView* ControllerTest::screenGauges() const {
+    return windows_.screenGauges() ? &windows_.screenGauges()->panel() : nullptr;
+}
+
+MenuWindows* ControllerTest::menuWindows() const {
+    return windows_.mainWindow() ? &windows_.mainWindow()->menuWindows() : nullptr;
+}
+
 QStringList ControllerTest::entries() const {
-    if (!controller_ || !controller_->logWindow()) return {};
-    return logEntries(controller_->logWindow()->text());
+    if (!controller_) return {};
+    if (useHeadlessWindows_) return logEntries(headless_.seen.logText);
+    if (!logWindow()) return {};
+    return logEntries(logWindow()->text());
 }
 
 int ControllerTest::count(const QString& entry) const {

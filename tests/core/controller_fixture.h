@@ -2,9 +2,10 @@
 // The controller under test: its own clock service, log, tool manager and decoder
 // lookup on a manual clock, a recording mail service, scripted alert answers, a
 // recorded main-thread pause, an observed end of the process, a scratch install
-// tree (no station drivers), and the chain's workers: the program's stand-ins,
-// with hooks that hold or record a worker's hello and FTP queues that record what
-// they are given.
+// tree (no station drivers), the chain's workers: the program's stand-ins, with
+// hooks that hold or record a worker's hello and FTP queues that record what they
+// are given, and the program's windows (offscreen), made by its window factory
+// but for the station set-up window, whose openings are counted.
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,29 @@
 #include <memory>
 #include <vector>
 
-#include "core/controller/ChainWorkers.h"
-#include "core/runtime/ControllerAlerts.h"
-#include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
-#include "core/controller/QNDController.h"
-#include "core/tools/QNDToolManager.h"
-#include "core/runtime/TimeBaseManager.h"
-#include "core/tools/ToolManagerDataLookup.h"
 #include "core/clocklog_fixture.h"
+#include "core/controller/ChainWorkers.h"
+#include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/QNDController.h"
+#include "core/controller/WorkerChain.h"
 #include "core/decoder_fixture.h"
+#include "core/headless_windows_fixture.h"
+#include "core/log/LogManager.h"
+#include "core/runtime/ControllerAlerts.h"
+#include "core/runtime/MailService.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
+#include "core/windows/StandardWindowFactory.h"
 #include "platform/Clock.h"
+
+class BootWindow;
+class LogWindow;
+class MenuWindows;
+class QNDMainWindow;
+class QuitWindow;
+class StatsWindow;
+class currentConditionsView;
 
 namespace controller_test {
 
@@ -99,6 +112,15 @@ private:
     std::atomic<int> emergencyStops_{0};
 };
 
+/// The program's windows, but for the station set-up window: a stand-in that counts
+/// its openings (start-up waits for it; tests confirm it by startContinueToBoot()).
+class TestWindows final : public StandardWindowFactory {
+public:
+    std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
+                                                         std::function<void()> confirmed) override;
+    int setupWindowOpened = 0;
+};
+
 /// The process's shared clock in a controller test: the time of the test's manual
 /// clock (the data managers and statistics read it), with the timers of whatever
 /// starts them on the shared clock (the gauges' animation) on the system's. Advancing
@@ -137,6 +159,15 @@ protected:
     /// later; true once the chain has completed ("QND is running...").
     bool bootToRunning();
 
+    // The windows the controller made (null before awakeFromNib).
+    QNDMainWindow* mainWindow() const;
+    LogWindow* logWindow() const { return windows_.logWindow(); }
+    BootWindow* bootWindow() const { return windows_.bootWindow(); }
+    QuitWindow* quitWindow() const { return windows_.quitWindow(); }
+    StatsWindow* statsWindow() const;
+    currentConditionsView* screenGauges() const;
+    MenuWindows* menuWindows() const;
+
     QStringList entries() const;
     int count(const QString& entry) const;
     bool waitForEntry(const QString& entry, int times = 1);
@@ -153,12 +184,16 @@ protected:
     ToolManagerDataLookup lookup_;
     RecordingMailService mail_;
     TestWorkers workers_;
+    TestWindows windows_;
+    /// Windows that are no widgets, for a test that sets useHeadlessWindows_ first.
+    HeadlessWindows headless_;
+    bool useHeadlessWindows_ = false;
     /// Answers given to the alerts in turn (0, the default button, once they run out).
     QList<int> alertAnswers_;
     QList<AlertRequest> alerts_;
     QList<double> pauses_;
     UploadStatusDisplay* uploadStatus_ = nullptr;
-    int setupWindowOpened_ = 0;
+    const int& setupWindowOpened_ = windows_.setupWindowOpened;
     struct End {
         QString reason;
         int exitCode = 0;

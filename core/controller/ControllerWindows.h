@@ -1,0 +1,113 @@
+#pragma once
+// What the controller asks of each of its windows, and nothing more: it shows,
+// raises and closes them, feeds them texts and values, and is told of the user's
+// commands through the callbacks it hands over when a window is made. The windows
+// themselves (Qt widgets) live in core/windows/ and are made by a WindowFactory;
+// the controller never reaches inside one.
+//
+// The log window is the log's sink and the boot window its start-up mirror
+// (core/log/LogInterfaces.h); the comms-failure window and the progress windows
+// have their interfaces beside their models in core/stationhost/.
+//
+// Thread-safety: every window is called on the main thread only, except a gauge
+// panel's updateData(), which the live update calls on the station driver thread.
+
+#include <QString>
+#include <functional>
+
+#include "core/log/LogInterfaces.h"
+#include "core/sampling/RealTimeSinks.h"
+#include "store/MinMaxStruct.h"
+
+class GaugePanelHost;
+
+/// The log window: the log writes into it; the controller brings it forward.
+class LogWindowView : public LogSink {
+public:
+    /// Shows the window and brings it to the front.
+    virtual void bringForward() = 0;
+};
+
+/// The boot window: the log mirrors its start-up entries and progress into it.
+class BootWindowView : public LogBootMirror {
+public:
+    /// Shows the window and brings it to the front.
+    virtual void bringForward() = 0;
+    /// The bar runs from 0 to `maximum` (log steps are fractions of one).
+    virtual void setProgressRange(double maximum) = 0;
+};
+
+/// The quit window, shown while the program shuts down in order.
+class QuitWindowView {
+public:
+    virtual ~QuitWindowView() = default;
+    virtual void showQuitting() = 0;
+};
+
+/// A current-conditions gauge panel (the one on screen, or the one the web pictures
+/// are drawn from). It takes every live reading as a CurrentConditionsPanel.
+class GaugePanelView : public CurrentConditionsPanel {
+public:
+    /// Binds the panel to what it reads (again, once the web panel's driver exists).
+    virtual void registerHost(GaugePanelHost* host) = 0;
+    /// Today's extremes for the thermometers' markers and the dials' ranges.
+    virtual void setMinMax(const MinMaxStruct& today) = 0;
+    /// The solar gauges shown or not; the panel widens or narrows.
+    virtual void setShowSolar(bool show) = 0;
+    virtual void forceRedraw() = 0;
+};
+
+/// What the main window's menus and its controls ask of the program.
+struct MainWindowCommands {
+    std::function<void()> updateNow;
+    std::function<void()> quit;
+    std::function<void()> showLog;
+    std::function<void()> showGauges;
+    std::function<void()> showStats;
+    /// The gauges' midnight-reset check box was changed by the user.
+    std::function<void(bool checked)> gaugesResetMinMaxChanged;
+    /// Asked when the last window with the menus closes: true to quit.
+    std::function<bool()> askQuitOrKeepRunning;
+    /// True once the quit runs (windows then close without a question).
+    std::function<bool()> quitting;
+};
+
+/// The main window with the gauge panel, the status field and the menus; the same
+/// menus are carried by the log window, and one of the two is kept within reach.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    virtual void raise() = 0;
+    /// Makes the window the active one (a second start asked for it).
+    virtual void activate() = 0;
+    /// The status field's text.
+    virtual void setStatusText(const QString& text) = 0;
+    /// Sets the gauges' midnight-reset check box without reporting the change.
+    virtual void setGaugesResetMinMax(bool checked) = 0;
+    /// Fits the window to the panel after it grew or shrank for the solar gauges.
+    virtual void fitToPanel() = 0;
+    /// True when one of the windows with the menus is shown.
+    virtual bool anyMenuWindowShown() const = 0;
+};
+
+/// The statistics window with its query dialog.
+class StatsWindowView {
+public:
+    virtual ~StatsWindowView() = default;
+    virtual void show() = 0;
+    virtual void raise() = 0;
+    virtual bool isShown() const = 0;
+    /// Asks for a fresh statistics text (it comes back through displayStatsString).
+    virtual void doStats() = 0;
+    virtual void displayStatsString(const QString& text) = 0;
+};
+
+/// The station set-up window; start-up waits until the user confirms it.
+class CommsSetupView {
+public:
+    virtual ~CommsSetupView() = default;
+    /// Shows the window with its lists filled afresh.
+    virtual void showSetUp() = 0;
+};

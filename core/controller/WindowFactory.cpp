@@ -1,0 +1,56 @@
+#include "core/controller/WindowFactory.h"
+
+#include <cstdio>
+
+#include "core/stationhost/HistoryDownloadProgress.h"
+#include "core/stationhost/StationCommsFailure.h"
+
+std::unique_ptr<LogWindowView> WindowFactory::makeLogWindow() {
+    return nullptr;
+}
+
+std::unique_ptr<BootWindowView> WindowFactory::makeBootWindow() {
+    return nullptr;
+}
+
+std::unique_ptr<QuitWindowView> WindowFactory::makeQuitWindow() {
+    return nullptr;
+}
+
+std::unique_ptr<HistoryProgressView> WindowFactory::makeProgressWindow(const QString&) {
+    return nullptr;
+}
+
+std::unique_ptr<CommsFailureWindow> WindowFactory::makeCommsFailureWindow() {
+    return nullptr;
+}
+
+std::unique_ptr<GaugePanelView> WindowFactory::makeGaugePanel(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<MainWindowView> WindowFactory::makeMainWindow(GaugePanelView&, LogWindowView*,
+                                                              MainWindowCommands) {
+    return nullptr;
+}
+
+std::unique_ptr<StatsWindowView> WindowFactory::makeStatsWindow(StatsManager&, StatsHost&,
+                                                                std::function<void()>) {
+    return nullptr;
+}
+
+std::unique_ptr<CommsSetupView> WindowFactory::makeCommsSetupWindow(StationPlugInManager&,
+                                                                    std::function<void()>) {
+    return nullptr;
+}
+
+AlertPresenter WindowFactory::alertPresenter() {
+    return [](const AlertRequest& alert) {
+        // Nobody could answer: the alert goes where it can be read, with its default.
+        const QString answer =
+            alert.buttons.isEmpty() ? QStringLiteral("OK") : alert.buttons.first();
+        std::fprintf(stderr, "QND alert (no window to show it): %s\n%s\nAnswered: %s\n",
+                     qPrintable(alert.title), qPrintable(alert.text), qPrintable(answer));
+        return 0;
+    };
+}

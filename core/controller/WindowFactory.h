@@ -1,0 +1,53 @@
+#pragma once
+// Where the controller gets its windows, as ChainWorkerFactory gives it its
+// workers. Each window comes as the small interface the controller uses
+// (ControllerWindows.h); the program's factory (core/windows/, handed over by
+// QND2's entry) makes Qt windows, and tests give factories of their own.
+//
+// This base makes no window at all: every maker answers null and the controller
+// runs without that window. Its alerts go to standard error and take the default
+// answer, as they do where no display could show them.
+//
+// Thread-safety: the controller asks on the main thread.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "core/controller/ControllerWindows.h"
+#include "core/runtime/ControllerAlerts.h"
+
+class CommsFailureWindow;
+class HistoryProgressView;
+class StationPlugInManager;
+class StatsHost;
+class StatsManager;
+
+class WindowFactory {
+public:
+    virtual ~WindowFactory() = default;
+
+    virtual std::unique_ptr<LogWindowView> makeLogWindow();
+    virtual std::unique_ptr<BootWindowView> makeBootWindow();
+    virtual std::unique_ptr<QuitWindowView> makeQuitWindow();
+    /// A progress window (the data backup's, the station archive's) under `title`.
+    virtual std::unique_ptr<HistoryProgressView> makeProgressWindow(const QString& title);
+    virtual std::unique_ptr<CommsFailureWindow> makeCommsFailureWindow();
+    /// `forWeb`: the panel the web pictures are drawn from, else the one on screen.
+    virtual std::unique_ptr<GaugePanelView> makeGaugePanel(bool forWeb);
+    /// The main window around `screenPanel` (made by this factory, outlives the
+    /// window); its menus also go on `logWindow` when there is one.
+    virtual std::unique_ptr<MainWindowView> makeMainWindow(GaugePanelView& screenPanel,
+                                                           LogWindowView* logWindow,
+                                                           MainWindowCommands commands);
+    /// The statistics window over `stats`; `requestStatsString` asks the statistics
+    /// thread for the text.
+    virtual std::unique_ptr<StatsWindowView> makeStatsWindow(
+        StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString);
+    /// The station set-up window over `station`; `confirmed` runs once the user has
+    /// confirmed it and it has closed.
+    virtual std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
+                                                                 std::function<void()> confirmed);
+    /// Shows the alerts of the controller and the store.
+    virtual AlertPresenter alertPresenter();
+};

@@ -1,0 +1,78 @@
+#include "core/windows/MainWindowWithMenus.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+#include "core/windows/LogWindow.h"
+#include "core/windows/QNDMainWindow.h"
+
+namespace {
+
+/// Runs the command when it was given.
+template <class F, class... A>
+void call(const F& command, A... arguments) {
+    if (command) command(arguments...);
+}
+
+}  // namespace
+
+MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow* logWindow,
+                                         MainWindowCommands commands)
+    : commands_(std::move(commands)), window_(std::make_unique<QNDMainWindow>(panel)) {
+    QNDMainWindow* w = window_.get();
+    QObject::connect(w->updateNowAction(), &QAction::triggered, w,
+                     [this] { call(commands_.updateNow); });
+    QObject::connect(w->quitAction(), &QAction::triggered, w, [this] { call(commands_.quit); });
+    QObject::connect(w->showLogAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showLog); });
+    QObject::connect(w->showGaugesAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showGauges); });
+    QObject::connect(w->showStatsAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showStats); });
+    // The log window, often the only one open, carries the menus too.
+    if (logWindow) w->addMenusTo(*logWindow);
+    menuWindows_ = std::make_unique<MenuWindows>(
+        [this] { return commands_.askQuitOrKeepRunning && commands_.askQuitOrKeepRunning(); },
+        [this] { call(commands_.quit); },
+        [this] { return commands_.quitting && commands_.quitting(); });
+    menuWindows_->add(*w);
+    if (logWindow) menuWindows_->add(*logWindow);
+    QObject::connect(w->gaugesResetMinMax(), &QCheckBox::toggled, w,
+                     [this](bool checked) { call(commands_.gaugesResetMinMaxChanged, checked); });
+}
+
+MainWindowWithMenus::~MainWindowWithMenus() = default;
+
+void MainWindowWithMenus::show() {
+    window_->show();
+}
+
+void MainWindowWithMenus::hide() {
+    window_->hide();
+}
+
+void MainWindowWithMenus::raise() {
+    window_->raise();
+}
+
+void MainWindowWithMenus::activate() {
+    window_->activateWindow();
+}
+
+void MainWindowWithMenus::setStatusText(const QString& text) {
+    window_->setStatusText(text);
+}
+
+void MainWindowWithMenus::setGaugesResetMinMax(bool checked) {
+    const QSignalBlocker quiet(window_->gaugesResetMinMax());
+    window_->gaugesResetMinMax()->setChecked(checked);
+}
+
+void MainWindowWithMenus::fitToPanel() {
+    window_->fitToPanel();
+}
+
+bool MainWindowWithMenus::anyMenuWindowShown() const {
+    return menuWindows_->anyShown();
+}

@@ -1,0 +1,86 @@
+#include "core/windows/StandardWindowFactory.h"
+
+#include "core/windows/BootWindow.h"
+#include "core/windows/CommsFailureWindowWidget.h"
+#include "core/windows/CommsSetupWindow.h"
+#include "core/windows/ControllerAlertBox.h"
+#include "core/windows/GaugePanelWindow.h"
+#include "core/windows/HistoryProgressWindow.h"
+#include "core/windows/LogWindow.h"
+#include "core/windows/MainWindowWithMenus.h"
+#include "core/windows/QuitWindow.h"
+#include "core/windows/StatisticsWindows.h"
+#include "platform/Defaults.h"
+
+namespace {
+
+/// Keeps the newest made window's address and hands the window over.
+template <class View, class Made>
+std::unique_ptr<View> kept(std::unique_ptr<Made> made, Made*& newest) {
+    newest = made.get();
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<LogWindowView> StandardWindowFactory::makeLogWindow() {
+    auto window = std::make_unique<LogWindow>();
+    window->setWindowTitle(QStringLiteral("QND Log"));
+    return kept<LogWindowView>(std::move(window), logWindow_);
+}
+
+std::unique_ptr<BootWindowView> StandardWindowFactory::makeBootWindow() {
+    return kept<BootWindowView>(std::make_unique<BootWindow>(), bootWindow_);
+}
+
+std::unique_ptr<QuitWindowView> StandardWindowFactory::makeQuitWindow() {
+    return kept<QuitWindowView>(std::make_unique<QuitWindow>(), quitWindow_);
+}
+
+std::unique_ptr<HistoryProgressView> StandardWindowFactory::makeProgressWindow(
+    const QString& title) {
+    auto window = std::make_unique<HistoryProgressWindow>();
+    if (!title.isEmpty()) window->setWindowTitle(title);
+    return window;
+}
+
+std::unique_ptr<CommsFailureWindow> StandardWindowFactory::makeCommsFailureWindow() {
+    return kept<CommsFailureWindow>(std::make_unique<CommsFailureWindowWidget>(),
+                                    commsFailureWindow_);
+}
+
+std::unique_ptr<GaugePanelView> StandardWindowFactory::makeGaugePanel(bool forWeb) {
+    return kept<GaugePanelView>(std::make_unique<GaugePanelWindow>(forWeb),
+                                forWeb ? webGauges_ : screenGauges_);
+}
+
+std::unique_ptr<MainWindowView> StandardWindowFactory::makeMainWindow(GaugePanelView& screenPanel,
+                                                                      LogWindowView* logWindow,
+                                                                      MainWindowCommands commands) {
+    // Both were made here: the main window holds the panel's widget itself.
+    auto* panel = dynamic_cast<GaugePanelWindow*>(&screenPanel);
+    if (!panel) return nullptr;
+    return kept<MainWindowView>(
+        std::make_unique<MainWindowWithMenus>(panel->panel(), dynamic_cast<LogWindow*>(logWindow),
+                                              std::move(commands)),
+        mainWindow_);
+}
+
+std::unique_ptr<StatsWindowView> StandardWindowFactory::makeStatsWindow(
+    StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) {
+    return kept<StatsWindowView>(
+        std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
+                                            std::move(requestStatsString)),
+        statsWindows_);
+}
+
+std::unique_ptr<CommsSetupView> StandardWindowFactory::makeCommsSetupWindow(
+    StationPlugInManager& station, std::function<void()> confirmed) {
+    auto window = std::make_unique<CommsSetupWindow>(station);
+    window->setMyController(std::move(confirmed));
+    return kept<CommsSetupView>(std::move(window), commsSetupWindow_);
+}
+
+AlertPresenter StandardWindowFactory::alertPresenter() {
+    return AlertPresenter(showAlertBox);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The program's windows: the Qt windows of the core (this folder), the gauge
+// panels (gauges/) and the statistics windows (store/windows/), each made as the
+// interface the controller drives it through, and message boxes for the alerts.
+// QND2's entry hands it to the controller.
+//
+// It keeps a pointer to the newest window of each kind it made, for whoever
+// needs the widget itself (tests drive them); the controller owns the windows,
+// and a pointer is good only while the controller that owns that window lives.
+//
+// Thread-safety: main thread only.
+
+#include "core/controller/WindowFactory.h"
+
+class BootWindow;
+class CommsFailureWindowWidget;
+class CommsSetupWindow;
+class GaugePanelWindow;
+class HistoryProgressWindow;
+class LogWindow;
+class MainWindowWithMenus;
+class QuitWindow;
+class StatisticsWindows;
+
+class StandardWindowFactory : public WindowFactory {
+public:
+    std::unique_ptr<LogWindowView> makeLogWindow() override;
+    std::unique_ptr<BootWindowView> makeBootWindow() override;
+    std::unique_ptr<QuitWindowView> makeQuitWindow() override;
+    std::unique_ptr<HistoryProgressView> makeProgressWindow(const QString& title) override;
+    std::unique_ptr<CommsFailureWindow> makeCommsFailureWindow() override;
+    std::unique_ptr<GaugePanelView> makeGaugePanel(bool forWeb) override;
+    std::unique_ptr<MainWindowView> makeMainWindow(GaugePanelView& screenPanel,
+                                                   LogWindowView* logWindow,
+                                                   MainWindowCommands commands) override;
+    std::unique_ptr<StatsWindowView> makeStatsWindow(
+        StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
+    std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
+                                                         std::function<void()> confirmed) override;
+    AlertPresenter alertPresenter() override;
+
+    // The newest of each kind (null before one was made).
+    LogWindow* logWindow() const { return logWindow_; }
+    BootWindow* bootWindow() const { return bootWindow_; }
+    QuitWindow* quitWindow() const { return quitWindow_; }
+    CommsFailureWindowWidget* commsFailureWindow() const { return commsFailureWindow_; }
+    GaugePanelWindow* screenGauges() const { return screenGauges_; }
+    GaugePanelWindow* webGauges() const { return webGauges_; }
+    MainWindowWithMenus* mainWindow() const { return mainWindow_; }
+    StatisticsWindows* statsWindows() const { return statsWindows_; }
+    CommsSetupWindow* commsSetupWindow() const { return commsSetupWindow_; }
+
+private:
+    LogWindow* logWindow_ = nullptr;
+    BootWindow* bootWindow_ = nullptr;
+    QuitWindow* quitWindow_ = nullptr;
+    CommsFailureWindowWidget* commsFailureWindow_ = nullptr;
+    GaugePanelWindow* screenGauges_ = nullptr;
+    GaugePanelWindow* webGauges_ = nullptr;
+    MainWindowWithMenus* mainWindow_ = nullptr;
+    StatisticsWindows* statsWindows_ = nullptr;
+    CommsSetupWindow* commsSetupWindow_ = nullptr;
+};
