@@ -2,16 +2,44 @@
 // one the program has always registered (a snapshot of it is kept beside the test),
 // every key is named once, and every registered text reads as its key's type.
 
+#include "platform/SettingsCatalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSet>
 #include <QStringList>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "core/controller/SettingsRegistration.h"
+#include "platform/Defaults.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+using qnd::setting::Entry;
+using qnd::setting::Registration;
+using qnd::setting::Type;
+
+// The keys an entry names: a key of its own, or a family's members as far as any
+// family registers them.
+QStringList namesOf(const Entry& entry) {
+    const QString pattern = QString::fromLatin1(entry.pattern);
+    if (!entry.family) return {pattern};
+    QStringList names;
+    for (int n = 1; n <= qnd::setting::kMaxMembers; ++n) names << pattern.arg(n);
+    return names;
+}
+
+// Whether `text` is a whole C-locale number, and which.
+bool parseNumber(const char* text, double* value) {
+    const std::string_view t(text);
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), *value);
+    return error == std::errc() && end == t.data() + t.size();
+}
 
 // One line per registered key, sorted: "key<TAB>type<TAB>value", the home folder in
 // values written as $HOME so that the snapshot does not depend on where it was taken.
@@ -37,6 +65,94 @@ TEST(SettingsCatalogue, TableIsTheSnapshotOfTheFormerTable) {
     const QStringList expected =
         QString::fromUtf8(snapshot.readAll()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(actual, expected);
+}
+
+TEST(SettingsCatalogue, EveryKeyIsNamedOnce) {
+    QSet<QString> seen;
+    for (const Entry& entry : qnd::setting::catalogue()) {
+        for (const QString& name : namesOf(entry)) {
+            EXPECT_FALSE(seen.contains(name)) << name.toStdString();
+            seen.insert(name);
+        }
+    }
+}
+
+TEST(SettingsCatalogue, FamiliesNumberTheirMembersAndKeysDoNot) {
+    for (const Entry& entry : qnd::setting::catalogue()) {
+        SCOPED_TRACE(entry.pattern);
+        const std::string_view pattern(entry.pattern);
+        const auto number = pattern.find("%1");
+        if (entry.family) {
+            ASSERT_NE(number, std::string_view::npos);
+            EXPECT_EQ(pattern.find('%', number + 1), std::string_view::npos);
+            EXPECT_EQ(pattern.find('%'), number);
+        } else {
+            EXPECT_EQ(pattern.find('%'), std::string_view::npos);
+            if (entry.registered.how != Registration::None) {
+                EXPECT_EQ(entry.registered.count, 1);
+            }
+        }
+        if (entry.registered.how == Registration::None) {
+            EXPECT_EQ(entry.registered.count, 0);
+        } else {
+            EXPECT_GE(entry.registered.count, 1);
+        }
+    }
+}
+
+// A registered text is what its readers get until the user stores a value: it must
+// read as the key's type, and as the number it looks like ("30.0" is the integer 30).
+TEST(SettingsCatalogue, EveryRegisteredTextReadsAsItsType) {
+    for (const Entry& entry : qnd::setting::catalogue()) {
+        if (entry.registered.how != Registration::Text) continue;
+        for (int n = 1; n <= entry.registered.count; ++n) {
+            const char* text = entry.registered.texts[static_cast<std::size_t>(n - 1)];
+            SCOPED_TRACE(std::string(entry.pattern) + " #" + std::to_string(n) + " = " +
+                         (text ? text : "(none)"));
+            ASSERT_NE(text, nullptr);
+            const QString qtext = QString::fromUtf8(text);
+            double number = 0.0;
+            switch (entry.type) {
+                case Type::Bool:
+                    EXPECT_TRUE(qtext == "YES" || qtext == "NO" || qtext == "1" || qtext == "0");
+                    EXPECT_EQ(qnd::Defaults::textToBool(qtext), qtext == "YES" || qtext == "1");
+                    break;
+                case Type::Int:
+                    ASSERT_TRUE(parseNumber(text, &number));
+                    EXPECT_EQ(std::trunc(number), number);
+                    EXPECT_EQ(qnd::Defaults::textToInt(qtext), static_cast<int>(number));
+                    break;
+                case Type::Double:
+                case Type::Float:
+                    ASSERT_TRUE(parseNumber(text, &number));
+                    EXPECT_EQ(qnd::Defaults::textToDouble(qtext), number);
+                    break;
+                case Type::Text:
+                    break;
+            }
+        }
+    }
+}
+
+// Registered entries are in the table, computed ones with a value made at start-up;
+// entries read without registration are not.
+TEST(SettingsCatalogue, TableHoldsTheRegisteredEntriesOnly) {
+    const QVariantMap table = registeredDefaultValues();
+    int registered = 0;
+    for (const Entry& entry : qnd::setting::catalogue()) {
+        SCOPED_TRACE(entry.pattern);
+        const QStringList names = namesOf(entry);
+        for (int n = 1; n <= names.size(); ++n) {
+            const QString& name = names.at(n - 1);
+            const bool listed = n <= entry.registered.count;
+            EXPECT_EQ(table.contains(name), listed) << name.toStdString();
+            if (listed) {
+                EXPECT_TRUE(table.value(name).isValid()) << name.toStdString();
+                ++registered;
+            }
+        }
+    }
+    EXPECT_EQ(registered, table.size());
 }
 
 }  // namespace
