@@ -51,18 +51,15 @@ public:
     /// below): a Key<bool> reads as boolForKey() does, a Key<int> as integerForKey() ...
     template <typename T>
     T get(const setting::Key<T>& key) const {
-        const QString name = key.name();
-        if constexpr (std::is_same_v<T, bool>) {
-            return boolForKey(name);
-        } else if constexpr (std::is_same_v<T, int>) {
-            return integerForKey(name);
-        } else if constexpr (std::is_same_v<T, double>) {
-            return doubleForKey(name);
-        } else if constexpr (std::is_same_v<T, float>) {
-            return floatForKey(name);
-        } else {
-            return stringForKey(name);
-        }
+        return read<T>(key.name());
+    }
+
+    /// A key read by the rules of another type, for the reader that deliberately
+    /// differs from the key's own (the solar dial takes the shadows switch as a
+    /// number: "0.5" is off for it, on for the other dials).
+    template <typename As, typename T>
+    As getAs(const setting::Key<T>& key) const {
+        return read<As>(key.name());
     }
 
     /// Stores a catalogue key's value as its type is stored: a boolean as "YES"/"NO",
@@ -113,6 +110,22 @@ public:
     static double variantToDouble(const QVariant& v);
 
 private:
+    template <typename T>
+    T read(const QString& name) const {
+        static_assert(setting::isSettingType<T>);
+        if constexpr (std::is_same_v<T, bool>) {
+            return boolForKey(name);
+        } else if constexpr (std::is_same_v<T, int>) {
+            return integerForKey(name);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return doubleForKey(name);
+        } else if constexpr (std::is_same_v<T, float>) {
+            return floatForKey(name);
+        } else {
+            return stringForKey(name);
+        }
+    }
+
     /// Moves the unreadable settings file aside and notes the problem in openStatus_.
     void setAside(const QString& filePath, const QString& reason);
 
