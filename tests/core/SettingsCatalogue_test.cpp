@@ -155,4 +155,35 @@ TEST(SettingsCatalogue, TableHoldsTheRegisteredEntriesOnly) {
     EXPECT_EQ(registered, table.size());
 }
 
+// The source check (scripts/check-settings-keys, run by ctest over the real tree)
+// over a scratch tree of one file each: what it must find, and what it must let be.
+TEST(SettingsCatalogue, SourceCheckFindsKeysNamedByText) {
+    struct Case {
+        const char* file;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"core/a.cpp", "bool b = d.boolForKey(QStringLiteral(\"Speech\"));", true},
+        {"store/b.cpp", "d.setString(\"Email1\", QString());", true},
+        {"ui/c.cpp", "const QString k = QStringLiteral(\"x\"); int i = d.integerForKey(k);", true},
+        {"gauges/d.cpp", "constexpr qnd::setting::Key<int> kMine{\"Mine\"};", true},
+        {"drivers/X/XDriver.cpp", "constexpr Key<bool> kOwn{\"Own\"};", true},
+        {"core/e.cpp", "bool b = d.get(qnd::setting::Speech); d.set(qnd::setting::Speech, b);",
+         false},
+        {"drivers/X/XSettings.h", "inline constexpr Key<bool> kOwn{\"Own\"};", false},
+        {"platform/Defaults.cpp", "return variantToBool(objectForKey(key));", false},
+    };
+    const QString script = qnd::test::sourceDir() + QStringLiteral("/scripts/check-settings-keys");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString root = qnd::test::makeScratchFolder(QStringLiteral("sources"));
+        ASSERT_TRUE(qnd::test::writeFile(root + u'/' + QString::fromLatin1(c.file), c.text));
+        QByteArray out;
+        const int status = qnd::test::runProgram(QStringLiteral("bash"), {script, root}, {}, &out);
+        EXPECT_EQ(status, c.found ? 1 : 0) << out.toStdString();
+        EXPECT_EQ(out.contains(c.file), c.found) << out.toStdString();
+    }
+}
+
 }  // namespace
