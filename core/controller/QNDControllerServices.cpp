@@ -21,6 +21,7 @@
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/Paths.h"
 #include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
@@ -152,7 +153,7 @@ void QNDController::runMaintenance() {
     const QDate today =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0), Qt::LocalTime).date();
     last_maintenance_day = today.day();
-    const QString due = settings().stringForKey(QStringLiteral("MaintenanceStartDate"));
+    const QString due = settings().get(qnd::setting::MaintenanceStartDate);
     if (!MaintenanceSchedule::isDueOn(due, today)) return;
 
     const QString dataFolder = qnd::paths::dataFolder();
@@ -169,15 +170,14 @@ void QNDController::runMaintenance() {
                               .arg(schedule.fileName(), schedule.errorString()));
     } else {
         const QString body = MaintenanceSchedule::plainText(schedule.readAll());
-        const bool sent =
-            mail_ && mail_->sendEmail(tr("QND Maintenance message"), body,
-                                      settings().stringForKey(QStringLiteral("Email1")));
+        const bool sent = mail_ && mail_->sendEmail(tr("QND Maintenance message"), body,
+                                                    settings().get(qnd::setting::Email1));
         log_.do_log_entry(sent ? tr("Sent maintenance email to Email1.")
                                : tr("***Failed*** to send maintenance email."));
     }
-    settings().setString(QStringLiteral("MaintenanceStartDate"),
-                         MaintenanceSchedule::advancedBy(
-                             due, settings().integerForKey(QStringLiteral("MaintenancePeriod"))));
+    settings().set(
+        qnd::setting::MaintenanceStartDate,
+        MaintenanceSchedule::advancedBy(due, settings().get(qnd::setting::MaintenancePeriod)));
 }
 
 // ---- The main window ----
@@ -186,11 +186,11 @@ void QNDController::initGaugesResetMinMax() {
     if (!mainWindow_) return;
     const QSignalBlocker quiet(mainWindow_->gaugesResetMinMax());
     mainWindow_->gaugesResetMinMax()->setChecked(
-        settings().boolForKey(QStringLiteral("ResetGaugesMinMaxAtMidnight")));
+        settings().get(qnd::setting::ResetGaugesMinMaxAtMidnight));
 }
 
 void QNDController::handleGaugesResetMinMax(bool checked) {
-    settings().setBool(QStringLiteral("ResetGaugesMinMaxAtMidnight"), checked);
+    settings().set(qnd::setting::ResetGaugesMinMaxAtMidnight, checked);
 }
 
 void QNDController::setStatusBarText(const QString& text) {

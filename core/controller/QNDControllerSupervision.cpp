@@ -12,6 +12,7 @@
 #include "core/controller/QNDController.h"
 #include "core/runtime/Watchdog.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
 #include "publish/UploadWorkers.h"
 
@@ -27,9 +28,8 @@ const QString kRule = QStringLiteral("***************************");
 
 void QNDController::sendAdminAlert(const QString& subject, const QString& body) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.boolForKey(QStringLiteral("sendAdminEmail"))) return;
-    const bool sent =
-        mail_ && mail_->sendEmail(subject, body, settings.stringForKey(QStringLiteral("Email1")));
+    if (!settings.get(qnd::setting::sendAdminEmail)) return;
+    const bool sent = mail_ && mail_->sendEmail(subject, body, settings.get(qnd::setting::Email1));
     if (sent) log_.do_log_entry(tr("Admin alert sent to email address 1."));
 }
 

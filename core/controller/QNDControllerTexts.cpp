@@ -16,6 +16,7 @@
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManagerThread.h"
@@ -24,10 +25,6 @@ namespace {
 
 qnd::Defaults& settings() {
     return qnd::Defaults::standard();
-}
-
-QString locationKey(const char* format, int location) {
-    return QString::fromLatin1(format).arg(location + 1);
 }
 
 /// The rounded axis pair of a range. Waiting for the graphs: their rounding to a
@@ -43,8 +40,8 @@ std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller
     std::array<AxisRange::Location, 3> locations;
     for (int l = 0; l < 3; ++l) {
         AxisRange::Location& location = locations[static_cast<size_t>(l)];
-        location.inUse = settings().boolForKey(locationKey("Location%1InUse", l));
-        location.shown = settings().boolForKey(locationKey("showGraph%1", l));
+        location.inUse = settings().get(qnd::setting::LocationInUse(l + 1));
+        location.shown = settings().get(qnd::setting::showGraph(l + 1));
         QNDDataManager* manager = controller.get_QNDdatamanager(l);
         if (!manager) continue;
         location.extremes = [manager, code] {
@@ -149,7 +146,7 @@ QString QNDController::getCurrentDateAsString() {
         at - saved_current_time_string_time < kDateTextLifetime_s) {
         return nowAsString;
     }
-    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    const bool twentyFour = settings().get(qnd::setting::timeUnitsMenu) == 1;
     nowAsString = qnd::formatDate(
         at, twentyFour ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"),
         LogManager::stampLocaleId());
@@ -158,19 +155,19 @@ QString QNDController::getCurrentDateAsString() {
 }
 
 QString QNDController::getCurrentTimeAsString() {
-    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    const bool twentyFour = settings().get(qnd::setting::timeUnitsMenu) == 1;
     return qnd::formatDate(now(), twentyFour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm a"),
                            LogManager::stampLocaleId());
 }
 
 std::optional<QString> QNDController::getLocationString(int location) const {
     if (location < 0 || location > 2) return std::nullopt;
-    return settings().stringForKey(locationKey("Location%1", location));
+    return settings().get(qnd::setting::Location(location + 1));
 }
 
 bool QNDController::isLocationInUse(int location) const {
     if (location < 0 || location > 2) return false;
-    return settings().boolForKey(locationKey("Location%1InUse", location));
+    return settings().get(qnd::setting::LocationInUse(location + 1));
 }
 
 // ---- Texts for the web pages ----
@@ -210,7 +207,7 @@ QString QNDController::getUptimeString() {
 }
 
 bool QNDController::getShowSolarGauge() const {
-    return settings().boolForKey(QStringLiteral("ShowSolar"));
+    return settings().get(qnd::setting::ShowSolar);
 }
 
 void QNDController::changeShowSolar(bool on) {
