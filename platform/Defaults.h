@@ -20,7 +20,9 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <type_traits>
 
+#include "platform/SettingKey.h"
 #include "platform/Status.h"
 
 class QSettings;
@@ -44,6 +46,32 @@ public:
     /// Adds registered defaults; later registrations of a key replace earlier ones.
     void registerDefaults(const QVariantMap& defaults);
     QVariantMap registeredDefaults() const;
+
+    /// A catalogue key's value, read the way its type says (the typed-read rules
+    /// below): a Key<bool> reads as boolForKey() does, a Key<int> as integerForKey() ...
+    template <typename T>
+    T get(const setting::Key<T>& key) const {
+        return read<T>(key.name());
+    }
+
+    /// A key read by the rules of another type, for the reader that deliberately
+    /// differs from the key's own (the solar dial takes the shadows switch as a
+    /// number: "0.5" is off for it, on for the other dials).
+    template <typename As, typename T>
+    As getAs(const setting::Key<T>& key) const {
+        return read<As>(key.name());
+    }
+
+    /// Stores a catalogue key's value as its type is stored: a boolean as "YES"/"NO",
+    /// a number as its C-locale text, a text as it is.
+    template <typename T>
+    void set(const setting::Key<T>& key, const std::type_identity_t<T>& value) {
+        if constexpr (std::is_same_v<T, QString>) {
+            setString(key.name(), value);
+        } else {
+            setObject(key.name(), QVariant::fromValue(value));
+        }
+    }
 
     /// The stored value, else the registered default, else an invalid QVariant.
     QVariant objectForKey(const QString& key) const;
@@ -82,6 +110,22 @@ public:
     static double variantToDouble(const QVariant& v);
 
 private:
+    template <typename T>
+    T read(const QString& name) const {
+        static_assert(setting::isSettingType<T>);
+        if constexpr (std::is_same_v<T, bool>) {
+            return boolForKey(name);
+        } else if constexpr (std::is_same_v<T, int>) {
+            return integerForKey(name);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return doubleForKey(name);
+        } else if constexpr (std::is_same_v<T, float>) {
+            return floatForKey(name);
+        } else {
+            return stringForKey(name);
+        }
+    }
+
     /// Moves the unreadable settings file aside and notes the problem in openStatus_.
     void setAside(const QString& filePath, const QString& reason);
 

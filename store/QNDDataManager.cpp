@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 
@@ -27,13 +28,9 @@ double QNDDataManager::now() {
     return qnd::Clock::shared().now();
 }
 
-QString QNDDataManager::locationKey(const char* suffix) const {
-    return QStringLiteral("Location") + QString::number(location_ + 1) + QLatin1String(suffix);
-}
-
 bool QNDDataManager::isLocationInUse() const {
     if (location_ < 0 || location_ > 2) return true;
-    return defaults_.boolForKey(locationKey("InUse"));
+    return defaults_.get(qnd::setting::LocationInUse(location_ + 1));
 }
 
 DMSample QNDDataManager::voidSample() {

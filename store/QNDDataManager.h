@@ -416,7 +416,6 @@ private:
     };
 
     static double now();
-    QString locationKey(const char* suffix) const;
 
     // Held month (QNDDataManagerMonth.cpp).
     MonthRead readMonth(const QString& path, int year, int month, std::unique_ptr<MonthData>& out);

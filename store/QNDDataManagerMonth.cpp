@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SafeFile.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/MonthFile.h"
@@ -374,11 +375,12 @@ void QNDDataManager::createLocation() {
 // ---- test archive ----
 
 void QNDDataManager::setLocationForTest() {
-    const QString n = QString::number(location_ + 1);
-    defaults_.setString(locationKey("_URL1"), QStringLiteral("No URL"));
-    defaults_.setString(locationKey(""), QStringLiteral("Debug Location ") + n);
-    defaults_.setString(locationKey("InUse"), QStringLiteral("YES"));
-    defaults_.setString(locationKey("decoderName1"), QStringLiteral("No Decoder"));
+    const int n = location_ + 1;
+    defaults_.set(qnd::setting::Location_URL1(n), QStringLiteral("No URL"));
+    defaults_.set(qnd::setting::Location(n),
+                  QStringLiteral("Debug Location ") + QString::number(n));
+    defaults_.set(qnd::setting::LocationInUse(n), true);
+    defaults_.set(qnd::setting::LocationdecoderName1(n), QStringLiteral("No Decoder"));
     defaults_.synchronize();
 }
 

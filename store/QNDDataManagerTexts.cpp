@@ -6,6 +6,7 @@
 
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/LocaleFormat.h"
@@ -126,7 +127,7 @@ void QNDDataManager::generateWebKeyData() {
             ? textformat::tr(kContext, "%03.0f Degrees", {direction})
             : textformat::tr(kContext, "%@",
                              {getDirectionAsCompassFullyExpanded(direction, directionChoice)});
-    const int pressureMenu = defaults_.integerForKey(QStringLiteral("pressureUnitsMenu"));
+    const int pressureMenu = defaults_.get(qnd::setting::pressureUnitsMenu);
     texts[4] = textformat::tr(
         kContext, pressureMenu == 0 || pressureMenu == 2 ? "%.1f %@ %@" : "%.2f %@ %@",
         {getPressureAtIndexConverted(0), unit(DataType::Pressure), delta(DataType::Pressure)});
@@ -136,10 +137,9 @@ void QNDDataManager::generateWebKeyData() {
                         textformat::tr(kContext, "(%.2f)", {getHourDelta(DataType::RainRate)})});
     const QString conditions = host_.currentConditionsText(location_);
     texts[6] = conditions.isEmpty() ? word("N/A") : conditions;
-    texts[7] = qnd::formatDate(getTIofLastSample(),
-                               defaults_.integerForKey(QStringLiteral("timeUnitsMenu")) == 1
-                                   ? QStringLiteral("d MMM yyyy HH:mm")
-                                   : QStringLiteral("d MMM yyyy h:mm a"));
+    texts[7] = qnd::formatDate(getTIofLastSample(), defaults_.get(qnd::setting::timeUnitsMenu) == 1
+                                                        ? QStringLiteral("d MMM yyyy HH:mm")
+                                                        : QStringLiteral("d MMM yyyy h:mm a"));
     texts[8] = textformat::tr(
         kContext, "%.1f%@ %@",
         {getWindchillAtIndexConverted(0), unit(DataType::Temperature), delta(DataType::WindChill)});

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
@@ -169,7 +170,7 @@ void QNDDataManager::getWindRunData(WindRunData& out, int oldest, int newest) {
             if (bucket > runningMax) runningMax = bucket;
         }
     });
-    if (defaults_.boolForKey(QStringLiteral("LiveWindVectorCB"))) {
+    if (defaults_.get(qnd::setting::LiveWindVectorCB)) {
         float speed = 0.0f;
         float direction = 0.0f;
         if (host_.liveWind(&speed, &direction)) {

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsHost.h"
@@ -60,12 +61,12 @@ void StatsManager::refreshUnitTexts() {
 
 QString StatsManager::locationName(int location) const {
     if (location < 0 || location > 2) return {};
-    return defaults_.stringForKey(QStringLiteral("Location%1").arg(location + 1));
+    return defaults_.get(qnd::setting::Location(location + 1));
 }
 
 QString StatsManager::dateText(double date) const {
     const QString locale = textformat::lookUp(kContext, "ISO_639-1Language_code");
-    const QString pattern = defaults_.integerForKey(QStringLiteral("timeUnitsMenu")) == 1
+    const QString pattern = defaults_.get(qnd::setting::timeUnitsMenu) == 1
                                 ? QStringLiteral("kk:mm dd-MMM-YYYY")
                                 : QStringLiteral("h:mm a dd-MMM-YYYY");
     return qnd::formatDate(date, pattern, locale);
@@ -79,7 +80,7 @@ void StatsManager::getStatsString(StatsText& out) {
     out.append(tr("Statistics as of ") + dateText(now), kUser, 14);
     BuildState state;
     for (int location = 0; location < 3; ++location) {
-        if (defaults_.boolForKey(QStringLiteral("Location%1InUse").arg(location + 1)))
+        if (defaults_.get(qnd::setting::LocationInUse(location + 1)))
             doLocation(location, out, units, state);
     }
     out.append(tr("\n\nStatsManager Version %i.", {kVersion}), kUser, 10);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsHost.h"
@@ -165,10 +166,10 @@ QString StatsManager::convertReplyToString(const StatsQueryReply& reply) {
     const StatsQuery& q = reply.query;
     QString date;
     if (QNDDataManager* dm = host_.dataManager(q.location)) {
-        date = strftimeText(defaults_.integerForKey(QStringLiteral("timeUnitsMenu")) == 1
-                                ? "%d-%b-%Y at %H:%M"
-                                : "%d-%b-%Y at %I:%M %p",
-                            dm->getDateFromIndex(reply.index));
+        date =
+            strftimeText(defaults_.get(qnd::setting::timeUnitsMenu) == 1 ? "%d-%b-%Y at %H:%M"
+                                                                         : "%d-%b-%Y at %I:%M %p",
+                         dm->getDateFromIndex(reply.index));
     }
     QString name;
     if (q.location >= 0 && q.location <= 2) {

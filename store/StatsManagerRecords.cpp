@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/LocalCalendar.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
@@ -158,13 +159,13 @@ void StatsManager::sendAnnualRecordEmail(const QString& message) {
 }
 
 void StatsManager::sendMail(const QString& message, bool annual) {
-    if (!defaults_.boolForKey(QStringLiteral("sendRecordEmail"))) return;
+    if (!defaults_.get(qnd::setting::sendRecordEmail)) return;
     const double t = now();
     if (t - last_record_email_time < kRecordMailInterval_s) return;
     last_record_email_time = t;
-    const QString email1 = defaults_.stringForKey(QStringLiteral("Email1"));
-    const QString email2 = defaults_.stringForKey(QStringLiteral("Email2"));
-    const QString userText = defaults_.stringForKey(QStringLiteral("UserText"));
+    const QString email1 = defaults_.get(qnd::setting::Email1);
+    const QString email2 = defaults_.get(qnd::setting::Email2);
+    const QString userText = defaults_.get(qnd::setting::UserText);
     host_.logEntry(message);
     const QString body = message + QStringLiteral("\n\n") + userText;
     const QString subject =

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/LocalCalendar.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
@@ -92,7 +93,7 @@ QString StatsManager::getRecordsString(int location, int item, int type, BuildSt
         if (type == 4) {
             if (item == DataType::RainRate && !state.done_first_year_offset) {
                 state.done_first_year_offset = true;
-                total += defaults_.floatForKey(QStringLiteral("rainAnnualOffset"));
+                total += defaults_.get(qnd::setting::rainAnnualOffset);
             }
             out += fmt("%-7.2f", total);
         } else {

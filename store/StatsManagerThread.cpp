@@ -9,6 +9,7 @@
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataManagerHost.h"
 #include "store/DataPaths.h"
 #include "store/LocalCalendar.h"
@@ -88,8 +89,8 @@ bool StatsManagerThread::readFile(const QString& path, bool atLoad,
 }
 
 void StatsManagerThread::load() {
-    const QString inUseKey = QStringLiteral("Location%1InUse").arg(which_location + 1);
-    if (which_location < 0 || which_location > 2 || !defaults_->boolForKey(inUseKey)) {
+    if (which_location < 0 || which_location > 2 ||
+        !defaults_->get(qnd::setting::LocationInUse(which_location + 1))) {
         host_->consoleTrace(QStringLiteral("Location not in use, SM%1 not initialising. Good bye.")
                                 .arg(which_location));
         return;

@@ -1,6 +1,7 @@
 #include "store/UnitChoices.h"
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/StoreTrace.h"
 
 namespace {
@@ -38,22 +39,21 @@ void UnitChoices::set_units(qnd::Defaults& defaults) {
     // Another program (the preferences, a plug-in) may have written the file.
     defaults.synchronize();
 
-    t_units_type = defaults.integerForKey(QStringLiteral("temperatureUnitsMenu")) != 0 ? 1 : 0;
-    d_units_type = defaults.integerForKey(QStringLiteral("dewpointUnitsMenu")) != 0 ? 1 : 0;
+    t_units_type = defaults.get(qnd::setting::temperatureUnitsMenu) != 0 ? 1 : 0;
+    d_units_type = defaults.get(qnd::setting::dewpointUnitsMenu) != 0 ? 1 : 0;
     rh_units_type = 0;
 
-    const int pressure = defaults.integerForKey(QStringLiteral("pressureUnitsMenu"));
+    const int pressure = defaults.get(qnd::setting::pressureUnitsMenu);
     p_units_type = pressure == 0 ? 0 : pressure == 1 ? 1 : 4;
 
-    const int wind = defaults.integerForKey(QStringLiteral("windspeedUnitsMenu"));
+    const int wind = defaults.get(qnd::setting::windspeedUnitsMenu);
     if (wind >= 0 && wind <= 3) w_units_type = wind;
 
-    const int direction = defaults.integerForKey(QStringLiteral("winddirectionUnitsMenu"));
+    const int direction = defaults.get(qnd::setting::winddirectionUnitsMenu);
     if (direction >= 0 && direction <= 2) winddirection_units_type = direction;
 
-    precipitation_units_type =
-        defaults.integerForKey(QStringLiteral("precipitationUnitsMenu")) != 0 ? 1 : 0;
-    cb_units_type = defaults.integerForKey(QStringLiteral("heightUnitsMenu")) != 0 ? 1 : 0;
+    precipitation_units_type = defaults.get(qnd::setting::precipitationUnitsMenu) != 0 ? 1 : 0;
+    cb_units_type = defaults.get(qnd::setting::heightUnitsMenu) != 0 ? 1 : 0;
     // Read now: the first get_units() must not replace these with another file's.
     are_units_set = true;
 }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -150,10 +151,10 @@ void WeatherAlgorithms::calcSunSetRiseTimes(qnd::Defaults& defaults) {
     const double now = qnd::Clock::shared().now();
     const QDate today =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now * 1000.0), Qt::LocalTime).date();
-    const double latitude = defaults.integerForKey(QStringLiteral("locLatitude")) / 6000.0;
+    const double latitude = defaults.get(qnd::setting::locLatitude) / 6000.0;
     // The equations count longitude positive west.
-    const double longitudeWest = defaults.integerForKey(QStringLiteral("locLongitude")) / -6000.0;
-    const bool hours24 = defaults.integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    const double longitudeWest = defaults.get(qnd::setting::locLongitude) / -6000.0;
+    const bool hours24 = defaults.get(qnd::setting::timeUnitsMenu) == 1;
 
     SunTimesResult times =
         SunTimes::compute(today, latitude, longitudeWest, qnd::localUtcOffsetSeconds(now), hours24);

@@ -3,6 +3,7 @@
 #include "core/log/LogManager.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ QString CurrentConditionsTexts::currentDate() {
     QMutexLocker lock(&mutex_);
     if (dateMadeAt_ >= 0.0 && at - dateMadeAt_ < kDateTextLifetime_s) return date_;
     const bool twentyFour =
-        qnd::Defaults::standard().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+        qnd::Defaults::standard().get(qnd::setting::timeUnitsMenu) == 1;
     date_ = qnd::formatDate(
         at, twentyFour ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"),
         LogManager::stampLocaleId());

@@ -31,6 +31,7 @@
 #include "core/tools/locationLookup.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
@@ -252,7 +253,7 @@ bool QNDController::askQuitOrKeepRunning() {
 void QNDController::showStats() {
     launchStats();
     if (!statsWindow_) return;
-    qnd::Defaults::standard().setString(QStringLiteral("StatsWinOpen"), QStringLiteral("YES"));
+    qnd::Defaults::standard().set(qnd::setting::StatsWinOpen, true);
     statsWindow_->show();
     statsWindow_->raise();
     // Before the statistics thread is there, its hello asks for the text.
@@ -278,10 +279,9 @@ void QNDController::connectToWeatherStation() {
     have_hw_wx.store(false);
     if (!stationHost_) return;
     const qnd::Defaults& settings = qnd::Defaults::standard();
-    have_hw_wx.store(
-        stationHost_->connectToStation(settings.stringForKey(QStringLiteral("stationDriverName1")),
-                                       settings.stringForKey(QStringLiteral("stationCommsPort1")),
-                                       settings.stringForKey(QStringLiteral("stationIPAddress1"))));
+    have_hw_wx.store(stationHost_->connectToStation(settings.get(qnd::setting::stationDriverName1),
+                                                    settings.get(qnd::setting::stationCommsPort1),
+                                                    settings.get(qnd::setting::stationIPAddress1)));
 }
 
 void QNDController::showHistoricalProgress(double total) {

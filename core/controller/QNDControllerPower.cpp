@@ -16,6 +16,7 @@
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 
 namespace {
@@ -47,8 +48,7 @@ void QNDController::do_awake() {
     timeBase_.startJustWokenUpTimer();
     decoderLookup_.killAnyDecoders();
     log_.do_log_entry(DisplayTexts::wakeReport(
-        sleep_time, awake_at,
-        qnd::Defaults::standard().integerForKey(QStringLiteral("SampleTime"))));
+        sleep_time, awake_at, qnd::Defaults::standard().get(qnd::setting::SampleTime)));
     timeBase_.reset_fetch_timer();
     sleep_time = 0.0;
 }
@@ -59,9 +59,8 @@ void QNDController::applicationShouldTerminate() {
     showQuitWindow();
     log_.do_log_entry(tr("QND is shutting down - please wait..."));
     // Lets the log's speech finish.
-    pauseMainThread(qnd::Defaults::standard().boolForKey(QStringLiteral("OPSpeechCB"))
-                        ? kQuitPauseWithSpeech_s
-                        : kQuitPause_s);
+    pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
+                                                                            : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // So that the relauncher does not start the program again.
     tools_.quitKicker();

@@ -17,6 +17,7 @@
 #include "core/sampling/SamplingCycle.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/Paths.h"
 #include "platform/PortMessageIds.h"
 #include "store/QNDDataManager.h"
@@ -61,7 +62,7 @@ void QNDController::do_log_entry(const QString& text) {
 void QNDController::runMaintenance() {
     const QDate today =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(now() * 1000.0), Qt::LocalTime).date();
-    const QString due = settings().stringForKey(QStringLiteral("MaintenanceStartDate"));
+    const QString due = settings().get(qnd::setting::MaintenanceStartDate);
     if (!MaintenanceSchedule::isDueOn(due, today)) return;
 
     const QString dataFolder = qnd::paths::dataFolder();
@@ -80,13 +81,12 @@ void QNDController::runMaintenance() {
         const QString body = MaintenanceSchedule::plainText(schedule.readAll());
         const bool sent =
             mail_ && mail_->sendEmail(tr("QND Maintenance message"), body,
-                                      settings().stringForKey(QStringLiteral("Email1")));
+                                      settings().get(qnd::setting::Email1));
         log_.do_log_entry(sent ? tr("Sent maintenance email to Email1.")
                                : tr("***Failed*** to send maintenance email."));
     }
-    settings().setString(QStringLiteral("MaintenanceStartDate"),
-                         MaintenanceSchedule::advancedBy(
-                             due, settings().integerForKey(QStringLiteral("MaintenancePeriod"))));
+    settings().set(qnd::setting::MaintenanceStartDate, MaintenanceSchedule::advancedBy(
+                             due, settings().get(qnd::setting::MaintenancePeriod)));
 }
 
 // ---- The main window ----
@@ -94,11 +94,11 @@ void QNDController::runMaintenance() {
 void QNDController::initGaugesResetMinMax() {
     if (!mainWindow_) return;
     mainWindow_->setGaugesResetMinMax(
-        settings().boolForKey(QStringLiteral("ResetGaugesMinMaxAtMidnight")));
+        settings().get(qnd::setting::ResetGaugesMinMaxAtMidnight));
 }
 
 void QNDController::handleGaugesResetMinMax(bool checked) {
-    settings().setBool(QStringLiteral("ResetGaugesMinMaxAtMidnight"), checked);
+    settings().set(qnd::setting::ResetGaugesMinMaxAtMidnight, checked);
 }
 
 void QNDController::setStatusBarText(const QString& text) {

@@ -26,6 +26,7 @@
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PowerNotices.h"
@@ -101,9 +102,9 @@ void QNDController::init() {
 
     timeBase_.init(this);
 
-    if (settings().integerForKey(QStringLiteral("buildNumber")) != kBuild) {
+    if (settings().get(qnd::setting::buildNumber) != kBuild) {
         installed = true;
-        settings().setInteger(QStringLiteral("buildNumber"), kBuild);
+        settings().set(qnd::setting::buildNumber, kBuild);
     }
 
     QNDLog(QStringLiteral("Main Controller initialised."));
@@ -130,7 +131,7 @@ void QNDController::awakeFromNib() {
     makeWindows();
     log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
     if (bootWindow_) bootWindow_->bringForward();
-    if (settings().boolForKey(QStringLiteral("logWinOpen"))) showLog();
+    if (settings().get(qnd::setting::logWinOpen)) showLog();
     if (bootWindow_) {
         bootWindow_->bringForward();
         bootWindow_->setProgressRange(kBootProgressRange);
@@ -153,7 +154,7 @@ void QNDController::awakeFromNib() {
     log_.do_log_entry(tr("Loading decoders..."));
     tools_.launchKicker();
 
-    useOldWebCamCode_.store(settings().boolForKey(QStringLiteral("WebCamUseOldCodeCB")));
+    useOldWebCamCode_.store(settings().get(qnd::setting::WebCamUseOldCodeCB));
     log_.do_log_entry(tr("Initialising video..."));
     runVideo();
 
@@ -201,14 +202,14 @@ void QNDController::awakeFromNib() {
                  "communications."),
               {tr("OK")});
         // Forgotten, so that the set-up window opens below (and at the next start).
-        settings().setString(QStringLiteral("stationCommsPort1"), QString());
-        settings().setString(QStringLiteral("stationIPAddress1"), QString());
+        settings().set(qnd::setting::stationCommsPort1, QString());
+        settings().set(qnd::setting::stationIPAddress1, QString());
     }
 
     texts_->setAllNotAvailable();
-    if (settings().integerForKey(QStringLiteral("ShowSolar")) != 0) setWideWindow();
+    if (settings().get(qnd::setting::ShowSolar)) setWideWindow();
     initGaugesResetMinMax();
-    old_station_driver_string = settings().stringForKey(QStringLiteral("stationDriverName1"));
+    old_station_driver_string = settings().get(qnd::setting::stationDriverName1);
 
     if (checkStationCommsSetup()) {
         continueBoot();
@@ -219,8 +220,8 @@ void QNDController::awakeFromNib() {
 
 bool QNDController::checkStationCommsSetup() const {
     // A network station is set up by its address alone; it has no port.
-    return !settings().stringForKey(QStringLiteral("stationCommsPort1")).isEmpty() ||
-           !settings().stringForKey(QStringLiteral("stationIPAddress1")).isEmpty();
+    return !settings().get(qnd::setting::stationCommsPort1).isEmpty() ||
+           !settings().get(qnd::setting::stationIPAddress1).isEmpty();
 }
 
 void QNDController::showCommsSetupWindow() {
@@ -248,7 +249,7 @@ void QNDController::startContinueToBoot() {
 // ---- continueBoot ----
 
 void QNDController::continueBoot() {
-    const QString driverName = settings().stringForKey(QStringLiteral("stationDriverName1"));
+    const QString driverName = settings().get(qnd::setting::stationDriverName1);
     const QNDDataManager* station = get_QNDdatamanager(0);
     const bool wasQNDInstalled = station && station->wasQNDInstalled();
     if (!old_station_driver_string.isEmpty() && driverName != old_station_driver_string &&
@@ -262,19 +263,19 @@ void QNDController::continueBoot() {
 
     if (have_hw_wx.load() && stationHost_) {
         stationHost_->startThread(driverName,
-                                  settings().stringForKey(QStringLiteral("stationCommsPort1")));
+                                  settings().get(qnd::setting::stationCommsPort1));
     }
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
 
-    chain_->setNumberOfFTPThreads(settings().integerForKey(QStringLiteral("numberOfFTPThreads")));
+    chain_->setNumberOfFTPThreads(settings().get(qnd::setting::numberOfFTPThreads));
     chain_->launchImageFetchers();
 
     timeBase_.setupStatusBarUpdateTimer();
     timeBase_.setupMovieCaptureTimer();
 
     launchCC();
-    if (!settings().boolForKey(QStringLiteral("CCWinOpen"))) hideCC();
+    if (!settings().get(qnd::setting::CCWinOpen)) hideCC();
     // The menus stay within reach: with no other window carrying them open, the main
     // window is shown whatever CCWinOpen says.
     showMenusIfNoneShown();
@@ -282,7 +283,7 @@ void QNDController::continueBoot() {
     launchStats();
     launchStatsManagerThread();
     // Its text is asked for once the statistics thread reports in.
-    if (statsWindow_ && settings().boolForKey(QStringLiteral("StatsWinOpen"))) statsWindow_->show();
+    if (statsWindow_ && settings().get(qnd::setting::StatsWinOpen)) statsWindow_->show();
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -356,7 +357,7 @@ void QNDController::runVideo() {
     log_webcam_not_found = false;
     // Waiting for the web cam: it is opened and run here, and a missing camera is
     // handled as the settings MissingWebCamStopsLaunch and MissingWebCamCausesRelaunch ask.
-    if (!settings().boolForKey(QStringLiteral("WebCamGlobalEnabled"))) setWebCamStatus(1);
+    if (!settings().get(qnd::setting::WebCamGlobalEnabled)) setWebCamStatus(1);
 }
 
 void QNDController::performCriticalAlertWithQuit(const QStringList& title_and_message) {

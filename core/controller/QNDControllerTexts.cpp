@@ -18,6 +18,7 @@
 #include "drivers/api/ChannelType.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManagerThread.h"
@@ -26,10 +27,6 @@ namespace {
 
 qnd::Defaults& settings() {
     return qnd::Defaults::standard();
-}
-
-QString locationKey(const char* format, int location) {
-    return QString::fromLatin1(format).arg(location + 1);
 }
 
 /// The rounded axis pair of a range. Waiting for the graphs: their rounding to a
@@ -45,8 +42,8 @@ std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller
     std::array<AxisRange::Location, 3> locations;
     for (int l = 0; l < 3; ++l) {
         AxisRange::Location& location = locations[static_cast<size_t>(l)];
-        location.inUse = settings().boolForKey(locationKey("Location%1InUse", l));
-        location.shown = settings().boolForKey(locationKey("showGraph%1", l));
+        location.inUse = settings().get(qnd::setting::LocationInUse(l + 1));
+        location.shown = settings().get(qnd::setting::showGraph(l + 1));
         QNDDataManager* manager = controller.get_QNDdatamanager(l);
         if (!manager) continue;
         location.extremes = [manager, code] {
@@ -147,19 +144,19 @@ QString QNDController::getCurrentDateAsString() {
 }
 
 QString QNDController::getCurrentTimeAsString() {
-    const bool twentyFour = settings().integerForKey(QStringLiteral("timeUnitsMenu")) == 1;
+    const bool twentyFour = settings().get(qnd::setting::timeUnitsMenu) == 1;
     return qnd::formatDate(now(), twentyFour ? QStringLiteral("HH:mm") : QStringLiteral("h:mm a"),
                            LogManager::stampLocaleId());
 }
 
 std::optional<QString> QNDController::getLocationString(int location) const {
     if (location < 0 || location > 2) return std::nullopt;
-    return settings().stringForKey(locationKey("Location%1", location));
+    return settings().get(qnd::setting::Location(location + 1));
 }
 
 bool QNDController::isLocationInUse(int location) const {
     if (location < 0 || location > 2) return false;
-    return settings().boolForKey(locationKey("Location%1InUse", location));
+    return settings().get(qnd::setting::LocationInUse(location + 1));
 }
 
 // ---- Texts for the web pages ----
@@ -199,7 +196,7 @@ QString QNDController::getUptimeString() {
 }
 
 bool QNDController::getShowSolarGauge() const {
-    return settings().boolForKey(QStringLiteral("ShowSolar"));
+    return settings().get(qnd::setting::ShowSolar);
 }
 
 void QNDController::changeShowSolar(bool on) {

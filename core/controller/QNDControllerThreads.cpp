@@ -15,6 +15,7 @@
 #include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/PortMessageIds.h"
 
 namespace {
@@ -72,14 +73,14 @@ void QNDController::alertCycleRunning() {
         log_.do_log_entry(
             tr("***NOTE*** !!!Web-cam is enabled but the webcam was not found during launch!!!"));
         do_log_entry(tr("QND - Camera was not found. Please check it."));
-        const QString admin = qnd::Defaults::standard().stringForKey(QStringLiteral("Email1"));
+        const QString admin = qnd::Defaults::standard().get(qnd::setting::Email1);
         if (!admin.isEmpty()) {
             const bool sent =
                 mail_ &&
                 mail_->sendEmail(
                     tr("QND Admin Alert - Camera Not Found"),
                     tr("QND - Camera was not found. Please check it.") + QStringLiteral("\n\n") +
-                        qnd::Defaults::standard().stringForKey(QStringLiteral("UserText")),
+                        qnd::Defaults::standard().get(qnd::setting::UserText),
                     admin);
             do_log_entry(sent ? tr("Camera failure admin alert sent to admin email addresses.")
                               : tr("Failed to send camera failure admin alert to admin email "

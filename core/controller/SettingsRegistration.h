@@ -1,7 +1,8 @@
 #pragma once
 // The registration table: every setting QND2 knows with the default it has until the
-// user stores a value, and the start-up step that registers the table and creates the
-// three folders whose paths are defaults of the table.
+// user stores a value, built from the settings catalogue (platform/SettingsCatalogue.h),
+// and the start-up step that registers the table and creates the three folders whose
+// paths are defaults of the table.
 //
 // Values are registered as text the way the settings file stores them ("YES"/"NO",
 // "1"/"0", "600", "0.8"); `buildNumber` is the one number object (the integer 0).
@@ -19,10 +20,6 @@
 namespace qnd {
 class Defaults;
 }
-
-/// The settings key of the network logger's sharing switch (the defaults domain's
-/// reverse-domain prefix followed by ".nlgr.ShareWL").
-inline constexpr const char* kShareLoggerKey = "com.quillmoor.qnd.nlgr.ShareWL";
 
 /// The whole table, computed path defaults included (HOME is read, nothing is created).
 QVariantMap registeredDefaultValues();

@@ -6,6 +6,7 @@
 #include "core/log/LogManager.h"
 #include "core/runtime/MailService.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ ThreadSupervision::ThreadSupervision(WorkerChain& chain, LogManager& log, MailSe
 
 void ThreadSupervision::sendAdminAlert(const QString& subject, const QString& body) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.boolForKey(QStringLiteral("sendAdminEmail"))) return;
+    if (!settings.get(qnd::setting::sendAdminEmail)) return;
     const bool sent =
-        mail_ && mail_->sendEmail(subject, body, settings.stringForKey(QStringLiteral("Email1")));
+        mail_ && mail_->sendEmail(subject, body, settings.get(qnd::setting::Email1));
     if (sent) log_.do_log_entry(tr("Admin alert sent to email address 1."));
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/log/ConsoleTrace.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 // The view is cut from the front once it holds more than this...
@@ -83,12 +84,12 @@ void LogManager::do_log_entry_no_speech(const QString& text) {
 }
 
 void LogManager::do_log_entry_web(const QString& text) {
-    if (!qnd::Defaults::standard().boolForKey(QStringLiteral("FTPLog"))) return;
+    if (!qnd::Defaults::standard().get(qnd::setting::FTPLog)) return;
     do_log_entry(text);
 }
 
 void LogManager::doLogEntrySMS(const QString& text) {
-    if (!qnd::Defaults::standard().boolForKey(QStringLiteral("SMSLog"))) return;
+    if (!qnd::Defaults::standard().get(qnd::setting::SMSLog)) return;
     do_log_entry(text);
 }
 
@@ -116,9 +117,8 @@ QString LogManager::makeStamp() {
         TwentyFourHourFormatter_ = std::make_unique<qnd::DateFormatter>(stampPattern(1), locale);
     }
     const qnd::DateFormatter& formatter =
-        qnd::Defaults::standard().integerForKey(QStringLiteral("timeUnitsMenu")) == 1
-            ? *TwentyFourHourFormatter_
-            : *TwelveHourFormatter_;
+        qnd::Defaults::standard().get(qnd::setting::timeUnitsMenu) == 1 ? *TwentyFourHourFormatter_
+                                                                        : *TwelveHourFormatter_;
     const double now_s = clock().now();
     QString stamp;
     if (std::isfinite(now_s)) {
@@ -141,7 +141,7 @@ void LogManager::writeEntry(const QString& text, bool speak) {
 
         // A new entry cuts off the one being spoken.
         if (speak && synth_ && controller_ && controller_->canQNDSpeakNow() &&
-            qnd::Defaults::standard().boolForKey(QStringLiteral("OPSpeechCB"))) {
+            qnd::Defaults::standard().get(qnd::setting::OPSpeechCB)) {
             synth_->stop();
             synth_->speak(text);
         }
@@ -158,7 +158,7 @@ void LogManager::writeEntry(const QString& text, bool speak) {
             }
         }
 
-        if (qnd::Defaults::standard().boolForKey(QStringLiteral("CopyLogCB"))) QNDLog(text);
+        if (qnd::Defaults::standard().get(qnd::setting::CopyLogCB)) QNDLog(text);
 
         if (logTextField_ && logTextField_->length() > kMaxLogLength) {
             logTextField_->removeFront(kTrimLength);

@@ -5,6 +5,7 @@
 
 #include "core/log/LogManager.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 // Delays and periods of the fixed timers, in seconds.
@@ -131,7 +132,7 @@ QDateTime TimeBaseManager::getCurrentTimeAsCalendarDate() const {
 
 void TimeBaseManager::reset_fetch_timer() {
     // The period is read at each arming, so a new SampleTime applies from the next tick.
-    const int period_s = qnd::Defaults::standard().integerForKey(QStringLiteral("SampleTime"));
+    const int period_s = qnd::Defaults::standard().get(qnd::setting::SampleTime);
     stop(get_weather_timer);
     const double now_s = clock().now();
     const double delay_s =
@@ -180,8 +181,7 @@ void TimeBaseManager::timebase_tick_get_weather() {
 // ---- The other timers ----
 
 void TimeBaseManager::update_dock_update_timer() {
-    const double period_s =
-        qnd::Defaults::standard().doubleForKey(QStringLiteral("dockUpdateTime"));
+    const double period_s = qnd::Defaults::standard().get(qnd::setting::dockUpdateTime);
     start(update_dock_icon_timer, Earlier::Cancel, period_s, period_s,
           call(&TimeBaseClient::update_dock_icon));
 }
@@ -206,9 +206,9 @@ void TimeBaseManager::setupMovieCaptureTimer() {
 }
 
 void TimeBaseManager::movieTimerFire() {
-    const int rate_s = std::max(
-        kMinMovieCaptureRate_s,
-        qnd::Defaults::standard().integerForKey(QStringLiteral("MovieCaptureRateInSeconds")));
+    const int rate_s =
+        std::max(kMinMovieCaptureRate_s,
+                 qnd::Defaults::standard().get(qnd::setting::MovieCaptureRateInSeconds));
     start(movieCaptureTimer, Earlier::Cancel, rate_s, 0.0, [this] { movieTimerFire(); });
     if (controller_ && controller_->getWebCamStatus() == kWebCamRunning) {
         controller_->triggerMovieFrameCapture();

@@ -2,10 +2,11 @@
 
 #include "core/log/ConsoleTrace.h"
 #include "core/runtime/MailService.h"
-#include "platform/PortMessageIds.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/PortMessageIds.h"
 #include "platform/ProcessEnd.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WorkerHello.h"
 
 watchdog::watchdog(MailService* mail, qnd::Clock* clock) : mail_(mail), clock_(clock) {}
@@ -47,9 +48,9 @@ void watchdog::watchDogTick() {
     armTimer();
     const qnd::Defaults& settings = qnd::Defaults::standard();
     // exchange: a kick that lands during the check counts for the next period.
-    if (kicked.exchange(false) || !settings.boolForKey(QStringLiteral("kicker"))) return;
+    if (kicked.exchange(false) || !settings.get(qnd::setting::kicker)) return;
 
-    if (settings.boolForKey(QStringLiteral("sendAdminEmail"))) {
+    if (settings.get(qnd::setting::sendAdminEmail)) {
         QNDLog(QStringLiteral(
             "QND: watchdog - QND appears to have hung, trying to send admin email."));
         const bool sent =
@@ -57,7 +58,7 @@ void watchdog::watchDogTick() {
                          QStringLiteral("QND Admin Alert (Watchdog)"),
                          QStringLiteral("QND watchdog: QND appears to have hung; rebooting as a "
                                         "precautionary measure."),
-                         settings.stringForKey(QStringLiteral("Email1")));
+                         settings.get(qnd::setting::Email1));
         QNDLog(sent ? QStringLiteral("QND: watchdog - sent admin email. Terminating QND.")
                     : QStringLiteral("QND: watchdog - admin email failed. Terminating QND."));
     }

@@ -7,6 +7,7 @@
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 constexpr double kTemperatureThreshold_C = 0.08;
@@ -54,7 +55,7 @@ void AdaptiveSampling::debounce(bool beyond, std::int32_t& count, Reason reason)
 }
 
 void AdaptiveSampling::handleAdaptiveSampling(const WeatherReading& r) {
-    if (!defaults().boolForKey(QStringLiteral("AdaptiveSampleTimeCB"))) return;
+    if (!defaults().get(qnd::setting::AdaptiveSampleTimeCB)) return;
     const std::int32_t now = nowWholeSeconds();
     QMutexLocker lock(&mutex_);
     if (asOldWeather.timed_sample_taken) {
@@ -116,7 +117,7 @@ void AdaptiveSampling::reset_AS_lockout() {
 }
 
 int AdaptiveSampling::getSampleTimeInMinutes() const {
-    return defaults().integerForKey(QStringLiteral("SampleTime")) / 60;
+    return defaults().get(qnd::setting::SampleTime) / 60;
 }
 
 std::int32_t AdaptiveSampling::needToSample() const {

@@ -6,11 +6,12 @@
 
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycleHost.h"
 #include "core/stationhost/StationPlugInManager.h"
-#include "core/runtime/TimeBaseManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 #include "store/ReadingToStore.h"
 #include "store/WeatherAlgorithms.h"
@@ -42,24 +43,21 @@ qnd::Defaults& SamplingCycle::settings() const {
     return defaults_ ? *defaults_ : qnd::Defaults::standard();
 }
 
-QString SamplingCycle::locationKey(const char* format, int location) const {
-    return QString::fromLatin1(format).arg(location + 1);
-}
-
 QString SamplingCycle::decoderName(int location, int decoder) const {
-    static const char* const kKeys[kDecodersPerLocation] = {
-        "Location%1decoderName", "Location%1decoderName2", "Location%1decoderName3"};
-    return settings().stringForKey(locationKey(kKeys[decoder], location));
+    static constexpr qnd::setting::Family<QString> kKeys[kDecodersPerLocation] = {
+        qnd::setting::LocationdecoderName, qnd::setting::LocationdecoderName2,
+        qnd::setting::LocationdecoderName3};
+    return settings().get(kKeys[decoder](location + 1));
 }
 
 QString SamplingCycle::sourceAddress(int location, int decoder) const {
-    static const char* const kKeys[kDecodersPerLocation] = {"Location%1_URL", "Location%1_URL2",
-                                                            "Location%1_URL3"};
-    return settings().stringForKey(locationKey(kKeys[decoder], location));
+    static constexpr qnd::setting::Family<QString> kKeys[kDecodersPerLocation] = {
+        qnd::setting::Location_URL, qnd::setting::Location_URL2, qnd::setting::Location_URL3};
+    return settings().get(kKeys[decoder](location + 1));
 }
 
 bool SamplingCycle::locationInUse(int location) const {
-    return settings().boolForKey(locationKey("Location%1InUse", location));
+    return settings().get(qnd::setting::LocationInUse(location + 1));
 }
 
 void SamplingCycle::log(const QString& text) {
@@ -95,11 +93,11 @@ void SamplingCycle::startCycle() {
     if (fetching_weather_) return;
     fetching_weather_ = true;
     qnd::Defaults& s = settings();
-    if (s.integerForKey(QStringLiteral("docsVersion")) != kDocsVersion) {
+    if (s.get(qnd::setting::docsVersion) != kDocsVersion) {
         host_.checkReadManual();
-        s.setString(QStringLiteral("docsVersion"), QString::number(kDocsVersion));
+        s.set(qnd::setting::docsVersion, kDocsVersion);
     }
-    if (s.integerForKey(QStringLiteral("locationSet")) == 0) host_.checkLocationSet();
+    if (!s.get(qnd::setting::locationSet)) host_.checkLocationSet();
     get_weather(0);
 }
 
@@ -131,10 +129,9 @@ void SamplingCycle::get_weather(int step) {
     current_decoder_ = step % kDecodersPerLocation;
 
     qnd::Defaults& s = settings();
-    if (s.boolForKey(QStringLiteral("webPageMasterSwitch")) &&
-        s.integerForKey(QStringLiteral("webCamEnabled")) != 0 &&
-        s.integerForKey(QStringLiteral("webCamLocationMenu")) == current_location_ &&
-        !s.boolForKey(QStringLiteral("remoteWebCam"))) {
+    if (s.get(qnd::setting::webPageMasterSwitch) && s.get(qnd::setting::webCamEnabled) &&
+        s.get(qnd::setting::webCamLocationMenu) == current_location_ &&
+        !s.get(qnd::setting::remoteWebCam)) {
         host_.getWebVideoFrame();
     }
 
@@ -163,7 +160,7 @@ void SamplingCycle::get_weather(int step) {
     }
     host_.setLookupProgress(current_location_, true);
 
-    const QString name = s.stringForKey(locationKey("Location%1", current_location_));
+    const QString name = s.get(qnd::setting::Location(current_location_ + 1));
     const QString decoder = decoderName(current_location_, current_decoder_);
     if (decoder.isEmpty()) {
         tryBackupDecoder();
@@ -177,7 +174,7 @@ void SamplingCycle::get_weather(int step) {
     flags_.windspeed = false;
     flags_.rh = false;
 
-    if (s.integerForKey(QStringLiteral("HWLocation")) == current_location_) {
+    if (s.get(qnd::setting::HWLocation) == current_location_) {
         const QString fetching = tr("Fetching data from weather station...");
         logNoSpeech(fetching);
         host_.setStatusBarText(fetching);
@@ -244,7 +241,7 @@ bool SamplingCycle::checkStationReadiness(const SampleReading& reading) {
 
 void SamplingCycle::sendSensorFailureMail() {
     qnd::Defaults& s = settings();
-    if (!s.boolForKey(QStringLiteral("sendAdminEmail"))) return;
+    if (!s.get(qnd::setting::sendAdminEmail)) return;
     const double t = now();
     if (!(t - last_sensor_email_time_ > kSensorMailInterval_s)) return;
     // The day starts now even when nothing named below is missing.
@@ -265,8 +262,8 @@ void SamplingCycle::sendSensorFailureMail() {
     name(flags_.internal_temperature, "internal temperature");
     name(flags_.internal_humidity, "internal humidity");
     if (!missing) return;
-    const bool sent = host_.sendEmail(tr("QND Admin Alert (Sensor Failure)"), body,
-                                      s.stringForKey(QStringLiteral("Email1")));
+    const bool sent =
+        host_.sendEmail(tr("QND Admin Alert (Sensor Failure)"), body, s.get(qnd::setting::Email1));
     QNDLog(sent ? QStringLiteral("QND: Sensor failure admin email sent.")
                 : QStringLiteral("QND: Sensor failure admin email failed."));
 }

@@ -81,7 +81,6 @@ public:
 
 private:
     qnd::Defaults& settings() const;
-    QString locationKey(const char* format, int location) const;
     QString decoderName(int location, int decoder) const;
     QString sourceAddress(int location, int decoder) const;
     bool locationInUse(int location) const;

@@ -5,12 +5,9 @@
 
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
-
-const QString kDriverKey = QStringLiteral("stationDriverName1");
-const QString kPortKey = QStringLiteral("stationCommsPort1");
-const QString kAddressKey = QStringLiteral("stationIPAddress1");
 
 QString windowText(const char* text) {
     return QCoreApplication::translate("CommsSetupWindow", text);
@@ -37,13 +34,13 @@ QStringList CommsSetupModel::systemSerialPorts() {
 
 bool CommsSetupModel::checkStationCommsSetup(const qnd::Defaults& settings) {
     // A network station has no serial port: its address alone is a complete set-up.
-    return !settings.stringForKey(kPortKey).isEmpty() ||
-           !settings.stringForKey(kAddressKey).isEmpty();
+    return !settings.get(qnd::setting::stationCommsPort1).isEmpty() ||
+           !settings.get(qnd::setting::stationIPAddress1).isEmpty();
 }
 
 void CommsSetupModel::forgetStationCommsSetup(qnd::Defaults& settings) {
-    settings.setString(kPortKey, QString());
-    settings.setString(kAddressKey, QString());
+    settings.set(qnd::setting::stationCommsPort1, QString());
+    settings.set(qnd::setting::stationIPAddress1, QString());
 }
 
 qnd::Defaults& CommsSetupModel::settings() const {
@@ -53,7 +50,7 @@ qnd::Defaults& CommsSetupModel::settings() const {
 bool CommsSetupModel::setupComms() {
     ports_ = lister_();
     drivers_ = host_.getNamesOfDrivers();
-    address_ = settings().stringForKey(kAddressKey);
+    address_ = settings().get(qnd::setting::stationIPAddress1);
     portPath_ = ports_.value(0);
     selected_ = 0;
     return handleStationChange();
@@ -103,9 +100,9 @@ bool CommsSetupModel::test() {
 
 bool CommsSetupModel::done() {
     qnd::Defaults& s = settings();
-    s.setString(kDriverKey, driverName());
-    s.setString(kPortKey, portPath_.trimmed());
-    s.setString(kAddressKey, address_.trimmed());
+    s.set(qnd::setting::stationDriverName1, driverName());
+    s.set(qnd::setting::stationCommsPort1, portPath_.trimmed());
+    s.set(qnd::setting::stationIPAddress1, address_.trimmed());
     const bool found = testConnection();
     setResultText(QString());
     return found;

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 QString tr(const char* text) {
@@ -34,11 +35,11 @@ QString StationCommsFailure::failureLine2() {
 
 void StationCommsFailure::setHWCommsFail() {
     qnd::Defaults& settings = defaults();
-    const bool openItem = settings.boolForKey(QStringLiteral("CFUserItemCB"));
-    const QString itemPath = settings.stringForKey(QStringLiteral("CFUserItemPath"));
-    const bool playSound = settings.boolForKey(QStringLiteral("CFPlaySoundCB"));
-    const QString soundPath = settings.stringForKey(QStringLiteral("CFSoundFilePath"));
-    const int repeat = settings.integerForKey(QStringLiteral("CFSoundRepeatInSecs"));
+    const bool openItem = settings.get(qnd::setting::CFUserItemCB);
+    const QString itemPath = settings.get(qnd::setting::CFUserItemPath);
+    const bool playSound = settings.get(qnd::setting::CFPlaySoundCB);
+    const QString soundPath = settings.get(qnd::setting::CFSoundFilePath);
+    const int repeat = settings.get(qnd::setting::CFSoundRepeatInSecs);
 
     QMutexLocker lock(&mutex_);
     if (!first_comms_fail_run) {

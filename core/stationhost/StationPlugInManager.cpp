@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -309,7 +310,7 @@ void StationPlugInManager::announceStaleChange(bool stale) {
                          "QND will not update data***")
                     : tr("StationPlugInManager: Data from station is now valid (comms failure "
                          "restored)."));
-    const QString address = qnd::Defaults::standard().stringForKey(QStringLiteral("Email1"));
+    const QString address = qnd::Defaults::standard().get(qnd::setting::Email1);
     const bool sent = mail_ && mail_->sendEmail(tr(stale ? kStaleSubject : kClearedSubject),
                                                 tr(stale ? kStaleBody : kClearedBody), address);
     QNDLog(sent ? QStringLiteral("QND: Sent station stale data problem email")
@@ -652,7 +653,7 @@ void StationPlugInManager::logString(const QString& text) {
 }
 
 bool StationPlugInManager::sendAdminEmail(const QString& body, const QString& subject) {
-    const QString address = qnd::Defaults::standard().stringForKey(QStringLiteral("Email1"));
+    const QString address = qnd::Defaults::standard().get(qnd::setting::Email1);
     return mail_ && mail_->sendEmail(subject, body, address);
 }
 

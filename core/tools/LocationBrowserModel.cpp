@@ -1,6 +1,7 @@
 #include "core/tools/LocationBrowserModel.h"
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 LocationBrowserModel::LocationBrowserModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -23,13 +24,14 @@ void LocationBrowserModel::setupCheckboxes(int whichLocation, const qnd::Default
     };
     std::array<Source, 3> stored;
     if (whichLocation >= 0 && whichLocation <= 2) {
-        const QString n = QString::number(whichLocation + 1);
-        auto read = [&](const char* pattern) {
-            return defaults.stringForKey(QString::fromLatin1(pattern).arg(n));
-        };
-        stored[0] = {read("Location%1_URL"), read("Location%1decoderName")};
-        stored[1] = {read("Location%1_URL2"), read("Location%1decoderName2")};
-        stored[2] = {read("Location%1_URL3"), read("Location%1decoderName3")};
+        namespace setting = qnd::setting;
+        const int n = whichLocation + 1;
+        stored[0] = {defaults.get(setting::Location_URL(n)),
+                     defaults.get(setting::LocationdecoderName(n))};
+        stored[1] = {defaults.get(setting::Location_URL2(n)),
+                     defaults.get(setting::LocationdecoderName2(n))};
+        stored[2] = {defaults.get(setting::Location_URL3(n)),
+                     defaults.get(setting::LocationdecoderName3(n))};
     } else {
         // No location: no stored source matches any row.
         return;

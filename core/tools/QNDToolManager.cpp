@@ -14,6 +14,7 @@
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ bool QNDToolManager::isKickerRunning() const {
 }
 
 void QNDToolManager::launchKicker() {
-    if (!qnd::Defaults::standard().boolForKey(QStringLiteral("kicker"))) return;
+    if (!qnd::Defaults::standard().get(qnd::setting::kicker)) return;
     if (isKickerRunning()) return;
     log().do_log_entry(tr("Launching kicker"));
     QNDLog(QStringLiteral("Launching QND kicker"));

@@ -4,12 +4,13 @@
 #include <QStringList>
 
 #include "core/log/ConsoleTrace.h"
-#include "core/tools/DecoderOutput.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/MailService.h"
-#include "core/tools/QNDToolManager.h"
 #include "core/runtime/TimeBaseManager.h"
+#include "core/tools/DecoderOutput.h"
+#include "core/tools/QNDToolManager.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -175,15 +176,13 @@ void ToolManagerDataLookup::toolTimedOut() {
 
     qnd::Defaults& defaults = qnd::Defaults::standard();
     // Tools often overrun while the network comes back after a wake-up: no mail then.
-    if (!timeBase().isWakeUpTimerRunning() &&
-        defaults.boolForKey(QStringLiteral("sendAdminEmail"))) {
+    if (!timeBase().isWakeUpTimerRunning() && defaults.get(qnd::setting::sendAdminEmail)) {
         const QString body =
             tr("ToolManager: Possible problem, a decoder has timed out whilst fetching the "
                "weather! If you receive more of these messages please check QND.") +
             QStringLiteral("\n\nTool Name: ") + toolName_;
-        const bool sent =
-            mail_ && mail_->sendEmail(tr("QND Admin Alert1"), body,
-                                      defaults.stringForKey(QStringLiteral("Email1")));
+        const bool sent = mail_ && mail_->sendEmail(tr("QND Admin Alert1"), body,
+                                                    defaults.get(qnd::setting::Email1));
         if (sent) log().do_log_entry(tr("ToolManager: Admin alert sent to email address 1."));
     }
     stopTimer();

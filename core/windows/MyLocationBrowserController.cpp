@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* controller,
                                                          QWidget* parent, qnd::Defaults* settings)
@@ -39,7 +40,7 @@ MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* 
     layout->addLayout(buttons);
 
     const QByteArray frame =
-        QByteArray::fromBase64(defaults().stringForKey(QString::fromLatin1(kFrameName)).toLatin1());
+        QByteArray::fromBase64(defaults().get(qnd::setting::LocationBrowserFrame).toLatin1());
     if (frame.isEmpty() || !restoreGeometry(frame)) resize(520, 320);
 }
 
@@ -50,8 +51,8 @@ qnd::Defaults& MyLocationBrowserController::defaults() const {
 }
 
 void MyLocationBrowserController::saveFrame() {
-    defaults().setString(QString::fromLatin1(kFrameName),
-                         QString::fromLatin1(saveGeometry().toBase64()));
+    defaults().set(qnd::setting::LocationBrowserFrame,
+                   QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void MyLocationBrowserController::showLocations(const QList<DecoderPlace>& locations,

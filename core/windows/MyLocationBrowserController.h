@@ -23,9 +23,6 @@ class Defaults;
 class MyLocationBrowserController final : public QDialog, public LocationBrowser {
     Q_OBJECT
 public:
-    /// The settings key the window's frame is kept under.
-    static constexpr const char* kFrameName = "Location Browser Frame";
-
     /// `settings` null: the program's shared settings.
     explicit MyLocationBrowserController(LocationBrowserClient* controller,
                                          QWidget* parent = nullptr,

@@ -170,11 +170,10 @@ void HWSetupWindowNetLoggerDriver::awakeFromNib() {
         statusText->setText(localText("Invalid Archive Interval Set In Station!"));
     }
 
-    setHardwareClockCB->setChecked(
-        defaults().boolForKey(QLatin1String(settings::kSetHardwareClock)));
-    powerEmailCB->setChecked(defaults().boolForKey(QLatin1String(settings::kSendPowerEmail)));
-    deleteLog->setChecked(defaults().boolForKey(QLatin1String(settings::kDeleteLog)));
-    shareWL->setChecked(defaults().boolForKey(QLatin1String(settings::kShareLogger)));
+    setHardwareClockCB->setChecked(defaults().get(settings::kSetHardwareClock));
+    powerEmailCB->setChecked(defaults().get(settings::kSendPowerEmail));
+    deleteLog->setChecked(defaults().get(settings::kDeleteLog));
+    shareWL->setChecked(defaults().get(settings::kShareLogger));
 
     show();
     const QString status = statusText->text();
@@ -245,7 +244,7 @@ void HWSetupWindowNetLoggerDriver::setupDataLogger(int index) {
 void HWSetupWindowNetLoggerDriver::sheetArchivePeriodEnd(bool confirmed) {
     if (confirmation_) confirmation_->close();
     if (!confirmed) return;
-    defaults().setInteger(QLatin1String(settings::kStationArchiveInterval), sentMins);
+    defaults().set(settings::kStationArchiveInterval, sentMins);
     statusText->setText(localText("Changing data-log period..."));
     statusSpinner->setVisible(true);
     bool changed = false;
@@ -256,7 +255,7 @@ void HWSetupWindowNetLoggerDriver::sheetArchivePeriodEnd(bool confirmed) {
         statusText->setText(localText("Failed to change data-log period."));
         return;
     }
-    defaults().setInteger(QLatin1String(settings::kArchivePeriod), sentMins);
+    defaults().set(settings::kArchivePeriod, sentMins);
     if (sentMins <= 1) {
         statusText->setText(localText("Data-log period changed to 1 minute."));
     } else {
@@ -266,7 +265,7 @@ void HWSetupWindowNetLoggerDriver::sheetArchivePeriodEnd(bool confirmed) {
 }
 
 void HWSetupWindowNetLoggerDriver::setClock(bool on) {
-    defaults().setBool(QLatin1String(settings::kSetHardwareClock), on);
+    defaults().set(settings::kSetHardwareClock, on);
     if (!on) return;
     statusText->setText(localText("Setting station clock..."));
     statusText->repaint();
@@ -275,7 +274,7 @@ void HWSetupWindowNetLoggerDriver::setClock(bool on) {
 }
 
 void HWSetupWindowNetLoggerDriver::setPowerEmail(bool on) {
-    defaults().setBool(QLatin1String(settings::kSendPowerEmail), on);
+    defaults().set(settings::kSendPowerEmail, on);
 }
 
 void HWSetupWindowNetLoggerDriver::testPower() {
@@ -290,11 +289,11 @@ void HWSetupWindowNetLoggerDriver::showChannelNames() {
 }
 
 void HWSetupWindowNetLoggerDriver::handleDeleteLog(bool on) {
-    defaults().setBool(QLatin1String(settings::kDeleteLog), on);
+    defaults().set(settings::kDeleteLog, on);
 }
 
 void HWSetupWindowNetLoggerDriver::handleShareWL(bool on) {
-    defaults().setBool(QLatin1String(settings::kShareLogger), on);
+    defaults().set(settings::kShareLogger, on);
 }
 
 }  // namespace nlgr

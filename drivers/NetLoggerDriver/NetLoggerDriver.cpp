@@ -63,12 +63,9 @@ constexpr int kValidPeriods[] = {1, 5, 10, 15, 30, 60, 120};
 constexpr char kAdviceSubject[] = "QND: Station Driver advice.";
 constexpr char kFailureSubject[] = "!!!QND: Station Driver FAILURE!!!";
 
-bool setting(const char* key) {
-    return qnd::Defaults::standard().boolForKey(QString::fromLatin1(key));
-}
-
-QString settingText(const char* key) {
-    return qnd::Defaults::standard().stringForKey(QString::fromLatin1(key));
+template <typename T>
+T setting(const qnd::setting::Key<T>& key) {
+    return qnd::Defaults::standard().get(key);
 }
 
 bool startsWithAck(const QByteArray& reply) {
@@ -139,7 +136,7 @@ void NetLoggerDriver::sleep() {
 
 void NetLoggerDriver::awake() {
     // The address is read again: the user may have changed it while we slept.
-    DavisFileDescriptor.store(comms_.initPort(settingText(nlgr::settings::kAddress)));
+    DavisFileDescriptor.store(comms_.initPort(setting(nlgr::settings::kAddress)));
 }
 
 void NetLoggerDriver::prepareToRun() {
@@ -633,7 +630,7 @@ void NetLoggerDriver::failurePath() {
 
 std::int32_t NetLoggerDriver::resetSLABS() {
     comms_.MyCloseDavisSerialPort(DavisFileDescriptor.load());
-    DavisFileDescriptor.store(comms_.initPort(settingText(nlgr::settings::kAddress)));
+    DavisFileDescriptor.store(comms_.initPort(setting(nlgr::settings::kAddress)));
     return DavisFileDescriptor.load() < 0 ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "drivers/NetLoggerDriver/NetLoggerSettings.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "platform/CFormat.h"
 #include "platform/Defaults.h"
@@ -36,7 +37,7 @@ NetLoggerPowerWatch::NetLoggerPowerWatch(StationPlugInManagerAPI*& host, Localis
     : host_(host), localise_(std::move(localise)) {}
 
 bool NetLoggerPowerWatch::sendPowerEmailSetting() {
-    return qnd::Defaults::standard().boolForKey(QStringLiteral("SendPowerEmail"));
+    return qnd::Defaults::standard().get(nlgr::settings::kSendPowerEmail);
 }
 
 void NetLoggerPowerWatch::check(std::uint8_t& battery, float& volts) {

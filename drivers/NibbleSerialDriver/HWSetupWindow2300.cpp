@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "drivers/NibbleSerialDriver/NibbleSerialSettingKeys.h"
 #include "platform/Defaults.h"
 
 namespace {
@@ -19,13 +20,10 @@ namespace {
 constexpr int kPauseRequests = 5;
 constexpr int kChangeAttempts = 3;
 
-const QString kDeleteLogKey = QStringLiteral("DeleteLog");
-const QString kRainMultiplierKey = QStringLiteral("WS2300RainMultiplier");
-const QString kStationArchiveIntervalKey = QStringLiteral("StationArchiveInterval");
-const QString kArchivePeriodKey = QStringLiteral("ArchivePeriod");
+namespace settings = ws2300::settings;
 
 double storedRainMultiplier() {
-    const double m = qnd::Defaults::standard().doubleForKey(kRainMultiplierKey);
+    const double m = qnd::Defaults::standard().get(settings::kRainMultiplier);
     return m == 0.0 ? 1.0 : m;
 }
 
@@ -114,7 +112,7 @@ void HWSetupWindow2300::awakeFromNib() {
 
     {
         const QSignalBlocker quiet(deleteLog);
-        deleteLog->setChecked(qnd::Defaults::standard().boolForKey(kDeleteLogKey));
+        deleteLog->setChecked(qnd::Defaults::standard().get(settings::kDeleteLog));
     }
     rainCollectorMultiplier->setText(QLocale().toString(storedRainMultiplier()));
 
@@ -149,7 +147,7 @@ void HWSetupWindow2300::sheetArchivePeriodEnd(QMessageBox* sheet, int returnCode
     if (sheet) sheet->close();
     if (returnCode != 1 || !myController) return;
     const int m = sentMins;
-    qnd::Defaults::standard().setInteger(kStationArchiveIntervalKey, m);
+    qnd::Defaults::standard().set(settings::kStationArchiveInterval, m);
 
     showStatus(myController->localisedText("Changing data-log period..."));
     setSpinning(true);
@@ -160,7 +158,7 @@ void HWSetupWindow2300::sheetArchivePeriodEnd(QMessageBox* sheet, int returnCode
     setSpinning(false);
 
     if (changed) {
-        qnd::Defaults::standard().setInteger(kArchivePeriodKey, m);
+        qnd::Defaults::standard().set(settings::kArchivePeriod, m);
         showStatus(
             m > 1 ? myController->localisedText("Data-log period changed to %1 minutes.").arg(m)
                   : myController->localisedText("Data-log period changed to 1 minute."));
@@ -170,14 +168,14 @@ void HWSetupWindow2300::sheetArchivePeriodEnd(QMessageBox* sheet, int returnCode
 }
 
 void HWSetupWindow2300::handleDeleteLog(bool checked) {
-    qnd::Defaults::standard().setBool(kDeleteLogKey, checked);
+    qnd::Defaults::standard().set(settings::kDeleteLog, checked);
 }
 
 void HWSetupWindow2300::handleRainMultiplier() {
     bool ok = false;
     double m = QLocale().toDouble(rainCollectorMultiplier->text().trimmed(), &ok);
     if (!ok || m == 0.0) m = 1.0;
-    qnd::Defaults::standard().setDouble(kRainMultiplierKey, m);
+    qnd::Defaults::standard().set(settings::kRainMultiplier, m);
 }
 
 void HWSetupWindow2300::handleCancel() {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "drivers/NibbleSerialDriver/NibbleSerialDriver.h"
+#include "drivers/NibbleSerialDriver/NibbleSerialSettingKeys.h"
 #include "drivers/NibbleSerialDriver/WS2300Console.h"
 #include "drivers/NibbleSerialDriver/WS2300Protocol.h"
 #include "platform/Defaults.h"
@@ -98,7 +99,7 @@ double NibbleSerialDriver::rel_pressure() {
 }
 
 double NibbleSerialDriver::rainMultiplier() {
-    const double m = qnd::Defaults::standard().doubleForKey(QStringLiteral("WS2300RainMultiplier"));
+    const double m = qnd::Defaults::standard().get(ws2300::settings::kRainMultiplier);
     return m == 0.0 ? 1.0 : m;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -220,8 +221,8 @@ StationDriverSkeleton::CommsResetTexts StationDriverSkeleton::commsResetTexts() 
 }
 
 QString StationDriverSkeleton::commsResetPath() const {
-    return qnd::Defaults::standard().stringForKey(
-        isIPBased() ? QStringLiteral("stationIPAddress1") : QStringLiteral("stationCommsPort1"));
+    return qnd::Defaults::standard().get(isIPBased() ? qnd::setting::stationIPAddress1
+                                                     : qnd::setting::stationCommsPort1);
 }
 
 void StationDriverSkeleton::waitSeconds(double seconds) {
@@ -308,7 +309,7 @@ void StationDriverSkeleton::startUpdateThread() {
 }
 
 void StationDriverSkeleton::checkDeleteLog() {
-    if (!qnd::Defaults::standard().boolForKey(QStringLiteral("DeleteLog"))) return;
+    if (!qnd::Defaults::standard().get(qnd::setting::DeleteLog)) return;
     for (int i = 0; i < kDeleteLogTries; ++i) {
         if (clearStationLog()) return;
     }

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
-float colourPart(qnd::Defaults& defaults, const char* key) {
-    const float v = defaults.floatForKey(QLatin1String(key));
+float colourPart(qnd::Defaults& defaults, const qnd::setting::Key<float>& key) {
+    const float v = defaults.get(key);
     if (!std::isfinite(v)) return 1.0f;
     return std::clamp(v, 0.0f, 1.0f);
 }
@@ -17,14 +18,15 @@ float colourPart(qnd::Defaults& defaults, const char* key) {
 
 GaugeLook GaugeLook::fromDefaults(qnd::Defaults& defaults) {
     GaugeLook look;
-    look.background = QColor::fromRgbF(colourPart(defaults, "gaugeBackgroundColourRed"),
-                                       colourPart(defaults, "gaugeBackgroundColourGreen"),
-                                       colourPart(defaults, "gaugeBackgroundColourBlue"), 1.0f);
-    look.shadows = defaults.boolForKey(QStringLiteral("GaugeShadowsCB"));
-    look.solarShadows = defaults.integerForKey(QStringLiteral("GaugeShadowsCB")) != 0;
-    look.blueThermometers = defaults.boolForKey(QStringLiteral("blueThermometersCB"));
-    look.fahrenheit = defaults.integerForKey(QStringLiteral("temperatureUnitsMenu")) == 1;
-    look.liveWindVector = defaults.boolForKey(QStringLiteral("LiveWindVectorCB"));
+    look.background =
+        QColor::fromRgbF(colourPart(defaults, qnd::setting::gaugeBackgroundColourRed),
+                         colourPart(defaults, qnd::setting::gaugeBackgroundColourGreen),
+                         colourPart(defaults, qnd::setting::gaugeBackgroundColourBlue), 1.0f);
+    look.shadows = defaults.get(qnd::setting::GaugeShadowsCB);
+    look.solarShadows = defaults.getAs<int>(qnd::setting::GaugeShadowsCB) != 0;
+    look.blueThermometers = defaults.get(qnd::setting::blueThermometersCB);
+    look.fahrenheit = defaults.get(qnd::setting::temperatureUnitsMenu) == 1;
+    look.liveWindVector = defaults.get(qnd::setting::LiveWindVectorCB);
     return look;
 }
 

@@ -27,6 +27,7 @@
 #include "gauges/panel/WindSpeedDial.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/WeatherAlgorithms.h"
 
 using PanelLayout::Dial;
@@ -114,7 +115,7 @@ currentConditionsView::currentConditionsView(Setup setup)
     {
         QMutexLocker lock(&drawMutex_);
         initInstrumentsLocked();
-        frame_.show_solar = defaults_.boolForKey(QStringLiteral("ShowSolar"));
+        frame_.show_solar = defaults_.get(qnd::setting::ShowSolar);
         image_ = QImage(PanelLayout::frameSize(frame_.show_solar), kImageFormat);
         image_.fill(Qt::white);
     }
@@ -373,13 +374,13 @@ void currentConditionsView::initInstruments() {
 }
 
 void currentConditionsView::initInstrumentsLocked() {
-    const auto top = [&](const char* unitsKey) {
-        return defaults_.integerForKey(QLatin1String(unitsKey)) == 0
-                   ? static_cast<float>(defaults_.integerForKey(QStringLiteral("tempGaugeMaxC")))
-                   : defaults_.floatForKey(QStringLiteral("tempGaugeMaxF"));
+    const auto top = [&](const qnd::setting::Key<int>& unitsKey) {
+        return defaults_.get(unitsKey) == 0
+                   ? static_cast<float>(defaults_.get(qnd::setting::tempGaugeMaxC))
+                   : defaults_.get(qnd::setting::tempGaugeMaxF);
     };
-    const float temperatureTop = top("temperatureUnitsMenu");
-    const float dewpointTop = top("dewpointUnitsMenu");
+    const float temperatureTop = top(qnd::setting::temperatureUnitsMenu);
+    const float dewpointTop = top(qnd::setting::dewpointUnitsMenu);
     const auto scaleTop = [&](Thermometer t) {
         switch (t) {
             case Thermometer::OutsideHumidity:

@@ -15,6 +15,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 #include "store/QueryDates.h"
 #include "store/StatsHost.h"
@@ -25,8 +26,6 @@ namespace {
 QString tr(const char* text) {
     return QCoreApplication::translate("QueryDialog", text);
 }
-
-const QString kFrameKey = QStringLiteral("QueryDialog Frame");
 
 QComboBox* quantityMenu(QWidget* parent) {
     auto* menu = new QComboBox(parent);
@@ -63,7 +62,7 @@ QueryDialog::QueryDialog(StatsManager& statsManager, StatsHost& controller, qnd:
 
     locationMenu_ = new QComboBox(this);
     for (int location = 0; location < 3; ++location) {
-        const QString name = defaults_.stringForKey(QStringLiteral("Location%1").arg(location + 1));
+        const QString name = defaults_.get(qnd::setting::Location(location + 1));
         locationMenu_->addItem(name.isEmpty() ? tr("Location %1").arg(location + 1) : name);
     }
     dateMenu_ = new QComboBox(this);
@@ -101,7 +100,8 @@ QueryDialog::QueryDialog(StatsManager& statsManager, StatsHost& controller, qnd:
     connect(dateMenu_, &QComboBox::activated, this, &QueryDialog::dateMenuAction);
 
     // The window as loaded: its frame as last left, the last 24 hours, fixed dates.
-    const QByteArray frame = QByteArray::fromBase64(defaults_.stringForKey(kFrameKey).toLatin1());
+    const QByteArray frame =
+        QByteArray::fromBase64(defaults_.get(qnd::setting::QueryDialogFrame).toLatin1());
     if (!frame.isEmpty()) restoreGeometry(frame);
     qSetDateFromindex(0, false);
     qSetDateFromindex(1440, true);
@@ -112,7 +112,7 @@ QueryDialog::QueryDialog(StatsManager& statsManager, StatsHost& controller, qnd:
 QueryDialog::~QueryDialog() = default;
 
 void QueryDialog::hideEvent(QHideEvent* event) {
-    defaults_.setString(kFrameKey, QString::fromLatin1(saveGeometry().toBase64()));
+    defaults_.set(qnd::setting::QueryDialogFrame, QString::fromLatin1(saveGeometry().toBase64()));
     QDialog::hideEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/windows/QueryDialog.h"
 
 StatsWindow::StatsWindow(std::function<void()> requestStatsString, qnd::Defaults& defaults,
@@ -62,6 +63,6 @@ void StatsWindow::query() {
 }
 
 void StatsWindow::closeEvent(QCloseEvent* event) {
-    defaults_.setString(QStringLiteral("StatsWinOpen"), QStringLiteral("NO"));
+    defaults_.set(qnd::setting::StatsWinOpen, false);
     event->accept();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "support/TestSupport.h"
 
@@ -193,6 +194,51 @@ TEST(Defaults, StoredNumbersKeepTheirValue) {
             EXPECT_EQ(reopened.doubleForKey(key), c.value.toDouble());
         }
     }
+}
+
+// A typed key stores its value in the file's form and reads it back by its type's
+// rules, the same after the file is read again; a family's member is its own key.
+TEST(Defaults, TypedKeysStoreAndReadAsTheirType) {
+    using qnd::setting::Family;
+    using qnd::setting::Key;
+    constexpr Key<bool> flag{"flag"};
+    constexpr Key<int> period{"period"};
+    constexpr Key<double> rate{"rate"};
+    constexpr Key<float> alpha{"alpha"};
+    constexpr Key<QString> name{"name"};
+    constexpr Family<bool> inUse{"Place%1InUse"};
+    EXPECT_EQ(inUse(2).name(), "Place2InUse");
+    EXPECT_EQ(period.name(), "period");
+
+    const QString file = freshFile();
+    {
+        qnd::Defaults d(file);
+        d.set(flag, true);
+        d.set(period, 600);
+        d.set(rate, 2.5);
+        d.set(alpha, 0.8f);
+        d.set(name, QStringLiteral("Oslo, Norway"));
+        d.set(inUse(2), false);
+        ASSERT_TRUE(d.synchronize());
+    }
+    qnd::Defaults d(file);
+    const std::pair<const char*, const char*> stored[] = {
+        {"flag", "YES"},  {"period", "600"},        {"rate", "2.5"},
+        {"alpha", "0.8"}, {"name", "Oslo, Norway"}, {"Place2InUse", "NO"}};
+    for (const auto& [key, text] : stored) EXPECT_EQ(d.stringForKey(key), text) << key;
+    EXPECT_TRUE(d.get(flag));
+    EXPECT_EQ(d.get(period), 600);
+    EXPECT_EQ(d.get(rate), 2.5);
+    EXPECT_EQ(d.get(alpha), 0.8f);
+    EXPECT_EQ(d.get(name), "Oslo, Norway");
+    EXPECT_FALSE(d.get(inUse(2)));
+    EXPECT_FALSE(d.get(inUse(1)));  // never stored, never registered
+
+    // Texts the user wrote by hand read by the key's type.
+    d.setString(QStringLiteral("period"), QStringLiteral("30.7"));
+    d.setString(QStringLiteral("flag"), QStringLiteral("0"));
+    EXPECT_EQ(d.get(period), 30);
+    EXPECT_FALSE(d.get(flag));
 }
 
 // ---- A settings file that is not settings --------------------------------------

@@ -601,7 +601,7 @@ TEST_F(ArchiveDownload, TimeBeyondTheNewestRecordFetchesTheNewerRecords) {
 
 TEST_F(ArchiveDownload, LogIsClearedAfterADownloadWhenAsked) {
     startConsole(12);
-    qnd::Defaults::standard().setBool(QString::fromLatin1(nlgr::settings::kDeleteLog), true);
+    qnd::Defaults::standard().setBool(nlgr::settings::kDeleteLog.name(), true);
     ASSERT_TRUE(ask(QTime(11, 0)));
     EXPECT_EQ(sim_.stat(QStringLiteral("clrlog")), 1);
     EXPECT_EQ(sim_.stat(QStringLiteral("records")), 0);

@@ -55,8 +55,7 @@ TEST_F(ConsoleCommands, RainCollectorFromTheSetupByte) {
 
 TEST_F(ConsoleCommands, OverrideSettingAsksTheConsoleNothing) {
     startSim({QStringLiteral("--rain-collector"), QStringLiteral("0.1mm")});
-    qnd::Defaults::standard().setBool(QString::fromLatin1(nlgr::settings::kRainCollectorOverride),
-                                      true);
+    qnd::Defaults::standard().setBool(nlgr::settings::kRainCollectorOverride.name(), true);
     driver();
     driver_->getRainCollectorUnits();
     EXPECT_EQ(driver_->rainCollectorType(), 0);

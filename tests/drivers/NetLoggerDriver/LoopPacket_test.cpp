@@ -63,8 +63,7 @@ protected:
         console_ = std::make_unique<ScriptedConsole>();
         console_->answer("EEBRD 2D 1", QByteArray::fromHex("060a") + QByteArray(2, '\0'));
         serve(knownPacket().reply());
-        qnd::Defaults::standard().setString(QString::fromLatin1(nlgr::settings::kAddress),
-                                            console_->address());
+        qnd::Defaults::standard().setString(nlgr::settings::kAddress.name(), console_->address());
         driver(console_->address());
     }
     void serve(const QByteArray& reply) { console_->answer("LOOP 1", reply); }

@@ -109,37 +109,36 @@ void ScriptedConsole::send(int client, const QList<Piece>& pieces) {
 // --- Settings --------------------------------------------------------------------------
 
 namespace {
-const char* const kTouchedKeys[] = {
-    nlgr::settings::kAddress,
-    nlgr::settings::kShareLogger,
-    nlgr::settings::kSetHardwareClock,
-    nlgr::settings::kSendPowerEmail,
-    nlgr::settings::kSendAdminEmail,
-    nlgr::settings::kDontSendWind,
-    nlgr::settings::kRainCollectorOverride,
-    nlgr::settings::kDeleteLog,
-    nlgr::settings::kStationArchiveInterval,
-    nlgr::settings::kArchivePeriod,
+const QString kTouchedKeys[] = {
+    nlgr::settings::kAddress.name(),
+    nlgr::settings::kShareLogger.name(),
+    nlgr::settings::kSetHardwareClock.name(),
+    nlgr::settings::kSendPowerEmail.name(),
+    nlgr::settings::kSendAdminEmail.name(),
+    nlgr::settings::kDontSendWind.name(),
+    nlgr::settings::kRainCollectorOverride.name(),
+    nlgr::settings::kDeleteLog.name(),
+    nlgr::settings::kStationArchiveInterval.name(),
+    nlgr::settings::kArchivePeriod.name(),
 };
 }  // namespace
 
 void registerDriverDefaults() {
     qnd::Defaults::standard().registerDefaults({
-        {QString::fromLatin1(nlgr::settings::kAddress), QString()},
-        {QString::fromLatin1(nlgr::settings::kShareLogger), QStringLiteral("NO")},
-        {QString::fromLatin1(nlgr::settings::kSetHardwareClock), QStringLiteral("NO")},
-        {QString::fromLatin1(nlgr::settings::kSendPowerEmail), QStringLiteral("YES")},
-        {QString::fromLatin1(nlgr::settings::kSendAdminEmail), QStringLiteral("YES")},
-        {QString::fromLatin1(nlgr::settings::kDontSendWind), QStringLiteral("NO")},
-        {QString::fromLatin1(nlgr::settings::kDeleteLog), QStringLiteral("NO")},
-        {QString::fromLatin1(nlgr::settings::kStationArchiveInterval), QStringLiteral("1")},
-        {QString::fromLatin1(nlgr::settings::kArchivePeriod), QStringLiteral("60")},
+        {nlgr::settings::kAddress.name(), QString()},
+        {nlgr::settings::kShareLogger.name(), QStringLiteral("NO")},
+        {nlgr::settings::kSetHardwareClock.name(), QStringLiteral("NO")},
+        {nlgr::settings::kSendPowerEmail.name(), QStringLiteral("YES")},
+        {nlgr::settings::kSendAdminEmail.name(), QStringLiteral("YES")},
+        {nlgr::settings::kDontSendWind.name(), QStringLiteral("NO")},
+        {nlgr::settings::kDeleteLog.name(), QStringLiteral("NO")},
+        {nlgr::settings::kStationArchiveInterval.name(), QStringLiteral("1")},
+        {nlgr::settings::kArchivePeriod.name(), QStringLiteral("60")},
     });
 }
 
 void clearStoredDriverSettings() {
-    for (const char* key : kTouchedKeys)
-        qnd::Defaults::standard().removeObject(QString::fromLatin1(key));
+    for (const QString& key : kTouchedKeys) qnd::Defaults::standard().removeObject(key);
 }
 
 QStringList frozenConsole(const QString& start) {
@@ -163,8 +162,7 @@ void NetLoggerTest::TearDown() {
 
 void NetLoggerTest::startSim(const QStringList& extra) {
     ASSERT_TRUE(sim_.start(frozenConsole() + extra)) << qPrintable(sim_.errorText());
-    qnd::Defaults::standard().setString(QString::fromLatin1(nlgr::settings::kAddress),
-                                        sim_.address());
+    qnd::Defaults::standard().setString(nlgr::settings::kAddress.name(), sim_.address());
 }
 
 void NetLoggerTest::control(const QString& line) {

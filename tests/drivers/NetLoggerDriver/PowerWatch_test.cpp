@@ -57,12 +57,12 @@ TEST_F(PowerWatch, BatteryByteChangesAreMailedAndLogged) {
 }
 
 TEST_F(PowerWatch, BatteryChangesWithoutPowerMailsAreNotedSilently) {
-    qnd::Defaults::standard().setBool(QString::fromLatin1(nlgr::settings::kSendPowerEmail), false);
+    qnd::Defaults::standard().setBool(nlgr::settings::kSendPowerEmail.name(), false);
     watch_.checkTXBattStatus(0x80);
     EXPECT_TRUE(host_.mails.isEmpty());
     EXPECT_TRUE(host_.logs.isEmpty());
     // The change was noted: the same byte with mails back on is no change.
-    qnd::Defaults::standard().setBool(QString::fromLatin1(nlgr::settings::kSendPowerEmail), true);
+    qnd::Defaults::standard().setBool(nlgr::settings::kSendPowerEmail.name(), true);
     watch_.checkTXBattStatus(0x80);
     EXPECT_TRUE(host_.mails.isEmpty());
 }

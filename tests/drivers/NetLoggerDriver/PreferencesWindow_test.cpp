@@ -32,10 +32,10 @@ qnd::Defaults& defaults() {
     return qnd::Defaults::standard();
 }
 
-QString stored(const char* key) {
-    return defaults().hasStoredValue(QLatin1String(key))
-               ? defaults().stringForKey(QLatin1String(key))
-               : QStringLiteral("(none)");
+template <typename T>
+QString stored(const qnd::setting::Key<T>& key) {
+    return defaults().hasStoredValue(key.name()) ? defaults().stringForKey(key.name())
+                                                 : QStringLiteral("(none)");
 }
 
 class PreferencesWindow : public NetLoggerTest {
@@ -73,10 +73,10 @@ protected:
 
 TEST_F(PreferencesWindow, OpensOnTheConsolesPeriodAndTheSettings) {
     startConsole();
-    defaults().setBool(QLatin1String(nlgr::settings::kSetHardwareClock), true);
-    defaults().setBool(QLatin1String(nlgr::settings::kSendPowerEmail), false);
-    defaults().setBool(QLatin1String(nlgr::settings::kDeleteLog), true);
-    defaults().setBool(QLatin1String(nlgr::settings::kShareLogger), false);
+    defaults().setBool(nlgr::settings::kSetHardwareClock.name(), true);
+    defaults().setBool(nlgr::settings::kSendPowerEmail.name(), false);
+    defaults().setBool(nlgr::settings::kDeleteLog.name(), true);
+    defaults().setBool(nlgr::settings::kShareLogger.name(), false);
     HWSetupWindowNetLoggerDriver w(*driver_);
     w.awakeFromNib();
     EXPECT_TRUE(w.isVisible());
@@ -227,16 +227,18 @@ TEST_F(PreferencesWindow, BoxesStoreTheirSettingsAndTheTestButtonStartsThePowerT
     w.awakeFromNib();
     struct Row {
         QCheckBox* box;
-        const char* key;
+        qnd::setting::Key<bool> key;
     };
     for (const Row& r : {Row{w.powerEmailCB, nlgr::settings::kSendPowerEmail},
                          Row{w.deleteLog, nlgr::settings::kDeleteLog},
                          Row{w.shareWL, nlgr::settings::kShareLogger}}) {
         const bool was = r.box->isChecked();
         r.box->click();
-        EXPECT_EQ(stored(r.key), was ? QStringLiteral("NO") : QStringLiteral("YES")) << r.key;
+        EXPECT_EQ(stored(r.key), was ? QStringLiteral("NO") : QStringLiteral("YES"))
+            << r.key.name().toStdString();
         r.box->click();
-        EXPECT_EQ(stored(r.key), was ? QStringLiteral("YES") : QStringLiteral("NO")) << r.key;
+        EXPECT_EQ(stored(r.key), was ? QStringLiteral("YES") : QStringLiteral("NO"))
+            << r.key.name().toStdString();
     }
     w.testPowerButton->click();
     EXPECT_EQ(host_.logs.last(), QStringLiteral("Power test starting..."));

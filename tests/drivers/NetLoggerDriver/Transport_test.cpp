@@ -248,8 +248,7 @@ TEST_F(Transport, AwakeConnectsToTheAddressAsItIsNow) {
     driver();
     ConsoleSimProcess other;
     ASSERT_TRUE(other.start(qnd::test::frozenConsole()));
-    qnd::Defaults::standard().setString(QString::fromLatin1(nlgr::settings::kAddress),
-                                        other.address());
+    qnd::Defaults::standard().setString(nlgr::settings::kAddress.name(), other.address());
     driver_->sleep();
     EXPECT_EQ(driver_->connection(), -1);
     driver_->awake();

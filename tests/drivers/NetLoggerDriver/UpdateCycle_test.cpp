@@ -17,8 +17,8 @@ using qnd::test::NetLoggerTest;
 using qnd::test::Packet;
 using qnd::test::ScriptedConsole;
 
-void setSetting(const char* key, bool on) {
-    qnd::Defaults::standard().setBool(QString::fromLatin1(key), on);
+void setSetting(const qnd::setting::Key<bool>& key, bool on) {
+    qnd::Defaults::standard().set(key, on);
 }
 
 double localSeconds(const QDate& date, const QTime& time) {
@@ -46,8 +46,7 @@ protected:
     void SetUp() override {
         NetLoggerTest::SetUp();
         console_ = std::make_unique<ScriptedConsole>();
-        qnd::Defaults::standard().setString(QString::fromLatin1(nlgr::settings::kAddress),
-                                            console_->address());
+        qnd::Defaults::standard().setString(nlgr::settings::kAddress.name(), console_->address());
         driver(console_->address());
     }
     /// One cycle on this packet.
