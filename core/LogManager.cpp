@@ -1,7 +1,6 @@
 #include "core/LogManager.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "core/ConsoleTrace.h"
 #include "platform/Defaults.h"
+#include "platform/QueuedCall.h"
 
 namespace {
 // The view is cut from the front once it holds more than this...
@@ -103,9 +103,7 @@ void LogManager::scrollToVisible() {
 
 bool LogManager::handOverToMainThread(const QString& text, bool speak) {
     if (isMainThread()) return false;
-    QMetaObject::invokeMethod(
-        mainThreadContext_.get(), [this, text, speak] { writeEntry(text, speak); },
-        Qt::QueuedConnection);
+    qnd::queueCall(mainThreadContext_.get(), [this, text, speak] { writeEntry(text, speak); });
     return true;
 }
 

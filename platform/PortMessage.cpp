@@ -7,6 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/QueuedCall.h"
+
 namespace qnd {
 
 // What a waiting sender watches: settled once the handler ran, or once the queued
@@ -86,13 +88,10 @@ void MessagePort::enqueue(PortMessage message, const std::shared_ptr<Delivery>& 
     // Posted events to one receiver keep their posting order, which gives each
     // sender its messages in order.
     auto guard = std::make_shared<Delivery::Guard>(delivery);
-    QMetaObject::invokeMethod(
-        this,
-        [this, message = std::move(message), guard] {
-            if (handler_) handler_(message);
-            if (guard->delivery) guard->delivery->settle(true);
-        },
-        Qt::QueuedConnection);
+    queueCall(this, [this, message = std::move(message), guard] {
+        if (handler_) handler_(message);
+        if (guard->delivery) guard->delivery->settle(true);
+    });
 }
 
 }  // namespace qnd
