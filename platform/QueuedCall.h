@@ -22,17 +22,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__SANITIZE_THREAD__)
-#define QND_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QND_THREAD_SANITIZER 1
-#endif
-#endif
-
-#ifdef QND_THREAD_SANITIZER
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "platform/ThreadSanitizer.h"
 
 namespace qnd {
 

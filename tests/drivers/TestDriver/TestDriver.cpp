@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/WaitCondition.h"
+
 namespace {
 
 const QList<ChannelType> kDefaultChannels = {
@@ -232,7 +234,7 @@ void TestDriver::waitWhileHeld() {
     QMutexLocker lock(&hold_mutex_);
     if (!hold_) return;
     holding_ = true;
-    while (hold_) hold_released_.wait(&hold_mutex_);
+    while (hold_) qnd::waitOn(hold_released_, hold_mutex_);
     holding_ = false;
 }
 
