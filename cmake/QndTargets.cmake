@@ -14,6 +14,12 @@ function(qnd_warnings target)
   elseif(QND_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
+    # Child programs started as copies, so that the sanitizer's records of the
+    # thread that started them stay right (see the file).
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${QND_SANITIZER_DIR}/tsan_process_start.cpp)
+    endif()
   endif()
 endfunction()
 

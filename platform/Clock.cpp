@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "platform/QueuedCall.h"
+
 namespace qnd {
 
 namespace {
@@ -59,12 +61,10 @@ public:
             t->deleteLater();
         } else {
             // A timer belongs to the thread that started it; stop it there.
-            QMetaObject::invokeMethod(
-                t, [t] {
-                    t->stop();
-                    t->deleteLater();
-                },
-                Qt::QueuedConnection);
+            queueCall(t, [t] {
+                t->stop();
+                t->deleteLater();
+            });
         }
     }
     bool isValid() const override { return valid_->load(); }

@@ -1,30 +1,32 @@
 #include "platform/PortMessage.h"
 
 #include <QMetaObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <utility>
+
+#include "platform/QueuedCall.h"
 
 namespace qnd {
 
 // What a waiting sender watches: settled once the handler ran, or once the queued
 // call was thrown away unrun (its port was destroyed), so no sender waits on a
-// message that can no longer arrive.
+// message that can no longer arrive. Standard primitives rather than Qt's, so that
+// thread checkers see the hand-over between handler and sender.
 struct MessagePort::Delivery {
-    QMutex mutex;
-    QWaitCondition settledCondition;
-    bool settled = false;
-    bool handled = false;
+    std::mutex mutex;
+    std::condition_variable settledCondition;
+    bool settled = false;  // guarded by mutex
+    bool handled = false;  // guarded by mutex
 
     void settle(bool ran) {
-        QMutexLocker lock(&mutex);
+        const std::lock_guard lock(mutex);
         if (settled) return;
         settled = true;
         handled = ran;
-        settledCondition.wakeAll();
+        settledCondition.notify_all();
     }
 
     // Travels inside the queued call; its end settles the delivery as unrun unless
@@ -39,6 +41,20 @@ struct MessagePort::Delivery {
         }
     };
 };
+
+namespace {
+
+std::chrono::steady_clock::time_point steadyDeadline(std::chrono::milliseconds wait) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    // A wait too long to add to now means no deadline at all.
+    if (wait >=
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+        return Clock::time_point::max();
+    return now + wait;
+}
+
+}  // namespace
 
 void registerPortMessageType() {
     qRegisterMetaType<qnd::PortMessage>("qnd::PortMessage");
@@ -62,11 +78,9 @@ bool MessagePort::send(PortMessage message, std::chrono::milliseconds wait) {
     }
     auto delivery = std::make_shared<Delivery>();
     enqueue(std::move(message), delivery);
-    QDeadlineTimer deadline(wait);
-    QMutexLocker lock(&delivery->mutex);
-    while (!delivery->settled) {
-        if (!delivery->settledCondition.wait(&delivery->mutex, deadline)) break;
-    }
+    const auto deadline = steadyDeadline(wait);
+    std::unique_lock lock(delivery->mutex);
+    delivery->settledCondition.wait_until(lock, deadline, [&] { return delivery->settled; });
     return delivery->settled && delivery->handled;
 }
 
@@ -74,13 +88,10 @@ void MessagePort::enqueue(PortMessage message, const std::shared_ptr<Delivery>& 
     // Posted events to one receiver keep their posting order, which gives each
     // sender its messages in order.
     auto guard = std::make_shared<Delivery::Guard>(delivery);
-    QMetaObject::invokeMethod(
-        this,
-        [this, message = std::move(message), guard] {
-            if (handler_) handler_(message);
-            if (guard->delivery) guard->delivery->settle(true);
-        },
-        Qt::QueuedConnection);
+    queueCall(this, [this, message = std::move(message), guard] {
+        if (handler_) handler_(message);
+        if (guard->delivery) guard->delivery->settle(true);
+    });
 }
 
 }  // namespace qnd

@@ -5,13 +5,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QWaitCondition>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/WorkerThread.h"
@@ -53,18 +52,20 @@ WorkerThread& keychainThread() {
 
 // A request waiting for its answer. The first answer wins: the job's, or the
 // caller's giving up when its time ran out.
+// Standard primitives rather than Qt's, so that thread checkers see the hand-over
+// from the keychain thread to the caller.
 struct Pending {
-    QMutex mutex;
-    QWaitCondition answered;
+    std::mutex mutex;
+    std::condition_variable answered;
     bool done = false;    // guarded by mutex
     SecretResult result;  // guarded by mutex
 
     bool finish(SecretResult r) {
-        QMutexLocker lock(&mutex);
+        const std::lock_guard lock(mutex);
         if (done) return false;
         done = true;
         result = std::move(r);
-        answered.wakeAll();
+        answered.notify_all();
         return true;
     }
 };
@@ -203,11 +204,9 @@ SecretResult SecretStore::run(Operation op, const QString& service, const QStrin
         result = makeResult(Status::Failed,
                             what + QStringLiteral(": ") + tr("the keychain thread has stopped."));
     } else {
-        QDeadlineTimer deadline(timeLimit_);
-        QMutexLocker lock(&pending->mutex);
-        while (!pending->done) {
-            if (!pending->answered.wait(&pending->mutex, deadline)) break;
-        }
+        const auto deadline = std::chrono::steady_clock::now() + timeLimit_;
+        std::unique_lock lock(pending->mutex);
+        pending->answered.wait_until(lock, deadline, [&] { return pending->done; });
         if (pending->done) {
             result = pending->result;
         } else {

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include "platform/QueuedCall.h"
+
 namespace qnd {
 
 namespace {
@@ -79,7 +81,7 @@ bool WorkerThread::post(std::function<void()> fn) {
     QMutexLocker lock(&state_->mutex);
     if (!state_->accepting || !state_->context) return false;
     // Queued calls to one receiver run in the order they were posted.
-    return QMetaObject::invokeMethod(state_->context, std::move(fn), Qt::QueuedConnection);
+    return queueCall(state_->context, std::move(fn));
 }
 
 bool WorkerThread::isRunning() const {

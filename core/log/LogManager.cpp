@@ -1,7 +1,6 @@
 #include "core/log/LogManager.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/QueuedCall.h"
 
 namespace {
 // The view is cut from the front once it holds more than this...
@@ -104,9 +104,7 @@ void LogManager::scrollToVisible() {
 
 bool LogManager::handOverToMainThread(const QString& text, bool speak) {
     if (isMainThread()) return false;
-    QMetaObject::invokeMethod(
-        mainThreadContext_.get(), [this, text, speak] { writeEntry(text, speak); },
-        Qt::QueuedConnection);
+    qnd::queueCall(mainThreadContext_.get(), [this, text, speak] { writeEntry(text, speak); });
     return true;
 }
 

@@ -1,9 +1,10 @@
 #include "core/runtime/MainThreadHandOff.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <QThread>
+
+#include "platform/QueuedCall.h"
 
 MainThreadHandOff::MainThreadHandOff() : context_(std::make_unique<QObject>()) {
     if (const QCoreApplication* app = QCoreApplication::instance()) {
@@ -24,5 +25,5 @@ void MainThreadHandOff::run(std::function<void()> work) {
         work();
         return;
     }
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    qnd::queueCall(context_.get(), std::move(work));
 }

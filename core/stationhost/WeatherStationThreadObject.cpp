@@ -10,6 +10,7 @@
 #include "core/stationhost/StationHostController.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/PortMessage.h"
+#include "platform/WaitCondition.h"
 
 namespace {
 constexpr std::chrono::milliseconds kHelloWait{20};
@@ -129,7 +130,7 @@ bool WeatherStationThreadObject::waitUntilIdle(std::chrono::milliseconds limit) 
     QMutexLocker lock(&flagsMutex_);
     QDeadlineTimer deadline(limit);
     while (in_cycle_) {
-        if (!idle_.wait(&flagsMutex_, deadline)) break;
+        if (!qnd::waitOn(idle_, flagsMutex_, deadline)) break;
     }
     return !in_cycle_;
 }

@@ -1,10 +1,10 @@
 #include "gauges/panel/GaugePanelWidget.h"
 
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "gauges/panel/currentConditionsView.h"
+#include "platform/QueuedCall.h"
 
 GaugePanelWidget::GaugePanelWidget(currentConditionsView& panel, QWidget* parent)
     : QWidget(parent), panel_(panel) {
@@ -12,10 +12,7 @@ GaugePanelWidget::GaugePanelWidget(currentConditionsView& panel, QWidget* parent
     setFixedSize(panel_.frameSize());
     // Called on the panel's drawing thread; the repaint is queued to this widget's
     // thread, and dropped when the widget is gone by then.
-    panel_.setFrameListener([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { frameDrawn(); }, Qt::QueuedConnection);
-    });
+    panel_.setFrameListener([this] { qnd::queueCall(this, [this] { frameDrawn(); }); });
 }
 
 GaugePanelWidget::~GaugePanelWidget() {

@@ -1,11 +1,12 @@
 #include "gauges/panel/GaugesThread.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 #include <chrono>
+#include <semaphore>
 
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
+#include "platform/QueuedCall.h"
 
 GaugesThread::GaugesThread() : thread_(QStringLiteral("GaugesThread")) {}
 
@@ -14,7 +15,8 @@ GaugesThread::~GaugesThread() {
     can_run.store(false);
     // The timer belongs to the thread that started it: drop it there, after any tick
     // that is running, then end the thread.
-    QSemaphore dropped;
+    // Standard semaphores rather than Qt's: thread checkers see their order.
+    std::binary_semaphore dropped{0};
     const auto drop = [this] {
         QMutexLocker lock(&timerMutex_);
         if (display_update_timer) display_update_timer->cancel();
@@ -35,7 +37,7 @@ void GaugesThread::GaugesThreadThreadMethod(currentConditionsView* panel) {
     if (myGauges.load() != nullptr) return;
     myGauges.store(panel);
     thread_.start();
-    QSemaphore armed;
+    std::binary_semaphore armed{0};
     const bool posted = thread_.post([this, &armed] {
         arm();
         armed.release();
@@ -86,11 +88,11 @@ void GaugesThread::draw() {
     // it paints on one of the pool's own threads; for the panel's small drawings the
     // hand-offs cost several times the painting itself. So the tick runs on a pool
     // thread while this one waits.
-    QSemaphore ticked;
-    QThreadPool::globalInstance()->start([panel, steps, &ticked] {
+    std::binary_semaphore ticked{0};
+    QThreadPool::globalInstance()->start(qnd::handedOver([panel, steps, &ticked] {
         panel->integrationTicks(steps);
         ticked.release();
-    });
+    }));
     ticked.acquire();
     if (panel->animationSettled()) {
         animating_.store(false);

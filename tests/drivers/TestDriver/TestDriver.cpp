@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drivers/skeleton/StandardChannels.h"
+#include "platform/WaitCondition.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void TestDriver::waitWhileHeld() {
     QMutexLocker lock(&hold_mutex_);
     if (!hold_) return;
     holding_ = true;
-    while (hold_) hold_released_.wait(&hold_mutex_);
+    while (hold_) qnd::waitOn(hold_released_, hold_mutex_);
     holding_ = false;
 }
 
