@@ -6,15 +6,15 @@
 
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycleHost.h"
 #include "core/stationhost/StationPlugInManager.h"
-#include "core/runtime/TimeBaseManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
+#include "platform/QMMiscLib.h"
 #include "store/QNDDataManager.h"
 #include "store/ReadingToStore.h"
 #include "store/WeatherAlgorithms.h"
-#include "ui/QMMiscLib.h"
 
 namespace {
 

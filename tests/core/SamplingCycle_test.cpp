@@ -15,12 +15,12 @@
 #include <ostream>
 #include <thread>
 
-#include "core/stationhost/StationPlugInManager.h"
 #include "core/sampling_fixture.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "platform/CFormat.h"
+#include "platform/QMMiscLib.h"
 #include "store/WeatherAlgorithms.h"
 #include "support/TestSupport.h"
-#include "ui/QMMiscLib.h"
 
 using namespace sampling_test;
 
