@@ -53,6 +53,7 @@
 #include "store/DataPaths.h"
 #include "store/MinMaxStruct.h"
 #include "store/ReadingToStore.h"
+#include "store/StationPause.h"
 #include "store/UnitChoices.h"
 #include "store/WindRunData.h"
 
@@ -446,8 +447,9 @@ private:
     int newestGoodIndexFrom(int first);
 
     // Gap filling (QNDDataManagerGapFill.cpp).
-    void pauseStation();
-    void resumeStation();
+    /// Pauses the station's driver thread until the guard goes; no pause for the
+    /// other locations.
+    StationPause pauseStation();
 
     /// One minute of a walk: the sample, and its month and slot when it lies in a
     /// cached month (for the extras).
