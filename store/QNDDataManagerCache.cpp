@@ -209,7 +209,7 @@ void QNDDataManager::refreshHourlyStats(const QString& monthFile, int year, int 
     }
     if (read != MonthRead::Ok) return;
     const storeio::WriteOutcome written = hourlystats::calcStats(hrs, *data, location_);
-    if (!written.ok) host_.logEntry(written.error);
+    if (!written.ok()) host_.logEntry(written.status.message());
 }
 
 void QNDDataManager::sampleCacheInit() {

@@ -237,7 +237,7 @@ protected:
             r.set(SampleField::RainTotal, 20.0f);
             data.samples.set(slot, r);
         }
-        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok);
+        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok());
     }
     static std::unique_ptr<MonthData> readMonth(int location, int year, int month) {
         return monthfile::readMonthFile(monthFile(location, year, month), month, year, nullptr)
