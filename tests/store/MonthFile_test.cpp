@@ -14,11 +14,13 @@
 #include "store/LocalCalendar.h"
 #include "store/StoreFileIO.h"
 #include "store/StoreHost_fixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/RecordingStoreHost.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using storetest::RecordingHost;
+using RecordingHost = qnd::test::RecordingStoreHost;
 using storetest::ScopedTimeZone;
 
 constexpr std::string_view kExpectedDescription =
@@ -541,7 +543,7 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
     const std::string longer = monthfile::wholeMonthText(month);
     {
         // The disk fills up half-way through the new month.
-        storetest::FileSizeLimit limit(longer.size() / 2);
+        qnd::test::FileSizeLimit limit(longer.size() / 2);
         const monthfile::WriteResult w = monthfile::writeWholeMonth(p, month);
         EXPECT_FALSE(w.ok());
         EXPECT_FALSE(w.status.message().isEmpty());
