@@ -18,6 +18,7 @@
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "support/NullTimeBaseClient.h"
+#include "support/RecordingMail.h"
 
 namespace decoder_test {
 
@@ -58,20 +59,7 @@ public:
     void weather_is_ready() override { ++weatherReady; }
 };
 
-/// Keeps every mail it is asked to send; answers `succeed`.
-class RecordingMail : public MailService {
-public:
-    struct Mail {
-        QString subject, content, toAddress;
-    };
-    std::vector<Mail> sent;
-    bool succeed = true;
-    bool sendEmail(const QString& subject, const QString& content,
-                   const QString& toAddress) override {
-        sent.push_back({subject, content, toAddress});
-        return succeed;
-    }
-};
+using RecordingMail = qnd::test::RecordingMail;
 
 /// A Python HTTP server on a free loopback port, serving the files of a folder.
 class LoopbackHttpServer {
