@@ -82,7 +82,7 @@ void run(const char* title, const MonthData& month, const QString& path, int rep
 
     QByteArray bytes;
     const double plainRead =
-        bestSeconds(repetitions, [&] { (void)storeio::readWholeFile(path, bytes); });
+        bestSeconds(repetitions, [&] { bytes = storeio::readWholeFile(path).value; });
     const std::string_view inMemory(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const double parseOnly = bestSeconds(
         repetitions, [&] { (void)monthfile::parseMonthText(inMemory, 1, 2024, path, nullptr); });

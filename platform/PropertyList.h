@@ -37,7 +37,7 @@ namespace qnd {
 
 inline constexpr int kMaxPropertyListDepth = 512;
 
-struct PropertyListResult {
+struct [[nodiscard]] PropertyListResult {
     Status status;
     QVariant value;   ///< the root value; invalid unless ok()
     qint64 line = 0;  ///< where malformed input was found (from 1); 0 for other failures

@@ -11,7 +11,7 @@
 
 namespace qnd {
 
-class Status {
+class [[nodiscard]] Status {
 public:
     enum class Code {
         Ok,
@@ -41,7 +41,7 @@ private:
 
 /// A value with the status of the call that made it; `value` is meaningful only when ok().
 template <typename T>
-struct Result {
+struct [[nodiscard]] Result {
     Status status;
     T value{};
 

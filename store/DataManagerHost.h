@@ -77,3 +77,16 @@ public:
         return false;
     }
 };
+
+/// The host's alert cycle stopped for as long as the guard lives, started again when
+/// it goes, however the work in between ends.
+class [[nodiscard]] HostThreadsStopped {
+public:
+    explicit HostThreadsStopped(DataManagerHost& host) : host_(host) { host_.stopAllThreads(); }
+    HostThreadsStopped(const HostThreadsStopped&) = delete;
+    HostThreadsStopped& operator=(const HostThreadsStopped&) = delete;
+    ~HostThreadsStopped() { host_.startAllThreads(); }
+
+private:
+    DataManagerHost& host_;
+};

@@ -108,7 +108,7 @@ bool DataPaths::insertImage(const QByteArray& jpeg, double date) const {
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     const storeio::WriteOutcome written = storeio::replaceFile(
         path, std::string_view(jpeg.constData(), static_cast<std::size_t>(jpeg.size())));
-    if (!written.ok) {
+    if (!written.ok()) {
         host_.logEntry(QStringLiteral("Couldn't save satellite imagery to disk."));
         return false;
     }

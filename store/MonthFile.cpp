@@ -225,14 +225,14 @@ void fatalWriteStop(DataManagerHost& host, const QString& detail, bool stats) {
 
 bool afterMonthWrite(const QString& path, const MonthData& month, const WriteResult& written,
                      int location, DataManagerHost& host) {
-    if (!written.ok) {
-        fatalWriteStop(host, written.error, false);
+    if (!written.ok()) {
+        fatalWriteStop(host, written.status.message(), false);
         return false;
     }
     const WriteResult stats =
         hourlystats::calcStats(DataPaths::hourlyStatsPath(path), month, location);
-    if (!stats.ok) {
-        fatalWriteStop(host, stats.error, true);
+    if (!stats.ok()) {
+        fatalWriteStop(host, stats.status.message(), true);
         return false;
     }
     if (written.created) host.reinitStats(location);
@@ -389,30 +389,26 @@ ReadResult parseMonthText(std::string_view text, int month, int year, const QStr
 }
 
 ReadResult readMonthFile(const QString& path, int month, int year, DataManagerHost* host) {
-    QByteArray bytes;
-    QString reason;
-    switch (storeio::readWholeFile(path, bytes, &reason)) {
-        case storeio::ReadStatus::Missing:
-            return {};
-        case storeio::ReadStatus::Unreadable: {
-            // A file that is there but cannot be read is reported, never taken for
-            // a missing one (which would have it replaced by an empty month).
-            ReadResult r;
-            r.status = ReadStatus::Unreadable;
-            r.error = reason;
-            return r;
-        }
-        case storeio::ReadStatus::Ok:
-            break;
+    const qnd::Result<QByteArray> read = storeio::readWholeFile(path);
+    if (read.status.isNotFound()) return {};
+    if (!read.ok()) {
+        // A file that is there but cannot be read is reported, never taken for a
+        // missing one (which would have it replaced by an empty month).
+        ReadResult r;
+        r.status = ReadStatus::Unreadable;
+        r.error = read.status.message();
+        return r;
     }
+    const QByteArray& bytes = read.value;
     return parseMonthText(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), month, year,
         path, host);
 }
 
 int get_number_of_entries_from_qn2_file(const QString& path) {
-    QByteArray bytes;
-    if (storeio::readWholeFile(path, bytes) != storeio::ReadStatus::Ok) return -1;
+    const qnd::Result<QByteArray> read = storeio::readWholeFile(path);
+    if (!read.ok()) return -1;
+    const QByteArray& bytes = read.value;
     return qn2scan::countDataLines(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

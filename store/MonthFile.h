@@ -60,7 +60,7 @@ std::string wholeMonthText(const MonthData& month);
 /// minutes and fill copies are left out.
 std::string appendText(const MonthData& month, int first, int last);
 
-/// ok, created (the file did not exist before) and the error text for the log.
+/// The write's status, and whether it created the file (it did not exist before).
 using WriteResult = storeio::WriteOutcome;
 
 /// Replaces the file with the whole month, atomically.
@@ -78,7 +78,7 @@ bool create_qn2_file_from_dict(const QString& path, const MonthData& month, int 
 bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int first, int last,
                                int location, DataManagerHost& host);
 
-enum class ReadStatus {
+enum class [[nodiscard]] ReadStatus {
     Ok,
     NotOpened,          ///< missing: no month, no message
     Unreadable,         ///< there, but it cannot be opened or read (a folder, no permission,
@@ -88,7 +88,7 @@ enum class ReadStatus {
     LaterVersion,       ///< a version above 3
 };
 
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
     ReadStatus status = ReadStatus::NotOpened;
     std::unique_ptr<MonthData> month;  ///< set only for Ok
     int version = 0;                   ///< the version read, when there was one

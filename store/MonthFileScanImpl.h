@@ -119,7 +119,7 @@ inline int coreKey(SampleField f) {
     return kKeyNone;
 }
 
-struct IntToken {
+struct [[nodiscard]] IntToken {
     bool ok;
     int value;
     const char* stop;  ///< the blank, LF or end that ended the value (when ok)
@@ -143,7 +143,7 @@ struct IntToken {
     return {true, static_cast<int>(negative ? -v : v), s};
 }
 
-struct FloatToken {
+struct [[nodiscard]] FloatToken {
     bool ok;
     float value;
     const char* stop;  ///< end of the value's text (blank, LF or end), when ok

@@ -53,6 +53,7 @@
 #include "store/DataPaths.h"
 #include "store/MinMaxStruct.h"
 #include "store/ReadingToStore.h"
+#include "store/StationPause.h"
 #include "store/UnitChoices.h"
 #include "store/WindRunData.h"
 
@@ -407,7 +408,7 @@ private:
             total_rain_in_mm{0.0f};
     };
 
-    enum class MonthRead {
+    enum class [[nodiscard]] MonthRead {
         Ok,
         Missing,     ///< no such file
         Unreadable,  ///< there but it cannot be read: logged, left alone, its minutes absent
@@ -445,8 +446,9 @@ private:
     int newestGoodIndexFrom(int first);
 
     // Gap filling (QNDDataManagerGapFill.cpp).
-    void pauseStation();
-    void resumeStation();
+    /// Pauses the station's driver thread until the guard goes; no pause for the
+    /// other locations.
+    StationPause pauseStation();
 
     /// One minute of a walk: the sample, and its month and slot when it lies in a
     /// cached month (for the extras).

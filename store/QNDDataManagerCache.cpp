@@ -209,13 +209,13 @@ void QNDDataManager::refreshHourlyStats(const QString& monthFile, int year, int 
     }
     if (read != MonthRead::Ok) return;
     const storeio::WriteOutcome written = hourlystats::calcStats(hrs, *data, location_);
-    if (!written.ok) host_.logEntry(written.error);
+    if (!written.ok()) host_.logEntry(written.status.message());
 }
 
 void QNDDataManager::sampleCacheInit() {
     std::lock_guard lock(monitor_);
     const auto started = std::chrono::steady_clock::now();
-    host_.stopAllThreads();
+    const HostThreadsStopped stopped(host_);
     host_.consoleTrace(QStringLiteral("DM %1: Initialising sample cache").arg(location_));
 
     const storecal::LocalFields today = storecal::localFields(now());
@@ -302,7 +302,6 @@ void QNDDataManager::sampleCacheInit() {
                            .arg(location_)
                            .arg(qnd::cformat("%.2f", took.count())));
     loadCurrentMonthData();
-    host_.startAllThreads();
 }
 
 void QNDDataManager::fixUpHoles() {

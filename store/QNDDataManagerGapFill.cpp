@@ -96,7 +96,7 @@ void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
 
 bool QNDDataManager::interpolateSamples() {
     std::lock_guard lock(monitor_);
-    pauseStation();
+    StationPause paused = pauseStation();
 
     // Copies of the newest minute into the minutes after it, so that a read of the
     // near future finds the latest values. Minutes that already hold a stored sample
@@ -146,10 +146,7 @@ bool QNDDataManager::interpolateSamples() {
     }
     if (location_ == 0 && gap > threshold)
         host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
-    if (gap < threshold || old.validation == kVoidSample) {
-        resumeStation();
-        return false;
-    }
+    if (gap < threshold || old.validation == kVoidSample) return false;
     const int m = gap - 1;
     const SampleRecord oldRecord = getSampleRecordByIndex(oldIndex);
 
@@ -275,7 +272,7 @@ bool QNDDataManager::interpolateSamples() {
         setSampleByDate(t, minute);
     }
 
-    resumeStation();
+    paused.resume();
     host_.logEntry(QStringLiteral("Location %1:  Saving data set.").arg(location_ + 1));
     saveDataSet();
     sampleCacheInit();

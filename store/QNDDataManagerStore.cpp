@@ -40,19 +40,15 @@ float QNDDataManager::calc_precipitation(std::string_view conditions) {
     return 0.0f;
 }
 
-void QNDDataManager::pauseStation() {
-    if (location_ == 0 && history_) history_->stopWeatherUpdateThread(false);
-}
-
-void QNDDataManager::resumeStation() {
-    if (location_ == 0 && history_) history_->startWeatherUpdateThread();
+StationPause QNDDataManager::pauseStation() {
+    return StationPause(location_ == 0 ? history_ : nullptr);
 }
 
 void QNDDataManager::insert_reading(const ReadingToStore& reading) {
     // The driver thread is paused before the monitor is taken, so that it is never
     // waited for while a reader it serves waits for the monitor.
-    pauseStation();
     {
+        StationPause paused = pauseStation();
         std::lock_guard lock(monitor_);
         if (!loadCurrentMonthData()) {
             host_.consoleTrace(
@@ -165,7 +161,6 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
             }
         }
     }
-    resumeStation();
     // The station's annual extremes follow every stored reading; the build takes the
     // monitor itself, month by month.
     if (location_ == 0) initAnnualMinMax();

@@ -15,24 +15,15 @@ QByteArray view(std::string_view bytes) {
 
 }  // namespace
 
-ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* reason) {
-    qnd::Result<QByteArray> read = qnd::safefile::readWhole(path);
-    if (read.status.isNotFound()) return ReadStatus::Missing;
-    if (!read.ok()) {
-        out.clear();
-        if (reason) *reason = read.status.message();
-        return ReadStatus::Unreadable;
-    }
-    out = std::move(read.value);
-    return ReadStatus::Ok;
+qnd::Result<QByteArray> readWholeFile(const QString& path) {
+    return qnd::safefile::readWhole(path);
 }
 
 WriteOutcome replaceFile(const QString& path, std::string_view bytes) {
     WriteOutcome outcome;
     outcome.created = !QFileInfo::exists(path);
     const qnd::Status written = qnd::safefile::writeWhole(path, view(bytes));
-    outcome.ok = written.ok();
-    outcome.error = written.message();
+    outcome.status = written;
     return outcome;
 }
 
@@ -49,8 +40,8 @@ WriteOutcome appendToFile(const QString& path, std::string_view bytes,
         char last = terminator;
         if (!file.open(QIODevice::ReadOnly) || !file.seek(info.size() - 1) ||
             file.read(&last, 1) != 1) {
-            outcome.error =
-                QStringLiteral("Couldn't append to \"%1\": %2").arg(path, file.errorString());
+            outcome.status = qnd::Status::ioError(
+                QStringLiteral("Couldn't append to \"%1\": %2").arg(path, file.errorString()));
             return outcome;
         }
         if (last != terminator) lead = QByteArray(1, terminator);
@@ -58,8 +49,7 @@ WriteOutcome appendToFile(const QString& path, std::string_view bytes,
     // One append, so a failure takes back the lead together with the new bytes.
     const qnd::Status written =
         qnd::safefile::append(path, lead.isEmpty() ? view(bytes) : lead + view(bytes));
-    outcome.ok = written.ok();
-    outcome.error = written.message();
+    outcome.status = written;
     return outcome;
 }
 

@@ -10,23 +10,20 @@
 #include <QString>
 #include <string_view>
 
+#include "platform/Status.h"
+
 namespace storeio {
 
-enum class ReadStatus {
-    Ok,
-    Missing,     ///< no such file
-    Unreadable,  ///< it exists but cannot be opened or read (a folder, no permission, a failing
-                 ///< disk)
-};
+/// Reads the whole file, however large. A missing file gives Status::NotFound; one
+/// that exists but cannot be opened or read (a folder, no permission, a failing disk)
+/// another failure, whose message names the file.
+qnd::Result<QByteArray> readWholeFile(const QString& path);
 
-/// Reads the whole file into `out`, however large. For a file that cannot be read,
-/// `reason` (when given) receives what went wrong, naming the file.
-ReadStatus readWholeFile(const QString& path, QByteArray& out, QString* reason = nullptr);
-
-struct WriteOutcome {
-    bool ok = false;
+struct [[nodiscard]] WriteOutcome {
+    qnd::Status status;    ///< what failed, for the log
     bool created = false;  ///< the file did not exist before
-    QString error;         ///< what failed, for the log, when !ok
+
+    bool ok() const { return status.ok(); }
 };
 
 /// Replaces the file's contents with `bytes`: a temporary file beside it is written,

@@ -11,11 +11,11 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
+#include "platform/QMMiscLib.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 #include "store/ReadingToStore.h"
 #include "store/WeatherAlgorithms.h"
-#include "ui/QMMiscLib.h"
 
 namespace {
 

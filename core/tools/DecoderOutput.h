@@ -14,7 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ui/QMMiscLib.h"
+#include "platform/QMMiscLib.h"
 
 class DecoderOutput {
 public:

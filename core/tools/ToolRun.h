@@ -13,7 +13,7 @@
 #include <QString>
 #include <QStringList>
 
-struct ToolRunResult {
+struct [[nodiscard]] ToolRunResult {
     bool started = false;   ///< false: the executable could not be started
     bool timedOut = false;  ///< it overran its limit and was ended
     bool crashed = false;   ///< it ended on a signal of its own

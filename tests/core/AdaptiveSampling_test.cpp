@@ -13,17 +13,12 @@
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "support/CaseNames.h"
+#include "support/NullTimeBaseClient.h"
 
 namespace {
 
-// Parameters print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 using clocklog_test::ScopedSetting;
 
@@ -188,7 +183,7 @@ TEST(AdaptiveSamplingSwitch, OffFreezesEverythingAndOnResumes) {
 
 /// The controller's side of the clock: the adaptive check, the sample start, and
 /// the sampling itself recorded with its time.
-class SamplingController : public TimeBaseClient {
+class SamplingController : public qnd::test::NullTimeBaseClient {
 public:
     SamplingController(AdaptiveSampling& sampling, const qnd::Clock& clock)
         : sampling_(sampling), clock_(clock) {}
@@ -197,22 +192,6 @@ public:
     void reset_AS_lockout() override { sampling_.reset_AS_lockout(); }
     void update_weather() override { samples.push_back(clock_.now() - kStart); }
     void checkASTick() override { sampling_.checkASTick(); }
-    void weather_is_ready() override {}
-    void timedReleaseNotes() override {}
-    void checkThreads() override {}
-    void checkDailyCalcs() override {}
-    void kickWD() override {}
-    void QNDQuit() override {}
-    void update_dock_icon() override {}
-    void showBuildText() override {}
-    void testFTP() override {}
-    void animationUpdate() override {}
-    void timedIncrementLocationLookupIndicator() override {}
-    int getWebCamStatus() override { return 0; }
-    void triggerMovieFrameCapture() override {}
-    void doWebGenAndUpload() override {}
-    void autoSaveJournal() override {}
-    void handleSMSPoll() override {}
 
 private:
     AdaptiveSampling& sampling_;

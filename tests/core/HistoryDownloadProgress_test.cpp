@@ -9,17 +9,11 @@
 #include <QProgressBar>
 
 #include "core/windows/HistoryProgressWindow.h"
+#include "support/CaseNames.h"
 
 namespace {
 
-// Parameters print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 TEST(HistoryDownloadProgress, ShowsTheRecordCountThenEachStepWithItsShare) {
     HistoryProgressWindow window;

@@ -14,19 +14,13 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
+#include "support/CaseNames.h"
 
 using namespace clocklog_test;
 
 namespace {
 
-// Cases print as their names (found by argument-dependent lookup, so it lives here).
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 class FakeSpeaker : public LogSpeaker {
 public:

@@ -13,6 +13,7 @@
 #include "core/log/LogManager.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
+#include "support/CaseNames.h"
 
 using namespace clocklog_test;
 
@@ -61,13 +62,7 @@ struct RemoveCase {
     QString after;
 };
 
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 class LogWindowRemoveTest : public ::testing::TestWithParam<RemoveCase> {};
 

@@ -15,12 +15,13 @@
 #include <ostream>
 #include <thread>
 
-#include "core/stationhost/StationPlugInManager.h"
 #include "core/sampling_fixture.h"
+#include "core/stationhost/StationPlugInManager.h"
 #include "platform/CFormat.h"
+#include "platform/QMMiscLib.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
-#include "ui/QMMiscLib.h"
 
 using namespace sampling_test;
 
@@ -72,6 +73,8 @@ QString wholeText(float value) {
 
 }  // namespace
 
+using qnd::test::PrintTo;  // cases print as their names
+
 // ---- A station reading ----------------------------------------------------------------------
 
 struct LineCase {
@@ -79,9 +82,6 @@ struct LineCase {
     int directionUnits;
     QString direction;  ///< as the sample line shows it
 };
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StationSample : public SamplingCycleTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -152,9 +152,6 @@ struct ClampCase {
     float expected;
     const char* log;  ///< nullptr: the value passes
 };
-void PrintTo(const ClampCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Clamps : public ::testing::TestWithParam<ClampCase> {};
 
@@ -318,9 +315,6 @@ struct GiveUpCase {
     bool fullyValid;        ///< records and statistics are told
     QString mailBody;       ///< empty: no mail
 };
-void PrintTo(const GiveUpCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class GiveUp : public SamplingCycleTest, public ::testing::WithParamInterface<GiveUpCase> {};
 

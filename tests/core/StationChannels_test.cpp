@@ -6,17 +6,11 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost/StationReadingMapping.h"
 #include "core/stationhost_fixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
-// Parameters print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 using namespace stationhost_test;
 

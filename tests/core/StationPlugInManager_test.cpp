@@ -12,18 +12,12 @@
 
 #include "core/stationhost_fixture.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Parameters print as their names.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 using namespace stationhost_test;
 

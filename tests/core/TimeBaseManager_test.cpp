@@ -15,18 +15,13 @@
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "support/CaseNames.h"
 
 using namespace clocklog_test;
 
 namespace {
 
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& c, std::ostream* os) {
-    *os << c.name;
-}
+using qnd::test::PrintTo;  // cases print as their names
 
 // Records every call with the clock's time.
 class FakeController : public TimeBaseClient {

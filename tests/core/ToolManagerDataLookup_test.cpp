@@ -195,15 +195,15 @@ TEST_P(TimeOutTest, AHungToolIsEndedAtItsLimitAndReported) {
     EXPECT_EQ(r.current_conditions.text(), QStringLiteral("N/A"));
 
     if (c.mailed) {
-        ASSERT_EQ(mail.sent.size(), 1u);
-        EXPECT_EQ(mail.sent[0].subject, QStringLiteral("QND Admin Alert1"));
-        EXPECT_EQ(mail.sent[0].toAddress, QStringLiteral("admin@example.invalid"));
-        EXPECT_EQ(mail.sent[0].content,
+        ASSERT_EQ(mail.sent().size(), 1u);
+        EXPECT_EQ(mail.sent()[0].subject, QStringLiteral("QND Admin Alert1"));
+        EXPECT_EQ(mail.sent()[0].address, QStringLiteral("admin@example.invalid"));
+        EXPECT_EQ(mail.sent()[0].content,
                   QStringLiteral("ToolManager: Possible problem, a decoder has timed out whilst "
                                  "fetching the weather! If you receive more of these messages "
                                  "please check QND.\n\nTool Name: Hangs"));
     } else {
-        EXPECT_TRUE(mail.sent.empty());
+        EXPECT_TRUE(mail.sent().isEmpty());
     }
     EXPECT_EQ(log.contains(QStringLiteral("ToolManager: Admin alert sent to email address 1.")),
               c.mailed && c.mailSucceeds);
@@ -265,7 +265,7 @@ TEST_F(DataLookupTest, StoppingAtWakeUpDeliversWhatTheToolPrinted) {
     lookup.killAnyDecoders();
     clock.advance(ToolManagerDataLookup::kFetchTimeLimit_s);
     EXPECT_EQ(client.weatherReady, 1);
-    EXPECT_TRUE(mail.sent.empty());
+    EXPECT_TRUE(mail.sent().isEmpty());
 }
 
 TEST_F(DataLookupTest, AnUnknownDecoderNameIsLoggedClearlyAndStillHandedBack) {

@@ -17,6 +17,8 @@
 #include "core/runtime/TimeBaseClient.h"
 #include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
+#include "support/NullTimeBaseClient.h"
+#include "support/RecordingMail.h"
 
 namespace decoder_test {
 
@@ -51,44 +53,13 @@ struct MemoryLog {
 };
 
 /// Counts the clock service's decoder hand-backs; every other timer action is ignored.
-class CountingTimeBaseClient : public TimeBaseClient {
+class CountingTimeBaseClient : public qnd::test::NullTimeBaseClient {
 public:
     int weatherReady = 0;
-    void reset_AS_lockout() override {}
-    void update_weather() override {}
     void weather_is_ready() override { ++weatherReady; }
-    void timedReleaseNotes() override {}
-    void checkASTick() override {}
-    void checkThreads() override {}
-    void checkDailyCalcs() override {}
-    void kickWD() override {}
-    void QNDQuit() override {}
-    void update_dock_icon() override {}
-    void showBuildText() override {}
-    void testFTP() override {}
-    void animationUpdate() override {}
-    void timedIncrementLocationLookupIndicator() override {}
-    int getWebCamStatus() override { return 0; }
-    void triggerMovieFrameCapture() override {}
-    void doWebGenAndUpload() override {}
-    void autoSaveJournal() override {}
-    void handleSMSPoll() override {}
 };
 
-/// Keeps every mail it is asked to send; answers `succeed`.
-class RecordingMail : public MailService {
-public:
-    struct Mail {
-        QString subject, content, toAddress;
-    };
-    std::vector<Mail> sent;
-    bool succeed = true;
-    bool sendEmail(const QString& subject, const QString& content,
-                   const QString& toAddress) override {
-        sent.push_back({subject, content, toAddress});
-        return succeed;
-    }
-};
+using RecordingMail = qnd::test::RecordingMail;
 
 /// A Python HTTP server on a free loopback port, serving the files of a folder.
 class LoopbackHttpServer {

@@ -301,7 +301,7 @@ void SamplingCycleTest::writeEarlierMinute(int location, int slot, float tempera
     r.set(SampleField::Pressure, 1010.0f);
     r.set(SampleField::RainTotal, rainTotal);
     data.samples.set(slot, r);
-    ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok);
+    ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok());
 }
 
 }  // namespace sampling_test

@@ -27,6 +27,7 @@
 #include "platform/Defaults.h"
 #include "store/DataManagerHost.h"
 #include "store/QNDDataManager.h"
+#include "support/RecordingStoreHost.h"
 
 namespace sampling_test {
 
@@ -43,18 +44,6 @@ public:
 
 private:
     bool stampNext_ = true;
-};
-
-/// What the data managers tell their owner.
-class StoreHost final : public DataManagerHost {
-public:
-    QStringList logs, console, fatal;
-    void logEntry(const QString& text) override { logs << text; }
-    void consoleTrace(const QString& text) override { console << text; }
-    void fatalStop(const QString& title, const QString& message) override {
-        fatal << title + QLatin1Char(' ') + message;
-    }
-    void reinitStats(int) override {}
 };
 
 /// The controller's side of the cycle, recording each announcement as an event
@@ -183,7 +172,7 @@ protected:
     std::unique_ptr<clocklog_test::ScopedTimeZone> zone_;
     std::unique_ptr<clocklog_test::ScopedSetting> sampleTime_;
     std::unique_ptr<qnd::Defaults> settings;
-    StoreHost storeHost;
+    qnd::test::RecordingStoreHost storeHost;
     std::array<std::unique_ptr<QNDDataManager>, 3> dms;
     EntrySink sink;
     std::unique_ptr<LogManager> log;

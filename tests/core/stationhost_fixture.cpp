@@ -31,18 +31,6 @@ std::int32_t FakeDataManager::get_units(std::int32_t code) {
     return 0;
 }
 
-bool FakeMail::sendEmail(const QString& subject, const QString& content, const QString& address) {
-    if (address.isEmpty()) return false;  // as the mail service: nothing is sent
-    QMutexLocker lock(&mutex_);
-    sent_.append({subject, content, address});
-    return result;
-}
-
-QList<FakeMail::Mail> FakeMail::sent() const {
-    QMutexLocker lock(&mutex_);
-    return sent_;
-}
-
 // ---- FakeController ----
 
 void FakeController::noteMainThreadCall() {

@@ -21,6 +21,7 @@
 #include "core/stationhost/StationHostController.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "drivers/api/WeatherReading.h"
+#include "support/RecordingMail.h"
 #include "tests/drivers/TestDriver/TestDriverControl.h"
 
 class RealTimeUpdates;
@@ -43,21 +44,7 @@ public:
     std::int32_t get_units(std::int32_t code) override;
 };
 
-class FakeMail final : public MailService {
-public:
-    struct Mail {
-        QString subject;
-        QString content;
-        QString address;
-    };
-    bool result = true;
-    bool sendEmail(const QString& subject, const QString& content, const QString& address) override;
-    QList<Mail> sent() const;
-
-private:
-    mutable QMutex mutex_;
-    QList<Mail> sent_;
-};
+using FakeMail = qnd::test::RecordingMail;
 
 /// The controller's side. Thread-safe: the driver thread and the main thread
 /// both call it.

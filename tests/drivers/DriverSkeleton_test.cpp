@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "drivers/FakeStationHost_fixture.h"
 #include "drivers/skeleton/StationDriverSkeleton.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "support/FakeStationHost.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QPluginLoader>
 #include <optional>
 
-#include "drivers/FakeStationHost_fixture.h"
 #include "drivers/api/StationPlugInProtocol.h"
 #include "drivers/skeleton/ReaderMarkers.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "support/FakeStationHost.h"
 #include "support/TestSupport.h"
 #include "tests/drivers/TestDriver/TestDriverControl.h"
 

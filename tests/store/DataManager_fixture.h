@@ -29,6 +29,7 @@
 #include "store/QNDDataManager.h"
 #include "store/StationHistorySource.h"
 #include "store/StoreHost_fixture.h"
+#include "support/RecordingStoreHost.h"
 #include "support/TestSupport.h"
 
 // Reaches the years of the test archive that the tests can afford to write.
@@ -41,65 +42,7 @@ public:
 
 namespace dmtest {
 
-class Host final : public DataManagerHost {
-public:
-    void logEntry(const QString& text) override { logs << text; }
-    void consoleTrace(const QString& text) override { console << text; }
-    void fatalStop(const QString& title, const QString& message) override {
-        fatalTitles << title;
-        fatalMessages << message;
-    }
-    void reinitStats(int location) override { reinits.push_back(location); }
-    void criticalAlert(const QString& title, const QString& message) override {
-        alertTitles << title;
-        alertMessages << message;
-    }
-    bool damagedFileAlert(const QString& title, const QString& message,
-                          bool offerInitialize) override {
-        damagedTitles << title;
-        damagedMessages << message;
-        return offerInitialize && chooseInitialize;
-    }
-    void stopAllThreads() override { ++threadStops; }
-    void startAllThreads() override { ++threadStarts; }
-    QString getUnitsString(DataTypeCode code) override {
-        const auto it = unitTexts.find(code);
-        return it == unitTexts.end() ? QString() : it->second;
-    }
-    QString currentConditionsText(int location) override {
-        static_cast<void>(location);
-        return conditions;
-    }
-    float realTimeAverageWindDirection() override { return averageDirection; }
-    float pressureDelta3Unconverted() override { return pressureDelta3; }
-    bool liveWind(float* speed_kmh, float* direction) override {
-        if (!hasLiveWind) return false;
-        *speed_kmh = liveSpeed;
-        *direction = liveDirection;
-        return true;
-    }
-
-    static bool has(const QStringList& list, const QString& fragment) {
-        for (const QString& s : list) {
-            if (s.contains(fragment)) return true;
-        }
-        return false;
-    }
-
-    QStringList logs, console, fatalTitles, fatalMessages, alertTitles, alertMessages,
-        damagedTitles, damagedMessages;
-    std::vector<int> reinits;
-    bool chooseInitialize = false;
-    int threadStops = 0;
-    int threadStarts = 0;
-    std::map<DataTypeCode, QString> unitTexts;
-    QString conditions;
-    float averageDirection = 0.0f;
-    float pressureDelta3 = 0.0f;
-    bool hasLiveWind = false;
-    float liveSpeed = 0.0f;
-    float liveDirection = 0.0f;
-};
+using Host = qnd::test::RecordingStoreHost;
 
 /// The station's archive: records by minute (seconds since 1970 / 60).
 class FakeHistory final : public StationHistorySource {
@@ -237,7 +180,7 @@ protected:
             r.set(SampleField::RainTotal, 20.0f);
             data.samples.set(slot, r);
         }
-        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok);
+        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok());
     }
     static std::unique_ptr<MonthData> readMonth(int location, int year, int month) {
         return monthfile::readMonthFile(monthFile(location, year, month), month, year, nullptr)

@@ -9,11 +9,12 @@
 #include "platform/Paths.h"
 #include "store/LocalCalendar.h"
 #include "store/StoreHost_fixture.h"
+#include "support/RecordingStoreHost.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using storetest::RecordingHost;
+using RecordingHost = qnd::test::RecordingStoreHost;
 using storetest::ScopedTimeZone;
 
 class DataPathsTest : public ::testing::Test {

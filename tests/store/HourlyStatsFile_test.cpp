@@ -250,7 +250,7 @@ TEST(HourlyStatsFileTest, TheFileIsWrittenWholeAndReadsBack) {
     MonthData month(29 * 1440);
     month.samples = threeMinutes();
     const storeio::WriteOutcome w = hourlystats::calcStats(path, month, 0);
-    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    ASSERT_TRUE(w.ok()) << w.status.message().toStdString();
     const QByteArray bytes = qnd::test::readFile(path);
     EXPECT_EQ(bytes.toStdString(), hourlystats::buildText(month.samples, 0));
 

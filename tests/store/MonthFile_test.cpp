@@ -14,11 +14,13 @@
 #include "store/LocalCalendar.h"
 #include "store/StoreFileIO.h"
 #include "store/StoreHost_fixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/RecordingStoreHost.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-using storetest::RecordingHost;
+using RecordingHost = qnd::test::RecordingStoreHost;
 using storetest::ScopedTimeZone;
 
 constexpr std::string_view kExpectedDescription =
@@ -456,7 +458,7 @@ TEST_F(MonthFileTest, FullMonthWithExtraSensorsComesBackExactly) {
     }
     const QString p = path("1_QND_Data.qn2");
     const monthfile::WriteResult w = monthfile::writeWholeMonth(p, month);
-    ASSERT_TRUE(w.ok) << w.error.toStdString();
+    ASSERT_TRUE(w.ok()) << w.status.message().toStdString();
     EXPECT_TRUE(w.created);
     const monthfile::ReadResult r = monthfile::readMonthFile(p, 1, 2024, &host_);
     ASSERT_EQ(r.status, monthfile::ReadStatus::Ok);
@@ -488,7 +490,7 @@ TEST_F(MonthFileTest, AppendAddsLinesAfterAWholeWriteAndStartsNewFilesWithTheHea
     MonthData month(31 * 1440);
     for (int slot = 0; slot < 10; ++slot) month.samples.set(slot, fullMinute());
     const QString p = path();
-    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok);
+    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok());
     const std::string whole = qnd::test::readFile(p).toStdString();
 
     SampleRecord later = fullMinute();
@@ -496,9 +498,9 @@ TEST_F(MonthFileTest, AppendAddsLinesAfterAWholeWriteAndStartsNewFilesWithTheHea
     month.samples.set(10, later);
     month.samples.set(5, later);  // a changed minute appended again: the later line wins
     const monthfile::WriteResult a = monthfile::appendSamples(p, month, 10, 10);
-    ASSERT_TRUE(a.ok) << a.error.toStdString();
+    ASSERT_TRUE(a.ok()) << a.status.message().toStdString();
     EXPECT_FALSE(a.created);
-    ASSERT_TRUE(monthfile::appendSamples(p, month, 5, 5).ok);
+    ASSERT_TRUE(monthfile::appendSamples(p, month, 5, 5).ok());
     EXPECT_EQ(qnd::test::readFile(p).toStdString(),
               whole + lineOf(month.samples, 10) + lineOf(month.samples, 5));
     const monthfile::ReadResult r = monthfile::readMonthFile(p, 3, 2024, &host_);
@@ -511,7 +513,7 @@ TEST_F(MonthFileTest, AppendAddsLinesAfterAWholeWriteAndStartsNewFilesWithTheHea
     // Appending to a month with no file yet writes the header first, so it reads back.
     const QString fresh = path("4_QND_Data.qn2");
     const monthfile::WriteResult f = monthfile::appendSamples(fresh, month, 0, 0);
-    ASSERT_TRUE(f.ok);
+    ASSERT_TRUE(f.ok());
     EXPECT_TRUE(f.created);
     EXPECT_EQ(qnd::test::readFile(fresh).toStdString(), withHeader(lineOf(month.samples, 0)));
 }
@@ -523,7 +525,7 @@ TEST_F(MonthFileTest, AppendAfterALineCutShortStartsOnALineOfItsOwn) {
     ASSERT_TRUE(qnd::test::writeFile(p, QByteArray::fromStdString(torn)));
     MonthData month(31 * 1440);
     month.samples.set(2, fullMinute());
-    ASSERT_TRUE(monthfile::appendSamples(p, month, 2, 2).ok);
+    ASSERT_TRUE(monthfile::appendSamples(p, month, 2, 2).ok());
     EXPECT_EQ(qnd::test::readFile(p).toStdString(), torn + "\n" + lineOf(month.samples, 2));
     const monthfile::ReadResult r = monthfile::readMonthFile(p, 3, 2024, &host_);
     EXPECT_EQ(r.month->samples.at(2).validation, kGoodSample);
@@ -534,17 +536,17 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
     MonthData month(31 * 1440);
     month.samples.set(0, fullMinute());
     const QString p = path();
-    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok);
+    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok());
     const QByteArray before = qnd::test::readFile(p);
 
     for (int slot = 1; slot < 2000; ++slot) month.samples.set(slot, fullMinute());
     const std::string longer = monthfile::wholeMonthText(month);
     {
         // The disk fills up half-way through the new month.
-        storetest::FileSizeLimit limit(longer.size() / 2);
+        qnd::test::FileSizeLimit limit(longer.size() / 2);
         const monthfile::WriteResult w = monthfile::writeWholeMonth(p, month);
-        EXPECT_FALSE(w.ok);
-        EXPECT_FALSE(w.error.isEmpty());
+        EXPECT_FALSE(w.ok());
+        EXPECT_FALSE(w.status.message().isEmpty());
         EXPECT_EQ(qnd::test::readFile(p), before);
         EXPECT_EQ(QDir(folder_).entryList(QDir::Files),
                   QStringList{QStringLiteral("3_QND_Data.qn2")});
@@ -565,10 +567,10 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
         EXPECT_EQ(qnd::test::readFile(p), before);
 
         // An append that cannot be written whole leaves nothing of itself behind.
-        EXPECT_FALSE(monthfile::appendSamples(p, month, 1, 1999).ok);
+        EXPECT_FALSE(monthfile::appendSamples(p, month, 1, 1999).ok());
         EXPECT_EQ(qnd::test::readFile(p), before);
     }
-    EXPECT_TRUE(monthfile::appendSamples(p, month, 1, 1999).ok);
+    EXPECT_TRUE(monthfile::appendSamples(p, month, 1, 1999).ok());
     EXPECT_EQ(qnd::test::readFile(p).toStdString(), longer);
 }
 
@@ -603,7 +605,7 @@ TEST_F(MonthFileTest, FilesOverTwentyMillionBytesAreReadWhole) {
         month.samples.set(slot, r);
     }
     const QString p = path();
-    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok);
+    ASSERT_TRUE(monthfile::writeWholeMonth(p, month).ok());
     ASSERT_GT(QFileInfo(p).size(), 20000000);
     const monthfile::ReadResult r = monthfile::readMonthFile(p, 3, 2024, &host_);
     ASSERT_EQ(r.status, monthfile::ReadStatus::Ok);

@@ -158,7 +158,7 @@ TEST_F(DataManagerCacheTest, HourlyStatisticsFilesAreRebuiltWhenMissingOrDamaged
         writeMonth(1, 2024, 6, {});
         ASSERT_TRUE(hourlystats::calcStats(monthFile(1, 2024, 6) + QStringLiteral(".hrs"),
                                            MonthData(30 * 1440), 1)
-                        .ok);
+                        .ok());
 
         auto dm = startAt(1, at(2024, 6, 15, 12, 0));
         const QByteArray after = qnd::test::readFile(hrs);
@@ -190,7 +190,7 @@ TEST_F(DataManagerCacheTest, AnOlderMonthThatCannotBeReadIsLeftOut) {
         writeMonth(1, 2024, 4, {{slotOf(10, 8, 0), 4.0f}});
         for (const int month : {4, 5, 6}) {
             const QString hrs = DataPaths::hourlyStatsPath(monthFile(1, 2024, month));
-            ASSERT_TRUE(hourlystats::calcStats(hrs, *readMonth(1, 2024, month), 1).ok);
+            ASSERT_TRUE(hourlystats::calcStats(hrs, *readMonth(1, 2024, month), 1).ok());
             if (month == 5 && !c.statisticsFile) QFile::remove(hrs);
         }
         const QString may = monthFile(1, 2024, 5);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "store/DataManager_fixture.h"
@@ -186,6 +187,42 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
                         0.006);
             EXPECT_FALSE(s.extras.any());
         }
+    }
+}
+
+TEST_F(DataManagerGapFillTest, TheDriverRunsAgainWhenTheGapFillIsCutShort) {
+    // A gap too short to fill returns early; a failure in the archive download (the
+    // driver's memory running out, say) leaves the store by an exception. Either way
+    // the driver thread, paused for the store and again for the fill, runs again.
+    struct Case {
+        const char* name;
+        int gap;
+        bool downloadThrows;
+    };
+    const std::vector<Case> cases = {{"short gap", 5, false}, {"download throws", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history_ = FakeHistory();
+        writeMonth(0, 2024, 6, {});
+        const double t = at(2024, 6, 15, 12, 0, 30);
+        auto dm = startAt(0, t - 3600);
+        storeAt(*dm, t - 60.0 * c.gap, 10.0f);
+        if (c.downloadThrows) history_.onDownload = [] { throw std::bad_alloc(); };
+        const int pausesBefore = history_.pauses;
+        if (c.downloadThrows) {
+            EXPECT_THROW(storeAt(*dm, t, 20.0f), std::bad_alloc);
+            EXPECT_EQ(history_.downloads.size(), 1u);
+        } else {
+            storeAt(*dm, t, 20.0f);
+        }
+        EXPECT_EQ(history_.pauses - pausesBefore, 2);
+        EXPECT_EQ(history_.pauses, history_.resumes);
+
+        // The monitor was let go too: the next reading is stored.
+        history_.onDownload = nullptr;
+        storeAt(*dm, t + 60.0, 30.0f);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 30.0f);
+        EXPECT_EQ(history_.pauses, history_.resumes);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/readings/StationReadings.h"
 #include "store/DataManager_fixture.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -398,7 +399,7 @@ TEST_F(DataManagerStoreTest, AFailedWriteLeavesTheOldFileIntact) {
         ASSERT_TRUE(dm->setSampleByDate(r.core.time_of_sample, r));
     }
     {
-        storetest::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 4096));
+        qnd::test::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 4096));
         EXPECT_FALSE(dm->saveDataSet());
     }
     EXPECT_EQ(qnd::test::readFile(path), before);
@@ -410,7 +411,7 @@ TEST_F(DataManagerStoreTest, AFailedWriteLeavesTheOldFileIntact) {
     // An append that stops short is taken back.
     host_.fatalTitles.clear();
     {
-        storetest::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 20));
+        qnd::test::FileSizeLimit limit(static_cast<rlim_t>(before.size() + 20));
         storeAt(*dm, at(2024, 6, 15, 10, 5, 30), 2.0f);
     }
     EXPECT_EQ(qnd::test::readFile(path), before);

@@ -62,7 +62,7 @@ protected:
             r.core.time_of_sample = clock.instantOf(a.day, a.hour, a.minute);
             data.samples.set(slotOf(a.day, a.hour, a.minute), r);
         }
-        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok);
+        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok());
         // The cache set-up makes the hourly statistics of the new month again.
         QFile::remove(path + QStringLiteral(".hrs"));
     }

@@ -1,41 +1,17 @@
 #pragma once
-// Test helpers for the data store: a host that records what the store tells its
-// owner, a scoped time zone, a file size limit, and file permissions that hold for
-// root too.
+// Test helpers for the data store: a scoped time zone, and file permissions that
+// hold for root too.
 
 #include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <QString>
-#include <QStringList>
-#include <csignal>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "platform/DateFormat.h"
-#include "store/DataManagerHost.h"
 
 namespace storetest {
-
-class RecordingHost final : public DataManagerHost {
-public:
-    void logEntry(const QString& text) override { logs << text; }
-    void consoleTrace(const QString& text) override { console << text; }
-    void fatalStop(const QString& title, const QString& message) override {
-        fatalTitles << title;
-        fatalMessages << message;
-    }
-    void reinitStats(int location) override { reinits.push_back(location); }
-
-    QStringList logs;
-    QStringList console;
-    QStringList fatalTitles;
-    QStringList fatalMessages;
-    std::vector<int> reinits;
-};
 
 /// Sets TZ for the life of the object and makes the C library and ICU pick it up.
 class ScopedTimeZone {
@@ -62,28 +38,6 @@ public:
 private:
     bool hadOld_ = false;
     std::string old_;
-};
-
-/// Makes every write beyond `bytes` into a file fail the way a full disk does, for
-/// the life of the object.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : previousHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int);
 };
 
 /// Makes file permissions hold for the calling thread, for the life of the object,

@@ -18,87 +18,23 @@
 #include <thread>
 #include <vector>
 
-#include "drivers/FakeStationHost_fixture.h"
 #include "drivers/NetLoggerDriver/NetLoggerDriver.h"
 #include "drivers/NetLoggerDriver/VantageCrc.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "peers/console_sim/ConsoleSimProcess.h"
 #include "platform/Clock.h"
+#include "support/FakeStationHost.h"
 
 namespace qnd::test {
 
-/// Records what the driver asks of its host; the weather formulas are simple
-/// stand-ins so expected values are easy to state.
-class RecordingHost final : public StationPlugInManagerAPI {
+/// The driver's host with the simple stand-in formulas, so expected values are easy
+/// to state, and angles the nearest way round.
+class RecordingHost final : public FakeStationHost {
 public:
-    QStringList logs;
-    QList<QPair<QString, QString>> mails;   // body, subject
-    QList<QPair<QString, QString>> alerts;  // title, message
-    QList<std::thread::id> alert_threads;
-    QStringList progress;  // "show:N", "update:N", "close"
-    bool mail_result = true;
-    bool stop_result = true;
-    int stops = 0;
-    int starts = 0;
-    QDateTime last_good_date;
-    float last_raw_rain_mm = 0.0f;
-
-    void logString(const QString& text) override {
-        QMutexLocker lock(&mutex_);
-        logs.append(text);
+    RecordingHost() {
+        formulas = Formulas::Simple;
+        angle_mode = AngleMode::Nearest;
     }
-    bool sendAdminEmail(const QString& body, const QString& subject) override {
-        QMutexLocker lock(&mutex_);
-        mails.append({body, subject});
-        return mail_result;
-    }
-    void showHistoricalProgress(double total) override {
-        progress.append(QStringLiteral("show:%1").arg(total));
-    }
-    void updateHistoricalProgress(double done) override {
-        progress.append(QStringLiteral("update:%1").arg(done));
-    }
-    void closeHistoricalProgress() override { progress.append(QStringLiteral("close")); }
-    QDateTime getLastKnownGoodDataDate() override { return last_good_date; }
-    float getLastKnownRawRainInMM() override { return last_raw_rain_mm; }
-    /// Dew point = temperature - (100 - humidity) / 5; wind chill = temperature - speed / 10.
-    float calcWindChillInC(float temperature_C, float windspeed_kmh) override {
-        return temperature_C - windspeed_kmh / 10.0f;
-    }
-    float calcDewpointInC(float humidity_percent, float temperature_in_C) override {
-        return temperature_in_C - (100.0f - humidity_percent) / 5.0f;
-    }
-    float GetAngularDiff(float current_deg, float wanted_deg) override {
-        float d = wanted_deg - current_deg;
-        while (d > 180.0f) d -= 360.0f;
-        while (d < -180.0f) d += 360.0f;
-        return d;
-    }
-    QNDDataManagerAPI* get_QNDdatamanager() override { return nullptr; }
-    bool stopUpdateThread(bool) override {
-        ++stops;
-        return stop_result;
-    }
-    void startUpdateThread() override { ++starts; }
-    void performCriticalAlertWithQuit(const QString& title, const QString& message) override {
-        QMutexLocker lock(&mutex_);
-        alerts.append({title, message});
-        alert_threads.append(std::this_thread::get_id());
-    }
-
-    QStringList mailSubjects() const {
-        QStringList subjects;
-        for (const auto& m : mails) subjects.append(m.second);
-        return subjects;
-    }
-    QStringList mailBodies() const {
-        QStringList bodies;
-        for (const auto& m : mails) bodies.append(m.first);
-        return bodies;
-    }
-
-private:
-    QMutex mutex_;
 };
 
 /// A console on a loopback port that answers only what the test scripts: a lone

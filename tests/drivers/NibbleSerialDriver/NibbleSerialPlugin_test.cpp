@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <QPluginLoader>
 
-#include "drivers/FakeStationHost_fixture.h"
 #include "drivers/api/StationPlugInProtocol.h"
 #include "platform/Paths.h"
+#include "support/FakeStationHost.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "drivers/FakeStationHost_fixture.h"
 #include "drivers/NibbleSerialDriver/NibbleSerialDriver.h"
 #include "peers/SerialStationSimProcess.h"
 #include "platform/Clock.h"
+#include "support/FakeStationHost.h"
 
 namespace qnd::test {
 

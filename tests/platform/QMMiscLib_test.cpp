@@ -1,6 +1,6 @@
 // Rounding and the marker cutter that reads fields out of fetched pages and tool replies.
 
-#include "ui/QMMiscLib.h"
+#include "platform/QMMiscLib.h"
 
 #include <gtest/gtest.h>
 

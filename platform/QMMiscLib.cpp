@@ -1,4 +1,4 @@
-#include "ui/QMMiscLib.h"
+#include "platform/QMMiscLib.h"
 
 #include <QStringView>
 #include <algorithm>
