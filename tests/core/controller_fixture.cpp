@@ -15,26 +15,6 @@
 
 namespace controller_test {
 
-// ---- RecordingMailService ----
-
-bool RecordingMailService::sendEmail(const QString& subject, const QString& content,
-                                     const QString& address) {
-    QMutexLocker lock(&mutex_);
-    sent_.append({subject, content, address});
-    return succeed.load() && !address.isEmpty();
-}
-
-QList<RecordingMailService::Mail> RecordingMailService::sent() const {
-    QMutexLocker lock(&mutex_);
-    return sent_;
-}
-
-QStringList RecordingMailService::subjects() const {
-    QStringList out;
-    for (const Mail& m : sent()) out.append(m.subject);
-    return out;
-}
-
 // ---- The workers ----
 
 namespace {

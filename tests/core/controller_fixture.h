@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/RecordingMail.h"
 #include "core/clocklog_fixture.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/CurrentConditionsTexts.h"
@@ -48,21 +49,8 @@ namespace controller_test {
 /// 2024-03-05 10:00:00 UTC, a whole multiple of 600 s.
 inline constexpr double kStart_s = 1709632800.0;
 
-/// Keeps every mail; answers `succeed`. Thread-safe (the watchdog mails from its tick).
-class RecordingMailService final : public MailService {
-public:
-    struct Mail {
-        QString subject, content, address;
-    };
-    std::atomic<bool> succeed{true};
-    bool sendEmail(const QString& subject, const QString& content, const QString& address) override;
-    QList<Mail> sent() const;
-    QStringList subjects() const;
-
-private:
-    mutable QMutex mutex_;
-    QList<Mail> sent_;
-};
+/// Keeps every mail; answers `succeed` (the shared recorder).
+using RecordingMailService = qnd::test::RecordingMail;
 
 /// The chain's workers as the program makes them, with what the tests watch.
 /// Hooks run on the worker's thread, before its hello.

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 
 #include "core/runtime/MailService.h"
@@ -30,6 +31,11 @@ public:
     QList<Mail> sent() const {
         QMutexLocker lock(&mutex_);
         return sent_;
+    }
+    QStringList subjects() const {
+        QStringList out;
+        for (const Mail& m : sent()) out.append(m.subject);
+        return out;
     }
 
 private:
