@@ -1,12 +1,13 @@
 #include "platform/CFormat.h"
 
+#include <locale.h>
+
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ double parseLeadingDouble(const char* text, int* consumed) {
     if (consumed) *consumed = 0;
     if (!text) return 0.0;
     size_t skip = 0;
-    while (text[skip] == ' ' || text[skip] == '\t' || text[skip] == '\n' || text[skip] == '\r') ++skip;
+    while (text[skip] == ' ' || text[skip] == '\t' || text[skip] == '\n' || text[skip] == '\r')
+        ++skip;
     const size_t span = decimalSpan(text + skip);
     if (span == 0) return 0.0;
     const std::string number(text + skip, span);

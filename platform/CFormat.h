@@ -5,7 +5,6 @@
 // halves included. Thread-safe: the C locale is switched per thread only.
 
 #include <QString>
-
 #include <string>
 
 namespace qnd {

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -80,7 +79,9 @@ Clock& Clock::shared() {
     return c ? *c : SystemClock::instance();
 }
 
-void Clock::setShared(Clock* clock) { sharedClock.store(clock); }
+void Clock::setShared(Clock* clock) {
+    sharedClock.store(clock);
+}
 
 SystemClock& SystemClock::instance() {
     static SystemClock clock;
@@ -91,7 +92,8 @@ double SystemClock::now() const {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
 
-std::shared_ptr<Timer> SystemClock::startTimer(double delay_s, double interval_s, std::function<void()> action) {
+std::shared_ptr<Timer> SystemClock::startTimer(double delay_s, double interval_s,
+                                               std::function<void()> action) {
     return std::make_shared<QtTimer>(delay_s, interval_s, std::move(action));
 }
 
@@ -107,7 +109,8 @@ struct ManualClock::Entry {
 
 class ManualClock::ManualTimer final : public Timer {
 public:
-    ManualTimer(ManualClock* clock, std::shared_ptr<Entry> entry) : clock_(clock), entry_(std::move(entry)) {}
+    ManualTimer(ManualClock* clock, std::shared_ptr<Entry> entry)
+        : clock_(clock), entry_(std::move(entry)) {}
     ~ManualTimer() override { cancel(); }
     void cancel() override {
         QMutexLocker lock(&clock_->mutex_);
@@ -131,9 +134,11 @@ double ManualClock::now() const {
     return now_;
 }
 
-std::shared_ptr<Timer> ManualClock::startTimer(double delay_s, double interval_s, std::function<void()> action) {
+std::shared_ptr<Timer> ManualClock::startTimer(double delay_s, double interval_s,
+                                               std::function<void()> action) {
     QMutexLocker lock(&mutex_);
-    auto entry = std::make_shared<Entry>(Entry{now_ + std::max(0.0, delay_s), interval_s, sequence_++, std::move(action)});
+    auto entry = std::make_shared<Entry>(
+        Entry{now_ + std::max(0.0, delay_s), interval_s, sequence_++, std::move(action)});
     entries_.push_back(entry);
     return std::make_shared<ManualTimer>(this, entry);
 }
@@ -143,18 +148,23 @@ void ManualClock::setNow(double t_s) {
     now_ = t_s;
 }
 
-void ManualClock::advance(double seconds) { advanceTo(now() + seconds); }
+void ManualClock::advance(double seconds) {
+    advanceTo(now() + seconds);
+}
 
 void ManualClock::advanceTo(double t_s) {
     for (;;) {
         std::shared_ptr<Entry> next;
         {
             QMutexLocker lock(&mutex_);
-            entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->valid; }),
+            entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                          [](const auto& e) { return !e->valid; }),
                            entries_.end());
             for (const auto& e : entries_) {
                 if (e->fire_s > t_s) continue;
-                if (!next || e->fire_s < next->fire_s || (e->fire_s == next->fire_s && e->order < next->order)) next = e;
+                if (!next || e->fire_s < next->fire_s ||
+                    (e->fire_s == next->fire_s && e->order < next->order))
+                    next = e;
             }
             if (!next) {
                 now_ = std::max(now_, t_s);
@@ -174,7 +184,8 @@ void ManualClock::advanceTo(double t_s) {
 
 int ManualClock::pendingTimers() const {
     QMutexLocker lock(&mutex_);
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->valid; }));
+    return static_cast<int>(
+        std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->valid; }));
 }
 
 double ManualClock::nextFireTime() const {

@@ -8,7 +8,6 @@
 // from any thread. ManualClock fires its timers on the thread that calls advance().
 
 #include <QMutex>
-
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,22 +1,22 @@
 #include "platform/DateFormat.h"
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QTimeZone>
-
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QTimeZone>
 #include <ctime>
 
 namespace qnd {
 
 namespace {
 icu::UnicodeString toIcu(const QString& s) {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()), static_cast<int32_t>(s.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(s.utf16()),
+                              static_cast<int32_t>(s.size()));
 }
 QString fromIcu(const icu::UnicodeString& s) {
     return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
@@ -41,12 +41,15 @@ struct DateFormatter::Impl {
     std::unique_ptr<icu::SimpleDateFormat> format;
 };
 
-DateFormatter::DateFormatter(const QString& pattern, const QString& localeId, const QString& timeZoneId)
+DateFormatter::DateFormatter(const QString& pattern, const QString& localeId,
+                             const QString& timeZoneId)
     : impl_(std::make_unique<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = localeId.isEmpty() ? icu::Locale::getDefault()
-                                                  : icu::Locale::createFromName(localeId.toUtf8().constData());
-    auto fmt = std::make_unique<icu::SimpleDateFormat>(toIcu(calendarYearPattern(pattern)), locale, status);
+    const icu::Locale locale = localeId.isEmpty()
+                                   ? icu::Locale::getDefault()
+                                   : icu::Locale::createFromName(localeId.toUtf8().constData());
+    auto fmt = std::make_unique<icu::SimpleDateFormat>(toIcu(calendarYearPattern(pattern)), locale,
+                                                       status);
     if (U_FAILURE(status)) return;
     if (!timeZoneId.isEmpty()) {
         fmt->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(timeZoneId)));
@@ -58,7 +61,9 @@ DateFormatter::~DateFormatter() = default;
 DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 
-bool DateFormatter::isValid() const { return impl_ && impl_->format; }
+bool DateFormatter::isValid() const {
+    return impl_ && impl_->format;
+}
 
 QString DateFormatter::format(double secondsSince1970) const {
     if (!isValid()) return {};
@@ -73,7 +78,8 @@ QString formatDate(double secondsSince1970, const QString& pattern, const QStrin
 }
 
 int localUtcOffsetSeconds(double secondsSince1970) {
-    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(secondsSince1970 * 1000.0), Qt::LocalTime);
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(secondsSince1970 * 1000.0), Qt::LocalTime);
     return dt.offsetFromUtc();
 }
 

@@ -10,7 +10,6 @@
 // be called from any thread.
 
 #include <QString>
-
 #include <memory>
 
 namespace qnd {

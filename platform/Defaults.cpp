@@ -1,17 +1,16 @@
 #include "platform/Defaults.h"
 
-#include "platform/CFormat.h"
-#include "platform/Paths.h"
-#include "platform/SafeFile.h"
-
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "platform/CFormat.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 namespace qnd {
 
@@ -130,7 +129,8 @@ Defaults::~Defaults() = default;
 
 void Defaults::registerDefaults(const QVariantMap& defaults) {
     QMutexLocker lock(&mutex_);
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) registered_.insert(it.key(), it.value());
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        registered_.insert(it.key(), it.value());
 }
 
 QVariantMap Defaults::registeredDefaults() const {
@@ -157,9 +157,15 @@ QString Defaults::stringForKey(const QString& key) const {
     return v.toString();
 }
 
-bool Defaults::boolForKey(const QString& key) const { return variantToBool(objectForKey(key)); }
-int Defaults::integerForKey(const QString& key) const { return variantToInt(objectForKey(key)); }
-double Defaults::doubleForKey(const QString& key) const { return variantToDouble(objectForKey(key)); }
+bool Defaults::boolForKey(const QString& key) const {
+    return variantToBool(objectForKey(key));
+}
+int Defaults::integerForKey(const QString& key) const {
+    return variantToInt(objectForKey(key));
+}
+double Defaults::doubleForKey(const QString& key) const {
+    return variantToDouble(objectForKey(key));
+}
 
 void Defaults::setObject(const QString& key, const QVariant& value) {
     QVariant stored = value;
@@ -190,9 +196,15 @@ void Defaults::setObject(const QString& key, const QVariant& value) {
     settings_->setValue(key, stored);
 }
 
-void Defaults::setBool(const QString& key, bool value) { setObject(key, QVariant(value)); }
-void Defaults::setInteger(const QString& key, long long value) { setObject(key, QVariant(value)); }
-void Defaults::setDouble(const QString& key, double value) { setObject(key, QVariant(value)); }
+void Defaults::setBool(const QString& key, bool value) {
+    setObject(key, QVariant(value));
+}
+void Defaults::setInteger(const QString& key, long long value) {
+    setObject(key, QVariant(value));
+}
+void Defaults::setDouble(const QString& key, double value) {
+    setObject(key, QVariant(value));
+}
 
 void Defaults::removeObject(const QString& key) {
     QMutexLocker lock(&mutex_);
@@ -265,8 +277,10 @@ int Defaults::variantToInt(const QVariant& v) {
         case QMetaType::Float: {
             const double d = v.toDouble();
             if (std::isnan(d)) return 0;
-            if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-            if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+            if (d >= static_cast<double>(std::numeric_limits<int>::max()))
+                return std::numeric_limits<int>::max();
+            if (d <= static_cast<double>(std::numeric_limits<int>::min()))
+                return std::numeric_limits<int>::min();
             return static_cast<int>(d);
         }
         default:

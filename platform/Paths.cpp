@@ -1,12 +1,12 @@
 #include "platform/Paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace qnd::paths {
 
@@ -38,9 +38,15 @@ QString expandTilde(const QString& path) {
     return path;
 }
 
-QString library() { return home() + QStringLiteral("/Library"); }
-QString dataFolder() { return library() + QStringLiteral("/QNDData"); }
-QString applicationSupport() { return library() + QStringLiteral("/Application Support"); }
+QString library() {
+    return home() + QStringLiteral("/Library");
+}
+QString dataFolder() {
+    return library() + QStringLiteral("/QNDData");
+}
+QString applicationSupport() {
+    return library() + QStringLiteral("/Application Support");
+}
 
 QString settingsFile(const QString& program) {
     return home() + QStringLiteral("/.config/Quillmoor/") + program + QStringLiteral(".conf");
@@ -59,11 +65,21 @@ QString installPrefix() {
     return QDir::cleanPath(executableDir() + QStringLiteral("/.."));
 }
 
-QString binDir() { return installPrefix() + QStringLiteral("/bin"); }
-QString libDir() { return installPrefix() + QStringLiteral("/lib"); }
-QString stationPluginDir() { return installPrefix() + QStringLiteral("/lib/qnd2/StationPlugins"); }
-QString appPluginDir() { return installPrefix() + QStringLiteral("/lib/qnd2/QNDPlugIns"); }
-QString shareDir() { return installPrefix() + QStringLiteral("/share/qnd2"); }
+QString binDir() {
+    return installPrefix() + QStringLiteral("/bin");
+}
+QString libDir() {
+    return installPrefix() + QStringLiteral("/lib");
+}
+QString stationPluginDir() {
+    return installPrefix() + QStringLiteral("/lib/qnd2/StationPlugins");
+}
+QString appPluginDir() {
+    return installPrefix() + QStringLiteral("/lib/qnd2/QNDPlugIns");
+}
+QString shareDir() {
+    return installPrefix() + QStringLiteral("/share/qnd2");
+}
 
 bool makeFolder(const QString& path) {
     QDir dir;

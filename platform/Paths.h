@@ -7,11 +7,11 @@
 
 namespace qnd::paths {
 
-QString home();                ///< $HOME, else the account's home folder
+QString home();                            ///< $HOME, else the account's home folder
 QString expandTilde(const QString& path);  ///< "~" or "~/x" → home-relative path
-QString library();             ///< ~/Library
-QString dataFolder();          ///< ~/Library/QNDData
-QString applicationSupport();  ///< ~/Library/Application Support
+QString library();                         ///< ~/Library
+QString dataFolder();                      ///< ~/Library/QNDData
+QString applicationSupport();              ///< ~/Library/Application Support
 /// The settings file of one program: ~/.config/Quillmoor/<program>.conf
 QString settingsFile(const QString& program);
 

@@ -1,7 +1,7 @@
 #include "publish/StandInUploadWorkers.h"
 
-#include "platform/PortMessageIds.h"
 #include "platform/Clock.h"
+#include "platform/PortMessageIds.h"
 #include "platform/WorkerHello.h"
 
 namespace {

@@ -78,7 +78,7 @@ bool create_qn2_file_from_dict(const QString& path, const MonthData& month, int 
 bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int first, int last,
                                int location, DataManagerHost& host);
 
-enum class [[nodiscard]] ReadStatus {
+enum class [[nodiscard]] ReadStatus{
     Ok,
     NotOpened,          ///< missing: no month, no message
     Unreadable,         ///< there, but it cannot be opened or read (a folder, no permission,

@@ -408,7 +408,7 @@ private:
             total_rain_in_mm{0.0f};
     };
 
-    enum class [[nodiscard]] MonthRead {
+    enum class [[nodiscard]] MonthRead{
         Ok,
         Missing,     ///< no such file
         Unreadable,  ///< there but it cannot be read: logged, left alone, its minutes absent

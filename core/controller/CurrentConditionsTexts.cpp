@@ -55,8 +55,7 @@ QString CurrentConditionsTexts::currentDate() {
     const double at = now_();
     QMutexLocker lock(&mutex_);
     if (dateMadeAt_ >= 0.0 && at - dateMadeAt_ < kDateTextLifetime_s) return date_;
-    const bool twentyFour =
-        qnd::Defaults::standard().get(qnd::setting::timeUnitsMenu) == 1;
+    const bool twentyFour = qnd::Defaults::standard().get(qnd::setting::timeUnitsMenu) == 1;
     date_ = qnd::formatDate(
         at, twentyFour ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"),
         LogManager::stampLocaleId());

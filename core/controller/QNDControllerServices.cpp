@@ -17,9 +17,9 @@
 #include "core/sampling/SamplingCycle.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
 #include "platform/Paths.h"
 #include "platform/PortMessageIds.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -79,22 +79,21 @@ void QNDController::runMaintenance() {
                               .arg(schedule.fileName(), schedule.errorString()));
     } else {
         const QString body = MaintenanceSchedule::plainText(schedule.readAll());
-        const bool sent =
-            mail_ && mail_->sendEmail(tr("QND Maintenance message"), body,
-                                      settings().get(qnd::setting::Email1));
+        const bool sent = mail_ && mail_->sendEmail(tr("QND Maintenance message"), body,
+                                                    settings().get(qnd::setting::Email1));
         log_.do_log_entry(sent ? tr("Sent maintenance email to Email1.")
                                : tr("***Failed*** to send maintenance email."));
     }
-    settings().set(qnd::setting::MaintenanceStartDate, MaintenanceSchedule::advancedBy(
-                             due, settings().get(qnd::setting::MaintenancePeriod)));
+    settings().set(
+        qnd::setting::MaintenanceStartDate,
+        MaintenanceSchedule::advancedBy(due, settings().get(qnd::setting::MaintenancePeriod)));
 }
 
 // ---- The main window ----
 
 void QNDController::initGaugesResetMinMax() {
     if (!mainWindow_) return;
-    mainWindow_->setGaugesResetMinMax(
-        settings().get(qnd::setting::ResetGaugesMinMaxAtMidnight));
+    mainWindow_->setGaugesResetMinMax(settings().get(qnd::setting::ResetGaugesMinMaxAtMidnight));
 }
 
 void QNDController::handleGaugesResetMinMax(bool checked) {

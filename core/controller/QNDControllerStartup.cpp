@@ -26,11 +26,11 @@
 #include "platform/CFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
 #include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PowerNotices.h"
 #include "platform/ProcessEnd.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
 #include "store/StoreTrace.h"
 #include "store/WeatherAlgorithms.h"
@@ -262,8 +262,7 @@ void QNDController::continueBoot() {
     }
 
     if (have_hw_wx.load() && stationHost_) {
-        stationHost_->startThread(driverName,
-                                  settings().get(qnd::setting::stationCommsPort1));
+        stationHost_->startThread(driverName, settings().get(qnd::setting::stationCommsPort1));
     }
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();

@@ -15,8 +15,8 @@
 #include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
 #include "platform/PortMessageIds.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 
@@ -76,12 +76,11 @@ void QNDController::alertCycleRunning() {
         const QString admin = qnd::Defaults::standard().get(qnd::setting::Email1);
         if (!admin.isEmpty()) {
             const bool sent =
-                mail_ &&
-                mail_->sendEmail(
-                    tr("QND Admin Alert - Camera Not Found"),
-                    tr("QND - Camera was not found. Please check it.") + QStringLiteral("\n\n") +
-                        qnd::Defaults::standard().get(qnd::setting::UserText),
-                    admin);
+                mail_ && mail_->sendEmail(tr("QND Admin Alert - Camera Not Found"),
+                                          tr("QND - Camera was not found. Please check it.") +
+                                              QStringLiteral("\n\n") +
+                                              qnd::Defaults::standard().get(qnd::setting::UserText),
+                                          admin);
             do_log_entry(sent ? tr("Camera failure admin alert sent to admin email addresses.")
                               : tr("Failed to send camera failure admin alert to admin email "
                                    "addresses."));

@@ -24,8 +24,7 @@ ThreadSupervision::ThreadSupervision(WorkerChain& chain, LogManager& log, MailSe
 void ThreadSupervision::sendAdminAlert(const QString& subject, const QString& body) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
     if (!settings.get(qnd::setting::sendAdminEmail)) return;
-    const bool sent =
-        mail_ && mail_->sendEmail(subject, body, settings.get(qnd::setting::Email1));
+    const bool sent = mail_ && mail_->sendEmail(subject, body, settings.get(qnd::setting::Email1));
     if (sent) log_.do_log_entry(tr("Admin alert sent to email address 1."));
 }
 

@@ -8,8 +8,8 @@
 
 #include "core/log/ConsoleTrace.h"
 #include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
 #include "platform/QueuedCall.h"
+#include "platform/SettingsCatalogue.h"
 
 namespace {
 // The view is cut from the front once it holds more than this...

@@ -31,9 +31,9 @@
 #include <QString>
 #include <atomic>
 
+#include "core/readings/StationReadings.h"
 #include "core/runtime/MainThreadHandOff.h"
 #include "core/sampling/SamplingWorkingValues.h"
-#include "core/readings/StationReadings.h"
 
 class SamplingCycleHost;
 class QNDDataManager;

@@ -51,9 +51,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/readings/StationReadings.h"
 #include "core/runtime/MainThreadHandOff.h"
 #include "core/stationhost/StationDriverLock.h"
-#include "core/readings/StationReadings.h"
 #include "drivers/api/ChannelData.h"
 #include "drivers/api/ChannelType.h"
 #include "drivers/api/HistoricalReading.h"

@@ -14,7 +14,7 @@
 namespace StationReadingMapping {
 
 /// What storing one channel value did.
-enum class [[nodiscard]] Stored {
+enum class [[nodiscard]] Stored{
     Field,      ///< the value (and the flag, where the field has one) was stored
     DailyRain,  ///< the same, for a daily-rain channel
     NoData,     ///< the value was kNoChannelValue: the field keeps its value and flag

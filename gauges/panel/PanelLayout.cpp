@@ -126,11 +126,10 @@ bool anyMoving(const PanelValues& values, const FrameState& frame) {
     // North is drawn as 360 while the station says 0: a direction that points where
     // it should has settled, whatever its number.
     PanelValues v = values;
-    for (auto [display, target] :
-         {std::pair{&PanelValues::external_winddirection_display,
-                    &PanelValues::external_winddirection},
-          std::pair{&PanelValues::external_winddirection_average_display,
-                    &PanelValues::external_winddirection_average}}) {
+    for (auto [display, target] : {std::pair{&PanelValues::external_winddirection_display,
+                                             &PanelValues::external_winddirection},
+                                   std::pair{&PanelValues::external_winddirection_average_display,
+                                             &PanelValues::external_winddirection_average}}) {
         const float turn = std::remainder(v.*display - v.*target, 360.0f);
         if (std::fabs(turn) <= 0.03f) v.*display = v.*target;
     }

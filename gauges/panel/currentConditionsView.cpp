@@ -562,7 +562,10 @@ currentConditionsView::Look currentConditionsView::thermometerLook(const QMTherm
     const bool tracking = s.enable_min_max || (v > a - 0.01f && v < a + 0.01f);
     return {quantised(v, perUnit),
             std::isfinite(column) ? std::llround(std::clamp(column, -1.0e6, 1.0e6)) : 0,
-            quantised(s.min_val, 100.0), quantised(s.max_val, 100.0), tracking, a < 0.0f};
+            quantised(s.min_val, 100.0),
+            quantised(s.max_val, 100.0),
+            tracking,
+            a < 0.0f};
 }
 
 currentConditionsView::FramePlan currentConditionsView::planFrame(bool screen) const {
@@ -573,9 +576,9 @@ currentConditionsView::FramePlan currentConditionsView::planFrame(bool screen) c
         plan.baroUnits = baro_units;
     }
     plan.erase = frame_.erase_flag || frame_.web_erase;
-    plan.parts = PanelLayout::partsToDraw(plan.v, {frame_.draw_count, frame_.web_draw,
-                                                   frame_.erase_flag, frame_.show_solar,
-                                                   frame_.old_pressure});
+    plan.parts =
+        PanelLayout::partsToDraw(plan.v, {frame_.draw_count, frame_.web_draw, frame_.erase_flag,
+                                          frame_.show_solar, frame_.old_pressure});
     if (!screen) return plan;
     // A part held back by the frame pacing is drawn on the next frame.
     for (int i = 0; i < PanelLayout::kDialCount; ++i) plan.parts.dials[i] |= frame_.heldDials[i];
@@ -695,9 +698,9 @@ QRectF currentConditionsView::draw_content(GaugeCanvas& canvas, const FramePlan&
     if (parts.dial(Dial::Barometer)) {
         GaugePanelHost* host = host_.load();
         const float then = host ? host->getPressure3HoursAgoConverted() : 0.0f;
-        barometer_.draw(
-            canvas, origin(Dial::Barometer), d,
-            {v.relative_pressure, v.relative_pressure - then, plan.baroUnits == 1}, look);
+        barometer_.draw(canvas, origin(Dial::Barometer), d,
+                        {v.relative_pressure, v.relative_pressure - then, plan.baroUnits == 1},
+                        look);
         frame_.old_pressure = v.relative_pressure;
         dialDrawn(Dial::Barometer);
     }

@@ -42,8 +42,8 @@
 #include <QSize>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -286,7 +286,7 @@ private:
         /// Each instrument's look when it was last drawn on screen.
         std::array<std::optional<Look>, PanelLayout::kDialCount> dialLooks;
         std::array<std::optional<Look>, PanelLayout::kThermometerCount> thermometerLooks;
-        QRect changed;  ///< drawn since the widget last asked, device pixels
+        QRect changed;               ///< drawn since the widget last asked, device pixels
         int ticksSincePaint = 1000;  ///< ticks since the screen was last painted
         /// Parts a paced tick held back, for the next frame.
         std::array<bool, PanelLayout::kDialCount> heldDials{};

@@ -8,9 +8,9 @@
 
 #include <vector>
 
+#include "core/clocklog_fixture.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
-#include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/CaseNames.h"

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include "core/tools/QNDToolManager.h"
 #include "core/decoder_fixture.h"
+#include "core/tools/QNDToolManager.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
 

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <optional>
 
-#include "core/tools/LocationBrowserModel.h"
-#include "core/windows/MyLocationBrowserController.h"
-#include "core/tools/QNDToolManager.h"
 #include "core/decoder_fixture.h"
+#include "core/tools/LocationBrowserModel.h"
+#include "core/tools/QNDToolManager.h"
 #include "core/tools/locationLookup.h"
+#include "core/windows/MyLocationBrowserController.h"
 #include "platform/Defaults.h"
 #include "support/TestSupport.h"
 

@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/log/ConsoleTrace.h"
 #include "core/clocklog_fixture.h"
+#include "core/log/ConsoleTrace.h"
 #include "platform/Clock.h"
 #include "support/CaseNames.h"
 

@@ -10,8 +10,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "core/log/LogManager.h"
 #include "core/clocklog_fixture.h"
+#include "core/log/LogManager.h"
 #include "platform/Clock.h"
 #include "support/CaseNames.h"
 

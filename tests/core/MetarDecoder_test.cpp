@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
-#include "core/tools/QNDToolManager.h"
-#include "core/runtime/TimeBaseManager.h"
-#include "core/tools/ToolManagerDataLookup.h"
 #include "core/decoder_fixture.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
 #include "support/TestSupport.h"
 
 using namespace decoder_test;

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/tools/QNDToolManager.h"
 #include "core/decoder_fixture.h"
+#include "core/tools/QNDToolManager.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/windows/CommsFailureWindowWidget.h"
 #include "core/clocklog_fixture.h"
+#include "core/windows/CommsFailureWindowWidget.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/log/LogManager.h"
 #include "core/clocklog_fixture.h"
+#include "core/log/LogManager.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/CaseNames.h"

@@ -9,9 +9,9 @@
 
 #include <QFile>
 
-#include "core/tools/QNDToolManager.h"
-#include "core/runtime/TimeBaseManager.h"
 #include "core/decoder_fixture.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
 #include "support/TestSupport.h"
 
 using namespace decoder_test;

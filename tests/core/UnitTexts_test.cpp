@@ -11,10 +11,10 @@
 #include <QDir>
 #include <map>
 
+#include "core/clocklog_fixture.h"
 #include "core/controller/DataBackup.h"
 #include "core/controller/DisplayTexts.h"
 #include "core/controller/MaintenanceSchedule.h"
-#include "core/clocklog_fixture.h"
 #include "support/TestSupport.h"
 
 namespace {

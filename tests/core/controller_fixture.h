@@ -19,7 +19,6 @@
 #include <memory>
 #include <vector>
 
-#include "support/RecordingMail.h"
 #include "core/clocklog_fixture.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/CurrentConditionsTexts.h"
@@ -35,6 +34,7 @@
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/windows/StandardWindowFactory.h"
 #include "platform/Clock.h"
+#include "support/RecordingMail.h"
 
 class BootWindow;
 class LogWindow;

@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/clocklog_fixture.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseClient.h"
-#include "core/clocklog_fixture.h"
 #include "platform/Clock.h"
 #include "support/NullTimeBaseClient.h"
 #include "support/RecordingMail.h"

@@ -6,9 +6,9 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include "core/clocklog_fixture.h"
 #include "core/controller/SettingsRegistration.h"
 #include "core/stationhost/StationPlugInManager.h"
-#include "core/clocklog_fixture.h"
 #include "platform/Paths.h"
 #include "store/DataPaths.h"
 #include "store/LocalCalendar.h"

@@ -15,15 +15,15 @@
 #include <optional>
 #include <vector>
 
+#include "core/decoder_fixture.h"
 #include "core/log/LogInterfaces.h"
 #include "core/log/LogManager.h"
-#include "core/tools/QNDToolManager.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycle.h"
 #include "core/sampling/SamplingCycleHost.h"
-#include "core/runtime/TimeBaseManager.h"
-#include "core/tools/ToolManagerDataLookup.h"
-#include "core/decoder_fixture.h"
 #include "core/stationhost_fixture.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/tools/ToolManagerDataLookup.h"
 #include "platform/Defaults.h"
 #include "store/DataManagerHost.h"
 #include "store/QNDDataManager.h"

@@ -647,7 +647,8 @@ TEST_F(PanelRestTest, AReadingThatChangesNothingPaintsOnlyTheSlowRedraws) {
     // which no instrument moves, taken in long strides, then rest.
     take(10.0f);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
-    EXPECT_TRUE(tickUntilResting(PanelLayout::kSlowRedrawFrames * GaugesThread::kRestingSteps + 80));
+    EXPECT_TRUE(
+        tickUntilResting(PanelLayout::kSlowRedrawFrames * GaugesThread::kRestingSteps + 80));
     EXPECT_LE(frames.load() - painted, 2);
 }
 

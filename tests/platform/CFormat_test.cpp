@@ -28,15 +28,22 @@ struct FormatCase {
 
 TEST_F(CFormatTest, FixedFormatsMatchCPrintfIncludingHalves) {
     const FormatCase cases[] = {
-        {"%.1f", 0.25, "0.2"},    // 0.25 is exact: ties go to even
-        {"%.1f", 0.35, "0.3"},    // 0.35 is just below in binary
-        {"%.1f", 0.45, "0.5"},    // 0.45 is just above in binary
-        {"%.0f", 2.5, "2"},       {"%.0f", 3.5, "4"},     {"%.2f", 1.005, "1.00"},
-        {"%.2f", -0.001, "-0.00"}, {"%.3f", 1013.25, "1013.250"}, {"%g", 0.8, "0.8"},
-        {"%g", 1e21, "1e+21"},    {"%5.1f", 3.14159, "  3.1"}, {"%f", 1.5, "1.500000"},
+        {"%.1f", 0.25, "0.2"},  // 0.25 is exact: ties go to even
+        {"%.1f", 0.35, "0.3"},  // 0.35 is just below in binary
+        {"%.1f", 0.45, "0.5"},  // 0.45 is just above in binary
+        {"%.0f", 2.5, "2"},
+        {"%.0f", 3.5, "4"},
+        {"%.2f", 1.005, "1.00"},
+        {"%.2f", -0.001, "-0.00"},
+        {"%.3f", 1013.25, "1013.250"},
+        {"%g", 0.8, "0.8"},
+        {"%g", 1e21, "1e+21"},
+        {"%5.1f", 3.14159, "  3.1"},
+        {"%f", 1.5, "1.500000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(qnd::cformat(c.format, c.value).toStdString(), c.expected) << c.format << " " << c.value;
+        EXPECT_EQ(qnd::cformat(c.format, c.value).toStdString(), c.expected)
+            << c.format << " " << c.value;
     }
 }
 
@@ -55,9 +62,9 @@ struct ParseCase {
 
 TEST_F(CFormatTest, LeadingDecimalNumber) {
     const ParseCase cases[] = {
-        {"30.5abc", 30.5, 4}, {"  -4", -4.0, 4}, {"abc", 0.0, 0},     {"", 0.0, 0},
-        {"1e3", 1000.0, 3},   {"0x10", 0.0, 1},  {"inf", 0.0, 0},     {"nan", 0.0, 0},
-        {".5", 0.5, 2},       {"5.", 5.0, 2},    {"1e", 1.0, 1},      {"+2.25", 2.25, 5},
+        {"30.5abc", 30.5, 4}, {"  -4", -4.0, 4}, {"abc", 0.0, 0}, {"", 0.0, 0},
+        {"1e3", 1000.0, 3},   {"0x10", 0.0, 1},  {"inf", 0.0, 0}, {"nan", 0.0, 0},
+        {".5", 0.5, 2},       {"5.", 5.0, 2},    {"1e", 1.0, 1},  {"+2.25", 2.25, 5},
         {"-", 0.0, 0},        {"1,5", 1.0, 1},
     };
     for (const auto& c : cases) {

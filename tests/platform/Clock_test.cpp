@@ -1,13 +1,12 @@
 #include "platform/Clock.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -16,8 +15,10 @@ namespace {
 TEST(ManualClock, FiresTimersInTimeOrderWithNowAtTheirFireTime) {
     qnd::ManualClock clock(1000.0);
     std::vector<std::string> log;
-    auto a = clock.startTimer(30.0, 0.0, [&] { log.push_back("a@" + std::to_string(int(clock.now()))); });
-    auto b = clock.startTimer(10.0, 10.0, [&] { log.push_back("b@" + std::to_string(int(clock.now()))); });
+    auto a = clock.startTimer(30.0, 0.0,
+                              [&] { log.push_back("a@" + std::to_string(int(clock.now()))); });
+    auto b = clock.startTimer(10.0, 10.0,
+                              [&] { log.push_back("b@" + std::to_string(int(clock.now()))); });
     clock.advance(35.0);
     EXPECT_EQ(log, (std::vector<std::string>{"b@1010", "b@1020", "a@1030", "b@1030"}));
     EXPECT_DOUBLE_EQ(clock.now(), 1035.0);

@@ -1,14 +1,15 @@
 #include "platform/DateFormat.h"
 
+#include <gtest/gtest.h>
+
 #include <QDateTime>
 #include <QTimeZone>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 double utc(int y, int mo, int d, int h, int mi, int s) {
-    return static_cast<double>(QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch());
+    return static_cast<double>(
+        QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch());
 }
 
 TEST(CalendarYearPattern, WeekYearLettersOutsideQuotesBecomeCalendarYear) {
@@ -16,11 +17,8 @@ TEST(CalendarYearPattern, WeekYearLettersOutsideQuotesBecomeCalendarYear) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"dd-MMM-YYYY", "dd-MMM-yyyy"},
-        {"YY", "yy"},
-        {"'Year' YYYY", "'Year' yyyy"},
-        {"'It''s Y' Y", "'It''s Y' y"},
-        {"yyyy", "yyyy"},
+        {"dd-MMM-YYYY", "dd-MMM-yyyy"}, {"YY", "yy"},     {"'Year' YYYY", "'Year' yyyy"},
+        {"'It''s Y' Y", "'It''s Y' y"}, {"yyyy", "yyyy"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(qnd::calendarYearPattern(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
@@ -43,7 +41,8 @@ TEST(DateFormatter, FormatsInTheGivenZoneWithTheCalendarYear) {
         {utc(2021, 1, 1, 12, 0, 0), "dd-MMM-YYYY", "01-Jan-2021"},
     };
     for (const auto& c : cases) {
-        qnd::DateFormatter f(QString::fromUtf8(c.pattern), QStringLiteral("en_US"), QStringLiteral("UTC"));
+        qnd::DateFormatter f(QString::fromUtf8(c.pattern), QStringLiteral("en_US"),
+                             QStringLiteral("UTC"));
         ASSERT_TRUE(f.isValid());
         EXPECT_EQ(f.format(c.when).toStdString(), c.expected) << c.pattern;
     }
@@ -52,9 +51,11 @@ TEST(DateFormatter, FormatsInTheGivenZoneWithTheCalendarYear) {
 TEST(DateFormatter, NamedZoneAppliesDaylightSaving) {
     const double summer = utc(2026, 7, 1, 12, 0, 0);
     const double winter = utc(2026, 1, 1, 12, 0, 0);
-    EXPECT_EQ(qnd::formatDate(summer, QStringLiteral("HH:mm"), QStringLiteral("en_US"), QStringLiteral("Europe/Berlin")),
+    EXPECT_EQ(qnd::formatDate(summer, QStringLiteral("HH:mm"), QStringLiteral("en_US"),
+                              QStringLiteral("Europe/Berlin")),
               QStringLiteral("14:00"));
-    EXPECT_EQ(qnd::formatDate(winter, QStringLiteral("HH:mm"), QStringLiteral("en_US"), QStringLiteral("Europe/Berlin")),
+    EXPECT_EQ(qnd::formatDate(winter, QStringLiteral("HH:mm"), QStringLiteral("en_US"),
+                              QStringLiteral("Europe/Berlin")),
               QStringLiteral("13:00"));
 }
 
@@ -62,7 +63,8 @@ TEST(DateFormatter, LocalZoneFollowsTz) {
     qputenv("TZ", "Australia/Sydney");
     qnd::reloadLocalTimeZone();
     const double t = utc(2009, 6, 21, 0, 0, 0);
-    EXPECT_EQ(qnd::formatDate(t, QStringLiteral("HH:mm"), QStringLiteral("en_US")), QStringLiteral("10:00"));
+    EXPECT_EQ(qnd::formatDate(t, QStringLiteral("HH:mm"), QStringLiteral("en_US")),
+              QStringLiteral("10:00"));
     EXPECT_EQ(qnd::localUtcOffsetSeconds(t), 10 * 3600);
     qputenv("TZ", "UTC");
     qnd::reloadLocalTimeZone();

@@ -11,7 +11,9 @@
 
 namespace qnd::test {
 
-QString scratchHome() { return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME"))); }
+QString scratchHome() {
+    return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")));
+}
 
 QString makeScratchFolder(const QString& name) {
     const QString path = scratchHome() + QStringLiteral("/scratch/") + name + QLatin1Char('-') +
@@ -33,7 +35,9 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
-QString sourceDir() { return QStringLiteral(QND_SOURCE_DIR); }
+QString sourceDir() {
+    return QStringLiteral(QND_SOURCE_DIR);
+}
 
 QString testStationPluginDir() {
     return QStringLiteral(QND_TEST_STATION_PLUGIN_DIR);
@@ -43,8 +47,8 @@ QString productStationPluginDir() {
     return QStringLiteral(QND_STATION_PLUGIN_DIR);
 }
 
-int runProgram(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* out,
-               QByteArray* err, int timeout_ms) {
+int runProgram(const QString& program, const QStringList& args, const QByteArray& input,
+               QByteArray* out, QByteArray* err, int timeout_ms) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted(10000)) return -1;

@@ -2,12 +2,11 @@
 // real user's files or settings), the offscreen Qt platform, and a QApplication
 // for tests that draw or run event loops.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -18,8 +17,9 @@ int main(int argc, char** argv) {
         setenv("XDG_CONFIG_HOME", (std::string(made) + "/.config").c_str(), 1);
         const std::string runtime = std::string(made) + "/.run";
         QDir().mkpath(QString::fromStdString(runtime));
-        QFile::setPermissions(QString::fromStdString(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromStdString(runtime), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
         if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -5,14 +5,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <algorithm>
 
 #include "drivers/NibbleSerialDriver/WS2300Protocol.h"
 #include "drivers/NibbleSerialDriver/nibbleserial_fixture.h"
 #include "drivers/NibbleSerialDriver/serialDriver.h"
 #include "support/TestSupport.h"
-
-#include <QFile>
 
 namespace {
 
