@@ -36,10 +36,13 @@
 
 QNDController::QNDController() : QNDController(Setup{}) {}
 
+QNDToolManager& QNDController::tools() {
+    return toolsGiven_ ? *toolsGiven_ : QNDToolManager::sharedInstance();
+}
+
 QNDController::QNDController(Setup setup)
     : timeBase_(setup.timeBase ? *setup.timeBase : TimeBaseManager::sharedInstance()),
       log_(setup.log ? *setup.log : LogManager::sharedInstance()),
-      tools_(setup.tools ? *setup.tools : QNDToolManager::sharedInstance()),
       toolsGiven_(setup.tools),
       decoderLookup_(setup.decoderLookup ? *setup.decoderLookup
                                          : ToolManagerDataLookup::sharedInstance()),
@@ -89,7 +92,7 @@ QNDController::QNDController(Setup setup)
             [this](int location) { return isLocationInUse(location); },
             [this](int location) { reinitStats(location); },
         },
-        ControllerStoreHost::Stops{alerts_, [this] { tools_.quitKicker(); }});
+        ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
     stores_ = std::make_unique<LocationStores>(*storeHost_);
     storeHost_->setStores(stores_.get());
     stationHistory_ =

@@ -378,6 +378,7 @@ private:
     /// Asked when the last window with the menus closes: true to quit.
     bool askQuitOrKeepRunning();
     qnd::Clock& clock() const;
+    QNDToolManager& tools();
     double now() const;
     /// The log line of a failure noticed before the log ran, written once it runs.
     void logDeferredWarnings();
@@ -385,8 +386,10 @@ private:
     // What it works with.
     TimeBaseManager& timeBase_;
     LogManager& log_;
-    QNDToolManager& tools_;
-    QNDToolManager* toolsGiven_;  // null: the shared one (the place lookup makes its own then)
+    // Null: the shared one, made on first use (the place lookup makes its own then).
+    // Not before: making it registers the decoder tools, which writes to the data
+    // folder, and start-up must first see whether that folder held anything.
+    QNDToolManager* toolsGiven_;
     ToolManagerDataLookup& decoderLookup_;
     MailService* mail_;
     qnd::Clock* clock_;

@@ -63,7 +63,7 @@ void QNDController::applicationShouldTerminate() {
                                                                             : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // So that the relauncher does not start the program again.
-    tools_.quitKicker();
+    tools().quitKicker();
     log_.do_log_entry(tr("QND - shutdown complete..."));
 }
 

@@ -152,7 +152,7 @@ void QNDController::awakeFromNib() {
     showBuildText();
 
     log_.do_log_entry(tr("Loading decoders..."));
-    tools_.launchKicker();
+    tools().launchKicker();
 
     useOldWebCamCode_.store(settings().get(qnd::setting::WebCamUseOldCodeCB));
     log_.do_log_entry(tr("Initialising video..."));
@@ -171,7 +171,7 @@ void QNDController::awakeFromNib() {
               tr("QND has finished updating your data and will now quit. Please re-launch QND "
                  "to complete the update."),
               {tr("Quit")});
-        tools_.quitKicker();
+        tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: data update complete."), 0);
         return;
     }
@@ -310,7 +310,7 @@ void QNDController::checkForBackup() {
               {tr("OK"), tr("Skip Backup"), tr("Quit")});
     if (answer == 1) return;
     if (answer == 2) {
-        tools_.quitKicker();
+        tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: quit before the backup."), 0);
         return;
     }
@@ -347,7 +347,7 @@ void QNDController::checkForBackup() {
     DataBackup::copyFolder(dataFolder, backup, handler);
     if (progress) progress->closeProgress();
     if (failed) {
-        tools_.quitKicker();
+        tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: the data backup failed."));
     }
 }

@@ -62,6 +62,10 @@ TEST_F(QND2Lifecycle, AFirstStartOnAFreshHomeReachesItsFirstSampleUnattended) {
         << "QND2 stored no sample on a fresh home\n"
         << diagnosis();
     EXPECT_TRUE(qnd_.running()) << diagnosis();
+    // Nothing to ask a newcomer: no data to back up, no update to confirm. Offscreen,
+    // every question the program asks is written to its output.
+    EXPECT_FALSE(output().contains(QStringLiteral("QND alert (no display to show it)")))
+        << diagnosis();
 }
 
 // ---- The end signals ----
