@@ -95,5 +95,8 @@ int main(int argc, char** argv) {
     controller.registerForSleepAndWake(notices);
     controller.init();
     controller.awakeFromNib();
+    // A quit during start-up (a signal, a question answered with Quit) has already
+    // shut down in order; the event loop would not see it any more.
+    if (controller.shuttingDown()) return 0;
     return QApplication::exec();
 }

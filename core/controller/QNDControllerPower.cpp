@@ -74,5 +74,8 @@ void QNDController::showQuitWindow() {
 void QNDController::QNDQuit() {
     QNDLog(QStringLiteral("QND is quitting now."));
     applicationShouldTerminate();
-    QCoreApplication::quit();
+    // Not quit(): that asks every window to close first, and a window that keeps
+    // itself open (the station set-up window start-up waits for) would cancel an
+    // end the orderly quit above has already carried out.
+    QCoreApplication::exit(0);
 }

@@ -96,6 +96,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, QND2SignalTest, ::testing::Values(SIGINT, SIGT
                                                                      : "SIGHUP");
                          });
 
+TEST_F(QND2Lifecycle, ASignalWhileStartUpWaitsForTheStationSetUpQuitsInOrder) {
+    ASSERT_TRUE(startSimulator({})) << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-setup-home"));
+    SettingsList settings;
+    for (const auto& item : quietSettings()) {
+        if (!item.first.startsWith(QStringLiteral("station"))) settings.append(item);
+    }
+    settings.append({QStringLiteral("CopyLogCB"), QStringLiteral("YES")});
+    ASSERT_TRUE(writeSettings(home, settings));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    // Start-up has made the locations and now waits for the user to set a station up.
+    ASSERT_TRUE(
+        pollUntil([&] { return output().contains(QStringLiteral("Initialising algorithms")); },
+                  kStartUpLimit_ms))
+        << diagnosis();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+    EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
+}
+
 TEST_F(QND2Lifecycle, ASecondSignalDuringTheQuitEndsAtOnce) {
     const QString home = makeScratchFolder(QStringLiteral("qnd2-twice-home"));
     ASSERT_NO_FATAL_FAILURE(startToFirstSample(home));
