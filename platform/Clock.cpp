@@ -1,15 +1,12 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
-#include "platform/QueuedCall.h"
 
 namespace qnd {
 
@@ -57,13 +54,16 @@ public:
         if (!t) return;
         if (QThread::currentThread() == t->thread()) {
             t->stop();
-            t->deleteLater();
-        } else {
-            // A timer belongs to the thread that started it; stop it there.
-            queueCall(t, [t] {
-                t->stop();
+            // A worker deleted as its thread ends cancels its timers after the thread
+            // has run its last deferred deletions: deleteLater() would never run.
+            if (t->thread()->isFinished())
+                delete t;
+            else
                 t->deleteLater();
-            });
+        } else {
+            // With the flag down it fires nothing until its own thread deletes it;
+            // unlike a queued call, a deferred deletion still runs as that thread ends.
+            t->deleteLater();
         }
     }
     bool isValid() const override { return valid_->load(); }

@@ -73,6 +73,52 @@ TEST(WorkerThread, TimersOfTheWorkerRunOnItsOwnThread) {
     EXPECT_EQ(diedOn.load(), worker.thread()) << "the worker dies on its own thread";
 }
 
+namespace {
+
+// A worker that owns a clock timer and drops it only when it is deleted, as the
+// thread ends; or earlier, from the thread that stops it.
+class TimerOwner : public QObject {
+public:
+    explicit TimerOwner(std::weak_ptr<int>* captured) : captured_(captured) {}
+    void arm() {
+        auto token = std::make_shared<int>(0);
+        *captured_ = token;
+        timer_ = qnd::SystemClock::instance().startTimer(3600.0, 3600.0, [token] {});
+    }
+    void cancelTimer() { timer_->cancel(); }
+
+private:
+    std::weak_ptr<int>* captured_;
+    std::shared_ptr<qnd::Timer> timer_;
+};
+
+}  // namespace
+
+TEST(WorkerThread, ClockTimersOfAWorkerAreFreedWhenTheThreadEnds) {
+    // Whether the timer is cancelled by the worker's own deletion at the end of the
+    // thread, or from the stopping thread just before the loop ends, the timer and
+    // what its action holds must go, not linger for the life of the process.
+    for (const bool cancelFromOutside : {false, true}) {
+        SCOPED_TRACE(cancelFromOutside ? "cancelled from the stopping thread"
+                                       : "cancelled as the worker is deleted");
+        std::weak_ptr<int> captured;
+        {
+            WorkerThread worker(QStringLiteral("owner"));
+            TimerOwner* owner = worker.start(std::make_unique<TimerOwner>(&captured));
+            ASSERT_NE(owner, nullptr);
+            std::promise<void> armed;
+            ASSERT_TRUE(worker.post([&] {
+                owner->arm();
+                armed.set_value();
+            }));
+            armed.get_future().wait();
+            if (cancelFromOutside) owner->cancelTimer();
+            ASSERT_TRUE(worker.quitAndWait(20s));
+        }
+        EXPECT_TRUE(captured.expired());
+    }
+}
+
 TEST(WorkerThread, PostedWorkRunsInOrderIncludingWorkPostedBeforeStart) {
     WorkerThread worker(QStringLiteral("orderly"));
     EXPECT_FALSE(worker.isRunning());
