@@ -20,8 +20,8 @@ public:
     /// A custom alert's mail (filled-in text, rule name) to each address in use.
     virtual void mailCustomAlerts(int location, const QString& text, const QString& alertName,
                                   bool test) = 0;
-    virtual void mailCustomAlertsClear(int location, const QString& text,
-                                       const QString& alertName, bool test) = 0;
+    virtual void mailCustomAlertsClear(int location, const QString& text, const QString& alertName,
+                                       bool test) = 0;
     /// One mail; an empty address answers false without sending.
     virtual bool sendEmail(const QString& subject, const QString& content,
                            const QString& address) = 0;

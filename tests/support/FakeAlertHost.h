@@ -52,9 +52,7 @@ public:
     float get_current_dewpoint_converted() override { return dewpoint.load(); }
     float get_current_pressure_converted() override { return pressure.load(); }
     float get_current_gust_converted() override { return gust.load(); }
-    float get_current_internal_temperature_converted() override {
-        return insideTemperature.load();
-    }
+    float get_current_internal_temperature_converted() override { return insideTemperature.load(); }
     float get_current_heat_index_converted() override { return heatIndex.load(); }
     float get_current_rain_rate_converted() override { return rainRate.load(); }
     float get_current_rh() override { return rh.load(); }
