@@ -7,9 +7,10 @@
 
 #include <QString>
 
-class AlertMail {
+#include "alerts/MailService.h"
+
+class AlertMail : public MailService {
 public:
-    virtual ~AlertMail() = default;
     /// 1 or 2: true when Email1 or Email2 is not empty; any other number false.
     virtual bool is_email_address_valid(int which) = 0;
     /// The fixed alerts' mails (address, location index 0-2): true when sent.
@@ -22,7 +23,4 @@ public:
                                   bool test) = 0;
     virtual void mailCustomAlertsClear(int location, const QString& text, const QString& alertName,
                                        bool test) = 0;
-    /// One mail; an empty address answers false without sending.
-    virtual bool sendEmail(const QString& subject, const QString& content,
-                           const QString& address) = 0;
 };

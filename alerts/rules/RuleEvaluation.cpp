@@ -50,18 +50,29 @@ struct Values {
 
 Values valuesOf(int variable, const CurrentAlertData& d, const RuleTrace& trace) {
     switch (variable) {
-        case 1: return {d.currentTemperature, d.deltaTemperature};
-        case 2: return {d.currentDewpoint, d.deltaDewpoint};
-        case 3: return {d.currentWindspeed, d.deltaWindspeed};
-        case 4: return {d.currentPressure, d.deltaPressure};
-        case 5: return {d.currentInternalTemperature, d.deltaInternalTemperature};
-        case 6: return {d.currentHeatIndex, d.deltaHeatIndex};
-        case 7: return {d.currentRainRate, d.deltaRainRate};
+        case 1:
+            return {d.currentTemperature, d.deltaTemperature};
+        case 2:
+            return {d.currentDewpoint, d.deltaDewpoint};
+        case 3:
+            return {d.currentWindspeed, d.deltaWindspeed};
+        case 4:
+            return {d.currentPressure, d.deltaPressure};
+        case 5:
+            return {d.currentInternalTemperature, d.deltaInternalTemperature};
+        case 6:
+            return {d.currentHeatIndex, d.deltaHeatIndex};
+        case 7:
+            return {d.currentRainRate, d.deltaRainRate};
         // The daily rain has no change of its own.
-        case 8: return {d.currentDailyRain, 0.0f};
-        case 9: return {d.currentSolar, d.deltaSolar};
-        case 10: return {d.currentUV, d.deltaUV};
-        case 11: return {d.currentHumidity, d.deltaHumidity};
+        case 8:
+            return {d.currentDailyRain, 0.0f};
+        case 9:
+            return {d.currentSolar, d.deltaSolar};
+        case 10:
+            return {d.currentUV, d.deltaUV};
+        case 11:
+            return {d.currentHumidity, d.deltaHumidity};
         default:
             say(trace, QStringLiteral("Hit default in QNDRulesController:runRule in varMenu "
                                       "processing. Please report this to Quillmoor."));
@@ -104,10 +115,14 @@ bool runRule(int variable, int condition, const QString& text, float value,
         return runTextRule(condition, text, data, trace);
     const Values v = valuesOf(variable, data, trace);
     switch (condition) {
-        case static_cast<int>(RuleCondition::Above): return v.current > value;
-        case static_cast<int>(RuleCondition::Below): return v.current < value;
-        case static_cast<int>(RuleCondition::RisenBy): return v.change > value;
-        case static_cast<int>(RuleCondition::FallenBy): return v.change < -value;
+        case static_cast<int>(RuleCondition::Above):
+            return v.current > value;
+        case static_cast<int>(RuleCondition::Below):
+            return v.current < value;
+        case static_cast<int>(RuleCondition::RisenBy):
+            return v.change > value;
+        case static_cast<int>(RuleCondition::FallenBy):
+            return v.change < -value;
         default:
             say(trace, QStringLiteral("Hit default in QNDRulesController:runRule in "
                                       "varConditionMenu processing. Please report this to "

@@ -1,9 +1,9 @@
 #include "core/controller/ControllerSamplingHost.h"
 
+#include "alerts/MailService.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/WorkerChain.h"
-#include "core/runtime/MailService.h"
 #include "publish/UploadWorkers.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManager.h"

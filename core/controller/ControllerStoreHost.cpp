@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "alerts/MailService.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
-#include "core/runtime/MailService.h"
 #include "core/sampling/RealTimeUpdates.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/ProcessEnd.h"

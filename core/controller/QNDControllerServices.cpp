@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "alerts/MailService.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/MaintenanceSchedule.h"
 #include "core/controller/QNDController.h"
 #include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycle.h"
 #include "platform/Clock.h"

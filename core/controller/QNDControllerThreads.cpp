@@ -6,13 +6,13 @@
 
 #include <QCoreApplication>
 
+#include "alerts/MailService.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Defaults.h"
 #include "platform/PortMessageIds.h"

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "alerts/MailService.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 

@@ -1,7 +1,7 @@
 #include "core/runtime/Watchdog.h"
 
+#include "alerts/MailService.h"
 #include "core/log/ConsoleTrace.h"
-#include "core/runtime/MailService.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/PortMessageIds.h"

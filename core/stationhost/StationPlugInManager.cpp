@@ -6,8 +6,8 @@
 #include <QPluginLoader>
 #include <algorithm>
 
+#include "alerts/MailService.h"
 #include "core/log/ConsoleTrace.h"
-#include "core/runtime/MailService.h"
 #include "core/stationhost/StationHostController.h"
 #include "core/stationhost/StationReadingMapping.h"
 #include "core/stationhost/WeatherStationThreadObject.h"

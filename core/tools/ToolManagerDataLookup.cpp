@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "alerts/MailService.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/tools/DecoderOutput.h"
 #include "core/tools/QNDToolManager.h"

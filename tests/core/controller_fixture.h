@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "alerts/MailService.h"
 #include "core/clocklog_fixture.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/CurrentConditionsTexts.h"
@@ -28,7 +29,6 @@
 #include "core/headless_windows_fixture.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/ControllerAlerts.h"
-#include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "alerts/MailService.h"
 #include "core/clocklog_fixture.h"
 #include "core/log/LogManager.h"
-#include "core/runtime/MailService.h"
 #include "core/runtime/TimeBaseClient.h"
 #include "platform/Clock.h"
 #include "support/NullTimeBaseClient.h"

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/runtime/MailService.h"
+#include "alerts/MailService.h"
 #include "core/stationhost/StationHostController.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "drivers/api/WeatherReading.h"

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <atomic>
 
-#include "core/runtime/MailService.h"
+#include "alerts/MailService.h"
 
 namespace qnd::test {
 

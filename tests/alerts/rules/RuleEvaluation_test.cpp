@@ -10,8 +10,8 @@
 
 namespace {
 
-RuleDictionary ruleOf(std::array<RuleConditionRecord, 3> conditions, int logic1 = 0,
-                      int logic2 = 0, int locationMenu = 0) {
+RuleDictionary ruleOf(std::array<RuleConditionRecord, 3> conditions, int logic1 = 0, int logic2 = 0,
+                      int locationMenu = 0) {
     RuleDictionary rule;
     rule.conditions = std::move(conditions);
     rule.logical1Menu = logic1;
@@ -38,7 +38,7 @@ TEST(RuleEvaluation, TextConditionsMatchWholeWordsIgnoringCase) {
         {"Mostly Sunny", 2, "sunny", false},
         {"Mostly Sunny", 2, "mostly sunny", true},
         {"Mostly Sunny", 3, "mostly sunny", false},
-        {"Sunny, warm", 0, "sunny", false},  // the comma stays part of the word
+        {"Sunny, warm", 0, "sunny", false},          // the comma stays part of the word
         {"Mostly Sunny", 0, "mostly sunny", false},  // several words never equal one word
         {"Mostly  Sunny", 0, "", true},              // two blanks give an empty word
         {"Rain", 1, "rain", false},
@@ -69,15 +69,18 @@ TEST(RuleEvaluation, NumericConditionsCompareCurrentValuesAndChanges) {
         float value;
         bool expected;
     };
-    const Case cases[] = {
-        {1, 4, 20.0f, true},    {1, 4, 25.0f, false},  // strict
-        {1, 5, 30.0f, true},    {1, 5, 25.0f, false},
-        {1, 7, 2.0f, true},  // fallen by more than 2: -2.5 < -2
-        {1, 7, 3.0f, false},    {1, 6, -3.0f, true},
-        {8, 6, 0.0f, false},  // the daily rain's change is always 0
-        {8, 6, -1.0f, true},    {8, 7, -1.0f, true},   {8, 7, 1.0f, false},
-        {11, 4, 79.0f, true},   {11, 6, 5.0f, true},
-    };
+    const Case
+        cases[] =
+            {
+                {1, 4, 20.0f, true}, {1, 4, 25.0f, false},  // strict
+                {1, 5, 30.0f, true}, {1, 5, 25.0f, false},
+                {1, 7, 2.0f, true},  // fallen by more than 2: -2.5 < -2
+                {1, 7, 3.0f, false}, {1, 6, -3.0f, true},
+                {8, 6, 0.0f, false},  // the daily rain's change is always 0
+                {8, 6, -1.0f, true}, {8, 7, -1.0f, true},
+                {8, 7, 1.0f, false}, {11, 4, 79.0f, true},
+                {11, 6, 5.0f, true},
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.var) + " / " + std::to_string(c.test) + " / " +
                      std::to_string(c.value));
@@ -120,12 +123,12 @@ TEST(RuleEvaluation, JoinsRunLeftToRightWithoutShortCut) {
         int traces;
     };
     const Case cases[] = {
-        {yes, no, no, 0, 1, true, 0},      // logical1 0: only condition 1 counts
-        {yes, no, no, 1, 0, false, 0},     // AND
-        {no, yes, no, 2, 0, true, 0},      // any other value: OR
-        {yes, no, yes, 1, 2, true, 0},     // (yes AND no) OR yes
-        {no, yes, no, 2, 1, false, 0},     // (no OR yes) AND no
-        {no, traced, no, 1, 0, false, 1},  // AND with a false first: the second still runs
+        {yes, no, no, 0, 1, true, 0},       // logical1 0: only condition 1 counts
+        {yes, no, no, 1, 0, false, 0},      // AND
+        {no, yes, no, 2, 0, true, 0},       // any other value: OR
+        {yes, no, yes, 1, 2, true, 0},      // (yes AND no) OR yes
+        {no, yes, no, 2, 1, false, 0},      // (no OR yes) AND no
+        {no, traced, no, 1, 0, false, 1},   // AND with a false first: the second still runs
         {yes, no, traced, 1, 1, false, 1},  // and the third too
     };
     for (const Case& c : cases) {
@@ -143,12 +146,12 @@ TEST(RuleEvaluation, TheRulesNumberIsReadFromTheStartOfItsText) {
         std::optional<float> number;
     };
     const Case cases[] = {
-        {"3.5 mm", 3.5f}, {"12abc", 12.0f}, {"  -2", -2.0f}, {"+.5", 0.5f},
-        {"5.", 5.0f},     {"warm", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-        {".", std::nullopt},
+        {"3.5 mm", 3.5f},   {"12abc", 12.0f},    {"  -2", -2.0f},
+        {"+.5", 0.5f},      {"5.", 5.0f},        {"warm", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(scanLeadingNumber(QString::fromUtf8(c.text)), c.number)
-        << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(scanLeadingNumber(QString::fromUtf8(c.text)), c.number) << c.text;
 
     // A numeric condition whose text holds no number cannot hold, either way round.
     CurrentAlertData data;
@@ -182,11 +185,13 @@ TEST(RuleEvaluation, ClearMinutesReadAsAWholeNumber) {
         QVariant value;
         int minutes;
     };
-    const Case cases[] = {{QVariant(), 120},           {QVariant(10), 10},
+    const Case cases[] = {{QVariant(), 120},
+                          {QVariant(10), 10},
                           {QVariant(QStringLiteral("30")), 30},
                           {QVariant(QStringLiteral("45 min")), 45},
                           {QVariant(QStringLiteral("soon")), 120},
-                          {QVariant(QStringLiteral("")), 120}, {QVariant(2.9), 2}};
+                          {QVariant(QStringLiteral("")), 120},
+                          {QVariant(2.9), 2}};
     for (const Case& c : cases) {
         RuleDictionary rule;
         rule.alertClearMinutes = c.value;

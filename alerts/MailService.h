@@ -1,8 +1,9 @@
 #pragma once
-// The program's mail service as its callers see it: one mail, sent synchronously.
-// The service itself (the mail relay, the time stamp appended to the body, the
-// controller's mail-failure flag) lives with the messaging code; the callers here
-// only need the send.
+// The program's mail service as most of its callers see it: one mail, sent
+// synchronously. The administrator, record and maintenance mails go through it;
+// the alerts use the fuller AlertMail.h. The service itself (the mail relay, the
+// time stamp appended to the body, the controller's mail-failure flag) is
+// alerts/mail/MailManager.
 //
 // Thread-safety: sendEmail() runs on the caller's thread and holds it for the
 // whole send; implementations accept calls from any thread.
