@@ -63,8 +63,16 @@ public:
         const auto it = deltas_.find(code);
         return it == deltas_.end() ? 10000000.0f : it->second;
     }
-    /// Metric values pass unchanged: the tests' user units are metric.
-    double convert(float value, DataTypeCode) override { return value; }
+    /// How convert() turns a metric value into the user's unit; unset, values pass
+    /// unchanged (the tests' user units are metric).
+    void setConversion(std::function<double(float value, DataTypeCode code)> conversion) {
+        QMutexLocker lock(&mutex_);
+        conversion_ = std::move(conversion);
+    }
+    double convert(float value, DataTypeCode code) override {
+        QMutexLocker lock(&mutex_);
+        return conversion_ ? conversion_(value, code) : value;
+    }
     int get_units(DataTypeCode code) override { return code == 1 ? temperatureUnit.load() : 0; }
     float get_data_converted_at_index(DataTypeCode code, int index) override {
         QMutexLocker lock(&mutex_);
@@ -76,6 +84,7 @@ private:
     QMutex mutex_;
     std::map<DataTypeCode, float> deltas_;
     std::map<DataTypeCode, std::function<float(int)>> atIndex_;
+    std::function<double(float, DataTypeCode)> conversion_;
 };
 
 class FakeAlertHost final : public AlertHost {

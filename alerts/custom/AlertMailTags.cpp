@@ -1,0 +1,89 @@
+#include "alerts/custom/AlertMailTags.h"
+
+#include <QLocale>
+#include <cmath>
+#include <ctime>
+
+#include "alerts/AlertServices.h"
+#include "platform/CFormat.h"
+
+namespace {
+
+// The codes whose labels the tags print.
+constexpr DataTypeCode kTagUnitCodes[] = {
+    DataType::Temperature, DataType::Dewpoint,       DataType::Pressure, DataType::WindSpeed,
+    DataType::RainRate,    DataType::SolarRadiation, DataType::UVIndex};
+
+QString withUnit(double value, int precision, const QString& unit) {
+    return formatAlertNumber(value, precision) + QLatin1Char(' ') + unit;
+}
+
+}  // namespace
+
+AlertMailUnits AlertMailUnits::fromHost(AlertHost& host) {
+    AlertMailUnits out;
+    for (const DataTypeCode code : kTagUnitCodes) {
+        out.units.insert(code, host.getUnitsString(code));
+        out.deltaUnits.insert(code, host.getUnitsDeltaString(code));
+    }
+    return out;
+}
+
+QString alertMailSendTime(double time_s) {
+    const auto t = static_cast<std::time_t>(std::floor(time_s));
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[128];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, "%H:%M:%S %d-%b-%y", &local);
+    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+}
+
+QString formatAlertNumber(double value, int precision) {
+    // printf's digits and rounding; only the decimal sign is the user's. The C
+    // locale's text has no grouping and exactly one '.', so the swap is safe.
+    QString text = qnd::cformat("%.*f", precision, value);
+    const QString point = QLocale().decimalPoint();
+    if (point != QLatin1String(".")) text.replace(QLatin1Char('.'), point);
+    return text;
+}
+
+QString fillAlertMailTags(const QString& mailTemplate, const QString& ruleName,
+                          const QString& locationName, const CurrentAlertData& data,
+                          double sentAt_s, const AlertMailUnits& units) {
+    const auto unit = [&](DataTypeCode code) { return units.units.value(code); };
+    const auto delta = [&](DataTypeCode code) { return units.deltaUnits.value(code); };
+    const QString percent = QStringLiteral("%");
+    const QString degrees = QStringLiteral("degrees");
+
+    // The order matters: see the header.
+    const std::pair<const char*, QString> tags[] = {
+        {"N$", ruleName},
+        {"t$", alertMailSendTime(sentAt_s)},
+        {"L$", locationName},
+        {"C$", data.currentConditionsStr.value_or(QString())},
+        {"dT$", withUnit(data.deltaTemperature, 1, delta(DataType::Temperature))},
+        {"dD$", withUnit(data.deltaDewpoint, 1, delta(DataType::Dewpoint))},
+        {"dW$", withUnit(data.deltaWindspeed, 1, delta(DataType::WindSpeed))},
+        {"dP$", withUnit(data.deltaPressure, 3, delta(DataType::Pressure))},
+        {"dHI$", withUnit(data.deltaHeatIndex, 1, delta(DataType::Temperature))},
+        {"dIT$", withUnit(data.deltaInternalTemperature, 1, delta(DataType::Temperature))},
+        {"dR$", withUnit(data.deltaRainRate, 2, delta(DataType::RainRate))},
+        {"dS$", withUnit(data.deltaSolar, 1, delta(DataType::SolarRadiation))},
+        {"dU$", withUnit(data.deltaUV, 1, delta(DataType::UVIndex))},
+        {"dH$", withUnit(data.deltaHumidity, 1, percent)},
+        {"IT$", withUnit(data.currentInternalTemperature, 1, unit(DataType::Temperature))},
+        {"T$", withUnit(data.currentTemperature, 1, unit(DataType::Temperature))},
+        {"WD$", withUnit(data.currentWinddirection, 1, degrees)},
+        {"D$", withUnit(data.currentDewpoint, 1, unit(DataType::Dewpoint))},
+        {"W$", withUnit(data.currentWindspeed, 1, unit(DataType::WindSpeed))},
+        {"P$", withUnit(data.currentPressure, 3, unit(DataType::Pressure))},
+        {"HI$", withUnit(data.currentHeatIndex, 1, unit(DataType::Temperature))},
+        {"R$", withUnit(data.currentRainRate, 2, unit(DataType::RainRate))},
+        {"S$", withUnit(data.currentSolar, 1, unit(DataType::SolarRadiation))},
+        {"U$", withUnit(data.currentUV, 1, unit(DataType::UVIndex))},
+        {"H$", withUnit(data.currentHumidity, 1, percent)},
+    };
+    QString text = mailTemplate;
+    for (const auto& [tag, value] : tags) text.replace(QLatin1String(tag), value);
+    return text;
+}
