@@ -260,8 +260,9 @@ TEST_F(RuleStore, ADeletionWaitsForATickHoldingTheAlertLock) {
     });
     ASSERT_TRUE(qnd::test::waitUntil([&] { return started.load(); }));
     // Give the deletion every chance to go ahead without the lock; it must not.
+    // (The list itself is looked at only after the join, an order every build's
+    // thread checker sees.)
     EXPECT_FALSE(qnd::test::waitUntil([&] { return done.load(); }, 200));
-    EXPECT_EQ(store->getRulesArray().size(), 2);
     lock_.mutex().unlock();
     deleter.join();
     EXPECT_EQ(store->ruleNames(), QStringList{QStringLiteral("B")});
