@@ -127,7 +127,10 @@ qnd::Status TovrinRulesController::deleteRule(int index) {
         QMutexLocker locker(&alertLock_.mutex());
         // Nothing else changes the list on the main thread between the two holds,
         // but the index is checked again rather than trusted.
-        if (index >= rules_.size()) return qnd::Status::success();
+        if (index >= rules_.size()) {
+            return qnd::Status::invalidData(
+                QStringLiteral("There is no custom alert %1 to delete.").arg(index));
+        }
         name = rules_[index].ruleName;
         rules_.removeAt(index);
         saved = saveLocked(true);
