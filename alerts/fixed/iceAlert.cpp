@@ -79,9 +79,11 @@ void iceAlert::deliver(Kind kind, float t) {
     }
     if (kind == Kind::Alert) {
         if (notice.pending[LaunchFile]) {
-            launchItem();
+            if (qnd::Defaults::standard().get(qnd::setting::iceAlertLaunch)) {
+                launchItem();
+                notice.sent[LaunchFile] = true;
+            }
             notice.pending[LaunchFile] = false;
-            notice.sent[LaunchFile] = true;
         }
         // An ice alert stands for the warning too.
         warning_.sent[FirstAddress] = true;
@@ -128,9 +130,9 @@ void iceAlert::deliverSms(Kind kind, Notice& notice) {
                               {name, conditions, time}));
             host_.do_log_entry(alerttext::tr("Sending ***Ice Alert*** SMS to %@.", {number}));
         }
+        notice.sent[Sms] = true;
     }
     notice.pending[Sms] = false;
-    notice.sent[Sms] = true;
 }
 
 void iceAlert::launchItem() {

@@ -5,12 +5,13 @@
 // crosses its threshold downwards and delivered from the next tick on, while the
 // temperature stays below it. Each delivery channel is followed on its own: the
 // mail to Email1, the mail to Email2, the SMS and (for the alert) the launch file.
-// A channel switched off in the settings counts as done; a mail that fails stays
-// pending and is tried again at the next tick; everything still pending is dropped
-// once the temperature is back at or above the threshold. A new warning or alert
-// needs a fresh crossing and, once one was delivered on any channel, more than 720
-// ticks (about two hours) in between on which the temperature was above 4.0 °C and
-// not falling.
+// A mail that fails stays pending and is tried again at the next tick (with mail
+// switched off, a mail counts as sent); the SMS and the file are done once, when
+// their switches are on, on the first tick below the threshold; whatever is still
+// pending is dropped once the temperature is back at or above the threshold. A new
+// warning or alert needs a fresh crossing and, once one was delivered on any
+// channel, more than 720 ticks (about two hours) in between on which the
+// temperature was above 4.0 °C and not falling.
 //
 // Thread-safety: none; used by the alert cycle's thread only. Settings are read
 // afresh at every tick.
