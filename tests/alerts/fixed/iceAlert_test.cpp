@@ -194,6 +194,26 @@ TEST_F(FixedAlertsTest, IceMailsNameTheAlertsLocation) {
     for (const auto& call : calls) EXPECT_EQ(call.location, 2) << call.kind.toStdString();
 }
 
+TEST_F(FixedAlertsTest, IceSmsTextsAndLogLines) {
+    settings().set(qnd::setting::iceAlertSMS, true);
+    settings().set(qnd::setting::iceAlertEmail, false);
+    host.setConditions(0, QStringLiteral("Freezing fog"));
+    clock.setNow(kNoonUtc + 3600 + 2 * 60 + 3);
+    iceAlert alert(0, host, mail, sms, &clock);
+    for (float t : {4.5f, 0.5f, 0.5f}) alert.check_temperature(t);
+    EXPECT_EQ(sms.sent(),
+              (QStringList{QStringLiteral("Advisory from QND.  ***Ice Warning***  Ice Warning for "
+                                          "Local triggered! Current conditions: Freezing fog. "
+                                          "Posted at 13:02:03."),
+                           QStringLiteral("Alert from QND.  ***Ice Alert***  Ice Alert for Local "
+                                          "triggered! Current conditions: Freezing fog. Posted "
+                                          "at 13:02:03.")}));
+    EXPECT_EQ(host.logLines(),
+              (QStringList{QStringLiteral("Sending ***Ice Warning*** SMS to +44 7700 900123."),
+                           QStringLiteral("Sending ***Ice Alert*** SMS to +44 7700 900123.")}));
+    EXPECT_TRUE(mail.calls().isEmpty());
+}
+
 TEST_F(FixedAlertsTest, IceKeepsTheLastCoveredTemperatureWhileItsLocationIsNotWatched) {
     iceAlert alert(1, host, mail, sms, &clock);
     alert.check_temperature(4.5f);
