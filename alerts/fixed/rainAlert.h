@@ -1,0 +1,47 @@
+#pragma once
+// The rain alert of one location: the station's rain rate passed the chosen level
+// (rainAlertTriggerMenu: 0 above 0.2, 1 above 4.0, 2 above 10.0 mm/h). It is
+// delivered by SMS, mail to each address in use and the launch file, at once on the
+// first trigger and after that only once the trigger has not held for 720 ticks
+// (about two hours). Nothing is retried.
+//
+// Thread-safety: none; used by the alert cycle's thread only. Settings are read
+// afresh at every tick.
+
+#include <QString>
+
+class AlertHost;
+class AlertMail;
+class SmsSender;
+
+namespace qnd {
+class Clock;
+}
+
+class rainAlert {
+public:
+    /// `clock` (the time quoted in the SMS): the process's clock when null.
+    rainAlert(int location, AlertHost& host, AlertMail& mail, SmsSender& sms,
+              qnd::Clock* clock = nullptr);
+
+    /// One tick with the station's rain rate, millimetres per hour.
+    void check_rain(float rate_mm_per_hour);
+    /// Whether the rate passes the chosen level.
+    bool check_trigger(float rate_mm_per_hour);
+    void sendSMS();
+    void send_email();
+    void run_script();
+
+    int location() const { return my_location; }
+
+private:
+    qnd::Clock& clock() const;
+
+    int my_location;
+    AlertHost& host_;
+    AlertMail& mail_;
+    SmsSender& sms_;
+    qnd::Clock* clock_;
+    /// Ticks since the trigger last held; starts as if it had been quiet long enough.
+    int not_in_alert_count = 720;
+};
