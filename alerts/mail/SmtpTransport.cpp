@@ -130,6 +130,12 @@ Status SmtpTransport::send(const SmtpRelay& relay, const QByteArray& from, const
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(limits_.connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+    // The wait for the relay's answer after the data is a blocking wait of its own,
+    // with libcurl's two-minute default instead of the total limit.
+    curl_easy_setopt(
+        h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+        static_cast<long>(std::max<long long>(
+            1, std::chrono::ceil<std::chrono::seconds>(limits_.totalTimeout).count())));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits_.lowSpeedTime.count()));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
