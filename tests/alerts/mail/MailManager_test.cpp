@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QThread>
+#include <QTranslator>
 #include <ctime>
 #include <memory>
 
@@ -771,4 +772,37 @@ TEST_F(MailManagerTest, SendsThroughARealRelayAndTheFailureFlagFollows) {
     s.set(setting::emailSMTPPort, relay->port());
     EXPECT_TRUE(manager_->sendEmail(QStringLiteral("s"), QStringLiteral("b"), kOne));
     EXPECT_FALSE(host_.emailFail.load());
+}
+
+namespace {
+// A string table with a few of the service's texts in it.
+class GermanTable final : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QND2") != 0) return {};
+        const QByteArray key(source);
+        if (key == "ice1") return QStringLiteral("Glättewarnung für %@: %@ °C. %@");
+        if (key == "QND ***Ice Warning***") return QStringLiteral("QND ***Glättewarnung***");
+        if (key == "***Ice Warning*** Email sent to %@ with no error.")
+            return QStringLiteral("Glättewarnung an %@ gesendet.");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+}  // namespace
+
+TEST_F(MailManagerTest, TextsComeFromTheStringTableWhenItHasThem) {
+    GermanTable table;
+    QCoreApplication::installTranslator(&table);
+    host_.data[0].temperature_C = 2.5f;
+    const bool sent = manager_->ice_email_warning(kOne, 0);
+    QCoreApplication::removeTranslator(&table);
+    ASSERT_TRUE(sent);
+    const QJsonObject mail = qnd::test::parseMailBytes(transport_->sent()[0].message);
+    EXPECT_EQ(mail[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(),
+              QStringLiteral("QND ***Glättewarnung***"));
+    EXPECT_EQ(mail[QStringLiteral("body")].toString(),
+              QStringLiteral("Glättewarnung für Local: 2.5 °C. Call me at 100% %@") + kStamp);
+    EXPECT_EQ(host_.logLines(),
+              QStringList{QStringLiteral("Glättewarnung an one@example.org gesendet.")});
 }
