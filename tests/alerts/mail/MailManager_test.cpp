@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 
 #include "MailTest_fixture.h"
 #include "alerts/mail/SmtpTransport.h"
@@ -805,4 +806,21 @@ TEST_F(MailManagerTest, TextsComeFromTheStringTableWhenItHasThem) {
               QStringLiteral("Glättewarnung für Local: 2.5 °C. Call me at 100% %@") + kStamp);
     EXPECT_EQ(host_.logLines(),
               QStringList{QStringLiteral("Glättewarnung an one@example.org gesendet.")});
+}
+
+TEST_F(MailManagerTest, ATransportThatThrowsIsAFailedSendWithAReason) {
+    class Throwing final : public qnd::mail::MailTransport {
+    public:
+        qnd::Status send(const qnd::mail::SmtpRelay&, const QByteArray&, const QByteArray&,
+                         const QByteArray&) override {
+            throw std::runtime_error("out of sockets");
+        }
+    };
+    makeManager(std::make_unique<Throwing>());
+    QString reason;
+    EXPECT_FALSE(manager_->sendEmail1(QStringLiteral("s"), QStringLiteral("b"), kOne, &reason));
+    EXPECT_TRUE(reason.contains(QStringLiteral("out of sockets"))) << reason.toStdString();
+    EXPECT_TRUE(host_.emailFail.load());
+    EXPECT_EQ(host_.consoleLines(),
+              QStringList{QStringLiteral("Mail Failed with error: ") + reason});
 }
