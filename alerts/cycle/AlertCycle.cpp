@@ -37,8 +37,13 @@ private:
 }  // namespace
 
 AlertCycle::AlertCycle(AlertHost& host, qnd::Clock& clock,
-                       std::array<AlertCycleLocation, 3> locations, rainBucketAlert& rainBucket)
-    : host_(host), clock_(clock), locations_(std::move(locations)), rainBucket_(rainBucket) {}
+                       std::array<AlertCycleLocation, 3> locations, rainBucketAlert& rainBucket,
+                       double firstTickDelay_s)
+    : host_(host),
+      clock_(clock),
+      locations_(std::move(locations)),
+      rainBucket_(rainBucket),
+      firstTickDelay_s_(firstTickDelay_s) {}
 
 AlertCycle::~AlertCycle() {
     QMutexLocker lock(&mutex_);
@@ -49,7 +54,7 @@ void AlertCycle::alertThreadMethod(qnd::MessagePort* mainThreadPort) {
     {
         QMutexLocker lock(&mutex_);
         // A lock-out that came before the thread method arms its own tick.
-        if (!lockOutArmPending_) armLocked(kFirstTickDelay_s);
+        if (!lockOutArmPending_) armLocked(firstTickDelay_s_);
         lockout_flag = true;
     }
     // can_run is not raised here: a stop() that came before this method (a rebuild

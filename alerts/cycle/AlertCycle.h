@@ -69,8 +69,10 @@ public:
     /// Seconds from a lock-out to the next tick.
     static constexpr double kLockOut_s = 60.0;
 
+    /// `firstTickDelay_s`: the program's is kFirstTickDelay_s; the end-to-end tests
+    /// of the program shorten it.
     AlertCycle(AlertHost& host, qnd::Clock& clock, std::array<AlertCycleLocation, 3> locations,
-               rainBucketAlert& rainBucket);
+               rainBucketAlert& rainBucket, double firstTickDelay_s = kFirstTickDelay_s);
     ~AlertCycle() override;
 
     /// Arms the first tick and says hello 1300 to the main thread's port.
@@ -96,6 +98,7 @@ private:
     qnd::Clock& clock_;
     const std::array<AlertCycleLocation, 3> locations_;
     rainBucketAlert& rainBucket_;
+    const double firstTickDelay_s_;
 
     std::atomic<bool> can_run{true};
     std::atomic<bool> is_running_{false};

@@ -156,7 +156,10 @@ void MailManager::shutdown(std::chrono::milliseconds limit) {
 
 void MailManager::set_controller(AlertHost* host) {
     host_.store(host);
+    if (!host) return;  // the controller goes: nothing more is reported to it
     lastRunHour_.store(hourOfDay(Clock::shared().now()));
+    // A new controller (tests make several in one process) gets a mail thread again.
+    stopped_ = false;
     ensureWorker();
     if (worker_) {
         (void)worker_->post([this] {

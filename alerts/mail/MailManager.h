@@ -76,7 +76,8 @@ public:
 
     /// Main thread, once at start-up: keeps the host (not owned), notes the current
     /// hour for the daily check, starts the mail thread, and there moves an old
-    /// settings file's clear-text SMTP password into the Secret Service.
+    /// settings file's clear-text SMTP password into the Secret Service. Null, as the
+    /// controller goes, forgets the host: nothing is logged to it from then on.
     void set_controller(AlertHost* host);
     /// Main thread, at quit: ends the mail thread, waiting at most `limit` for a mail
     /// in transit. Daily and test mails asked for afterwards are not sent.

@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
     StandardWindowFactory windows;
     QNDController::Setup setup;
     setup.windows = &windows;
+    // The end-to-end tests cannot wait the two minutes before the first alert tick.
+    if (const QByteArray tick = qgetenv("QND_ALERT_FIRST_TICK_S"); !tick.isEmpty()) {
+        bool ok = false;
+        const double seconds = tick.toDouble(&ok);
+        if (ok && seconds >= 0.0) setup.firstAlertTickDelay_s = seconds;
+    }
     QNDController controller(std::move(setup));
 
     // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.

@@ -4,7 +4,11 @@
 #include "imaging/StandInImageFetcher.h"
 #include "publish/StandInUploadWorkers.h"
 
-// Every worker here is its subsystem's stand-in until that subsystem's worker is built.
+// Every worker here but the alert cycle is its subsystem's stand-in until that
+// subsystem's worker is built.
+
+StandardChainWorkerFactory::StandardChainWorkerFactory(AlertCycleMaker alertCycle)
+    : alertCycle_(std::move(alertCycle)) {}
 
 std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher(int /*slot*/) {
     return std::make_unique<StandInImageFetcher>();
@@ -32,6 +36,8 @@ std::unique_ptr<CustomCGIThread> StandardChainWorkerFactory::makeCustomCGIThread
 }
 
 std::unique_ptr<AlertsThread> StandardChainWorkerFactory::makeAlertsThread() {
+    if (alertCycle_)
+        if (std::unique_ptr<AlertsThread> cycle = alertCycle_()) return cycle;
     return std::make_unique<StandInAlertsThread>();
 }
 

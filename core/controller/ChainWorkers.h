@@ -9,6 +9,7 @@
 // Thread-safety: the controller asks on the main thread; the workers are then
 // moved to their own threads.
 
+#include <functional>
 #include <memory>
 
 class AlertsThread;
@@ -37,6 +38,10 @@ public:
 /// The program's factory.
 class StandardChainWorkerFactory : public ChainWorkerFactory {
 public:
+    using AlertCycleMaker = std::function<std::unique_ptr<AlertsThread>()>;
+    /// `alertCycle` makes the alert cycle once the alerts exist; empty (or answering
+    /// null): the stand-in, which says hello and runs no alerts.
+    explicit StandardChainWorkerFactory(AlertCycleMaker alertCycle = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;
     std::unique_ptr<WundergroundUpdateThread> makeWundergroundUpdateThread() override;
     std::unique_ptr<CWOPUpdateThread> makeCWOPUpdateThread() override;
@@ -45,4 +50,7 @@ public:
     std::unique_ptr<CustomCGIThread> makeCustomCGIThread() override;
     std::unique_ptr<AlertsThread> makeAlertsThread() override;
     std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPagesThread() override;
+
+private:
+    AlertCycleMaker alertCycle_;
 };

@@ -83,3 +83,7 @@ void ControllerSamplingHost::updateStatistics(int location) {
 void ControllerSamplingHost::weatherSync() {
     if (CustomWebPagesThread* pages = with_.chain.customWebPages()) pages->weatherSync();
 }
+
+void ControllerSamplingHost::check_email_test() {
+    if (with_.checkDailyMails) with_.checkDailyMails();
+}

@@ -3,7 +3,7 @@
 // the objects the controller owns (the locations' data, the current-conditions
 // texts, the worker chain) and the program's shared services. The services a
 // sample is announced to that the program does not have yet (speech, the data
-// server, the data viewer, the daily mails) and the windows it has no place for
+// server, the data viewer) and the windows it has no place for
 // yet (the graph control panels' spinners, the first-run questions) take the call
 // and do nothing.
 //
@@ -41,6 +41,8 @@ public:
         std::function<void(const QString&)> setStatusBarText;
         /// Redraws the gauge panels; `all` also the statistics text.
         std::function<void(bool all)> forceRedraw;
+        /// The mail service's daily check; empty: no daily mails.
+        std::function<void()> checkDailyMails;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -73,7 +75,7 @@ public:
     void updateDataServerMinMax() override {}
     void enableDataViewer() override {}
     void weatherSync() override;
-    void check_email_test() override {}
+    void check_email_test() override;
 
 private:
     Collaborators with_;

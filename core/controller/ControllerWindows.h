@@ -64,6 +64,9 @@ struct MainWindowCommands {
     std::function<void()> showLog;
     std::function<void()> showGauges;
     std::function<void()> showStats;
+    /// The custom-alert rule editor and the rule tester.
+    std::function<void()> showRules;
+    std::function<void()> showRulesTester;
     /// The gauges' midnight-reset check box was changed by the user.
     std::function<void(bool checked)> gaugesResetMinMaxChanged;
     /// Asked when the last window with the menus closes: true to quit.
@@ -90,6 +93,19 @@ public:
     virtual void fitToPanel() = 0;
     /// True when one of the windows with the menus is shown.
     virtual bool anyMenuWindowShown() const = 0;
+};
+
+/// The custom-alert rule editor and the rule tester, made once and kept.
+class RuleWindowsView {
+public:
+    virtual ~RuleWindowsView() = default;
+    /// The editor on a new rule.
+    virtual void newRule() = 0;
+    /// The editor on the rule at that index of the list.
+    virtual void editSelectedRule(int index) = 0;
+    /// The editor as it stands; on a new rule when it has never held one.
+    virtual void showRules() = 0;
+    virtual void showRulesTester() = 0;
 };
 
 /// The statistics window with its query dialog.

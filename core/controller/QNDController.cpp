@@ -11,6 +11,11 @@
 #include <chrono>
 #include <thread>
 
+#include "alerts/AlertsThread.h"
+#include "alerts/mail/MailManager.h"
+#include "core/controller/AlertSystem.h"
+#include "core/controller/ChainWorkers.h"
+#include "core/controller/ControllerAlertHost.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
@@ -46,8 +51,14 @@ QNDController::QNDController(Setup setup)
       toolsGiven_(setup.tools),
       decoderLookup_(setup.decoderLookup ? *setup.decoderLookup
                                          : ToolManagerDataLookup::sharedInstance()),
-      mail_(setup.mail),
+      ownMail_(setup.mail && setup.alertMail ? nullptr : &qnd::mail::MailManager::sharedInstance()),
+      mail_(setup.mail ? setup.mail : ownMail_),
+      alertMail_(setup.alertMail ? setup.alertMail : ownMail_),
+      firstAlertTickDelay_s_(setup.firstAlertTickDelay_s),
       clock_(setup.clock),
+      ownWorkers_(setup.workers ? nullptr : std::make_unique<StandardChainWorkerFactory>([this] {
+          return alertSystem_ ? alertSystem_->makeCycle() : nullptr;
+      })),
       ownWindows_(setup.windows ? nullptr : std::make_unique<WindowFactory>()),
       windows_(setup.windows ? *setup.windows : *ownWindows_),
       alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),
@@ -69,8 +80,8 @@ QNDController::QNDController(Setup setup)
     };
     hooks.alertsRunning = [this] { alertCycleRunning(); };
     hooks.complete = [this] { chainComplete(); };
-    chain_ =
-        std::make_unique<WorkerChain>(setup.workers, log_, std::move(hooks), setup.uploadStatus);
+    chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
+                                           std::move(hooks), setup.uploadStatus);
     supervision_ = std::make_unique<ThreadSupervision>(*chain_, log_, mail_);
 
     const auto station = [this] { return stationHost_.get(); };
@@ -119,7 +130,11 @@ QNDController::QNDController(Setup setup)
         unitsText,
         [this](const QString& text) { setStatusBarText(text); },
         [this](bool all) { force_redraw(all ? 1 : 0); },
+        [this] {
+            if (ownMail_) ownMail_->check_email_test();
+        },
     });
+    alertHost_ = makeAlertHost();
     sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
 }
 
@@ -136,6 +151,10 @@ QNDController::~QNDController() {
     // station driver thread, the workers, the watchdog.
     stationHost_.reset();
     chain_->stopThreads();
+    if (ownMail_) {
+        ownMail_->shutdown(kMailStopWait);
+        ownMail_->set_controller(nullptr);
+    }
     statsThread_.reset();
     watchdogThread_.reset();
     // The gauge panels' animation reads the stores on its own thread: it stops
@@ -202,6 +221,8 @@ void QNDController::makeWindows() {
         commands.showLog = [this] { showLog(); };
         commands.showGauges = [this] { launchCC(); };
         commands.showStats = [this] { showStats(); };
+        commands.showRules = [this] { showRules(); };
+        commands.showRulesTester = [this] { showRulesTester(); };
         commands.gaugesResetMinMaxChanged = [this](bool checked) {
             handleGaugesResetMinMax(checked);
         };

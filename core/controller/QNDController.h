@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,10 @@
 #include "store/UnitChoices.h"
 
 class BootWindowView;
+class AlertMail;
+class AlertSystem;
 class ChainWorkerFactory;
+class ControllerAlertHost;
 class CommsSetupView;
 class ControllerSamplingHost;
 class ControllerStationHistory;
@@ -75,6 +79,7 @@ class QNDDataManager;
 class QNDToolManager;
 class QObject;
 class QuitWindowView;
+class RuleWindowsView;
 class SamplingCycle;
 class StationDataManagerView;
 class StationPlugInManager;
@@ -82,12 +87,18 @@ class StatsManager;
 class StatsManagerThread;
 class StatsWindowView;
 class ThreadSupervision;
+class TovrinRulesController;
 class TimeBaseManager;
 class ToolManagerDataLookup;
 class UploadStatusDisplay;
 class WindowFactory;
 class WorkerChain;
+class customAlert;
 class locationLookup;
+
+namespace qnd::mail {
+class MailManager;
+}
 
 namespace qnd {
 class Clock;
@@ -105,6 +116,8 @@ public:
     /// The program version and build, as the boot line and the build check show them.
     static constexpr double kVersion = 2.10;
     static constexpr int kBuild = 1813;
+    /// How long the quit waits for a daily or test mail in transit.
+    static constexpr std::chrono::milliseconds kMailStopWait{5000};
 
     /// What the controller works with. Every null member is the program's own.
     struct Setup {
@@ -112,8 +125,13 @@ public:
         LogManager* log = nullptr;
         QNDToolManager* tools = nullptr;
         ToolManagerDataLookup* decoderLookup = nullptr;
-        /// The mail service for the administrator mails; without one none can be sent.
+        /// The mail service for the administrator mails; null: the program's.
         MailService* mail = nullptr;
+        /// The mail service of the alerts; null: the program's. The program's is
+        /// also the one that sends the daily mails.
+        AlertMail* alertMail = nullptr;
+        /// Seconds from the alert thread's start to the first alert tick.
+        double firstAlertTickDelay_s = 120.0;
         /// The clock of the controller's own timers (maintenance, the boot delay).
         qnd::Clock* clock = nullptr;
         ChainWorkerFactory* workers = nullptr;
@@ -203,8 +221,20 @@ public:
     TimeBaseManager& timeBaseService() { return timeBase_; }
     LogManager& logService() { return log_; }
     ToolManagerDataLookup& decoderLookupService() { return decoderLookup_; }
-    /// Null when no mail can be sent.
     MailService* mailService() const { return mail_; }
+    /// The program's mail service (daily mails, the test mail); null when the
+    /// controller was given mail services of its own.
+    qnd::mail::MailManager* mailManager() const { return ownMail_; }
+
+    // ---- The alerts (QNDControllerAlerts.cpp); main thread ----
+
+    /// The alerts, once start-up has made them; null before.
+    AlertSystem* alertSystem() const { return alertSystem_.get(); }
+    TovrinRulesController* getRulesController() const;
+    customAlert* getCustomAlert(int location) const;
+    /// The rule editor (on a new rule when it holds none) and the rule tester.
+    void showRules();
+    void showRulesTester();
 
     // ---- Services (QNDControllerServices.cpp); any thread unless marked ----
 
@@ -359,6 +389,10 @@ public:
     void showStats();
 
 private:
+    /// What the alerts and the mail service ask of the program.
+    std::unique_ptr<ControllerAlertHost> makeAlertHost();
+    /// The alerts and their windows, once the data folder is settled.
+    void launchAlerts();
     /// What the controller does at the alert cycle's hello: notes for the log and
     /// the administrator, then the first sample is armed.
     void alertCycleRunning();
@@ -391,8 +425,13 @@ private:
     // folder, and start-up must first see whether that folder held anything.
     QNDToolManager* toolsGiven_;
     ToolManagerDataLookup& decoderLookup_;
+    qnd::mail::MailManager* ownMail_;
     MailService* mail_;
+    AlertMail* alertMail_;
+    double firstAlertTickDelay_s_;
     qnd::Clock* clock_;
+    // The worker factory of the chain, unless the controller was given one.
+    std::unique_ptr<ChainWorkerFactory> ownWorkers_;
     std::unique_ptr<WindowFactory> ownWindows_;
     WindowFactory& windows_;
     AlertPresenter alerts_;
@@ -433,6 +472,12 @@ private:
     std::unique_ptr<ControllerStationHistory> stationHistory_;
     std::unique_ptr<StationDataManagerView> stationDataView_;
     std::unique_ptr<qnd::WorkerThread> statsThread_;
+
+    // The alerts: what they ask of the program, the alerts themselves (used by the
+    // alert cycle until the chain stops it) and their windows.
+    std::unique_ptr<ControllerAlertHost> alertHost_;
+    std::unique_ptr<AlertSystem> alertSystem_;
+    std::unique_ptr<RuleWindowsView> ruleWindows_;
 
     // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;

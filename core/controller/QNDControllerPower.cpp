@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include "alerts/mail/MailManager.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/DisplayTexts.h"
 #include "core/controller/QNDController.h"
@@ -62,6 +63,8 @@ void QNDController::applicationShouldTerminate() {
     pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
                                                                             : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
+    // A daily or test mail in transit gets a moment to finish; none starts after.
+    if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // So that the relauncher does not start the program again.
     tools().quitKicker();
     log_.do_log_entry(tr("QND - shutdown complete..."));

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <algorithm>
 
+#include "alerts/mail/MailManager.h"
+#include "core/controller/ControllerAlertHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
@@ -130,6 +132,7 @@ void QNDController::awakeFromNib() {
 
     makeWindows();
     log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
+    if (ownMail_) ownMail_->set_controller(alertHost_.get());
     if (bootWindow_) bootWindow_->bringForward();
     if (settings().get(qnd::setting::logWinOpen)) showLog();
     if (bootWindow_) {
@@ -178,6 +181,7 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(tr("Starting Stats..."));
     stores_->createStats(*storeHost_);
+    launchAlerts();
     log_.do_log_entry(tr("Initialising algorithms..."));
 
     commsFailure_ = std::make_unique<StationCommsFailure>(commsFailWindow_.get(), this);

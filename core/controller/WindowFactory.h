@@ -17,11 +17,14 @@
 #include "core/controller/ControllerWindows.h"
 #include "core/runtime/ControllerAlerts.h"
 
+class AlertHost;
 class CommsFailureWindow;
+class RuleTestSender;
 class HistoryProgressView;
 class StationPlugInManager;
 class StatsHost;
 class StatsManager;
+class TovrinRulesController;
 
 class WindowFactory {
 public:
@@ -48,6 +51,11 @@ public:
     /// confirmed it and it has closed.
     virtual std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
                                                                  std::function<void()> confirmed);
+    /// The rule editor and tester over the rule store; `sender` sends the tester's
+    /// test mail.
+    virtual std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules,
+                                                             AlertHost& host,
+                                                             RuleTestSender& sender);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

@@ -30,6 +30,10 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showGauges); });
     QObject::connect(w->showStatsAction(), &QAction::triggered, w,
                      [this] { call(commands_.showStats); });
+    QObject::connect(w->showRulesAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showRules); });
+    QObject::connect(w->showRulesTesterAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showRulesTester); });
     // The log window, often the only one open, carries the menus too.
     if (logWindow) w->addMenusTo(*logWindow);
     menuWindows_ = std::make_unique<MenuWindows>(

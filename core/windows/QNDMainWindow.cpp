@@ -39,6 +39,9 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     showGauges_ = window->addAction(tr("Current Conditions"));
     showStats_ = window->addAction(tr("Statistics"));
     showLog_ = window->addAction(tr("Log"));
+    window->addSeparator();
+    showRules_ = window->addAction(tr("Custom Alerts"));
+    showRulesTester_ = window->addAction(tr("Custom Alert Tester"));
 
     customGraphs_ = menuBar()->addMenu(tr("Custom Graphs"));
     tools_ = menuBar()->addMenu(tr("Tools"));

@@ -38,6 +38,8 @@ public:
     QAction* showLogAction() const { return showLog_; }
     QAction* showGaugesAction() const { return showGauges_; }
     QAction* showStatsAction() const { return showStats_; }
+    QAction* showRulesAction() const { return showRules_; }
+    QAction* showRulesTesterAction() const { return showRulesTester_; }
     QMenu* customGraphsMenu() const { return customGraphs_; }
     QMenu* toolMenu() const { return tools_; }
     QCheckBox* gaugesResetMinMax() const { return resetMinMax_; }
@@ -59,6 +61,8 @@ private:
     QAction* showLog_;
     QAction* showGauges_;
     QAction* showStats_;
+    QAction* showRules_;
+    QAction* showRulesTester_;
     QMenu* customGraphs_;
     QMenu* tools_;
 };

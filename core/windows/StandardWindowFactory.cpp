@@ -9,6 +9,7 @@
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
 #include "core/windows/QuitWindow.h"
+#include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
 #include "platform/Defaults.h"
 
@@ -72,6 +73,11 @@ std::unique_ptr<StatsWindowView> StandardWindowFactory::makeStatsWindow(
         std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
                                             std::move(requestStatsString)),
         statsWindows_);
+}
+
+std::unique_ptr<RuleWindowsView> StandardWindowFactory::makeRuleWindows(
+    TovrinRulesController& rules, AlertHost& host, RuleTestSender& sender) {
+    return kept<RuleWindowsView>(std::make_unique<RuleWindows>(rules, host, sender), ruleWindows_);
 }
 
 std::unique_ptr<CommsSetupView> StandardWindowFactory::makeCommsSetupWindow(

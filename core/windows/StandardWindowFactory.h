@@ -20,6 +20,7 @@ class HistoryProgressWindow;
 class LogWindow;
 class MainWindowWithMenus;
 class QuitWindow;
+class RuleWindows;
 class StatisticsWindows;
 
 class StandardWindowFactory : public WindowFactory {
@@ -37,6 +38,8 @@ public:
         StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
                                                          std::function<void()> confirmed) override;
+    std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules, AlertHost& host,
+                                                     RuleTestSender& sender) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).
@@ -49,6 +52,7 @@ public:
     MainWindowWithMenus* mainWindow() const { return mainWindow_; }
     StatisticsWindows* statsWindows() const { return statsWindows_; }
     CommsSetupWindow* commsSetupWindow() const { return commsSetupWindow_; }
+    RuleWindows* ruleWindows() const { return ruleWindows_; }
 
 private:
     LogWindow* logWindow_ = nullptr;
@@ -60,4 +64,5 @@ private:
     MainWindowWithMenus* mainWindow_ = nullptr;
     StatisticsWindows* statsWindows_ = nullptr;
     CommsSetupWindow* commsSetupWindow_ = nullptr;
+    RuleWindows* ruleWindows_ = nullptr;
 };

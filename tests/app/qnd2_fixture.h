@@ -48,6 +48,8 @@ public:
     QND2Run& operator=(const QND2Run&) = delete;
 
     bool start(const QString& home);
+    /// An environment variable for the next start.
+    void setEnvironment(const QString& name, const QString& value) { env_.insert(name, value); }
     /// Everything it printed so far.
     QString output();
     bool running() const { return process_.state() != QProcess::NotRunning; }
@@ -59,6 +61,7 @@ public:
 private:
     QProcess process_;
     QString output_;
+    QProcessEnvironment env_;
 };
 
 class QND2Test : public ::testing::Test {

@@ -21,68 +21,11 @@
 
 #include "alerts/mail/SmtpPassword.h"
 #include "alerts/mail/SmtpTransport.h"
+#include "peers/LoopbackRelay.h"
 
 class QProcess;
 
 namespace qnd::test {
-
-/// A certificate for 127.0.0.1 and localhost, signed by itself (so it is its own CA
-/// file). Made once per test process.
-struct TestCertificate {
-    QString certFile;
-    QString keyFile;
-};
-const TestCertificate& testCertificate();
-
-/// The mail relay on loopback, for the life of the object.
-class LoopbackRelay {
-public:
-    struct Options {
-        /// "normal", "stall", "stall-data" or "refuse-login".
-        QString mode = QStringLiteral("normal");
-        /// A login is required when set.
-        QString user;
-        QString password;
-        /// STARTTLS with the test certificate.
-        bool tls = false;
-    };
-
-    explicit LoopbackRelay(const Options& options);
-    LoopbackRelay() : LoopbackRelay(Options{}) {}
-    ~LoopbackRelay();
-    LoopbackRelay(const LoopbackRelay&) = delete;
-    LoopbackRelay& operator=(const LoopbackRelay&) = delete;
-
-    /// False when the relay did not come up; error() says why.
-    bool isRunning() const { return port_ > 0; }
-    QString error() const { return error_; }
-    int port() const { return port_; }
-
-    /// Messages kept so far.
-    int messageCount() const;
-    /// Waits (running events) until at least `n` messages are kept.
-    bool waitForMessages(int n, int limit_ms = 20000) const;
-    /// The bytes of message `n` (from 1) and its envelope.
-    QByteArray messageBytes(int n) const;
-    QString messagePath(int n) const;
-    QJsonObject envelope(int n) const;
-
-private:
-    std::unique_ptr<QProcess> process_;
-    QString folder_;
-    QString error_;
-    int port_ = 0;
-};
-
-/// A message as Python's email package reads it: "headers" (decoded), "raw_headers",
-/// "content_type", "charset", "transfer_encoding", "body" (decoded, LF line ends),
-/// "defects", "longest_line", "bare_line_ends", "header_bytes_ascii". Empty on failure.
-QJsonObject parseMail(const QString& path);
-/// The same for bytes not sent anywhere.
-QJsonObject parseMailBytes(const QByteArray& bytes);
-
-/// A loopback port nobody listens on.
-int closedPort();
 
 /// Records what would be sent; answers `failWith` (empty: success). While `hold` is
 /// set, send() waits until release() (at most a long safety limit) and notes that

@@ -1,0 +1,68 @@
+// The controller's alerts: what they ask of the program, their making once the
+// data folder is settled, and the windows of the custom-alert rules.
+
+#include <QCoreApplication>
+
+#include "alerts/custom/customAlert.h"
+#include "alerts/mail/MailManager.h"
+#include "alerts/rules/TovrinRulesController.h"
+#include "core/controller/AlertSystem.h"
+#include "core/controller/ControllerAlertHost.h"
+#include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/QNDController.h"
+#include "core/controller/WindowFactory.h"
+#include "core/controller/WorkerChain.h"
+
+std::unique_ptr<ControllerAlertHost> QNDController::makeAlertHost() {
+    ControllerAlertHost::Collaborators with;
+    with.haveStation = [this] { return have_hw_wx.load() ? 1 : 0; };
+    with.reading = [this] {
+        WeatherReading reading;
+        realTime_.getImmediateHWWeather(reading);
+        return reading;
+    };
+    with.realTimeConverted = [this](DataTypeCode code) {
+        return static_cast<double>(realTime_.getRealTimeDataConverted(code));
+    };
+    with.firstSampleTaken = [this] { return hasFirstSampleBeenTaken(); };
+    with.locationInUse = [this](int location) { return isLocationInUse(location); };
+    with.conditions = [this](int location) { return texts_->get(location).value_or(QString()); };
+    with.locationName = [this](int location) {
+        return getLocationString(location).value_or(QString());
+    };
+    with.dataManager = [this](int location) { return get_QNDdatamanager(location); };
+    with.units = [this](DataTypeCode code) { return getUnitsString(code); };
+    with.unitsDelta = [this](DataTypeCode code) { return getUnitsDeltaString(code); };
+    with.log = [this](const QString& text) { do_log_entry(text); };
+    // The desktop opens files on the main thread; the alert cycle never waits for it.
+    with.open = [this](const QString& path) {
+        mainThread_.run([this, path] { openUserItem(path); });
+    };
+    with.emailFail = [this](bool failed) { setEmailFail(failed); };
+    with.lockOut = [this] { chain_->lockOutCustomAlertsProcessingTemporarily(); };
+    return std::make_unique<ControllerAlertHost>(std::move(with));
+}
+
+void QNDController::launchAlerts() {
+    alertSystem_ = std::make_unique<AlertSystem>(
+        AlertSystem::Collaborators{*alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_});
+    ruleWindows_ = windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_,
+                                            *alertSystem_);
+}
+
+TovrinRulesController* QNDController::getRulesController() const {
+    return alertSystem_ ? &alertSystem_->getRulesController() : nullptr;
+}
+
+customAlert* QNDController::getCustomAlert(int location) const {
+    if (!alertSystem_ || location < 0 || location > 2) return nullptr;
+    return &alertSystem_->getCustomAlert(location);
+}
+
+void QNDController::showRules() {
+    if (ruleWindows_) ruleWindows_->showRules();
+}
+
+void QNDController::showRulesTester() {
+    if (ruleWindows_) ruleWindows_->showRulesTester();
+}
