@@ -124,6 +124,8 @@ RuleEditorWindow::RuleEditorWindow(TovrinRulesController& store, AlertHost& host
     triggeredLayout->addWidget(launchCheckBox_, 3, 0);
     triggeredLayout->addWidget(launchPath_, 3, 1);
     triggeredLayout->addWidget(chooseLaunch_, 3, 2);
+    triggeredLayout->setColumnStretch(1, 1);
+    launchPath_->setMinimumWidth(160);
 
     auto* cleared = new QGroupBox(uiText("When the alert clears"), this);
     auto* clearedLayout = new QGridLayout(cleared);
@@ -146,10 +148,13 @@ RuleEditorWindow::RuleEditorWindow(TovrinRulesController& store, AlertHost& host
     clearedLayout->addWidget(launchClearCheckBox_, 4, 0);
     clearedLayout->addWidget(launchClearPath_, 4, 1);
     clearedLayout->addWidget(chooseClearLaunch_, 4, 2);
+    clearedLayout->setColumnStretch(1, 1);
+    launchClearPath_->setMinimumWidth(160);
 
     auto* actions = new QHBoxLayout;
-    actions->addWidget(triggered);
-    actions->addWidget(cleared);
+    // Both columns as wide, so the path fields stay readable.
+    actions->addWidget(triggered, 1);
+    actions->addWidget(cleared, 1);
     layout->addLayout(actions);
 
     auto* buttons = new QHBoxLayout;

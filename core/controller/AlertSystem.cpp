@@ -16,8 +16,9 @@ AlertSystem::AlertSystem(Collaborators with) : with_(with) {
     AlertHost& host = with_.host;
     sms_ = std::make_unique<StandInSms>([&host](const QString& line) { host.do_log_entry(line); });
     for (int location = 0; location < 3; ++location) {
-        custom_[size_t(location)] = std::make_unique<customAlert>(
-            location, static_cast<RuleList&>(*this), host, with_.mail, *sms_, &WeatherAlgorithms::calcHeatIndex);
+        custom_[size_t(location)] =
+            std::make_unique<customAlert>(location, static_cast<RuleList&>(*this), host, with_.mail,
+                                          *sms_, &WeatherAlgorithms::calcHeatIndex);
     }
     rules_ = std::make_unique<TovrinRulesController>(host, lock_, [this](int count) {
         for (auto& checker : custom_) checker->setNumberOfRules(count);

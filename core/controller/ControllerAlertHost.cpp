@@ -4,7 +4,8 @@
 #include "store/QNDDataManager.h"
 
 ControllerAlertHost::ControllerAlertHost(Collaborators with)
-    : with_(std::move(with)), data_{StoredData(with_, 0), StoredData(with_, 1), StoredData(with_, 2)} {}
+    : with_(std::move(with)),
+      data_{StoredData(with_, 0), StoredData(with_, 1), StoredData(with_, 2)} {}
 
 AlertLocationData* ControllerAlertHost::locationData(int location) {
     if (location < 0 || location > 2 || !with_.dataManager(location)) return nullptr;
@@ -25,50 +26,70 @@ T readFrom(QNDDataManager* d, Read read, T fallback) {
 }  // namespace
 
 float ControllerAlertHost::StoredData::get_current_temperature() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_temperature(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_temperature(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_temperature_in_units(bool userUnits) {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_temperature_in_units(userUnits ? 1 : 0); }, 0.0f);
+    return readFrom(
+        dm(),
+        [&](QNDDataManager& d) { return d.get_current_temperature_in_units(userUnits ? 1 : 0); },
+        0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_temperature_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_temperature_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_temperature_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_dewpoint_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_dewpoint_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_dewpoint_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_pressure_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_pressure_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_pressure_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_gust_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_gust_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_gust_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_internal_temperature_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_internal_temperature_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_internal_temperature_converted(); },
+        0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_heat_index_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_heat_index_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_heat_index_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_rain_rate_converted() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_rain_rate_converted(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_rain_rate_converted(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_rh() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_rh(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_rh(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::get_current_winddirection() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_current_winddirection(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_current_winddirection(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::getDailyRain() {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.getDailyRain(); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.getDailyRain(); }, 0.0f);
 }
 float ControllerAlertHost::StoredData::getHourDelta(DataTypeCode code) {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.getHourDelta(code); }, 10000000.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.getHourDelta(code); }, 10000000.0f);
 }
 double ControllerAlertHost::StoredData::convert(float value, DataTypeCode code) {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.convert(value, code); }, static_cast<double>(value));
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.convert(value, code); },
+        static_cast<double>(value));
 }
 int ControllerAlertHost::StoredData::get_units(DataTypeCode code) {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_units(code); }, 0);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_units(code); }, 0);
 }
 float ControllerAlertHost::StoredData::get_data_converted_at_index(DataTypeCode code, int index) {
-    return readFrom(dm(), [&](QNDDataManager& d) { return d.get_data_converted_at_index(code, index); }, 0.0f);
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.get_data_converted_at_index(code, index); }, 0.0f);
 }

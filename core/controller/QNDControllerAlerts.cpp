@@ -46,8 +46,8 @@ std::unique_ptr<ControllerAlertHost> QNDController::makeAlertHost() {
 void QNDController::launchAlerts() {
     alertSystem_ = std::make_unique<AlertSystem>(
         AlertSystem::Collaborators{*alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_});
-    ruleWindows_ = windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_,
-                                            *alertSystem_);
+    ruleWindows_ =
+        windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_, *alertSystem_);
 }
 
 TovrinRulesController* QNDController::getRulesController() const {

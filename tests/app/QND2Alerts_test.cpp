@@ -70,8 +70,8 @@ TEST_F(QND2Alerts, ACustomAlertThatHoldsMailsTheRelayAtTheFirstTick) {
     qnd_.setEnvironment(QStringLiteral("QND_ALERT_FIRST_TICK_S"), QStringLiteral("2"));
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
 
-    ASSERT_TRUE(pollUntil([&] { return relay.messageCount() >= 1; },
-                          kStartUpLimit_ms + kSamplesLimit_ms))
+    ASSERT_TRUE(
+        pollUntil([&] { return relay.messageCount() >= 1; }, kStartUpLimit_ms + kSamplesLimit_ms))
         << "no alert mail reached the relay\n"
         << diagnosis();
     EXPECT_TRUE(output().contains(QStringLiteral("***Custom Alert 'Always' Triggered***")))
@@ -86,7 +86,8 @@ TEST_F(QND2Alerts, ACustomAlertThatHoldsMailsTheRelayAtTheFirstTick) {
               QStringLiteral("watcher@example.test"));
     EXPECT_EQ(mail.value(QStringLiteral("charset")).toString(), QStringLiteral("utf-8"));
     const QString body = mail.value(QStringLiteral("body")).toString();
-    EXPECT_TRUE(body.startsWith(QStringLiteral("Message from QND.\n\n***Custom Alert for Local***")))
+    EXPECT_TRUE(
+        body.startsWith(QStringLiteral("Message from QND.\n\n***Custom Alert for Local***")))
         << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Always at Local: "))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("\n\nQND TimeStamp: "))) << body.toStdString();

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for the data store: a scoped time zone, and file permissions that
-// hold for root too.
+// Test helpers for the data store: the scoped time zone under its old name, and
+// file permissions that hold for root too.
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -9,36 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/DateFormat.h"
+#include "support/ScopedTimeZone.h"
 
 namespace storetest {
 
-/// Sets TZ for the life of the object and makes the C library and ICU pick it up.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            hadOld_ = true;
-            old_ = old;
-        }
-        setenv("TZ", zone, 1);
-        qnd::reloadLocalTimeZone();
-    }
-    ~ScopedTimeZone() {
-        if (hadOld_) {
-            setenv("TZ", old_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        qnd::reloadLocalTimeZone();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
+/// The scoped time zone of every test (tests/support/ScopedTimeZone.h).
+using ScopedTimeZone = qnd::test::ScopedTimeZone;
 
 /// Makes file permissions hold for the calling thread, for the life of the object,
 /// even when the tests run as root: the capabilities that let root read any file are

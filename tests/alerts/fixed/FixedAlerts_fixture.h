@@ -12,11 +12,11 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
-#include "store/StoreHost_fixture.h"
 #include "support/CaseNames.h"
 #include "support/FakeAlertHost.h"
 #include "support/RecordingAlertMail.h"
 #include "support/RecordingSms.h"
+#include "support/ScopedTimeZone.h"
 
 namespace alertstest {
 
@@ -107,7 +107,7 @@ protected:
         return out.join(QStringLiteral(", "));
     }
 
-    storetest::ScopedTimeZone utc_{"UTC"};
+    qnd::test::ScopedTimeZone utc_{"UTC"};
     qnd::test::FakeAlertHost host;
     qnd::test::RecordingAlertMail mail;
     qnd::test::RecordingSms sms;

@@ -71,7 +71,7 @@ class ClearSkyWindow : public FixedAlertsTest, public ::testing::WithParamInterf
 
 TEST_P(ClearSkyWindow, WatchesTheChosenLocalHours) {
     const SkyWindow& c = GetParam();
-    storetest::ScopedTimeZone zone(c.zone);
+    qnd::test::ScopedTimeZone zone(c.zone);
     settings().set(qnd::setting::skyAlertTriggerTimeMenu, c.timeMenu);
     const QTime t = QTime::fromString(QString::fromUtf8(c.utcTime), QStringLiteral("HH:mm"));
     clock.setNow(kNoonUtc - 12 * 3600 + t.msecsSinceStartOfDay() / 1000);

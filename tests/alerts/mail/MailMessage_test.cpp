@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "MailTest_fixture.h"
+#include "support/ScopedTimeZone.h"
 
 using qnd::mail::composeMessage;
 using qnd::mail::envelopeAddress;
@@ -22,25 +23,7 @@ namespace {
 // 13 December 2009, 13:05:33 UTC.
 constexpr double kDecember2009 = 1260709533.0;
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-        : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool had_;
-};
+using qnd::test::ScopedTimeZone;
 
 MailMessage message(const QString& subject, const QString& body) {
     return {QStringLiteral("reader@example.org"),
