@@ -206,6 +206,25 @@ void Defaults::setDouble(const QString& key, double value) {
     setObject(key, QVariant(value));
 }
 
+QMap<QString, QString> Defaults::group(const setting::Key<QString>& key) const {
+    QMutexLocker lock(&mutex_);
+    QMap<QString, QString> entries;
+    settings_->beginGroup(key.name());
+    for (const QString& entry : settings_->childKeys())
+        entries.insert(entry, settings_->value(entry).toString());
+    settings_->endGroup();
+    return entries;
+}
+
+void Defaults::setGroup(const setting::Key<QString>& key, const QMap<QString, QString>& entries) {
+    QMutexLocker lock(&mutex_);
+    settings_->remove(key.name());
+    settings_->beginGroup(key.name());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        settings_->setValue(it.key(), it.value());
+    settings_->endGroup();
+}
+
 void Defaults::removeObject(const QString& key) {
     QMutexLocker lock(&mutex_);
     settings_->remove(key);

@@ -14,6 +14,7 @@
 // Thread-safety: every operation may be called from any thread; one mutex guards
 // the settings object and the registered table.
 
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QVariant>
@@ -71,6 +72,13 @@ public:
             setObject(key.name(), QVariant::fromValue(value));
         }
     }
+
+    /// A group of text entries kept under one key (a saved window set): in the file,
+    /// each entry is "entry=value" in the key's own section. Empty when the key holds
+    /// no group. Groups are never registered.
+    QMap<QString, QString> group(const setting::Key<QString>& key) const;
+    /// Replaces the key's whole group with `entries`.
+    void setGroup(const setting::Key<QString>& key, const QMap<QString, QString>& entries);
 
     /// The stored value, else the registered default, else an invalid QVariant.
     QVariant objectForKey(const QString& key) const;

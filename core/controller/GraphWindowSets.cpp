@@ -1,0 +1,96 @@
+#include "core/controller/GraphWindowSets.h"
+
+#include <QMap>
+#include <optional>
+
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+
+namespace {
+
+namespace key = qnd::setting;
+
+const QString kYes = QStringLiteral("YES");
+const QString kNo = QStringLiteral("NO");
+
+/// The user sets' keys by tag; none for a tag outside 1-5.
+std::optional<key::Key<QString>> userSet(int tag) {
+    if (tag < 1 || tag > 5) return std::nullopt;
+    return key::windowPositions(tag);
+}
+
+}  // namespace
+
+const std::array<GraphWindowRow, kGraphWindowCount>& graphWindowRows() {
+    static const std::array<GraphWindowRow, kGraphWindowCount> rows{{
+        {1, key::TempGraphWinOpen, "tempWinPos"},
+        {2, key::DewGraphWinOpen, "dewWinPos"},
+        {3, key::WindchillGraphWinOpen, "windchillWinPos"},
+        {15, key::HeatindexGraphWinOpen, "heatindexWinPos"},
+        {16, key::CloudbaseGraphWinOpen, "cloudbaseWinPos"},
+        {4, key::PressureGraphWinOpen, "pressureWinPos"},
+        {5, key::WindspeedGraphWinOpen, "windspeedWinPos"},
+        {6, key::WinddirectionGraphWinOpen, "winddirectionWinPos"},
+        {7, key::PrecipitationGraphWinOpen, "precipitationWinPos"},
+        {8, key::PrecipitationCGraphWinOpen, "precipitationCWinPos"},
+        {9, key::RHGraphWinOpen, "RHWinPos"},
+        {11, key::IntTempGraphWinOpen, "intTempWinPos"},
+        {10, key::IntRHGraphWinOpen, "intRHWinPos"},
+        {17, key::SolarRadiationGraphWinOpen, "SolarRadiationWinPos"},
+        {18, key::UVGraphWinOpen, "UVWinPos"},
+    }};
+    return rows;
+}
+
+GraphWindowSets::GraphWindowSets(GraphWindowFrames& windows, qnd::Defaults& settings)
+    : windows_(windows), settings_(settings) {}
+
+void GraphWindowSets::checkIfNeedSaveDefaultWindowSet() {
+    if (!settings_.group(key::factoryWindowPositions1).isEmpty()) return;
+    QMap<QString, QString> frames;
+    for (int row = 0; row < kGraphWindowCount; ++row)
+        frames.insert(QLatin1String(graphWindowRows()[size_t(row)].frameKey),
+                      windows_.savedFrame(row));
+    settings_.setGroup(key::factoryWindowPositions1, frames);
+    for (int tag = 1; tag <= 5; ++tag) settings_.setGroup(*userSet(tag), frames);
+}
+
+void GraphWindowSets::saveWindowPositions(int tag) {
+    const std::optional<key::Key<QString>> set = userSet(tag);
+    if (!set) return;
+    QMap<QString, QString> entries;
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        const GraphWindowRow& r = graphWindowRows()[size_t(row)];
+        entries.insert(QLatin1String(r.frameKey), windows_.savedFrame(row));
+        // What the settings record, not what is on screen.
+        entries.insert(r.openKey.name(), settings_.get(r.openKey) ? kYes : kNo);
+    }
+    settings_.setGroup(*set, entries);
+}
+
+void GraphWindowSets::restoreWindowPositions(int tag) {
+    const std::optional<key::Key<QString>> set = userSet(tag);
+    if (!set) return;
+    const QMap<QString, QString> entries = settings_.group(*set);
+    if (entries.isEmpty()) return;
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        const GraphWindowRow& r = graphWindowRows()[size_t(row)];
+        windows_.setFrame(row, entries.value(QLatin1String(r.frameKey)));
+        if (qnd::Defaults::textToBool(entries.value(r.openKey.name())))
+            windows_.open(row);
+        else
+            windows_.close(row);
+    }
+}
+
+void GraphWindowSets::restoreDefaultWindowPositions() {
+    const QMap<QString, QString> frames = settings_.group(key::factoryWindowPositions1);
+    if (frames.isEmpty()) return;
+    for (int row = 0; row < kGraphWindowCount; ++row)
+        windows_.setFrame(row, frames.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)));
+    // The factory order of opening; the solar radiation window keeps its state.
+    for (const DataTypeCode code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 15, 16, 18}) {
+        for (int row = 0; row < kGraphWindowCount; ++row)
+            if (graphWindowRows()[size_t(row)].code == code) windows_.open(row);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The fifteen graph windows as sets: which key records each window open and which
+// names its frame, the factory set and the user's five sets of frames and open
+// states, made at the first start and restored from the Window menu.
+//
+// A set is a group of plain text entries under its settings key (Defaults::group):
+// the frame key of each window with the window's saved frame text, and in a set the
+// user saved, the window's open key with "YES" or "NO".
+//
+// Thread-safety: main thread only, as the windows it drives.
+
+#include <QString>
+#include <array>
+
+#include "platform/SettingKey.h"
+#include "store/DataTypeCode.h"
+
+namespace qnd {
+class Defaults;
+}
+
+/// One graph window, in the order every set operation visits them.
+struct GraphWindowRow {
+    DataTypeCode code;
+    /// The setting that records the window open.
+    qnd::setting::Key<bool> openKey;
+    /// The window's entry in a set.
+    const char* frameKey;
+};
+
+inline constexpr int kGraphWindowCount = 15;
+
+/// The fifteen windows in set order.
+const std::array<GraphWindowRow, kGraphWindowCount>& graphWindowRows();
+
+/// What the sets drive: the windows by their row in set order.
+class GraphWindowFrames {
+public:
+    virtual ~GraphWindowFrames() = default;
+    /// The window's frame as a text that setFrame() takes back.
+    virtual QString savedFrame(int row) = 0;
+    virtual void setFrame(int row, const QString& frame) = 0;
+    /// The window's open action (it writes the open key "YES").
+    virtual void open(int row) = 0;
+    /// The window's close operation (it writes the open key "NO").
+    virtual void close(int row) = 0;
+};
+
+class GraphWindowSets {
+public:
+    GraphWindowSets(GraphWindowFrames& windows, qnd::Defaults& settings);
+
+    /// At the end of the first start: the factory set and the five user sets, all
+    /// the windows' present frames, without open states. Nothing once they exist.
+    void checkIfNeedSaveDefaultWindowSet();
+    /// Saves user set `tag` (1-5): frames, and open states as the settings record
+    /// them. Any other tag saves nothing.
+    void saveWindowPositions(int tag);
+    /// Restores user set `tag` (1-5): frames, then opens or closes each window. A
+    /// set without open states (never saved by the user) closes them all.
+    void restoreWindowPositions(int tag);
+    /// The factory frames; opens every window but the solar radiation one, which
+    /// keeps its state, and closes none.
+    void restoreDefaultWindowPositions();
+
+private:
+    GraphWindowFrames& windows_;
+    qnd::Defaults& settings_;
+};

@@ -1,0 +1,125 @@
+// The graph windows' sets: the first start's factory and user sets, saving a user
+// set from the recorded open states, restoring it, and the factory restore that
+// leaves the solar radiation window alone.
+
+#include "core/controller/GraphWindowSets.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <array>
+
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+/// Fifteen windows that record what was done to them; opening and closing write the
+/// open key, as the controller's actions do.
+class FakeWindows final : public GraphWindowFrames {
+public:
+    explicit FakeWindows(qnd::Defaults& settings) : settings_(settings) {
+        for (int row = 0; row < kGraphWindowCount; ++row)
+            frames[size_t(row)] = QStringLiteral("%1 10 300 200 0 0 1600 1000").arg(row * 20);
+    }
+    QString savedFrame(int row) override { return frames[size_t(row)]; }
+    void setFrame(int row, const QString& frame) override { frames[size_t(row)] = frame; }
+    void open(int row) override {
+        opened.append(graphWindowRows()[size_t(row)].code);
+        settings_.set(graphWindowRows()[size_t(row)].openKey, true);
+    }
+    void close(int row) override {
+        closed.append(graphWindowRows()[size_t(row)].code);
+        settings_.set(graphWindowRows()[size_t(row)].openKey, false);
+    }
+
+    std::array<QString, kGraphWindowCount> frames;
+    QList<int> opened;
+    QList<int> closed;
+
+private:
+    qnd::Defaults& settings_;
+};
+
+class GraphWindowSetsTest : public ::testing::Test {
+protected:
+    QString file_ = qnd::test::makeScratchFolder(QStringLiteral("window-sets")) +
+                    QStringLiteral("/QND2.conf");
+    qnd::Defaults settings_{file_};
+    FakeWindows windows_{settings_};
+    GraphWindowSets sets_{windows_, settings_};
+};
+
+}  // namespace
+
+TEST_F(GraphWindowSetsTest, TheFirstStartStoresTheFramesAsTheFactoryAndEveryUserSet) {
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    const QMap<QString, QString> factory = settings_.group(qnd::setting::factoryWindowPositions1);
+    ASSERT_EQ(factory.size(), kGraphWindowCount);
+    EXPECT_EQ(factory.value(QStringLiteral("dewWinPos")), windows_.frames[1]);
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_EQ(settings_.group(qnd::setting::windowPositions(tag)), factory) << tag;
+
+    // Later starts leave them alone, moved windows or not.
+    windows_.frames[0] = QStringLiteral("moved");
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    EXPECT_EQ(settings_.group(qnd::setting::factoryWindowPositions1), factory);
+
+    // The sets are in the file for the next start.
+    ASSERT_TRUE(settings_.synchronize());
+    qnd::Defaults reopened(file_);
+    EXPECT_EQ(reopened.group(qnd::setting::windowPositions(3)), factory);
+}
+
+TEST_F(GraphWindowSetsTest, AUserSetNeverSavedMovesEveryWindowToTheFactoryFramesAndClosesIt) {
+    const std::array<QString, kGraphWindowCount> factory = windows_.frames;
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    windows_.frames.fill(QStringLiteral("elsewhere"));
+    sets_.restoreWindowPositions(3);
+    EXPECT_EQ(windows_.frames, factory);
+    EXPECT_TRUE(windows_.opened.isEmpty());
+    EXPECT_EQ(windows_.closed.size(), kGraphWindowCount);
+}
+
+TEST_F(GraphWindowSetsTest, ASavedSetKeepsTheRecordedOpenStatesAndComesBack) {
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    settings_.set(qnd::setting::TempGraphWinOpen, true);
+    settings_.set(qnd::setting::RHGraphWinOpen, false);  // the user closed it
+    windows_.frames[10] = QStringLiteral("humidity frame");
+    sets_.saveWindowPositions(2);
+    const QMap<QString, QString> saved = settings_.group(qnd::setting::windowPositions(2));
+    EXPECT_EQ(saved.value(QStringLiteral("RHGraphWinOpen")), QStringLiteral("NO"));
+    EXPECT_EQ(saved.value(QStringLiteral("TempGraphWinOpen")), QStringLiteral("YES"));
+    EXPECT_EQ(saved.value(QStringLiteral("RHWinPos")), QStringLiteral("humidity frame"));
+
+    windows_.frames[10] = QStringLiteral("moved since");
+    sets_.restoreWindowPositions(2);
+    EXPECT_EQ(windows_.frames[10], QStringLiteral("humidity frame"));
+    EXPECT_EQ(windows_.opened, QList<int>{1});
+    EXPECT_EQ(windows_.closed.size(), kGraphWindowCount - 1);
+    // A window closed by a restore is recorded closed: the next start leaves it.
+    EXPECT_FALSE(settings_.get(qnd::setting::DewGraphWinOpen));
+}
+
+TEST_F(GraphWindowSetsTest, TagsOutsideOneToFiveAndMissingSetsDoNothing) {
+    for (const int tag : {0, 6, -1}) {
+        sets_.saveWindowPositions(tag);
+        sets_.restoreWindowPositions(tag);
+    }
+    sets_.restoreWindowPositions(1);  // no sets made yet
+    sets_.restoreDefaultWindowPositions();
+    EXPECT_TRUE(windows_.opened.isEmpty());
+    EXPECT_TRUE(windows_.closed.isEmpty());
+    EXPECT_TRUE(settings_.group(qnd::setting::windowPositions(1)).isEmpty());
+}
+
+TEST_F(GraphWindowSetsTest, TheFactoryRestoreOpensFourteenAndLeavesTheSolarWindowAlone) {
+    const std::array<QString, kGraphWindowCount> factory = windows_.frames;
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    windows_.frames.fill(QStringLiteral("elsewhere"));
+    sets_.restoreDefaultWindowPositions();
+    EXPECT_EQ(windows_.frames, factory);  // the solar window's frame too
+    EXPECT_EQ(windows_.opened, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 15, 16, 18}));
+    EXPECT_TRUE(windows_.closed.isEmpty());
+}
