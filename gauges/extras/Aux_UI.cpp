@@ -26,14 +26,8 @@ QFont sized(const QFont& face, int pixels) {
     return font;
 }
 
-// The font from `start` down, 2 at a time, until the text fits the icon's width.
 QFont fitted(const QFont& face, const QString& text, int start) {
-    int size = start;
-    while (size - 2 >= Aux_UI::kSmallestTextSize &&
-           QFontMetricsF(sized(face, size)).horizontalAdvance(text) > Aux_UI::kIconSize) {
-        size -= 2;
-    }
-    return sized(face, size);
+    return sized(face, Aux_UI::fittedTextSize(face, text, start));
 }
 
 // Draws a text centred across with its lower-left corner at height y (from the bottom).
@@ -107,6 +101,32 @@ const char* Aux_UI::trendKey(int item, float value, float change) {
     return "";  // not a number
 }
 
+int Aux_UI::fittedTextSize(const QFont& face, const QString& text, int start) {
+    int size = start;
+    while (size - 2 >= kSmallestTextSize &&
+           QFontMetricsF(sized(face, size)).horizontalAdvance(text) > kIconSize) {
+        size -= 2;
+    }
+    return size;
+}
+
+QString Aux_UI::valueText(int item, int location) const {
+    const float value = host_ ? host_->currentValueConverted(location, item).value_or(0.0f) : 0.0f;
+    if (item == Pressure) {
+        const int unit = defaults_.get(qnd::setting::pressureUnitsMenu);
+        return qnd::cformat(unit == 0 || unit == 2 ? "%.0f" : "%.1f", value);
+    }
+    if (item == Winddirection) {
+        const int units = host_ ? host_->directionUnits(location) : 0;
+        return units == 0 ? qnd::cformat("%03.0f", value)
+                          : host_->directionAsCompass(location, value, units);
+    }
+    if (item == Precipitation) {
+        return qnd::cformat("%.2f", value);
+    }
+    return qnd::cformat("%.1f", value);
+}
+
 QImage Aux_UI::drawItem(int item, int location) const {
     QImage image(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -121,19 +141,7 @@ QImage Aux_UI::drawItem(int item, int location) const {
     if (item >= Temperature && item <= Precipitation) {
         const float value = host_->currentValueConverted(location, item).value_or(0.0f);
         const float change = host_->hourDelta(location, item);
-        QString text;
-        if (item == Pressure) {
-            const int unit = defaults_.get(qnd::setting::pressureUnitsMenu);
-            text = qnd::cformat(unit == 0 || unit == 2 ? "%.0f" : "%.1f", value);
-        } else if (item == Winddirection) {
-            const int units = host_->directionUnits(location);
-            text = units == 0 ? qnd::cformat("%03.0f", value)
-                              : host_->directionAsCompass(location, value, units);
-        } else if (item == Precipitation) {
-            text = qnd::cformat("%.2f", value);
-        } else {
-            text = qnd::cformat("%.1f", value);
-        }
+        const QString text = valueText(item, location);
         const QFont valueFont = fitted(font_, text, 64);
         centred(canvas, text, valueFont, (kIconSize - height(valueFont)) / 2.0);
         centred(canvas, GaugeText::lookUp(kLabels[item]), sized(font_, 32), 92.0);

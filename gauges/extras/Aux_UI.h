@@ -76,6 +76,12 @@ public:
     /// when none is selected.
     static int nextItem(int shown, const bool (&selected)[10]);
 
+    /// The value text of items 1 to 7 as drawn.
+    QString valueText(int item, int location) const;
+    /// The size from `start` down, 2 at a time, at which `text` first fits the icon's
+    /// width; kSmallestTextSize when it never does.
+    static int fittedTextSize(const QFont& face, const QString& text, int start);
+
     /// One item of the location drawn untinted (black text on transparent).
     QImage drawItem(int item, int location) const;
     /// The trend word's key for a change over the last hour; empty for none.
