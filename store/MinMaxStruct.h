@@ -12,7 +12,10 @@
 // Thread-safety: none of its own; every holder has its own copy.
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
+
+#include "store/DataTypeCode.h"
 
 /// One quantity's extremes. Note the order: the maximum's index comes first.
 struct MinMaxEntry {
@@ -135,6 +138,25 @@ struct MinMaxStruct {
     std::int32_t start_index = 0;      ///< newest sample index of the period
     std::int32_t period_in_hours = 0;  ///< the requested hours, truncated
     bool valid = false;                ///< set once built
+
+    /// The extremes of one quantity, found by its code: the fifteen main quantities
+    /// (the day's rain is code 8), the extra, leaf and soil sensors and the five
+    /// rain and evapotranspiration totals, with each index under its own name
+    /// whatever the member order. Wind direction, wind run, visibility and any code
+    /// without an entry have none.
+    std::optional<MinMaxEntry> entry(DataTypeCode code) const;
+};
+
+/// What one build over a period leaves behind: the record it returns, and the
+/// record the builder's item getters read until the next build. They differ only
+/// for a build made for a graph (adjust_for_graphs): the returned record has its
+/// gust maximum raised to at least 4, the other has its temperature, dew point,
+/// wind chill and heat index ranges widened by 1 each way and its day-rain minimum
+/// at 0. A graph keeps both, so that no later build on another thread can change
+/// the extremes it draws with.
+struct MinMaxRecords {
+    MinMaxStruct result;
+    MinMaxStruct current;
 };
 
 static_assert(std::is_trivially_copyable_v<MinMaxEntry> && std::is_standard_layout_v<MinMaxEntry>,

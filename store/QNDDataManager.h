@@ -234,6 +234,13 @@ public:
     /// ranges the graphs read through the item getters.
     MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
                                              bool convert, bool adjust_for_graphs);
+    /// The same build, handing back both records it leaves (MinMaxRecords): the
+    /// result above and the record the item getters read after it, both copied
+    /// under the min/max lock. A caller that needs the getters' view of its own
+    /// period (a graph's axis) reads it from here, never through the getters, which
+    /// any later build on any thread may have moved to another period.
+    MinMaxRecords initMinMaxRecords(float hours, int startIndex, bool use_invalid, bool convert,
+                                    bool adjust_for_graphs);
     /// The same in display units.
     MinMaxStruct initMinMaxOverPeriodInHours(float hours, int startIndex, bool use_invalid,
                                              bool adjust_for_graphs) {

@@ -2,6 +2,7 @@
 // conversion to display units, the annual record and the item getters.
 
 #include <cmath>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "store/DataManagerHost.h"
@@ -322,6 +323,11 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
 MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startIndex,
                                                          bool use_invalid, bool convert,
                                                          bool adjust_for_graphs) {
+    return initMinMaxRecords(hours, startIndex, use_invalid, convert, adjust_for_graphs).result;
+}
+
+MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, bool use_invalid,
+                                                bool convert, bool adjust_for_graphs) {
     std::lock_guard lock(minmax_mutex_);
     // The memo answers only the very same question over the same stored data: a
     // metric caller and a display-unit caller in the same minute, or a graph and a
@@ -333,7 +339,7 @@ MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startI
         memo_.adjust_for_graphs == adjust_for_graphs && memo_.data_time == dataTime &&
         memo_.units == units) {
         min_max_current_ = memo_.current;
-        return memo_.returned;
+        return {memo_.returned, memo_.current};
     }
     MinMaxStruct out;
     if (startIndex == 0 && convert && !use_invalid && !adjust_for_graphs &&
@@ -352,7 +358,9 @@ MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startI
     memo_.units = units;
     memo_.returned = out;
     memo_.current = min_max_current_;
-    return out;
+    // Both copies are taken under the lock: once it is released any other build may
+    // replace the record the item getters read.
+    return {out, min_max_current_};
 }
 
 MinMaxStruct QNDDataManager::annualLocked() {
@@ -393,60 +401,9 @@ MinMaxStruct QNDDataManager::minMaxCurrent() const {
 
 float QNDDataManager::minMaxItem(DataTypeCode code, bool max, const char* name) {
     std::lock_guard lock(minmax_mutex_);
-    MinMaxStruct& m = min_max_current_;
-    const auto pick = [max](const Extremes& x) { return max ? x.max : x.min; };
-    switch (code) {
-        case DataType::Temperature:
-            return pick(at(m, kMain[kTemp]));
-        case DataType::Dewpoint:
-            return pick(at(m, kMain[kDew]));
-        case DataType::WindChill:
-            return pick(at(m, kMain[kWindchill]));
-        case DataType::HeatIndex:
-            return pick(at(m, kMain[kHeatIndex]));
-        case DataType::CloudBase:
-            return pick(at(m, kMain[kCloudBase]));
-        case DataType::Humidity:
-            return pick(at(m, kMain[kRH]));
-        case DataType::Pressure:
-            return pick(at(m, kMain[kPressure]));
-        case DataType::WindSpeed:
-            return pick(at(m, kMain[kWindspeed]));
-        case DataType::RainRate:
-            return pick(at(m, kMain[kPrecipitation]));
-        case DataType::RainTotal:
-            return pick(at(m, kMain[kCumPrecipitation]));
-        case DataType::Gust:
-            return pick(at(m, kMain[kGust]));
-        case DataType::IndoorTemperature:
-            return pick(at(m, kMain[kIntTemp]));
-        case DataType::IndoorHumidity:
-            return pick(at(m, kMain[kIntHum]));
-        case DataType::SolarRadiation:
-            return pick(at(m, kMain[kSolar]));
-        case DataType::UVIndex:
-            return pick(at(m, kMain[kUV]));
-        case DataType::WindDirection:
-            return max ? 0.0f : 360.0f;
-        default:
-            break;
-    }
-    const struct {
-        DataTypeCode first, last;
-        MinMaxEntry* entries;
-    } ranges[] = {
-        {DataType::LeafWetness1, DataType::LeafWetness4, m.leaf_wetness},
-        {DataType::SoilMoisture1, DataType::SoilMoisture4, m.soil_moisture},
-        {DataType::ExtraHumidity1, DataType::ExtraHumidity8, m.aux_rh},
-        {DataType::ExtraTemperature1, DataType::ExtraTemperature8, m.aux_temp},
-        {DataType::SoilTemperature1, DataType::SoilTemperature4, m.soil_temperature},
-        {DataType::LeafTemperature1, DataType::LeafTemperature4, m.leaf_temperature},
-    };
-    for (const auto& r : ranges) {
-        if (code >= r.first && code <= r.last) return pick(at(r.entries[code - r.first]));
-    }
-    if (code >= DataType::RainMonth && code <= DataType::ETYear)
-        return pick(at(m, kTotals[code - DataType::RainMonth]));
+    if (code == DataType::WindDirection) return max ? 0.0f : 360.0f;
+    if (const std::optional<MinMaxEntry> e = min_max_current_.entry(code))
+        return max ? e->max : e->min;
     host_.consoleTrace(
         QStringLiteral("Error in QNDDataManager:%1. Unknown selector.").arg(QLatin1String(name)));
     return 0.0f;

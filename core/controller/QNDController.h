@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/controller/GraphAxis.h"
 #include "core/log/LogInterfaces.h"
 #include "core/runtime/ControllerAlerts.h"
 #include "core/runtime/MainThreadHandOff.h"
@@ -312,6 +313,13 @@ public:
     QString getUnitsDeltaString(DataTypeCode code);
     QString getUnitsStringSpeech(DataTypeCode code);
     QString getUnitsStringAbs(DataTypeCode code);
+    /// The axis for data from `smallest` to `largest` of a quantity, with the pressure
+    /// and rain units of the station's data manager (GraphAxis.h: `drawsLine` false
+    /// means draw no line against it).
+    GraphAxis::Axis get_sensible_min_max(float largest, float smallest, DataTypeCode code);
+    /// The axis queries: the locations' extremes as their data managers' last builds
+    /// left them (AxisRange), made an axis by get_sensible_min_max; a query without
+    /// data gives the "not drawn" pair, maximum -10000 and minimum 100000.
     float get_max_item_converted_for_hw(DataTypeCode code);
     float get_min_item_converted_for_hw(DataTypeCode code);
     float get_max_item_converted(DataTypeCode code, bool forWeb, int location);

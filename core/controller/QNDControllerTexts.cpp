@@ -9,6 +9,7 @@
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/DisplayTexts.h"
+#include "core/controller/GraphAxis.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/UnitTexts.h"
 #include "core/controller/WorkerChain.h"
@@ -29,12 +30,6 @@ qnd::Defaults& settings() {
     return qnd::Defaults::standard();
 }
 
-/// The rounded axis pair of a range. Waiting for the graphs: their rounding to a
-/// sensible scale goes here; until then the range is used as it is.
-AxisRange::Extremes sensibleMinMax(AxisRange::Extremes range, DataTypeCode /*code*/) {
-    return range;
-}
-
 /// Every location as the axis sees it: its extremes of a quantity are those of its
 /// data manager's last min/max build, in the user's units.
 std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller,
@@ -52,6 +47,10 @@ std::array<AxisRange::Location, 3> axisLocations(const QNDController& controller
         };
     }
     return locations;
+}
+
+GraphAxis::Axis axisOf(QNDController& controller, AxisRange::Extremes range, DataTypeCode code) {
+    return controller.get_sensible_min_max(range.max, range.min, code);
 }
 
 QDate localDate(double seconds) {
@@ -103,37 +102,41 @@ QString QNDController::getUnitsStringAbs(DataTypeCode code) {
 
 // ---- Axis ranges ----
 
+GraphAxis::Axis QNDController::get_sensible_min_max(float largest, float smallest,
+                                                    DataTypeCode code) {
+    return GraphAxis::sensibleMinMax(
+        largest, smallest, code, {get_units(DataType::Pressure), get_units(DataType::RainRate)});
+}
+
 float QNDController::get_max_item_converted_for_hw(DataTypeCode code) {
-    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).max;
+    return axisOf(*this, AxisRange::forStation(axisLocations(*this, code)[0]), code).max;
 }
 
 float QNDController::get_min_item_converted_for_hw(DataTypeCode code) {
-    return sensibleMinMax(AxisRange::forStation(axisLocations(*this, code)[0]), code).min;
+    return axisOf(*this, AxisRange::forStation(axisLocations(*this, code)[0]), code).min;
 }
 
 float QNDController::get_max_item_converted(DataTypeCode code, bool forWeb, int location) {
-    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
-                          code)
+    return axisOf(*this, AxisRange::forLocation(axisLocations(*this, code), location, forWeb), code)
         .max;
 }
 
 float QNDController::get_min_item_converted(DataTypeCode code, bool forWeb, int location) {
-    return sensibleMinMax(AxisRange::forLocation(axisLocations(*this, code), location, forWeb),
-                          code)
+    return axisOf(*this, AxisRange::forLocation(axisLocations(*this, code), location, forWeb), code)
         .min;
 }
 
 float QNDController::get_max_item_converted_aggregate(DataTypeCode code, bool forWeb,
                                                       int weblocation) {
-    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
-                          code)
+    return axisOf(*this, AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                  code)
         .max;
 }
 
 float QNDController::get_min_item_converted_aggregate(DataTypeCode code, bool forWeb,
                                                       int weblocation) {
-    return sensibleMinMax(AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
-                          code)
+    return axisOf(*this, AxisRange::aggregate(axisLocations(*this, code), weblocation, forWeb),
+                  code)
         .min;
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTextBrowser>
 
+#include "core/controller/GraphAxis.h"
 #include "core/controller_fixture.h"
 #include "core/sampling/SamplingCycle.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -74,6 +75,32 @@ TEST_F(StoresTest, StartUpMakesEachLocationsDataAndStatistics) {
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Location1/2024/3_QND_Data.qn2")));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Location3/2024/3_QND_Data.qn2")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/Location2/2024/3_QND_Data.qn2")));
+}
+
+TEST_F(StoresTest, AxisQueriesRoundTheStationsExtremesInTheStationsUnits) {
+    setting("pressureUnitsMenu", "1");
+    setting("precipitationUnitsMenu", "1");
+    startUp();
+    // Inches of mercury in whole units, rain in inches from the fixed steps.
+    GraphAxis::Axis a = controller().get_sensible_min_max(30.12f, 29.61f, DataType::Pressure);
+    EXPECT_EQ(a.min, 29.0f);
+    EXPECT_EQ(a.max, 31.0f);
+    a = controller().get_sensible_min_max(0.35f, 0.0f, DataType::RainTotal);
+    EXPECT_EQ(a.min, 0.0f);
+    EXPECT_EQ(a.max, 0.5f);
+    EXPECT_TRUE(a.drawsLine);
+
+    // Nothing stored in the period: the "not drawn" pair, in use or not.
+    controller().get_QNDdatamanager(0)->initMinMaxOverPeriodInHours(24.0f, 0, false, false);
+    for (const char* inUse : {"YES", "NO"}) {
+        SCOPED_TRACE(inUse);
+        setting("Location1InUse", inUse);
+        const float max = controller().get_max_item_converted_for_hw(DataType::Temperature);
+        const float min = controller().get_min_item_converted_for_hw(DataType::Temperature);
+        EXPECT_EQ(max, AxisRange::kNoMax);
+        EXPECT_EQ(min, AxisRange::kNoMin);
+        EXPECT_FALSE(GraphAxis::drawsLine(min, max));
+    }
 }
 
 TEST_F(StoresTest, StatisticsMadeAfreshLeaveTheOldOnesToWhoeverHoldsThem) {
