@@ -1,9 +1,10 @@
 #include "gauges/keys/SimpleKey.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <ctime>
 
-#include "gauges/panel/GaugeCanvas.h"
+#include "gauges/panel/GaugeLook.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/LocaleFormat.h"
@@ -37,16 +38,24 @@ Layout layout(const qnd::Defaults& defaults, double now_s) {
 }
 
 void paint(QPainter& painter, const QRectF& bounds, const Layout& key, const QFont& font) {
+    // Drawn on the painter as it stands (no canvas of its own), so that a printer's
+    // scale to points applies and the texts stay texts in a PDF.
     painter.save();
-    painter.translate(bounds.left(), bounds.bottom() - kHeight);
-    {
-        GaugeCanvas canvas(painter, QRectF(0, 0, bounds.width(), kHeight));
-        for (const Place& p : key.places) {
-            canvas.fillRect(p.swatch, p.colour);
-            canvas.drawText(p.nameAt, p.name, font);
-        }
-        canvas.drawText(key.footerAt, key.footer, font);
+    painter.setFont(font);
+    const double descent = QFontMetricsF(font, painter.device()).descent();
+    const auto up = [&](QPointF p) {
+        return QPointF(bounds.left() + p.x(), bounds.bottom() - p.y());
+    };
+    const auto text = [&](QPointF lowerLeft, const QString& t) {
+        painter.setPen(GaugeLook::black());
+        painter.drawText(up(lowerLeft) - QPointF(0, descent), t);
+    };
+    for (const Place& p : key.places) {
+        painter.fillRect(QRectF(up(p.swatch.topLeft()), up(p.swatch.bottomRight())).normalized(),
+                         p.colour);
+        text(p.nameAt, p.name);
     }
+    text(key.footerAt, key.footer);
     painter.restore();
 }
 

@@ -46,8 +46,8 @@ QString timeText(double now_s);
 
 Layout layout(const qnd::Defaults& defaults, double now_s);
 
-/// Draws the key with its lower-left corner at the lower left of `bounds` (device
-/// pixels of the painter).
+/// Draws the key with its lower-left corner at the lower left of `bounds`, in the
+/// painter's coordinates as they stand (a printer's scale to points applies).
 void paint(QPainter& painter, const QRectF& bounds, const Layout& key, const QFont& font);
 
 }  // namespace simplekey
