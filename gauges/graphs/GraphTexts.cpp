@@ -1,0 +1,121 @@
+#include "gauges/graphs/GraphTexts.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "store/LocaleFormat.h"
+
+namespace graphtext {
+
+namespace {
+
+constexpr char kContext[] = "QND";
+
+// The wind-speed titles of a graph that carries the first location's gusts have
+// keys of their own; their English texts are the plain titles.
+struct EnglishText {
+    const char* key;
+    const char* text;
+};
+constexpr EnglishText kEnglish[] = {
+    {"Wind Speed  km/h1", "Wind Speed  km/h"},
+    {"Wind Speed MPH1", "Wind Speed MPH"},
+    {"Wind Speed Knots1", "Wind Speed Knots"},
+    {"Wind Speed m/s1", "Wind Speed m/s"},
+};
+
+std::tm localTm(double seconds) {
+    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+}  // namespace
+
+QString lookUp(const char* key) {
+    const QString text = textformat::lookUp(kContext, key);
+    if (text != QLatin1String(key)) return text;
+    for (const EnglishText& e : kEnglish) {
+        if (std::strcmp(e.key, key) == 0) return QString::fromUtf8(e.text);
+    }
+    return text;
+}
+
+QString localeId() {
+    return lookUp("ISO_639-1Language_code");
+}
+
+KeyText keyText(DataTypeCode code, int units, bool firstLocation, float maximum) {
+    switch (code) {
+    case DataType::Temperature:
+        return {units == 0 ? "Temperature C" : "Temperature F", "%.0f"};
+    case DataType::IndoorTemperature:
+        return {units == 0 ? "Internal Temperature C" : "Internal Temperature F", "%.0f"};
+    case DataType::Dewpoint: return {units == 0 ? "Dewpoint C" : "Dewpoint F", "%.0f"};
+    case DataType::WindChill: return {units == 0 ? "Wind Chill C" : "Wind Chill F", "%.0f"};
+    case DataType::HeatIndex: return {units == 0 ? "Heat Index C" : "Heat Index F", "%.0f"};
+    case DataType::CloudBase:
+        return {units == 0 ? "Cloud Base (Metres)" : "Cloud Base (Feet)", "%.0f"};
+    case DataType::Humidity: return {"Relative Humidity", "%.0f"};
+    case DataType::IndoorHumidity: return {"Internal Relative Humidity", "%.0f"};
+    case DataType::SolarRadiation: return {"Solar Radiation W/m^2", "%.0f"};
+    case DataType::UVIndex: return {"U.V. Index", "%.1f"};
+    case DataType::Pressure:
+        return {units == 0 ? "Pressure mB" : units == 1 ? "Pressure in Hg" : "Pressure in hPa",
+                units == 1 ? "%.1f" : "%.0f"};
+    case DataType::RainRate:
+        if (units == 0) return {"Precipitation mm/h", maximum < 100.0f ? "%.1f" : "%.0f"};
+        if (units == 1) return {"Precipitation in/h", "%.2f"};
+        return {};
+    case DataType::RainTotal:
+        if (units == 0) return {"Precipitation mm/day", "%.1f"};
+        if (units == 1) return {"Precipitation in/day", "%.2f"};
+        return {};
+    case DataType::WindSpeed: {
+        static constexpr const char* kWithGusts[] = {"Wind Speed  km/h1", "Wind Speed MPH1",
+                                                     "Wind Speed Knots1", "Wind Speed m/s1"};
+        static constexpr const char* kPlain[] = {"Wind Speed  km/h", "Wind Speed MPH",
+                                                 "Wind Speed Knots", "Wind Speed m/s"};
+        if (units < 0 || units > 3) return {};
+        return {firstLocation ? kWithGusts[units] : kPlain[units], "%.0f"};
+    }
+    case DataType::WindDirection: return {"Wind Direction Degrees", nullptr};
+    default: return {};
+    }
+}
+
+QString strftimeLocal(double seconds, const char* pattern) {
+    const std::tm tm = localTm(seconds);
+    char buffer[64];
+    const size_t n = std::strftime(buffer, sizeof buffer, pattern, &tm);
+    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+}
+
+GraphDateFormats::GraphDateFormats(const QString& localeId)
+    : twelveHour(QStringLiteral("h:mm a"), localeId),
+      weekday(QStringLiteral("EEE"), localeId),
+      dayMonth(QStringLiteral("d LLL"), localeId),
+      weekdayDayMonth(QStringLiteral("EEE d LLL"), localeId),
+      locale_(localeId) {}
+
+QString hourLabel(double seconds, bool twentyFour, const GraphDateFormats& formats) {
+    return twentyFour ? strftimeLocal(seconds, "%H:%M") : formats.twelveHour.format(seconds);
+}
+
+double twelveHourShift(double seconds) {
+    const int hour = localTm(seconds).tm_hour;
+    const bool oneDigit = (hour >= 1 && hour <= 9) || (hour >= 13 && hour <= 21);
+    return oneDigit ? 38.0 : 44.0;
+}
+
+QString dayLabel(double seconds, double room, int scale, const GraphDateFormats& formats) {
+    if (room <= 34.0) return strftimeLocal(seconds, "%d");
+    if (room < 80.0) {
+        return scale == 7 ? formats.weekday.format(seconds) : formats.dayMonth.format(seconds);
+    }
+    return formats.weekdayDayMonth.format(seconds);
+}
+
+}  // namespace graphtext
