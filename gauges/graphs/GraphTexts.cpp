@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <ctime>
 
 #include "store/LocaleFormat.h"
@@ -119,3 +120,62 @@ QString dayLabel(double seconds, double room, int scale, const GraphDateFormats&
 }
 
 }  // namespace graphtext
+
+namespace graphgrid {
+
+std::vector<double> verticalLines(const QRectF& bounds, int n, std::optional<double> date) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double left = bounds.x() + 26.0;
+    const double width = bounds.width() - 26.0;
+    const int hourLines = bounds.width() < 700.0 ? 12 : 24;
+    // Sized for this grid alone: as many lines as it draws.
+    std::vector<double> xs(static_cast<size_t>(std::max(n, n == 4 ? hourLines : 1)), nan);
+    if (n > 4) {
+        int minutes = 0;  // no date: as if the scrolled minute were midnight
+        if (date) {
+            const double local = std::floor((*date + qnd::localUtcOffsetSeconds(*date)) / 60.0);
+            minutes = static_cast<int>(local - std::floor(local / 1440.0) * 1440.0);
+        }
+        for (int i = 0; i < n; ++i) {
+            xs[static_cast<size_t>(i)] =
+                left + i * width / n + (1440 - minutes) * width / (1440.0 * n);
+        }
+    } else if (n == 4) {
+        for (int i = 1; i < hourLines; ++i) xs[static_cast<size_t>(i)] = left + i * width / hourLines;
+    } else {
+        for (int i = 1; i < n; ++i) xs[static_cast<size_t>(i)] = left + i * width / n;
+    }
+    return xs;
+}
+
+std::vector<Label> timeLabels(const QRectF& bounds, int scale, double date,
+                              const std::vector<double>& lines, bool twentyFour,
+                              const graphtext::GraphDateFormats& formats) {
+    std::vector<Label> labels;
+    const double ox = bounds.x();
+    const double w = bounds.width();
+    if (scale == 1) {
+        const int r = w < 300.0 ? 8 : w < 700.0 ? 4 : w < 1200.0 ? 2 : 1;
+        const double u = (w - 26.0) / 24.0;
+        for (int j = 24; j > 0; j -= r) {
+            const double t = date - (24 - j) * 3600.0;
+            const double x = twentyFour ? ox + j * u
+                                        : ox + 26.0 + j * u - graphtext::twelveHourShift(t);
+            labels.push_back({x, graphtext::hourLabel(t, twentyFour, formats)});
+        }
+        return labels;
+    }
+    if (w < 5.0 * scale) return labels;
+    if (lines.size() < 2 || std::isnan(lines[0]) || std::isnan(lines[1])) return labels;
+    const double day = std::floor(lines[1] - lines[0]);
+    const int r = w > 40.0 * scale ? 1 : w >= 20.0 * scale ? 2 : 4;
+    for (int k = 1; k <= scale; k += r) {
+        const size_t at = static_cast<size_t>(k - 1);
+        if (at >= lines.size() || std::isnan(lines[at])) continue;
+        const double t = date - (scale - k) * 86400.0;
+        labels.push_back({lines[at], graphtext::dayLabel(t, r * day, scale, formats)});
+    }
+    return labels;
+}
+
+}  // namespace graphgrid

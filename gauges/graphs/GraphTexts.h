@@ -55,3 +55,29 @@ double twelveHourShift(double secondsSince1970);
 QString dayLabel(double secondsSince1970, double room, int scale, const GraphDateFormats& formats);
 
 }  // namespace graphtext
+
+#include <QRectF>
+#include <optional>
+#include <vector>
+
+namespace graphgrid {
+
+/// The x of each vertical line of a grid of `n` (see QNDGraph): a line per local
+/// midnight for more than 4 days (`date` the scrolled minute; none counts as
+/// midnight), 11 or 23 hour lines for 4, and n − 1 even lines below that. Index i
+/// is line i; NaN where no line i is drawn.
+std::vector<double> verticalLines(const QRectF& bounds, int n, std::optional<double> date);
+
+/// One time label: its text with the left end of its baseline box at x.
+struct Label {
+    double x = 0.0;
+    QString text;
+};
+
+/// The labels under the grid for `scale` days ending at `date`, the day labels
+/// placed on `lines` (only on lines this drawing has).
+std::vector<Label> timeLabels(const QRectF& bounds, int scale, double date,
+                              const std::vector<double>& lines, bool twentyFour,
+                              const graphtext::GraphDateFormats& formats);
+
+}  // namespace graphgrid

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
-
 /// Black on a light background (any part above 0.8), else white.
 QColor textColourFor(const QColor& background) {
     const bool light =
@@ -321,67 +319,23 @@ void QNDGraph::drawBackground(Drawing& d) {
 
 void QNDGraph::drawDayLines(Drawing& d, int n) {
     const QRectF& b = d.bounds;
-    const double ox = b.x();
-    const double width = b.width() - 26.0;
-    d.midnights.assign(static_cast<size_t>(std::max(n, 25)), kUnset);
+    d.midnights = graphgrid::verticalLines(b, n, d.scrolledDate);
     QPainterPath path;
-    const auto line = [&](int i, double x) {
+    for (double x : d.midnights) {
+        if (std::isnan(x)) continue;
         path.moveTo(x, b.y() + 14.0);
         path.lineTo(x, b.y() + b.height() - 20.0);
-        d.midnights[static_cast<size_t>(i)] = x;
-    };
-    if (n > 4) {
-        int minutes = 0;
-        if (d.scrolledDate) {
-            const int offset = qnd::localUtcOffsetSeconds(*d.scrolledDate);
-            const double local = *d.scrolledDate + offset;
-            minutes = static_cast<int>(std::fmod(std::floor(local / 60.0), 1440.0));
-            if (minutes < 0) minutes += 1440;
-        }
-        for (int i = 0; i < n; ++i) {
-            line(i, ox + 26.0 + i * width / n + (1440 - minutes) * width / (1440.0 * n));
-        }
-    } else if (n == 4) {
-        const int c = b.width() < 700.0 ? 12 : 24;
-        for (int i = 1; i < c; ++i) line(i, ox + 26.0 + i * width / c);
-    } else {
-        for (int i = 1; i < n; ++i) line(i, ox + 26.0 + i * width / n);
     }
     d.canvas.strokePath(path, dashedPen(d.text, 0.5, {1.0, 1.0}));
 }
 
 void QNDGraph::drawTimeLabels(Drawing& d, int scale) {
     if (!d.scrolledDate) return;  // no location has data: no dates to show
-    const QRectF& b = d.bounds;
-    const double ox = b.x();
-    const double oy = b.y();
-    const double w = b.width();
-    const double date = *d.scrolledDate;
-    const graphtext::GraphDateFormats& f = formats();
-    if (scale == 1) {
-        const int r = w < 300.0 ? 8 : w < 700.0 ? 4 : w < 1200.0 ? 2 : 1;
-        const double u = (w - 26.0) / 24.0;
-        const bool twentyFour = d.settings.timeUnits == 1;
-        for (int j = 24; j > 0; j -= r) {
-            const double t = date - (24 - j) * 3600.0;
-            const QString text = graphtext::hourLabel(t, twentyFour, f);
-            const double x = twentyFour ? ox + j * u
-                                        : ox + 26.0 + j * u - graphtext::twelveHourShift(t);
-            d.canvas.drawText(QPointF(x, oy), text, font_, d.text);
-        }
-        return;
-    }
-    if (w < 5.0 * scale) return;
-    if (d.midnights.size() < 2 || std::isnan(d.midnights[0]) || std::isnan(d.midnights[1])) return;
-    const double day = std::floor(d.midnights[1] - d.midnights[0]);
-    const int r = w > 40.0 * scale ? 1 : w >= 20.0 * scale ? 2 : 4;
-    for (int k = 1; k <= scale; k += r) {
-        const size_t at = static_cast<size_t>(k - 1);
-        if (at >= d.midnights.size() || std::isnan(d.midnights[at])) continue;
-        const double t = date - (scale - k) * 86400.0;
-        d.canvas.drawText(QPointF(d.midnights[at], oy), graphtext::dayLabel(t, r * day, scale, f),
-                          font_, d.text);
-    }
+    const std::vector<graphgrid::Label> labels =
+        graphgrid::timeLabels(d.bounds, scale, *d.scrolledDate, d.midnights,
+                              d.settings.timeUnits == 1, formats());
+    for (const graphgrid::Label& label : labels)
+        d.canvas.drawText(QPointF(label.x, d.bounds.y()), label.text, font_, d.text);
 }
 
 void QNDGraph::drawKey(Drawing& d, bool showValues, DataTypeCode code) {
