@@ -97,7 +97,9 @@ AxisPair FakeHost::axisRange(DataTypeCode code, AxisScope scope, bool forWeb, in
         }
     }
     if (code == DataType::WindDirection && all.min == 360.0f) return all;
-    if (all.min == all.max) return {all.min - 1.0f, all.max + 1.0f};
+    // Flat data opens by one unit, but for the rain.
+    if (all.min == all.max && code != DataType::RainRate && code != DataType::RainTotal)
+        return {all.min - 1.0f, all.max + 1.0f};
     return all;
 }
 
