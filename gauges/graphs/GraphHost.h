@@ -66,7 +66,7 @@ public:
 
 /// The settings a graph drawing reads, taken once per drawing.
 struct GraphSettings {
-    int scale = 1;                             ///< Scale: days shown
+    int scale = 1;                                ///< Scale: days shown
     std::array<bool, 3> inUse{true, true, true};  ///< LocationNInUse
     std::array<bool, 3> shown{true, true, true};  ///< showGraphN
     std::array<QColor, 3> colours{QColor::fromRgbF(0.0f, 0.0f, 1.0f),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace graphplot {
 
 namespace {
@@ -76,32 +75,50 @@ int drawStep(int length, DataTypeCode code, bool web, bool highRes) {
 
 std::optional<GraphQuantity> quantityOf(DataTypeCode code) {
     switch (code) {
-    case DataType::Temperature: return GraphQuantity::Temperature;
-    case DataType::Dewpoint: return GraphQuantity::Dewpoint;
-    case DataType::WindChill: return GraphQuantity::Windchill;
-    case DataType::Pressure: return GraphQuantity::Pressure;
-    case DataType::WindSpeed: return GraphQuantity::Windspeed;
-    case DataType::WindDirection: return GraphQuantity::WindDirection;
-    case DataType::RainRate: return GraphQuantity::RainRate;
-    case DataType::Humidity: return GraphQuantity::Humidity;
-    case DataType::IndoorHumidity: return GraphQuantity::IndoorHumidity;
-    case DataType::IndoorTemperature: return GraphQuantity::IndoorTemperature;
-    case DataType::Gust: return GraphQuantity::Gust;
-    case DataType::HeatIndex: return GraphQuantity::HeatIndex;
-    case DataType::CloudBase: return GraphQuantity::CloudBase;
-    case DataType::SolarRadiation: return GraphQuantity::SolarRadiation;
-    case DataType::UVIndex: return GraphQuantity::UVIndex;
-    default: return std::nullopt;
+        case DataType::Temperature:
+            return GraphQuantity::Temperature;
+        case DataType::Dewpoint:
+            return GraphQuantity::Dewpoint;
+        case DataType::WindChill:
+            return GraphQuantity::Windchill;
+        case DataType::Pressure:
+            return GraphQuantity::Pressure;
+        case DataType::WindSpeed:
+            return GraphQuantity::Windspeed;
+        case DataType::WindDirection:
+            return GraphQuantity::WindDirection;
+        case DataType::RainRate:
+            return GraphQuantity::RainRate;
+        case DataType::Humidity:
+            return GraphQuantity::Humidity;
+        case DataType::IndoorHumidity:
+            return GraphQuantity::IndoorHumidity;
+        case DataType::IndoorTemperature:
+            return GraphQuantity::IndoorTemperature;
+        case DataType::Gust:
+            return GraphQuantity::Gust;
+        case DataType::HeatIndex:
+            return GraphQuantity::HeatIndex;
+        case DataType::CloudBase:
+            return GraphQuantity::CloudBase;
+        case DataType::SolarRadiation:
+            return GraphQuantity::SolarRadiation;
+        case DataType::UVIndex:
+            return GraphQuantity::UVIndex;
+        default:
+            return std::nullopt;
     }
 }
 
 bool plottedAt(DataTypeCode code, int location) {
     switch (code) {
-    case DataType::IndoorHumidity:
-    case DataType::IndoorTemperature:
-    case DataType::SolarRadiation:
-    case DataType::UVIndex: return location == 0;
-    default: return true;
+        case DataType::IndoorHumidity:
+        case DataType::IndoorTemperature:
+        case DataType::SolarRadiation:
+        case DataType::UVIndex:
+            return location == 0;
+        default:
+            return true;
     }
 }
 

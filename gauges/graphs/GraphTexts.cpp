@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <ctime>
+#include <limits>
 
 #include "store/LocaleFormat.h"
 
@@ -50,40 +50,51 @@ QString localeId() {
 
 KeyText keyText(DataTypeCode code, int units, bool firstLocation, float maximum) {
     switch (code) {
-    case DataType::Temperature:
-        return {units == 0 ? "Temperature C" : "Temperature F", "%.0f"};
-    case DataType::IndoorTemperature:
-        return {units == 0 ? "Internal Temperature C" : "Internal Temperature F", "%.0f"};
-    case DataType::Dewpoint: return {units == 0 ? "Dewpoint C" : "Dewpoint F", "%.0f"};
-    case DataType::WindChill: return {units == 0 ? "Wind Chill C" : "Wind Chill F", "%.0f"};
-    case DataType::HeatIndex: return {units == 0 ? "Heat Index C" : "Heat Index F", "%.0f"};
-    case DataType::CloudBase:
-        return {units == 0 ? "Cloud Base (Metres)" : "Cloud Base (Feet)", "%.0f"};
-    case DataType::Humidity: return {"Relative Humidity", "%.0f"};
-    case DataType::IndoorHumidity: return {"Internal Relative Humidity", "%.0f"};
-    case DataType::SolarRadiation: return {"Solar Radiation W/m^2", "%.0f"};
-    case DataType::UVIndex: return {"U.V. Index", "%.1f"};
-    case DataType::Pressure:
-        return {units == 0 ? "Pressure mB" : units == 1 ? "Pressure in Hg" : "Pressure in hPa",
-                units == 1 ? "%.1f" : "%.0f"};
-    case DataType::RainRate:
-        if (units == 0) return {"Precipitation mm/h", maximum < 100.0f ? "%.1f" : "%.0f"};
-        if (units == 1) return {"Precipitation in/h", "%.2f"};
-        return {};
-    case DataType::RainTotal:
-        if (units == 0) return {"Precipitation mm/day", "%.1f"};
-        if (units == 1) return {"Precipitation in/day", "%.2f"};
-        return {};
-    case DataType::WindSpeed: {
-        static constexpr const char* kWithGusts[] = {"Wind Speed  km/h1", "Wind Speed MPH1",
-                                                     "Wind Speed Knots1", "Wind Speed m/s1"};
-        static constexpr const char* kPlain[] = {"Wind Speed  km/h", "Wind Speed MPH",
-                                                 "Wind Speed Knots", "Wind Speed m/s"};
-        if (units < 0 || units > 3) return {};
-        return {firstLocation ? kWithGusts[units] : kPlain[units], "%.0f"};
-    }
-    case DataType::WindDirection: return {"Wind Direction Degrees", nullptr};
-    default: return {};
+        case DataType::Temperature:
+            return {units == 0 ? "Temperature C" : "Temperature F", "%.0f"};
+        case DataType::IndoorTemperature:
+            return {units == 0 ? "Internal Temperature C" : "Internal Temperature F", "%.0f"};
+        case DataType::Dewpoint:
+            return {units == 0 ? "Dewpoint C" : "Dewpoint F", "%.0f"};
+        case DataType::WindChill:
+            return {units == 0 ? "Wind Chill C" : "Wind Chill F", "%.0f"};
+        case DataType::HeatIndex:
+            return {units == 0 ? "Heat Index C" : "Heat Index F", "%.0f"};
+        case DataType::CloudBase:
+            return {units == 0 ? "Cloud Base (Metres)" : "Cloud Base (Feet)", "%.0f"};
+        case DataType::Humidity:
+            return {"Relative Humidity", "%.0f"};
+        case DataType::IndoorHumidity:
+            return {"Internal Relative Humidity", "%.0f"};
+        case DataType::SolarRadiation:
+            return {"Solar Radiation W/m^2", "%.0f"};
+        case DataType::UVIndex:
+            return {"U.V. Index", "%.1f"};
+        case DataType::Pressure:
+            return {units == 0   ? "Pressure mB"
+                    : units == 1 ? "Pressure in Hg"
+                                 : "Pressure in hPa",
+                    units == 1 ? "%.1f" : "%.0f"};
+        case DataType::RainRate:
+            if (units == 0) return {"Precipitation mm/h", maximum < 100.0f ? "%.1f" : "%.0f"};
+            if (units == 1) return {"Precipitation in/h", "%.2f"};
+            return {};
+        case DataType::RainTotal:
+            if (units == 0) return {"Precipitation mm/day", "%.1f"};
+            if (units == 1) return {"Precipitation in/day", "%.2f"};
+            return {};
+        case DataType::WindSpeed: {
+            static constexpr const char* kWithGusts[] = {"Wind Speed  km/h1", "Wind Speed MPH1",
+                                                         "Wind Speed Knots1", "Wind Speed m/s1"};
+            static constexpr const char* kPlain[] = {"Wind Speed  km/h", "Wind Speed MPH",
+                                                     "Wind Speed Knots", "Wind Speed m/s"};
+            if (units < 0 || units > 3) return {};
+            return {firstLocation ? kWithGusts[units] : kPlain[units], "%.0f"};
+        }
+        case DataType::WindDirection:
+            return {"Wind Direction Degrees", nullptr};
+        default:
+            return {};
     }
 }
 
@@ -141,7 +152,8 @@ std::vector<double> verticalLines(const QRectF& bounds, int n, std::optional<dou
                 left + i * width / n + (1440 - minutes) * width / (1440.0 * n);
         }
     } else if (n == 4) {
-        for (int i = 1; i < hourLines; ++i) xs[static_cast<size_t>(i)] = left + i * width / hourLines;
+        for (int i = 1; i < hourLines; ++i)
+            xs[static_cast<size_t>(i)] = left + i * width / hourLines;
     } else {
         for (int i = 1; i < n; ++i) xs[static_cast<size_t>(i)] = left + i * width / n;
     }
@@ -159,8 +171,8 @@ std::vector<Label> timeLabels(const QRectF& bounds, int scale, double date,
         const double u = (w - 26.0) / 24.0;
         for (int j = 24; j > 0; j -= r) {
             const double t = date - (24 - j) * 3600.0;
-            const double x = twentyFour ? ox + j * u
-                                        : ox + 26.0 + j * u - graphtext::twelveHourShift(t);
+            const double x =
+                twentyFour ? ox + j * u : ox + 26.0 + j * u - graphtext::twelveHourShift(t);
             labels.push_back({x, graphtext::hourLabel(t, twentyFour, formats)});
         }
         return labels;

@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPainterPath>
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -147,8 +147,8 @@ void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
         if (d.web && l != d.webLocation && !(l == 0 && isCodeWithLocationRange(dataType_)))
             continue;
         if (GraphLocationData* data = host_.location(l)) {
-            d.extremes.records[static_cast<size_t>(l)] = data->buildGraphExtremes(
-                hours, d.scroll, dataType_ == DataType::RainTotal);
+            d.extremes.records[static_cast<size_t>(l)] =
+                data->buildGraphExtremes(hours, d.scroll, dataType_ == DataType::RainTotal);
         }
     }
 
@@ -260,9 +260,9 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
         std::vector<std::vector<QPointF>> polylines = style.polylines;
         size_t j = i + 1;
         while (j < strokes.size() && strokes[j].dotted == style.dotted &&
-               strokes[j].missingColour == style.missingColour &&
-               !strokes[j].polylines.empty() && !polylines.empty() &&
-               !polylines.back().empty() && strokes[j].polylines.front().front() == polylines.back().back()) {
+               strokes[j].missingColour == style.missingColour && !strokes[j].polylines.empty() &&
+               !polylines.empty() && !polylines.back().empty() &&
+               strokes[j].polylines.front().front() == polylines.back().back()) {
             const auto& next = strokes[j].polylines;
             polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
                                     next.front().end());
@@ -331,9 +331,8 @@ void QNDGraph::drawDayLines(Drawing& d, int n) {
 
 void QNDGraph::drawTimeLabels(Drawing& d, int scale) {
     if (!d.scrolledDate) return;  // no location has data: no dates to show
-    const std::vector<graphgrid::Label> labels =
-        graphgrid::timeLabels(d.bounds, scale, *d.scrolledDate, d.midnights,
-                              d.settings.timeUnits == 1, formats());
+    const std::vector<graphgrid::Label> labels = graphgrid::timeLabels(
+        d.bounds, scale, *d.scrolledDate, d.midnights, d.settings.timeUnits == 1, formats());
     for (const graphgrid::Label& label : labels)
         d.canvas.drawText(QPointF(label.x, d.bounds.y()), label.text, font_, d.text);
 }

@@ -2,11 +2,12 @@
 // where each minute lands, smoothing, the gusts' dashes, style changes where the
 // data stop being station readings, pieces, and the cumulative rain's counter rules.
 
+#include "gauges/graphs/GraphPlot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "gauges/graphs/GraphPlot.h"
 #include "gauges/graphs/graphs_fixture.h"
 
 namespace {
@@ -53,12 +54,12 @@ TEST(GraphPlotTest, MinutesShownAndStepByScale) {
         int step;
     };
     const Case cases[] = {
-        {1, 1, false, false, 1439, 1},      {7, 1, false, false, 10079, 40},
-        {14, 1, false, false, 20159, 70},   {28, 1, false, false, 40319, 140},
-        {50, 1, false, false, 71999, 240},  {2, 1, false, false, 2879, 10},
-        {7, 1, true, false, 10079, 1},      {50, 1, false, true, 71999, 1},
-        {50, 7, false, false, 71999, 1},    {0, 1, false, false, 1439, 1},
-        {-5, 1, false, false, 1439, 1},     {1000000, 1, true, false, 3660 * 1440 - 1, 1},
+        {1, 1, false, false, 1439, 1},     {7, 1, false, false, 10079, 40},
+        {14, 1, false, false, 20159, 70},  {28, 1, false, false, 40319, 140},
+        {50, 1, false, false, 71999, 240}, {2, 1, false, false, 2879, 10},
+        {7, 1, true, false, 10079, 1},     {50, 1, false, true, 71999, 1},
+        {50, 7, false, false, 71999, 1},   {0, 1, false, false, 1439, 1},
+        {-5, 1, false, false, 1439, 1},    {1000000, 1, true, false, 3660 * 1440 - 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -78,10 +79,9 @@ TEST(GraphPlotTest, UsableAxes) {
     const float nan = std::nanf("");
     const float inf = INFINITY;
     const Case cases[] = {
-        {1, 10, 20, true},         {1, 12, 12, false},       {1, 20, 10, false},
-        {1, 100000, -10000, false}, {1, nan, 20, false},      {1, 0, inf, false},
-        {1, -inf, 0, false},       {6, 360, 0, true},        {6, 0, 360, true},
-        {7, 0, 0, false},          {4, 1000, 1030, true},
+        {1, 10, 20, true},   {1, 12, 12, false}, {1, 20, 10, false},    {1, 100000, -10000, false},
+        {1, nan, 20, false}, {1, 0, inf, false}, {1, -inf, 0, false},   {6, 360, 0, true},
+        {6, 0, 360, true},   {7, 0, 0, false},   {4, 1000, 1030, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << ": " << c.min << ".." << c.max);
@@ -153,7 +153,7 @@ TEST(GraphPlotTest, GustDashesOnlyMoreThanOneUnitAboveTheMinimum) {
     for (const PlotStroke& s : graphplot::plotLine(loc, request(12), f)) {
         for (const auto& polyline : s.polylines) {
             if (polyline.size() < 2) continue;  // the pen placed at the newest minute
-            ++dashes;  // the last one carries the tail to the left edge
+            ++dashes;                           // the last one carries the tail to the left edge
             EXPECT_GT(polyline[0].y(), f.y0 + f.sy);
             EXPECT_EQ(polyline[1] - polyline[0], QPointF(2, 0));
         }
@@ -233,14 +233,18 @@ TEST(GraphPlotTest, CumulativeRainOfTheStationCounter) {
     const auto valid = [](int) { return 4; };
     const Case cases[] = {
         {"rise", 0, [](int i) { return i >= 1000 ? 10.0f : 15.0f; }, valid, 5},
-        {"counter reset", 0, [](int i) { return i >= 1000 ? 10.0f : i >= 500 ? 0.0f : 3.0f; },
+        {"counter reset", 0, [](int i) { return i >= 1000  ? 10.0f
+                                                : i >= 500 ? 0.0f
+                                                           : 3.0f; },
          valid, 3},
         {"jump of 50 mm", 0, [](int i) { return i >= 1000 ? 10.0f : 60.0f; }, valid, 0},
         {"jump below 50 mm", 0, [](int i) { return i >= 1000 ? 10.0f : 59.5f; }, valid, 49.5},
         {"jump of 2 in", 1, [](int i) { return i >= 1000 ? 1.0f : 3.0f; }, valid, 0},
         {"jump below 2 in", 1, [](int i) { return i >= 1000 ? 1.0f : 2.5f; }, valid, 1.5},
         {"not station readings", 0,
-         [](int i) { return i >= 1000 ? 10.0f : i >= 500 ? 30.0f : 12.0f; },
+         [](int i) { return i >= 1000  ? 10.0f
+                            : i >= 500 ? 30.0f
+                                       : 12.0f; },
          [](int i) { return i >= 500 && i < 1000 ? 2 : 4; }, 2},
     };
     for (const Case& c : cases) {

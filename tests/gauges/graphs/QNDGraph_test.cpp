@@ -3,6 +3,8 @@
 // quality, drawings that keep nothing of one another, and web pictures from several
 // threads at once.
 
+#include "gauges/graphs/QNDGraph.h"
+
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -17,7 +19,6 @@
 #include <thread>
 
 #include "gauges/graphs/GraphTexts.h"
-#include "gauges/graphs/QNDGraph.h"
 #include "gauges/graphs/WebGraphView.h"
 #include "gauges/graphs/graphs_fixture.h"
 #include "support/ScopedTimeZone.h"
@@ -117,7 +118,8 @@ TEST_F(GraphDrawingTest, EachDrawingBuildsTheExtremesOfItsOwnPeriod) {
         // rows 20 to 24 from the top hold the line's colour.
         int top = 0;
         for (int y = 18; y < 26; ++y) {
-            for (int x = 30; x < 500; ++x) top += graphtest::countColour(image.copy(x, y, 1, 1), blue, 90);
+            for (int x = 30; x < 500; ++x)
+                top += graphtest::countColour(image.copy(x, y, 1, 1), blue, 90);
         }
         EXPECT_GT(top, 10);
     }
@@ -204,7 +206,8 @@ TEST_F(GraphDrawingTest, WebPicturesFromSeveralThreadsEqualOneAtATime) {
     const DataTypeCode codes[] = {1, 5, 6, 7, 8};
     std::map<std::pair<int, int>, QByteArray> serial;
     for (DataTypeCode code : codes) {
-        for (int location : {0, 1, 2}) serial[{code, location}] = web.webGraphViewDraw(code, location);
+        for (int location : {0, 1, 2})
+            serial[{code, location}] = web.webGraphViewDraw(code, location);
     }
     QNDGraph screen(host);
     screen.initWithController(1, -1);
@@ -251,7 +254,8 @@ QString cFormat(double seconds, const char* pattern) {
     std::tm tm{};
     localtime_r(&t, &tm);
     char buffer[32];
-    return QString::fromLatin1(buffer, static_cast<qsizetype>(std::strftime(buffer, 32, pattern, &tm)));
+    return QString::fromLatin1(buffer,
+                               static_cast<qsizetype>(std::strftime(buffer, 32, pattern, &tm)));
 }
 
 TEST(GraphLabelsTest, TextsInTwoLocales) {
@@ -289,7 +293,8 @@ TEST(GraphLabelsTest, GridAndLabelPlaces) {
         {"one day, 1300 wide", 1, 1300, 23, 53, 24, icuFormat(kNewest, "h:mm a", "en")},
         {"three days: no first line to label from", 3, 600, 2, 0, 0, {}},
         {"300 days", 300, 20000, 300, 66, 300, icuFormat(kNewest - 299 * 86400, "d LLL", "en")},
-        {"300 days, 8000 wide", 300, 8000, 300, 26, 150, icuFormat(kNewest - 299 * 86400, "d LLL", "en")},
+        {"300 days, 8000 wide", 300, 8000, 300, 26, 150,
+         icuFormat(kNewest - 299 * 86400, "d LLL", "en")},
         {"300 days, 2000 wide", 300, 2000, 300, 6, 75, cFormat(kNewest - 299 * 86400, "%d")},
         {"300 days, 1400 wide: no room", 300, 1400, 300, 4, 0, {}},
     };
@@ -298,8 +303,9 @@ TEST(GraphLabelsTest, GridAndLabelPlaces) {
         const QRectF bounds(0, 0, c.width, 200);
         const std::vector<double> lines =
             graphgrid::verticalLines(bounds, c.scale == 1 ? 4 : c.scale, kNewest);
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](double x) { return !std::isnan(x); }),
-                  c.lines);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(), [](double x) { return !std::isnan(x); }),
+            c.lines);
         if (c.lineGap > 0) {
             const size_t a = c.scale == 1 ? 1 : 0;
             EXPECT_EQ(std::floor(lines[a + 1] - lines[a]), c.lineGap);
@@ -315,8 +321,8 @@ TEST(GraphLabelsTest, GridAndLabelPlaces) {
     const std::vector<double> week = graphgrid::verticalLines(QRectF(0, 0, 700, 200), 7, kNewest);
     EXPECT_NEAR(week[0], 26 + 503.0 * 674 / (1440 * 7), 1e-9);
     // The one-day labels: the first at the right edge shows the scrolled minute.
-    const std::vector<graphgrid::Label> day = graphgrid::timeLabels(
-        QRectF(0, 0, 650, 200), 1, kNewest, {}, false, f);
+    const std::vector<graphgrid::Label> day =
+        graphgrid::timeLabels(QRectF(0, 0, 650, 200), 1, kNewest, {}, false, f);
     EXPECT_NEAR(day.front().x, 26 + 624 - 38, 1e-9);
 }
 
@@ -347,7 +353,8 @@ TEST(GraphTextsTest, KeyTitles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << "/" << c.units);
-        const graphtext::KeyText k = graphtext::keyText(c.code, c.units, c.firstLocation, c.maximum);
+        const graphtext::KeyText k =
+            graphtext::keyText(c.code, c.units, c.firstLocation, c.maximum);
         EXPECT_EQ(k.titleKey ? graphtext::lookUp(k.titleKey) : QString(),
                   c.title ? QString::fromLatin1(c.title) : QString());
         EXPECT_STREQ(k.format, c.format);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "gauges/graphs/graphs_fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,19 +59,32 @@ GraphLocationData* FakeHost::location(int index) {
 
 AxisPair extremesOf(const MinMaxStruct& m, DataTypeCode code) {
     switch (code) {
-    case DataType::Temperature: return {m.min_temp, m.max_temp};
-    case DataType::Dewpoint: return {m.min_dew, m.max_dew};
-    case DataType::Pressure: return {m.min_pressure, m.max_pressure};
-    case DataType::WindSpeed: return {m.min_windspeed, m.max_windspeed};
-    case DataType::Gust: return {m.min_windgust, m.max_windgust};
-    case DataType::RainRate: return {m.min_precipitation, m.max_precipitation};
-    case DataType::RainTotal: return {m.min_cum_precipitation, m.max_cum_precipitation};
-    case DataType::Humidity: return {m.min_rh, m.max_rh};
-    case DataType::IndoorTemperature: return {m.min_int_temp, m.max_int_temp};
-    case DataType::SolarRadiation: return {m.min_solar_radiation, m.max_solar_radiation};
-    case DataType::UVIndex: return {m.min_uv, m.max_uv};
-    case DataType::WindDirection: return {360.0f, 0.0f};
-    default: return {100000.0f, -10000.0f};
+        case DataType::Temperature:
+            return {m.min_temp, m.max_temp};
+        case DataType::Dewpoint:
+            return {m.min_dew, m.max_dew};
+        case DataType::Pressure:
+            return {m.min_pressure, m.max_pressure};
+        case DataType::WindSpeed:
+            return {m.min_windspeed, m.max_windspeed};
+        case DataType::Gust:
+            return {m.min_windgust, m.max_windgust};
+        case DataType::RainRate:
+            return {m.min_precipitation, m.max_precipitation};
+        case DataType::RainTotal:
+            return {m.min_cum_precipitation, m.max_cum_precipitation};
+        case DataType::Humidity:
+            return {m.min_rh, m.max_rh};
+        case DataType::IndoorTemperature:
+            return {m.min_int_temp, m.max_int_temp};
+        case DataType::SolarRadiation:
+            return {m.min_solar_radiation, m.max_solar_radiation};
+        case DataType::UVIndex:
+            return {m.min_uv, m.max_uv};
+        case DataType::WindDirection:
+            return {360.0f, 0.0f};
+        default:
+            return {100000.0f, -10000.0f};
     }
 }
 
