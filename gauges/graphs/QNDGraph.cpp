@@ -91,7 +91,8 @@ const graphtext::GraphDateFormats& QNDGraph::formats() {
 }
 
 QImage QNDGraph::render(QSize size, double pixelRatio) {
-    QImage image((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // Opaque: the JPEG encoder takes it as it is, without a conversion.
+    QImage image((QSizeF(size) * pixelRatio).toSize(), QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);

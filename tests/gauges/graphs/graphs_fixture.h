@@ -4,6 +4,8 @@
 // the records a drawing built as they are (a flat range opened by one unit), so
 // that where a point lands can be worked out by hand.
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <array>
 #include <atomic>
