@@ -260,6 +260,16 @@ void GaugeCanvas::strokePath(const QPainterPath& path, const QColor& colour, dou
     p.drawPath(path);
 }
 
+void GaugeCanvas::strokePath(const QPainterPath& path, const QPen& pen) {
+    const QRectF box = path.boundingRect();
+    if (!finite(toDevice(box.topLeft())) || !finite(toDevice(box.bottomRight()))) return;
+    QPainter& p = active();
+    p.setTransform(currentTransform());
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
 void GaugeCanvas::drawText(QPointF lowerLeft, const QString& text, const QFont& font,
                            const QColor& colour) {
     if (!finite(toDevice(lowerLeft))) return;

@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -52,6 +53,8 @@ public:
                     Qt::PenCapStyle cap = Qt::FlatCap);
     void strokeOval(const QRectF& rect, const QColor& colour, double width);
     void strokePath(const QPainterPath& path, const QColor& colour, double width);
+    /// With a pen of the caller's (dashes, caps); its width is in panel points.
+    void strokePath(const QPainterPath& path, const QPen& pen);
     /// Draws `text` upright in the current transform with the lower-left corner of its
     /// line box (the descent below the baseline) at `lowerLeft`.
     void drawText(QPointF lowerLeft, const QString& text, const QFont& font,

@@ -1,0 +1,339 @@
+// The points of the graph lines against a fake location: how often a line reads,
+// where each minute lands, smoothing, the gusts' dashes, style changes where the
+// data stop being station readings, pieces, and the cumulative rain's counter rules.
+
+#include "gauges/graphs/GraphPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gauges/graphs/graphs_fixture.h"
+
+namespace {
+
+using graphplot::PlotStroke;
+using graphtest::FakeLocation;
+
+// One minute per point and, for an axis 0..100, one point per unit, from x0 = 26
+// and y0 = 13.
+const QRectF kBounds(0, 0, 1465, 133);
+
+graphplot::PlotFrame frame(AxisPair axis = {0.0f, 100.0f}, DataTypeCode code = 1) {
+    return *graphplot::frameFor(kBounds, 1439, code, axis);
+}
+
+graphplot::PlotRequest request(DataTypeCode code, GraphSettings s = {}) {
+    graphplot::PlotRequest r;
+    r.code = code;
+    r.displayLength = 1439;
+    r.settings = s;
+    return r;
+}
+
+/// Every point of the strokes, in order, the joints between pieces once.
+std::vector<QPointF> linePoints(const std::vector<PlotStroke>& strokes) {
+    std::vector<QPointF> out;
+    for (const PlotStroke& s : strokes) {
+        for (const auto& polyline : s.polylines) {
+            for (const QPointF& p : polyline) {
+                if (out.empty() || out.back() != p) out.push_back(p);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(GraphPlotTest, MinutesShownAndStepByScale) {
+    struct Case {
+        int scale;
+        DataTypeCode code;
+        bool web;
+        bool highRes;
+        int length;
+        int step;
+    };
+    const Case cases[] = {
+        {1, 1, false, false, 1439, 1},     {7, 1, false, false, 10079, 40},
+        {14, 1, false, false, 20159, 70},  {28, 1, false, false, 40319, 140},
+        {50, 1, false, false, 71999, 240}, {2, 1, false, false, 2879, 10},
+        {7, 1, true, false, 10079, 1},     {50, 1, false, true, 71999, 1},
+        {50, 7, false, false, 71999, 1},   {0, 1, false, false, 1439, 1},
+        {-5, 1, false, false, 1439, 1},    {1000000, 1, true, false, 3660 * 1440 - 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const int length = graphplot::displayLength(c.scale);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(graphplot::drawStep(length, c.code, c.web, c.highRes), c.step);
+    }
+}
+
+TEST(GraphPlotTest, UsableAxes) {
+    struct Case {
+        DataTypeCode code;
+        float min;
+        float max;
+        bool usable;
+    };
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const Case cases[] = {
+        {1, 10, 20, true},   {1, 12, 12, false}, {1, 20, 10, false},    {1, 100000, -10000, false},
+        {1, nan, 20, false}, {1, 0, inf, false}, {1, -inf, 0, false},   {6, 360, 0, true},
+        {6, 0, 360, true},   {7, 0, 0, false},   {4, 1000, 1030, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << ": " << c.min << ".." << c.max);
+        EXPECT_EQ(graphplot::usableAxis(c.code, {c.min, c.max}), c.usable);
+        EXPECT_EQ(graphplot::frameFor(kBounds, 1439, c.code, {c.min, c.max}).has_value(), c.usable);
+    }
+}
+
+TEST(GraphPlotTest, OneDayLinePlacesEveryMinuteFromTheRightEdge) {
+    FakeLocation loc;
+    loc.values[GraphQuantity::Temperature] = [](int i) { return 0.05f * static_cast<float>(i); };
+    const std::vector<QPointF> p = linePoints(graphplot::plotLine(loc, request(1), frame()));
+    ASSERT_EQ(p.size(), 1440u);  // 1439 minutes and the tail to the left edge
+    EXPECT_EQ(p[0], QPointF(1465, 13));
+    EXPECT_NEAR(p[100].x(), 1365, 1e-9);
+    EXPECT_NEAR(p[100].y(), 18, 1e-4);
+    EXPECT_NEAR(p[1438].x(), 27, 1e-9);
+    // The tail: horizontally to the left edge at the oldest point's height.
+    EXPECT_NEAR(p[1439].x(), 26, 1e-9);
+    EXPECT_NEAR(p[1439].y(), p[1438].y(), 1e-9);
+}
+
+TEST(GraphPlotTest, AnEmptyNewestMinuteStartsTheLineAtTheRightEdge) {
+    FakeLocation loc;
+    loc.values[GraphQuantity::Temperature] = [](int i) { return static_cast<float>(i % 50); };
+    loc.validation = [](int i) { return i == 0 ? 0 : 4; };
+    const std::vector<QPointF> p = linePoints(graphplot::plotLine(loc, request(1), frame()));
+    ASSERT_EQ(p.size(), 1439u);
+    EXPECT_EQ(p[0], QPointF(1465, 14));  // minute 1, value 1, at the edge
+    EXPECT_EQ(p[1], QPointF(1464, 15));
+}
+
+TEST(GraphPlotTest, ValuesBelowTheViewAreDrawnAtTheAxisMinimum) {
+    FakeLocation loc;
+    loc.values[GraphQuantity::Temperature] = [](int i) { return i == 5 ? -50.0f : 1.0f; };
+    const std::vector<QPointF> p = linePoints(graphplot::plotLine(loc, request(1), frame()));
+    EXPECT_EQ(p[5].y(), 13);
+    EXPECT_EQ(p[4].y(), 14);
+}
+
+TEST(GraphPlotTest, SmoothingLimitsEachStep) {
+    struct Case {
+        float filter;
+        double y10;
+        double y11;
+    };
+    // Ten minutes at 10, then 0: the limit per point is 3 − 3 × filter (at least 0.07),
+    // and the filter is off for a limit of 2.95 and more.
+    const Case cases[] = {{0.0f, 13, 13}, {0.01f, 13, 13}, {0.5f, 21.5, 20}, {1.0f, 22.93, 22.86}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        FakeLocation loc;
+        loc.values[GraphQuantity::Temperature] = [](int i) { return i < 10 ? 10.0f : 0.0f; };
+        GraphSettings s;
+        s.filter = c.filter;
+        const std::vector<QPointF> p = linePoints(graphplot::plotLine(loc, request(1, s), frame()));
+        EXPECT_NEAR(p[9].y(), 23, 1e-4);
+        EXPECT_NEAR(p[10].y(), c.y10, 1e-4);
+        EXPECT_NEAR(p[11].y(), c.y11, 1e-4);
+    }
+}
+
+TEST(GraphPlotTest, GustDashesOnlyMoreThanOneUnitAboveTheMinimum) {
+    FakeLocation loc;
+    const float gusts[] = {0.5f, 1.5f, 3.0f};
+    loc.values[GraphQuantity::Gust] = [&](int i) { return gusts[i % 3]; };
+    const graphplot::PlotFrame f = frame({0.0f, 10.0f});  // 10 points per unit
+    int dashes = 0;
+    for (const PlotStroke& s : graphplot::plotLine(loc, request(12), f)) {
+        for (const auto& polyline : s.polylines) {
+            if (polyline.size() < 2) continue;  // the pen placed at the newest minute
+            ++dashes;                           // the last one carries the tail to the left edge
+            EXPECT_GT(polyline[0].y(), f.y0 + f.sy);
+            EXPECT_EQ(polyline[1] - polyline[0], QPointF(2, 0));
+        }
+    }
+    // Minutes 1 .. 1438 hold two dashing gusts in every three (minute 0 only places the pen).
+    EXPECT_EQ(dashes, 959);
+
+    GraphSettings line;
+    line.gustDots = false;
+    EXPECT_EQ(linePoints(graphplot::plotLine(loc, request(12, line), f)).size(), 1440u);
+}
+
+TEST(GraphPlotTest, StyleFollowsTheValidationWhenAsked) {
+    struct Case {
+        int missingDataStyle;
+        bool useColour;
+        int scroll;
+        std::vector<std::pair<bool, bool>> firstStyles;  // dotted, missing colour
+    };
+    // Minutes 0-99 and from 200 station readings, 100-199 synthesized.
+    const Case cases[] = {
+        {0, true, 0, {{false, false}, {false, false}, {false, false}}},
+        {1, false, 0, {{false, false}, {true, false}, {false, false}}},
+        {1, true, 0, {{false, false}, {true, true}, {false, false}}},
+        // Scrolled into the synthesized minutes: dotted from the first point on.
+        {1, true, 150, {{false, false}, {true, true}, {false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.missingDataStyle << c.useColour << c.scroll);
+        FakeLocation loc;
+        loc.values[GraphQuantity::Temperature] = [](int) { return 5.0f; };
+        loc.validation = [](int i) { return i >= 100 && i < 200 ? 2 : (i % 2 ? 16 : 4); };
+        GraphSettings s;
+        s.missingDataStyle = c.missingDataStyle;
+        s.useMissingColour = c.useColour;
+        graphplot::PlotRequest r = request(1, s);
+        r.scrollIndex = c.scroll;
+        const std::vector<PlotStroke> strokes = graphplot::plotLine(loc, r, frame());
+        ASSERT_GE(strokes.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(strokes[i].dotted, c.firstStyles[i].first) << i;
+            EXPECT_EQ(strokes[i].missingColour, c.firstStyles[i].second) << i;
+        }
+        if (c.missingDataStyle && c.scroll == 0) {
+            // The dotted stretch begins at minute 100 and ends at minute 200.
+            EXPECT_EQ(strokes[1].polylines.front().front().x(), 1465 - 100);
+            EXPECT_EQ(strokes[2].polylines.front().front().x(), 1465 - 200);
+        }
+        if (c.scroll == 150) {
+            EXPECT_EQ(strokes[0].polylines.front().size(), 1u);
+        }
+    }
+}
+
+TEST(GraphPlotTest, LongLinesComeInJoinedPiecesOfAboutAHundredPoints) {
+    FakeLocation loc;
+    loc.values[GraphQuantity::Temperature] = [](int i) { return static_cast<float>(i % 7); };
+    const std::vector<PlotStroke> strokes = graphplot::plotLine(loc, request(1), frame());
+    ASSERT_EQ(strokes.size(), 15u);
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        ASSERT_EQ(strokes[i].polylines.size(), 1u);
+        EXPECT_LE(strokes[i].polylines[0].size(), 102u);
+        if (i > 0) {
+            EXPECT_EQ(strokes[i].polylines[0].front(), strokes[i - 1].polylines[0].back());
+        }
+    }
+}
+
+TEST(GraphPlotTest, CumulativeRainOfTheStationCounter) {
+    struct Case {
+        const char* name;
+        int rainUnits;
+        std::function<float(int)> counter;
+        std::function<int(int)> validation;
+        double total;
+    };
+    const auto valid = [](int) { return 4; };
+    const Case cases[] = {
+        {"rise", 0, [](int i) { return i >= 1000 ? 10.0f : 15.0f; }, valid, 5},
+        {"counter reset", 0, [](int i) { return i >= 1000  ? 10.0f
+                                                : i >= 500 ? 0.0f
+                                                           : 3.0f; },
+         valid, 3},
+        {"jump of 50 mm", 0, [](int i) { return i >= 1000 ? 10.0f : 60.0f; }, valid, 0},
+        {"jump below 50 mm", 0, [](int i) { return i >= 1000 ? 10.0f : 59.5f; }, valid, 49.5},
+        {"jump of 2 in", 1, [](int i) { return i >= 1000 ? 1.0f : 3.0f; }, valid, 0},
+        {"jump below 2 in", 1, [](int i) { return i >= 1000 ? 1.0f : 2.5f; }, valid, 1.5},
+        {"not station readings", 0,
+         [](int i) { return i >= 1000  ? 10.0f
+                            : i >= 500 ? 30.0f
+                                       : 12.0f; },
+         [](int i) { return i >= 500 && i < 1000 ? 2 : 4; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLocation loc;
+        loc.minuteOfDayAtNewest = 1439;  // the window is one whole day
+        loc.values[GraphQuantity::TotalRain] = c.counter;
+        loc.values[GraphQuantity::RainRate] = [](int) { return 60.0f; };
+        loc.validation = c.validation;
+        GraphSettings s;
+        s.rainUnits = c.rainUnits;
+        const std::vector<QPointF> p =
+            linePoints(graphplot::plotCumulativeRain(loc, request(8, s), frame({0, 100}, 8)));
+        ASSERT_FALSE(p.empty());
+        EXPECT_NEAR(p.back().y() - 13, c.total, 1e-3);
+        EXPECT_NEAR(p.back().x(), 1465, 1e-9);
+    }
+}
+
+TEST(GraphPlotTest, CumulativeRainRestartsAtMidnight) {
+    FakeLocation loc;
+    loc.minuteOfDayAtNewest = 720;  // noon: the walk starts at yesterday's midnight
+    loc.values[GraphQuantity::TotalRain] = [](int i) {
+        return (i > 1000 ? 0.0f : 1.0f) + (i > 300 ? 0.0f : 2.0f);
+    };
+    const std::vector<QPointF> p =
+        linePoints(graphplot::plotCumulativeRain(loc, request(8), frame({0, 100}, 8)));
+    ASSERT_EQ(p.size(), 1440u);
+    // Column n is index 1439 − n; index 721 is the last minute of yesterday.
+    EXPECT_NEAR(p[1439 - 721].y() - 13, 1.0, 1e-4);
+    EXPECT_NEAR(p[1439 - 720].y() - 13, 0.0, 1e-4);
+    EXPECT_NEAR(p.back().y() - 13, 2.0, 1e-4);
+}
+
+TEST(GraphPlotTest, CumulativeRainOfOtherLocationsIsAQuarterOfTheRate) {
+    for (int location : {0, 1, 2}) {
+        SCOPED_TRACE(location);
+        FakeLocation loc;
+        loc.minuteOfDayAtNewest = 1439;
+        loc.values[GraphQuantity::RainRate] = [](int) { return 6.0f; };
+        loc.values[GraphQuantity::TotalRain] = [](int) { return 4.0f; };
+        graphplot::PlotRequest r = request(8);
+        r.location = location;
+        const std::vector<QPointF> p =
+            linePoints(graphplot::plotCumulativeRain(loc, r, frame({0, 100}, 8)));
+        // 1440 minutes of 6 mm/h × 0.25 / 60 for locations 2 and 3; the station's
+        // unchanged counter for the first.
+        EXPECT_NEAR(p.back().y() - 13, location == 0 ? 0.0 : 36.0, 1e-2);
+    }
+}
+
+TEST(GraphPlotTest, ScaleBelowOneWalksOneDay) {
+    for (int scale : {0, -1, -100}) {
+        SCOPED_TRACE(scale);
+        FakeLocation loc;
+        graphplot::PlotRequest r = request(8);
+        r.displayLength = graphplot::displayLength(scale);
+        r.web = true;
+        (void)graphplot::plotCumulativeRain(loc, r, frame({0, 100}, 8));
+        (void)graphplot::plotLine(loc, r, frame());
+        // One validation for the style, at most two days of minutes for the rain walk
+        // and one day for the line.
+        EXPECT_LE(loc.reads.load(), 2 + 2 * 1440 + 1440);
+    }
+}
+
+TEST(GraphPlotTest, ColumnReductionKeepsTheExtremesOfEachColumn) {
+    std::vector<QPointF> points;
+    for (int i = 0; i < 40; ++i) points.push_back(QPointF(10.0 - i * 0.1, (i * 37) % 11));
+    const std::vector<QPointF> reduced = graphplot::reduceToColumns(points, 1.0);
+    // Columns 10 (one point), 9 .. 7 (ten points each), 6 (nine points).
+    EXPECT_LE(reduced.size(), 1u + 4u * 4u);
+    for (int column = 6; column <= 10; ++column) {
+        double lo = 1e9, hi = -1e9, rlo = 1e9, rhi = -1e9;
+        for (const QPointF& p : points) {
+            if (std::floor(p.x()) != column) continue;
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+        for (const QPointF& p : reduced) {
+            if (std::floor(p.x()) != column) continue;
+            rlo = std::min(rlo, p.y());
+            rhi = std::max(rhi, p.y());
+        }
+        EXPECT_EQ(lo, rlo) << column;
+        EXPECT_EQ(hi, rhi) << column;
+    }
+    EXPECT_EQ(reduced.front(), points.front());
+    EXPECT_EQ(reduced.back(), points.back());
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// Whole graph drawings over fake locations: the decorations against reference
+// pictures of our own, the time labels against ICU and the C library, the JPEG's
+// quality, drawings that keep nothing of one another, and web pictures from several
+// threads at once.
+
+#include "gauges/graphs/QNDGraph.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <thread>
+
+#include "gauges/graphs/GraphTexts.h"
+#include "gauges/graphs/WebGraphView.h"
+#include "gauges/graphs/graphs_fixture.h"
+#include "support/ScopedTimeZone.h"
+
+namespace {
+
+using graphtest::FakeHost;
+using graphtest::FakeLocation;
+
+// 14 March 2024, 15:37 in Berlin (14:37 UTC).
+constexpr double kNewest = 1710427020.0;
+
+/// A station with a diurnal temperature, wind with gusts, a turning direction and
+/// some rain; every minute a station reading.
+void fillWeather(FakeLocation& loc, float offset = 0.0f) {
+    loc.lastSample = kNewest;
+    loc.minuteOfDayAtNewest = 15 * 60 + 37;
+    loc.values[GraphQuantity::Temperature] = [offset](int i) {
+        return offset + 8.0f + 6.0f * std::sin(static_cast<float>(i) * 2.0f * 3.14159f / 1440.0f);
+    };
+    loc.values[GraphQuantity::Windspeed] = [](int i) { return 10.0f + 5.0f * std::sin(i / 97.0f); };
+    loc.values[GraphQuantity::Gust] = [](int i) { return 14.0f + 8.0f * std::sin(i / 41.0f); };
+    loc.values[GraphQuantity::WindDirection] = [](int i) { return std::fmod(i * 0.3f, 360.0f); };
+    loc.values[GraphQuantity::RainRate] = [](int i) { return (i / 300) % 3 == 0 ? 2.0f : 0.0f; };
+    loc.values[GraphQuantity::TotalRain] = [](int i) { return 100.0f - i * 0.01f; };
+    loc.others.min_cum_precipitation = 0.0f;
+    loc.others.max_cum_precipitation = 20.0f;
+}
+
+class GraphDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        fillWeather(station);
+        fillWeather(second, 3.0f);
+        host.locations = {&station, &second, nullptr};
+        host.graphSettings.inUse = {true, true, false};
+    }
+    void TearDown() override { QLocale::setDefault(saved_); }
+
+    QImage draw(DataTypeCode code, int web, QSize size) {
+        QNDGraph graph(host);
+        graph.initWithController(code, web);
+        graph.set_display_length();
+        return graph.render(size);
+    }
+
+    qnd::test::ScopedTimeZone zone{"Europe/Berlin"};
+    FakeLocation station;
+    FakeLocation second;
+    FakeHost host;
+
+private:
+    QLocale saved_;
+};
+
+TEST_F(GraphDrawingTest, ReferencePictures) {
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        int web;
+        int scale;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"temperature-web-day", 1, 0, 1, {500, 180}},
+        {"windspeed-week", 5, -1, 7, {700, 250}},
+        {"direction-50days", 6, -1, 50, {700, 150}},
+        {"rain-not-in-use", 8, 2, 1, {500, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.graphSettings.scale = c.scale;
+        EXPECT_TRUE(graphtest::matchesGraphReference(draw(c.code, c.web, c.size), c.name));
+    }
+}
+
+TEST_F(GraphDrawingTest, EachDrawingBuildsTheExtremesOfItsOwnPeriod) {
+    // A spike long before the period shown: the axis must not reach it.
+    station.values[GraphQuantity::Temperature] = [](int i) {
+        return i == 20000 ? 500.0f : 10.0f + static_cast<float>(i % 100) / 10.0f;
+    };
+    host.graphSettings.inUse = {true, false, false};
+    host.scroll = 30;
+    std::atomic<bool> stop{false};
+    // Another reader building this year's record on the same location meanwhile.
+    std::thread other([&] {
+        while (!stop) (void)station.buildGraphExtremes(8760.0f, 0, false);
+    });
+    QNDGraph graph(host);
+    graph.initWithController(1, -1);
+    graph.set_display_length();
+    const QColor blue(0, 0, 255);
+    for (int i = 0; i < 5; ++i) {
+        const QImage image = graph.render({500, 180});
+        // The line reaches the top of the plot area (value 19.9 on an axis to 19.9):
+        // rows 20 to 24 from the top hold the line's colour.
+        int top = 0;
+        for (int y = 18; y < 26; ++y) {
+            for (int x = 30; x < 500; ++x)
+                top += graphtest::countColour(image.copy(x, y, 1, 1), blue, 90);
+        }
+        EXPECT_GT(top, 10);
+    }
+    stop = true;
+    other.join();
+    (void)graph.render({500, 180});
+    // One day and the day before it, from the scrolled minute.
+    EXPECT_EQ(station.lastBuildStart.load(), 30);
+    EXPECT_FLOAT_EQ(station.lastBuildHours.load(), 2879.0f / 60.0f);
+}
+
+TEST_F(GraphDrawingTest, NoLineWithoutData) {
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        std::function<void(FakeLocation&)> change;
+    };
+    const auto flat = [](GraphQuantity q, float v) {
+        return [q, v](FakeLocation& l) { l.values[q] = [v](int) { return v; }; };
+    };
+    const Case cases[] = {
+        {"no sample at all", 1, [](FakeLocation& l) { l.validation = [](int) { return 0; }; }},
+        // A flat rain rate keeps its equal ends.
+        {"equal ends", 7, flat(GraphQuantity::RainRate, 0.0f)},
+        {"not finite", 1, flat(GraphQuantity::Temperature, NAN)},
+        {"infinite", 1, flat(GraphQuantity::Temperature, INFINITY)},
+    };
+    host.graphSettings.inUse = {true, false, false};
+    host.graphSettings.shadows = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLocation loc;
+        fillWeather(loc);
+        c.change(loc);
+        host.locations[0] = &loc;
+        const QImage image = draw(c.code, 0, {500, 180});
+        EXPECT_EQ(graphtest::countColour(image, QColor(0, 0, 255), 80), 0);
+    }
+}
+
+TEST_F(GraphDrawingTest, ADrawingsDayLabelsComeFromItsOwnGrid) {
+    // Scale 3 draws no line at its first midnight; a week graph drawn before must not
+    // lend it day labels.
+    host.graphSettings.scale = 3;
+    const QImage alone = draw(1, -1, {600, 200});
+    host.graphSettings.scale = 7;
+    (void)draw(1, -1, {600, 200});
+    host.graphSettings.scale = 3;
+    EXPECT_EQ(draw(1, -1, {600, 200}), alone);
+}
+
+TEST_F(GraphDrawingTest, ScaleBelowOneDrawsOneDay) {
+    host.graphSettings.scale = 1;
+    const QImage day = draw(8, 0, {500, 180});
+    for (int scale : {0, -3}) {
+        host.graphSettings.scale = scale;
+        station.reads = 0;
+        EXPECT_EQ(draw(8, 0, {500, 180}), day) << scale;
+        EXPECT_LT(station.reads.load(), 3 * 1440);
+    }
+}
+
+TEST_F(GraphDrawingTest, JpegQualityIsNinety) {
+    QNDGraph graph(host);
+    graph.initWithController(1, 0);
+    graph.set_display_length();
+    const QByteArray jpeg = graph.getAsJPEG({500, 180});
+    ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
+    QTemporaryDir dir;
+    QFile file(dir.filePath("graph.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+    QProcess identify;
+    identify.start("identify", {"-format", "%Q %w %h", file.fileName()});
+    ASSERT_TRUE(identify.waitForFinished(60000)) << "identify (ImageMagick) is needed";
+    EXPECT_EQ(identify.readAllStandardOutput().trimmed(), "90 500 180");
+}
+
+TEST_F(GraphDrawingTest, WebPicturesFromSeveralThreadsEqualOneAtATime) {
+    host.graphSettings.filter = 0.6f;  // smoothing on: each line has its own value
+    host.graphSettings.scale = 1;
+    WebGraphView web(host);
+    const DataTypeCode codes[] = {1, 5, 6, 7, 8};
+    std::map<std::pair<int, int>, QByteArray> serial;
+    for (DataTypeCode code : codes) {
+        for (int location : {0, 1, 2})
+            serial[{code, location}] = web.webGraphViewDraw(code, location);
+    }
+    QNDGraph screen(host);
+    screen.initWithController(1, -1);
+    screen.set_display_length();
+    const QImage screenSerial = screen.render({600, 220});
+
+    std::atomic<int> mismatches{0};
+    const auto pages = [&](int seed) {
+        for (int round = 0; round < 6; ++round) {
+            for (size_t i = 0; i < std::size(codes); ++i) {
+                const DataTypeCode code = codes[(i + seed) % std::size(codes)];
+                const int location = (round + seed) % 3;
+                if (web.webGraphViewDraw(code, location) != serial[{code, location}]) ++mismatches;
+            }
+        }
+    };
+    std::thread first(pages, 0);
+    std::thread second(pages, 2);
+    for (int i = 0; i < 10; ++i) {
+        if (screen.render({600, 220}) != screenSerial) ++mismatches;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_TRUE(web.webGraphViewDraw(1, 3).isEmpty());
+    EXPECT_TRUE(web.webGraphViewDraw(1, -1).isEmpty());
+}
+
+// ---- time labels ----
+
+QString icuFormat(double seconds, const char* pattern, const char* locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat f(icu::UnicodeString::fromUTF8(pattern), icu::Locale(locale), status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    icu::UnicodeString out;
+    f.format(seconds * 1000.0, out);
+    std::string utf8;
+    out.toUTF8String(utf8);
+    return QString::fromStdString(utf8);
+}
+
+QString cFormat(double seconds, const char* pattern) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buffer[32];
+    return QString::fromLatin1(buffer,
+                               static_cast<qsizetype>(std::strftime(buffer, 32, pattern, &tm)));
+}
+
+TEST(GraphLabelsTest, TextsInTwoLocales) {
+    qnd::test::ScopedTimeZone zone("Europe/Berlin");
+    for (const char* locale : {"en", "de"}) {
+        SCOPED_TRACE(locale);
+        const graphtext::GraphDateFormats f{QString::fromLatin1(locale)};
+        for (double t : {kNewest, kNewest - 6.5 * 86400, kNewest + 0.4 * 86400}) {
+            EXPECT_EQ(graphtext::hourLabel(t, false, f), icuFormat(t, "h:mm a", locale));
+            EXPECT_EQ(graphtext::hourLabel(t, true, f), cFormat(t, "%H:%M"));
+            EXPECT_EQ(graphtext::dayLabel(t, 34, 7, f), cFormat(t, "%d"));
+            EXPECT_EQ(graphtext::dayLabel(t, 35, 7, f), icuFormat(t, "EEE", locale));
+            EXPECT_EQ(graphtext::dayLabel(t, 79, 14, f), icuFormat(t, "d LLL", locale));
+            EXPECT_EQ(graphtext::dayLabel(t, 80, 7, f), icuFormat(t, "EEE d LLL", locale));
+        }
+    }
+}
+
+TEST(GraphLabelsTest, GridAndLabelPlaces) {
+    qnd::test::ScopedTimeZone zone("Europe/Berlin");
+    const graphtext::GraphDateFormats f{QStringLiteral("en")};
+    struct Case {
+        const char* name;
+        int scale;
+        double width;
+        int lines;
+        double lineGap;  ///< whole part of the distance of the first two lines
+        int labels;
+        QString firstText;
+    };
+    const Case cases[] = {
+        {"week, 700 wide", 7, 700, 7, 96, 7, icuFormat(kNewest - 6 * 86400, "EEE d LLL", "en")},
+        {"50 days, 700 wide", 50, 700, 50, 13, 13, icuFormat(kNewest - 49 * 86400, "d LLL", "en")},
+        {"one day, 650 wide", 1, 650, 11, 52, 6, icuFormat(kNewest, "h:mm a", "en")},
+        {"one day, 1300 wide", 1, 1300, 23, 53, 24, icuFormat(kNewest, "h:mm a", "en")},
+        {"three days: no first line to label from", 3, 600, 2, 0, 0, {}},
+        {"300 days", 300, 20000, 300, 66, 300, icuFormat(kNewest - 299 * 86400, "d LLL", "en")},
+        {"300 days, 8000 wide", 300, 8000, 300, 26, 150,
+         icuFormat(kNewest - 299 * 86400, "d LLL", "en")},
+        {"300 days, 2000 wide", 300, 2000, 300, 6, 75, cFormat(kNewest - 299 * 86400, "%d")},
+        {"300 days, 1400 wide: no room", 300, 1400, 300, 4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF bounds(0, 0, c.width, 200);
+        const std::vector<double> lines =
+            graphgrid::verticalLines(bounds, c.scale == 1 ? 4 : c.scale, kNewest);
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(), [](double x) { return !std::isnan(x); }),
+            c.lines);
+        if (c.lineGap > 0) {
+            const size_t a = c.scale == 1 ? 1 : 0;
+            EXPECT_EQ(std::floor(lines[a + 1] - lines[a]), c.lineGap);
+        }
+        const std::vector<graphgrid::Label> labels =
+            graphgrid::timeLabels(bounds, c.scale, kNewest, lines, false, f);
+        EXPECT_EQ(static_cast<int>(labels.size()), c.labels);
+        if (!labels.empty()) {
+            EXPECT_EQ(labels.front().text, c.firstText);
+        }
+    }
+    // The week's midnights: 15:37 is 503 minutes before midnight.
+    const std::vector<double> week = graphgrid::verticalLines(QRectF(0, 0, 700, 200), 7, kNewest);
+    EXPECT_NEAR(week[0], 26 + 503.0 * 674 / (1440 * 7), 1e-9);
+    // The one-day labels: the first at the right edge shows the scrolled minute.
+    const std::vector<graphgrid::Label> day =
+        graphgrid::timeLabels(QRectF(0, 0, 650, 200), 1, kNewest, {}, false, f);
+    EXPECT_NEAR(day.front().x, 26 + 624 - 38, 1e-9);
+}
+
+TEST(GraphTextsTest, KeyTitles) {
+    struct Case {
+        DataTypeCode code;
+        int units;
+        bool firstLocation;
+        float maximum;
+        const char* title;
+        const char* format;
+    };
+    const Case cases[] = {
+        {1, 0, true, 20, "Temperature C", "%.0f"},
+        {11, 1, true, 20, "Internal Temperature F", "%.0f"},
+        {4, 1, true, 31, "Pressure in Hg", "%.1f"},
+        {4, 2, true, 1030, "Pressure in hPa", "%.0f"},
+        {7, 0, true, 50, "Precipitation mm/h", "%.1f"},
+        {7, 0, true, 100, "Precipitation mm/h", "%.0f"},
+        {7, 1, true, 1, "Precipitation in/h", "%.2f"},
+        {7, 2, true, 1, nullptr, nullptr},
+        {8, 1, true, 1, "Precipitation in/day", "%.2f"},
+        {5, 0, true, 30, "Wind Speed  km/h", "%.0f"},
+        {5, 3, false, 30, "Wind Speed m/s", "%.0f"},
+        {5, 4, true, 30, nullptr, nullptr},
+        {6, 0, true, 0, "Wind Direction Degrees", nullptr},
+        {12, 0, true, 30, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << "/" << c.units);
+        const graphtext::KeyText k =
+            graphtext::keyText(c.code, c.units, c.firstLocation, c.maximum);
+        EXPECT_EQ(k.titleKey ? graphtext::lookUp(k.titleKey) : QString(),
+                  c.title ? QString::fromLatin1(c.title) : QString());
+        EXPECT_STREQ(k.format, c.format);
+    }
+    EXPECT_EQ(graphtext::localeId(), "en");
+}
+
+}  // namespace
