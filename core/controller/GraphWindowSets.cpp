@@ -87,7 +87,8 @@ void GraphWindowSets::restoreDefaultWindowPositions() {
     const QMap<QString, QString> frames = settings_.group(key::factoryWindowPositions1);
     if (frames.isEmpty()) return;
     for (int row = 0; row < kGraphWindowCount; ++row)
-        windows_.setFrame(row, frames.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)));
+        windows_.setFrame(row,
+                          frames.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)));
     // The factory order of opening; the solar radiation window keeps its state.
     for (const DataTypeCode code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10, 15, 16, 18}) {
         for (int row = 0; row < kGraphWindowCount; ++row)

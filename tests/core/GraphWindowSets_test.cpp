@@ -44,8 +44,8 @@ private:
 
 class GraphWindowSetsTest : public ::testing::Test {
 protected:
-    QString file_ = qnd::test::makeScratchFolder(QStringLiteral("window-sets")) +
-                    QStringLiteral("/QND2.conf");
+    QString file_ =
+        qnd::test::makeScratchFolder(QStringLiteral("window-sets")) + QStringLiteral("/QND2.conf");
     qnd::Defaults settings_{file_};
     FakeWindows windows_{settings_};
     GraphWindowSets sets_{windows_, settings_};

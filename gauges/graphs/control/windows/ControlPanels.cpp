@@ -197,7 +197,8 @@ void ControlPanels::changeBackButtonsStatus(bool enabled) {
 }
 
 void ControlPanels::showScrolledDate(const QString& dateText, bool historical) {
-    const QString title = historical ? panelText("Historical Conditions") : panelText("Current Conditions");
+    const QString title =
+        historical ? panelText("Historical Conditions") : panelText("Current Conditions");
     for (QNDControlPanel* p : {h_.get(), v_.get()}) {
         if (!p) continue;
         p->dateStringOutlet()->setText(dateText);
