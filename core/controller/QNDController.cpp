@@ -16,6 +16,7 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/ControllerAlertHost.h"
+#include "core/controller/ControllerGraphHost.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
@@ -34,6 +35,7 @@
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/tools/locationLookup.h"
+#include "gauges/graphs/WebGraphView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
@@ -135,6 +137,7 @@ QNDController::QNDController(Setup setup)
         },
     });
     alertHost_ = makeAlertHost();
+    makeGraphs();
     sampling_ = std::make_unique<SamplingCycle>(*samplingHost_);
 }
 

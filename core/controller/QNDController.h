@@ -63,6 +63,7 @@ class AlertMail;
 class AlertSystem;
 class ChainWorkerFactory;
 class ControllerAlertHost;
+class ControllerGraphHost;
 class CommsSetupView;
 class ControllerSamplingHost;
 class ControllerStationHistory;
@@ -88,6 +89,7 @@ class StatsManager;
 class StatsManagerThread;
 class StatsWindowView;
 class ThreadSupervision;
+class WebGraphView;
 class TovrinRulesController;
 class TimeBaseManager;
 class ToolManagerDataLookup;
@@ -226,6 +228,13 @@ public:
     /// The program's mail service (daily mails, the test mail); null when the
     /// controller was given mail services of its own.
     qnd::mail::MailManager* mailManager() const { return ownMail_; }
+
+    // ---- The graphs (QNDControllerGraphs.cpp) ----
+
+    /// The JPEG data of one graph picture for the web pages: the quantity for one
+    /// location (0-2) over the user's Scale up to the newest minute; empty for
+    /// another location. Any thread; one call draws at a time.
+    QByteArray webGraphViewDraw(DataTypeCode code, int location);
 
     // ---- The alerts (QNDControllerAlerts.cpp); main thread ----
 
@@ -397,6 +406,8 @@ public:
     void showStats();
 
 private:
+    /// What the graphs read, and the web pictures' graph.
+    void makeGraphs();
     /// What the alerts and the mail service ask of the program.
     std::unique_ptr<ControllerAlertHost> makeAlertHost();
     /// The alerts and their windows, once the data folder is settled.
@@ -486,6 +497,10 @@ private:
     std::unique_ptr<ControllerAlertHost> alertHost_;
     std::unique_ptr<AlertSystem> alertSystem_;
     std::unique_ptr<RuleWindowsView> ruleWindows_;
+
+    // The graphs: what they read of the program, and the web pictures' graph.
+    std::unique_ptr<ControllerGraphHost> graphHost_;
+    std::unique_ptr<WebGraphView> webGraph_;
 
     // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;

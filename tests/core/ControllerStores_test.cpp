@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTextBrowser>
+#include <thread>
 
 #include "core/controller/GraphAxis.h"
 #include "core/controller_fixture.h"
@@ -259,6 +261,26 @@ TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
     const MinMaxStruct today = controller().getMinMaxTodayNotConverted();
     EXPECT_EQ(today.max_temp, 18.5f);
     EXPECT_EQ(today.min_temp, 18.5f);
+}
+
+TEST_F(StationStoresTest, TheWebPicturesAreDrawnFromTheStoredMinutesOnAnyThread) {
+    startUp();
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    StationPlugInManager* station = controller().stationHost();
+    ASSERT_NE(station, nullptr);
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
+    clock_.advance(10.0);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
+
+    // A page thread asks, as the web pages do.
+    QByteArray jpeg;
+    std::thread page([&] { jpeg = controller().webGraphViewDraw(DataType::Temperature, 0); });
+    page.join();
+    const QImage picture = QImage::fromData(jpeg, "JPEG");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(500, 180));
+    EXPECT_TRUE(controller().webGraphViewDraw(DataType::Temperature, 3).isEmpty());
 }
 
 TEST_F(StationStoresTest, AnImmediateDecoderUpdateFetchesTheInternetLocationAtTheNextSample) {
