@@ -44,22 +44,38 @@ AxisPair ControllerGraphHost::axisRange(DataTypeCode code, AxisScope scope, bool
 namespace {
 float valueOf(QNDDataManager& m, GraphQuantity quantity, int i) {
     switch (quantity) {
-        case GraphQuantity::Temperature: return m.getTemperatureAtIndexConverted(i);
-        case GraphQuantity::Dewpoint: return m.getDewpointAtIndexConverted(i);
-        case GraphQuantity::Windchill: return m.getWindchillAtIndexConverted(i);
-        case GraphQuantity::Pressure: return m.getPressureAtIndexConverted(i);
-        case GraphQuantity::Windspeed: return m.getWindspeedAtIndexConverted(i);
-        case GraphQuantity::Gust: return m.getGustAtIndexConverted(i);
-        case GraphQuantity::RainRate: return m.getPrecipitationAtIndexConverted(i);
-        case GraphQuantity::WindDirection: return m.getWinddirectionAtIndex(i);
-        case GraphQuantity::Humidity: return m.getRHAtIndexConverted(i);
-        case GraphQuantity::IndoorHumidity: return m.getIntRHAtIndexConverted(i);
-        case GraphQuantity::IndoorTemperature: return m.getIntTemperatureAtIndexConverted(i);
-        case GraphQuantity::HeatIndex: return m.getHeatIndexAtIndexConverted(i);
-        case GraphQuantity::CloudBase: return m.getCloudBaseAtIndexConverted(i);
-        case GraphQuantity::SolarRadiation: return m.getSolarRadiationAtIndexConverted(i);
-        case GraphQuantity::UVIndex: return m.getUVAtIndexConverted(i);
-        case GraphQuantity::TotalRain: return m.getTotalRainInMMAtIndexConverted(i);
+        case GraphQuantity::Temperature:
+            return m.getTemperatureAtIndexConverted(i);
+        case GraphQuantity::Dewpoint:
+            return m.getDewpointAtIndexConverted(i);
+        case GraphQuantity::Windchill:
+            return m.getWindchillAtIndexConverted(i);
+        case GraphQuantity::Pressure:
+            return m.getPressureAtIndexConverted(i);
+        case GraphQuantity::Windspeed:
+            return m.getWindspeedAtIndexConverted(i);
+        case GraphQuantity::Gust:
+            return m.getGustAtIndexConverted(i);
+        case GraphQuantity::RainRate:
+            return m.getPrecipitationAtIndexConverted(i);
+        case GraphQuantity::WindDirection:
+            return m.getWinddirectionAtIndex(i);
+        case GraphQuantity::Humidity:
+            return m.getRHAtIndexConverted(i);
+        case GraphQuantity::IndoorHumidity:
+            return m.getIntRHAtIndexConverted(i);
+        case GraphQuantity::IndoorTemperature:
+            return m.getIntTemperatureAtIndexConverted(i);
+        case GraphQuantity::HeatIndex:
+            return m.getHeatIndexAtIndexConverted(i);
+        case GraphQuantity::CloudBase:
+            return m.getCloudBaseAtIndexConverted(i);
+        case GraphQuantity::SolarRadiation:
+            return m.getSolarRadiationAtIndexConverted(i);
+        case GraphQuantity::UVIndex:
+            return m.getUVAtIndexConverted(i);
+        case GraphQuantity::TotalRain:
+            return m.getTotalRainInMMAtIndexConverted(i);
     }
     return 0.0f;
 }
@@ -92,7 +108,7 @@ int ControllerGraphHost::StoredMinutes::units(DataTypeCode code) {
 }
 
 MinMaxStruct ControllerGraphHost::StoredMinutes::buildGraphExtremes(float hours, int startIndex,
-                                                                   bool adjustForGraphs) {
+                                                                    bool adjustForGraphs) {
     QNDDataManager* m = with_.dataManager(location_);
     if (!m) return {};
     // The record the item getters would read after this build, kept by the drawing.

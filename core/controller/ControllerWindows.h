@@ -17,6 +17,7 @@
 
 #include "core/log/LogInterfaces.h"
 #include "core/sampling/RealTimeSinks.h"
+#include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
 
 class GaugePanelHost;
@@ -64,6 +65,11 @@ struct MainWindowCommands {
     std::function<void()> showLog;
     std::function<void()> showGauges;
     std::function<void()> showStats;
+    /// A graph window (its row in the window sets' order) and the window sets (tags 1-5).
+    std::function<void(int row)> showGraph;
+    std::function<void(int tag)> saveWindowSet;
+    std::function<void(int tag)> restoreWindowSet;
+    std::function<void()> restoreDefaultWindowSet;
     /// The custom-alert rule editor and the rule tester.
     std::function<void()> showRules;
     std::function<void()> showRulesTester;
@@ -93,6 +99,24 @@ public:
     virtual void fitToPanel() = 0;
     /// True when one of the windows with the menus is shown.
     virtual bool anyMenuWindowShown() const = 0;
+};
+
+/// The fifteen graph windows, by their row in the window sets' order
+/// (core/controller/GraphWindowSets.h). Made once and kept; a window closed by the
+/// user is only hidden.
+class GraphWindowsView {
+public:
+    virtual ~GraphWindowsView() = default;
+    /// Shows the window of that row drawing its quantity (`code`) for the locations
+    /// in use and shown, and brings it to the front.
+    virtual void showGraph(int row, DataTypeCode code) = 0;
+    virtual void hideGraph(int row) = 0;
+    virtual bool isShown(int row) const = 0;
+    /// The window's frame as a text setFrame() takes back.
+    virtual QString savedFrame(int row) const = 0;
+    virtual void setFrame(int row, const QString& frame) = 0;
+    /// Draws every shown graph afresh.
+    virtual void redrawAll() = 0;
 };
 
 /// The custom-alert rule editor and the rule tester, made once and kept.

@@ -23,21 +23,21 @@ std::optional<key::Key<QString>> userSet(int tag) {
 
 const std::array<GraphWindowRow, kGraphWindowCount>& graphWindowRows() {
     static const std::array<GraphWindowRow, kGraphWindowCount> rows{{
-        {1, key::TempGraphWinOpen, "tempWinPos"},
-        {2, key::DewGraphWinOpen, "dewWinPos"},
-        {3, key::WindchillGraphWinOpen, "windchillWinPos"},
-        {15, key::HeatindexGraphWinOpen, "heatindexWinPos"},
-        {16, key::CloudbaseGraphWinOpen, "cloudbaseWinPos"},
-        {4, key::PressureGraphWinOpen, "pressureWinPos"},
-        {5, key::WindspeedGraphWinOpen, "windspeedWinPos"},
-        {6, key::WinddirectionGraphWinOpen, "winddirectionWinPos"},
-        {7, key::PrecipitationGraphWinOpen, "precipitationWinPos"},
-        {8, key::PrecipitationCGraphWinOpen, "precipitationCWinPos"},
-        {9, key::RHGraphWinOpen, "RHWinPos"},
-        {11, key::IntTempGraphWinOpen, "intTempWinPos"},
-        {10, key::IntRHGraphWinOpen, "intRHWinPos"},
-        {17, key::SolarRadiationGraphWinOpen, "SolarRadiationWinPos"},
-        {18, key::UVGraphWinOpen, "UVWinPos"},
+        {1, key::TempGraphWinOpen, "tempWinPos", "Outside Temperature"},
+        {2, key::DewGraphWinOpen, "dewWinPos", "Dew Point"},
+        {3, key::WindchillGraphWinOpen, "windchillWinPos", "Wind Chill"},
+        {15, key::HeatindexGraphWinOpen, "heatindexWinPos", "Heat Index"},
+        {16, key::CloudbaseGraphWinOpen, "cloudbaseWinPos", "Cloud Base"},
+        {4, key::PressureGraphWinOpen, "pressureWinPos", "Pressure"},
+        {5, key::WindspeedGraphWinOpen, "windspeedWinPos", "Wind Speed"},
+        {6, key::WinddirectionGraphWinOpen, "winddirectionWinPos", "Wind Direction"},
+        {7, key::PrecipitationGraphWinOpen, "precipitationWinPos", "Rain Rate"},
+        {8, key::PrecipitationCGraphWinOpen, "precipitationCWinPos", "Daily Rain"},
+        {9, key::RHGraphWinOpen, "RHWinPos", "Humidity"},
+        {11, key::IntTempGraphWinOpen, "intTempWinPos", "Indoor Temperature"},
+        {10, key::IntRHGraphWinOpen, "intRHWinPos", "Indoor Humidity"},
+        {17, key::SolarRadiationGraphWinOpen, "SolarRadiationWinPos", "Solar Radiation"},
+        {18, key::UVGraphWinOpen, "UVWinPos", "UV Index"},
     }};
     return rows;
 }

@@ -26,6 +26,8 @@ struct GraphWindowRow {
     qnd::setting::Key<bool> openKey;
     /// The window's entry in a set.
     const char* frameKey;
+    /// The window's title and menu item, through the string table.
+    const char* title;
 };
 
 inline constexpr int kGraphWindowCount = 15;

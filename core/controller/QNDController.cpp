@@ -21,6 +21,7 @@
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/GraphWindowSets.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WindowFactory.h"
@@ -225,6 +226,10 @@ void QNDController::makeWindows() {
         commands.showGauges = [this] { launchCC(); };
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
+        commands.showGraph = [this](int row) { showGraph(row); };
+        commands.saveWindowSet = [this](int tag) { saveWindowPositions(tag); };
+        commands.restoreWindowSet = [this](int tag) { restoreWindowPositions(tag); };
+        commands.restoreDefaultWindowSet = [this] { restoreDefaultWindowPositions(); };
         commands.showRulesTester = [this] { showRulesTester(); };
         commands.gaugesResetMinMaxChanged = [this](bool checked) {
             handleGaugesResetMinMax(checked);
@@ -235,6 +240,7 @@ void QNDController::makeWindows() {
             windows_.makeMainWindow(*screenGauges_, logWindow_.get(), std::move(commands));
     }
 
+    makeGraphWindows();
     commsFailWindow_ = windows_.makeCommsFailureWindow();
     archiveWindow_ = windows_.makeProgressWindow(QString());
 }

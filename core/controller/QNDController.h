@@ -64,6 +64,9 @@ class AlertSystem;
 class ChainWorkerFactory;
 class ControllerAlertHost;
 class ControllerGraphHost;
+class GraphWindowFrames;
+class GraphWindowSets;
+class GraphWindowsView;
 class CommsSetupView;
 class ControllerSamplingHost;
 class ControllerStationHistory;
@@ -235,6 +238,14 @@ public:
     /// location (0-2) over the user's Scale up to the newest minute; empty for
     /// another location. Any thread; one call draws at a time.
     QByteArray webGraphViewDraw(DataTypeCode code, int location);
+    /// Main thread: the graph window of a row of the window sets (GraphWindowSets.h)
+    /// opened (and recorded open) or closed (and recorded closed).
+    void showGraph(int row);
+    void closeGraph(int row);
+    /// The window sets of the Window menu (tags 1-5) and the factory set.
+    void saveWindowPositions(int tag);
+    void restoreWindowPositions(int tag);
+    void restoreDefaultWindowPositions();
 
     // ---- The alerts (QNDControllerAlerts.cpp); main thread ----
 
@@ -408,6 +419,10 @@ public:
 private:
     /// What the graphs read, and the web pictures' graph.
     void makeGraphs();
+    /// The graph windows, with the windows.
+    void makeGraphWindows();
+    /// At the end of start-up: the windows recorded open, and the first start's sets.
+    void reopenGraphWindows();
     /// What the alerts and the mail service ask of the program.
     std::unique_ptr<ControllerAlertHost> makeAlertHost();
     /// The alerts and their windows, once the data folder is settled.
@@ -501,6 +516,9 @@ private:
     // The graphs: what they read of the program, and the web pictures' graph.
     std::unique_ptr<ControllerGraphHost> graphHost_;
     std::unique_ptr<WebGraphView> webGraph_;
+    std::unique_ptr<GraphWindowsView> graphWindows_;
+    std::unique_ptr<GraphWindowFrames> graphFrames_;
+    std::unique_ptr<GraphWindowSets> graphSets_;
 
     // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;

@@ -283,6 +283,8 @@ void QNDController::continueBoot() {
     // window is shown whatever CCWinOpen says.
     showMenusIfNoneShown();
 
+    reopenGraphWindows();
+
     launchStats();
     launchStatsManagerThread();
     // Its text is asked for once the statistics thread reports in.

@@ -262,6 +262,7 @@ MinMaxStruct QNDController::minMaxToday(bool converted) {
 void QNDController::force_redraw(int flag) {
     if (screenGauges_) screenGauges_->forceRedraw();
     if (webGauges_) webGauges_->forceRedraw();
+    if (graphWindows_) graphWindows_->redrawAll();
     // A full redraw also brings the statistics text up to date.
     if (flag) updateStats();
 }

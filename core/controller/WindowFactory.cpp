@@ -39,6 +39,11 @@ std::unique_ptr<StatsWindowView> WindowFactory::makeStatsWindow(StatsManager&, S
     return nullptr;
 }
 
+std::unique_ptr<GraphWindowsView> WindowFactory::makeGraphWindows(GraphHost&,
+                                                                  std::function<void(int)>) {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

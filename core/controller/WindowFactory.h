@@ -19,6 +19,7 @@
 
 class AlertHost;
 class CommsFailureWindow;
+class GraphHost;
 class RuleTestSender;
 class HistoryProgressView;
 class StationPlugInManager;
@@ -51,6 +52,10 @@ public:
     /// confirmed it and it has closed.
     virtual std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
                                                                  std::function<void()> confirmed);
+    /// The fifteen graph windows drawing through `host`; `closedByUser` runs when the
+    /// user closes one (with its row).
+    virtual std::unique_ptr<GraphWindowsView> makeGraphWindows(
+        GraphHost& host, std::function<void(int row)> closedByUser);
     /// The rule editor and tester over the rule store; `sender` sends the tester's
     /// test mail.
     virtual std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules,

@@ -34,6 +34,23 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showRules); });
     QObject::connect(w->showRulesTesterAction(), &QAction::triggered, w,
                      [this] { call(commands_.showRulesTester); });
+    for (int row = 0; row < w->showGraphActions().size(); ++row) {
+        QObject::connect(w->showGraphActions()[row], &QAction::triggered, w, [this, row] {
+            if (commands_.showGraph) commands_.showGraph(row);
+        });
+    }
+    for (QAction* save : w->saveWindowSetActions()) {
+        QObject::connect(save, &QAction::triggered, w, [this, save] {
+            if (commands_.saveWindowSet) commands_.saveWindowSet(save->data().toInt());
+        });
+    }
+    for (QAction* restore : w->restoreWindowSetActions()) {
+        QObject::connect(restore, &QAction::triggered, w, [this, restore] {
+            if (commands_.restoreWindowSet) commands_.restoreWindowSet(restore->data().toInt());
+        });
+    }
+    QObject::connect(w->restoreDefaultWindowSetAction(), &QAction::triggered, w,
+                     [this] { call(commands_.restoreDefaultWindowSet); });
     // The log window, often the only one open, carries the menus too.
     if (logWindow) w->addMenusTo(*logWindow);
     menuWindows_ = std::make_unique<MenuWindows>(

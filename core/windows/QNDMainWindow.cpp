@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/controller/GraphWindowSets.h"
 #include "gauges/panel/GaugePanelWidget.h"
 
 QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
@@ -42,6 +44,26 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     window->addSeparator();
     showRules_ = window->addAction(tr("Custom Alerts"));
     showRulesTester_ = window->addAction(tr("Custom Alert Tester"));
+    window->addSeparator();
+    // The graph windows in the window sets' order, and the sets with their tags.
+    QMenu* graphs = window->addMenu(tr("Graphs"));
+    for (const GraphWindowRow& row : graphWindowRows())
+        showGraph_.append(
+            graphs->addAction(QCoreApplication::translate("GraphWindows", row.title)));
+    QMenu* sets = window->addMenu(tr("Window Sets"));
+    for (int tag = 1; tag <= 5; ++tag) {
+        QAction* save = sets->addAction(tr("Save Window Set %1").arg(tag));
+        save->setData(tag);
+        saveWindowSet_.append(save);
+    }
+    sets->addSeparator();
+    for (int tag = 1; tag <= 5; ++tag) {
+        QAction* restore = sets->addAction(tr("Restore Window Set %1").arg(tag));
+        restore->setData(tag);
+        restoreWindowSet_.append(restore);
+    }
+    sets->addSeparator();
+    restoreDefaultWindowSet_ = sets->addAction(tr("Restore Factory Window Set"));
 
     customGraphs_ = menuBar()->addMenu(tr("Custom Graphs"));
     tools_ = menuBar()->addMenu(tr("Tools"));

@@ -40,6 +40,12 @@ public:
     QAction* showStatsAction() const { return showStats_; }
     QAction* showRulesAction() const { return showRules_; }
     QAction* showRulesTesterAction() const { return showRulesTester_; }
+    /// The graph windows' items in the window sets' order.
+    const QList<QAction*>& showGraphActions() const { return showGraph_; }
+    /// The set items; each carries its tag (1-5) as its data.
+    const QList<QAction*>& saveWindowSetActions() const { return saveWindowSet_; }
+    const QList<QAction*>& restoreWindowSetActions() const { return restoreWindowSet_; }
+    QAction* restoreDefaultWindowSetAction() const { return restoreDefaultWindowSet_; }
     QMenu* customGraphsMenu() const { return customGraphs_; }
     QMenu* toolMenu() const { return tools_; }
     QCheckBox* gaugesResetMinMax() const { return resetMinMax_; }
@@ -63,6 +69,10 @@ private:
     QAction* showStats_;
     QAction* showRules_;
     QAction* showRulesTester_;
+    QList<QAction*> showGraph_;
+    QList<QAction*> saveWindowSet_;
+    QList<QAction*> restoreWindowSet_;
+    QAction* restoreDefaultWindowSet_;
     QMenu* customGraphs_;
     QMenu* tools_;
 };

@@ -5,6 +5,7 @@
 #include "core/windows/CommsSetupWindow.h"
 #include "core/windows/ControllerAlertBox.h"
 #include "core/windows/GaugePanelWindow.h"
+#include "core/windows/GraphWindows.h"
 #include "core/windows/HistoryProgressWindow.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
@@ -73,6 +74,12 @@ std::unique_ptr<StatsWindowView> StandardWindowFactory::makeStatsWindow(
         std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
                                             std::move(requestStatsString)),
         statsWindows_);
+}
+
+std::unique_ptr<GraphWindowsView> StandardWindowFactory::makeGraphWindows(
+    GraphHost& host, std::function<void(int row)> closedByUser) {
+    return kept<GraphWindowsView>(std::make_unique<GraphWindows>(host, std::move(closedByUser)),
+                                  graphWindows_);
 }
 
 std::unique_ptr<RuleWindowsView> StandardWindowFactory::makeRuleWindows(

@@ -19,6 +19,7 @@ class GaugePanelWindow;
 class HistoryProgressWindow;
 class LogWindow;
 class MainWindowWithMenus;
+class GraphWindows;
 class QuitWindow;
 class RuleWindows;
 class StatisticsWindows;
@@ -38,6 +39,8 @@ public:
         StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
                                                          std::function<void()> confirmed) override;
+    std::unique_ptr<GraphWindowsView> makeGraphWindows(
+        GraphHost& host, std::function<void(int row)> closedByUser) override;
     std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules, AlertHost& host,
                                                      RuleTestSender& sender) override;
     AlertPresenter alertPresenter() override;
@@ -53,6 +56,7 @@ public:
     StatisticsWindows* statsWindows() const { return statsWindows_; }
     CommsSetupWindow* commsSetupWindow() const { return commsSetupWindow_; }
     RuleWindows* ruleWindows() const { return ruleWindows_; }
+    GraphWindows* graphWindows() const { return graphWindows_; }
 
 private:
     LogWindow* logWindow_ = nullptr;
@@ -65,4 +69,5 @@ private:
     StatisticsWindows* statsWindows_ = nullptr;
     CommsSetupWindow* commsSetupWindow_ = nullptr;
     RuleWindows* ruleWindows_ = nullptr;
+    GraphWindows* graphWindows_ = nullptr;
 };

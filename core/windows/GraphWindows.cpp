@@ -1,0 +1,79 @@
+#include "core/windows/GraphWindows.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "gauges/graphs/GraphWidget.h"
+#include "gauges/graphs/QNDGraph.h"
+
+namespace {
+
+/// A graph window whose close button hides it and says so.
+class GraphWindow final : public QWidget {
+public:
+    explicit GraphWindow(std::function<void()> closed) : closed_(std::move(closed)) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        hide();
+        if (closed_) closed_();
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+}  // namespace
+
+GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedByUser) {
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        const size_t i = size_t(row);
+        graphs_[i] = std::make_unique<QNDGraph>(host);
+        windows_[i] = std::make_unique<GraphWindow>([closedByUser, row] {
+            if (closedByUser) closedByUser(row);
+        });
+        QWidget& w = *windows_[i];
+        w.setWindowTitle(QCoreApplication::translate("GraphWindows", graphWindowRows()[i].title));
+        auto* layout = new QVBoxLayout(&w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        views_[i] = new GraphWidget(*graphs_[i], &w);
+        layout->addWidget(views_[i]);
+        w.resize(600, 240);
+    }
+}
+
+GraphWindows::~GraphWindows() = default;
+
+void GraphWindows::showGraph(int row, DataTypeCode code) {
+    const size_t i = size_t(row);
+    graphs_[i]->initWithController(code, -1);
+    windows_[i]->show();
+    windows_[i]->raise();
+    windows_[i]->activateWindow();
+    views_[i]->forceRedraw();
+}
+
+void GraphWindows::hideGraph(int row) {
+    windows_[size_t(row)]->hide();
+}
+
+bool GraphWindows::isShown(int row) const {
+    return windows_[size_t(row)]->isVisible();
+}
+
+QString GraphWindows::savedFrame(int row) const {
+    return QString::fromLatin1(windows_[size_t(row)]->saveGeometry().toBase64());
+}
+
+void GraphWindows::setFrame(int row, const QString& frame) {
+    if (frame.isEmpty()) return;
+    windows_[size_t(row)]->restoreGeometry(QByteArray::fromBase64(frame.toLatin1()));
+}
+
+void GraphWindows::redrawAll() {
+    for (int row = 0; row < kGraphWindowCount; ++row)
+        if (windows_[size_t(row)]->isVisible()) views_[size_t(row)]->forceRedraw();
+}
