@@ -1,10 +1,9 @@
 #include "alerts/custom/AlertMailTags.h"
 
 #include <QLocale>
-#include <cmath>
-#include <ctime>
 
 #include "alerts/AlertServices.h"
+#include "alerts/fixed/AlertText.h"
 #include "platform/CFormat.h"
 
 namespace {
@@ -30,12 +29,7 @@ AlertMailUnits AlertMailUnits::fromHost(AlertHost& host) {
 }
 
 QString alertMailSendTime(double time_s) {
-    const auto t = static_cast<std::time_t>(std::floor(time_s));
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buffer[128];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%H:%M:%S %d-%b-%y", &local);
-    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
+    return alerttext::localTime(time_s, "%H:%M:%S %d-%b-%y");
 }
 
 QString formatAlertNumber(double value, int precision) {

@@ -4,8 +4,6 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <climits>
-#include <cmath>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "alerts/AlertServices.h"
 #include "alerts/SmsSender.h"
 #include "alerts/custom/AlertMailTags.h"
+#include "alerts/fixed/AlertText.h"
 #include "alerts/rules/RuleEvaluation.h"
 #include "alerts/rules/RuleList.h"
 #include "platform/Clock.h"
@@ -23,15 +22,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("customAlert", text);
-}
-
-QString timeOfDay(double time_s) {
-    const auto t = static_cast<std::time_t>(std::floor(time_s));
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buffer[32];
-    const std::size_t n = std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
-    return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(n));
 }
 
 // An action a tick decided on under the lock, run after it is released.
@@ -243,7 +233,8 @@ void customAlert::sendSms(const RuleDictionary& rule, bool clearing) {
                   : tr("Alert from QND.  ***Custom Alert***  %1 alert for %2 triggered! Current "
                        "conditions: %3. Posted at %4."))
             .arg(rule.ruleName, controller.getLocationString(my_location),
-                 controller.get_current_str(my_location), timeOfDay(qnd::Clock::shared().now()));
+                 controller.get_current_str(my_location),
+                 alerttext::localTime(qnd::Clock::shared().now(), "%H:%M:%S"));
     const QString number = qnd::Defaults::standard().get(qnd::setting::SMSTelNumber);
     controller.do_log_entry(
         (clearing ? tr("Sending %1 Alert Clear SMS to %2.") : tr("Sending %1 Alert SMS to %2."))
