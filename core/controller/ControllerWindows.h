@@ -70,6 +70,12 @@ struct MainWindowCommands {
     std::function<void(int tag)> saveWindowSet;
     std::function<void(int tag)> restoreWindowSet;
     std::function<void()> restoreDefaultWindowSet;
+    /// The graph control panel (the layout last chosen), the switch between its two
+    /// layouts, and the floating picture.
+    std::function<void()> showGraphControls;
+    std::function<void()> showVController;
+    std::function<void()> showHController;
+    std::function<void()> showFloater;
     /// The custom-alert rule editor and the rule tester.
     std::function<void()> showRules;
     std::function<void()> showRulesTester;
@@ -117,6 +123,41 @@ public:
     virtual void setFrame(int row, const QString& frame) = 0;
     /// Draws every shown graph afresh.
     virtual void redrawAll() = 0;
+};
+
+/// The two graph control panels, horizontal and vertical, one shown at a time and
+/// kept alike by themselves. They store what their controls stand for and report to
+/// the program through ControlPanelActions; the program tells them what to show.
+class GraphPanelsView {
+public:
+    virtual ~GraphPanelsView() = default;
+    /// Shows that panel, records it open and sets its controls from the settings.
+    virtual void showHControlPanel() = 0;
+    virtual void showVControlPanel() = 0;
+    /// Switches to that layout (records the choice), fading one panel into the other.
+    virtual void showHController() = 0;
+    virtual void showVController() = 0;
+    virtual void changeFwdButtonsStatus(bool enabled) = 0;
+    virtual void changeBackButtonsStatus(bool enabled) = 0;
+    /// Both date fields show `dateText`; the titles say the present or the past.
+    virtual void showScrolledDate(const QString& dateText, bool historical) = 0;
+    /// A date handed over from elsewhere (the journal): shown in both date fields
+    /// and, when it reads as a date, gone to.
+    virtual void viewDate(const QString& text) = 0;
+    virtual void setStatusText(const QString& text) = 0;
+    /// Both panels' graph keys draw afresh.
+    virtual void forceKeyRedraw() = 0;
+    /// Both frames stored (at quit).
+    virtual void saveFrames() = 0;
+};
+
+/// The floating conditions picture.
+class FloaterWindowView {
+public:
+    virtual ~FloaterWindowView() = default;
+    /// Shows the window, brings it to the front and draws it afresh.
+    virtual void showFloater() = 0;
+    virtual void forceRedraw() = 0;
 };
 
 /// The custom-alert rule editor and the rule tester, made once and kept.

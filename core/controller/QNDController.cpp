@@ -16,11 +16,13 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/ControllerAlertHost.h"
+#include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
+#include "core/controller/GraphScrolling.h"
 #include "core/controller/GraphWindowSets.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/ThreadSupervision.h"
@@ -36,6 +38,7 @@
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/tools/locationLookup.h"
+#include "gauges/extras/Aux_UI.h"
 #include "gauges/graphs/WebGraphView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -164,6 +167,7 @@ QNDController::~QNDController() {
     // The gauge panels' animation reads the stores on its own thread: it stops
     // before they go.
     quitConnection_.reset();
+    forgetDisplays();
     mainWindow_.reset();
     realTime_.setPanels(nullptr, nullptr);
     screenGauges_.reset();
@@ -226,6 +230,10 @@ void QNDController::makeWindows() {
         commands.showGauges = [this] { launchCC(); };
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
+        commands.showGraphControls = [this] { showGraphControls(); };
+        commands.showVController = [this] { showVController(); };
+        commands.showHController = [this] { showHController(); };
+        commands.showFloater = [this] { showFloater(); };
         commands.showGraph = [this](int row) { showGraph(row); };
         commands.saveWindowSet = [this](int tag) { saveWindowPositions(tag); };
         commands.restoreWindowSet = [this](int tag) { restoreWindowPositions(tag); };

@@ -99,6 +99,12 @@ class ToolManagerDataLookup;
 class UploadStatusDisplay;
 class WindowFactory;
 class WorkerChain;
+class GraphScrolling;
+class ControllerKeyHost;
+class ControllerExtrasHost;
+class GraphPanelsView;
+class FloaterWindowView;
+class DockIconSink;
 class customAlert;
 class locationLookup;
 
@@ -246,6 +252,25 @@ public:
     void saveWindowPositions(int tag);
     void restoreWindowPositions(int tag);
     void restoreDefaultWindowPositions();
+    /// Main thread: the graph control panels. Showing one records it open and sets its
+    /// controls; the switches fade from one layout to the other and record the choice.
+    void showHControlPanel();
+    void showVControlPanel();
+    void showHController();
+    void showVController();
+    /// The panel of the layout last chosen.
+    void showGraphControls();
+    /// Main thread: the floating picture, shown and recorded open.
+    void showFloater();
+    /// Main thread: the panels' date fields and titles show the scroll position.
+    void updateDateOfLastSample();
+    /// Main thread: the panels' graph keys draw afresh.
+    void forceKeyRedraw();
+    /// Main thread: a date from elsewhere (the journal's): the graphs go there when it
+    /// reads as a date.
+    void viewDate(const QString& text);
+    /// The minutes before the newest minute that the on-screen graphs end at; any thread.
+    unsigned getScrollIndex() const;
 
     // ---- The alerts (QNDControllerAlerts.cpp); main thread ----
 
@@ -397,7 +422,7 @@ public:
     void update_weather() override;
     void weather_is_ready() override;
     void timedReleaseNotes() override {}
-    void update_dock_icon() override {}
+    void update_dock_icon() override;
     void testFTP() override {}
     void animationUpdate() override {}
     void timedIncrementLocationLookupIndicator() override {}
@@ -421,8 +446,13 @@ private:
     void makeGraphs();
     /// The graph windows, with the windows.
     void makeGraphWindows();
-    /// At the end of start-up: the windows recorded open, and the first start's sets.
+    /// At start-up: the graph windows recorded open, and the floating picture.
     void reopenGraphWindows();
+    /// At the end of start-up: the control panel recorded open, its date, and the
+    /// first start's window sets.
+    void reopenGraphControls();
+    /// Before the controller goes: the shared tray drawer lets go of it.
+    void forgetDisplays();
     /// What the alerts and the mail service ask of the program.
     std::unique_ptr<ControllerAlertHost> makeAlertHost();
     /// The alerts and their windows, once the data folder is settled.
@@ -519,6 +549,14 @@ private:
     std::unique_ptr<GraphWindowsView> graphWindows_;
     std::unique_ptr<GraphWindowFrames> graphFrames_;
     std::unique_ptr<GraphWindowSets> graphSets_;
+    // The scroll position and the panels; the keys', the floater's and the tray's
+    // view of the program; and those displays.
+    std::unique_ptr<GraphScrolling> graphScrolling_;
+    std::unique_ptr<ControllerKeyHost> keyHost_;
+    std::unique_ptr<ControllerExtrasHost> extrasHost_;
+    std::unique_ptr<GraphPanelsView> graphPanels_;
+    std::unique_ptr<FloaterWindowView> floater_;
+    std::unique_ptr<DockIconSink> dockSink_;
 
     // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;

@@ -16,6 +16,7 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
+#include "gauges/extras/Aux_UI.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
@@ -63,6 +64,9 @@ void QNDController::applicationShouldTerminate() {
     pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
                                                                             : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
+    // The program's own icon comes back, and the panels' frames are kept.
+    Aux_UI::sharedInstance().reset_dock_icon();
+    if (graphPanels_) graphPanels_->saveFrames();
     // A daily or test mail in transit gets a moment to finish; none starts after.
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // So that the relauncher does not start the program again.

@@ -103,15 +103,16 @@ void QNDController::handleGaugesResetMinMax(bool checked) {
 void QNDController::setStatusBarText(const QString& text) {
     mainThread_.run([this, text] {
         if (mainWindow_) mainWindow_->setStatusText(text);
+        if (graphPanels_) graphPanels_->setStatusText(text);
         timeBase_.setupStatusBarUpdateTimer();
     });
 }
 
 void QNDController::showBuildText() {
-    if (mainWindow_) {
-        mainWindow_->setStatusText(
-            tr("Quillmoor Nimbus Desk V%1 Build %2").arg(kVersion, 0, 'f', 2).arg(kBuild));
-    }
+    const QString text =
+        tr("Quillmoor Nimbus Desk V%1 Build %2").arg(kVersion, 0, 'f', 2).arg(kBuild);
+    if (mainWindow_) mainWindow_->setStatusText(text);
+    if (graphPanels_) graphPanels_->setStatusText(text);
 }
 
 void QNDController::setWideWindow() {

@@ -260,9 +260,12 @@ MinMaxStruct QNDController::minMaxToday(bool converted) {
 }
 
 void QNDController::force_redraw(int flag) {
+    updateDateOfLastSample();
+    forceKeyRedraw();
+    if (floater_) floater_->forceRedraw();
+    if (graphWindows_) graphWindows_->redrawAll();
     if (screenGauges_) screenGauges_->forceRedraw();
     if (webGauges_) webGauges_->forceRedraw();
-    if (graphWindows_) graphWindows_->redrawAll();
     // A full redraw also brings the statistics text up to date.
     if (flag) updateStats();
 }

@@ -4,6 +4,7 @@
 
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationCommsFailure.h"
+#include "gauges/extras/Aux_UI.h"
 
 std::unique_ptr<LogWindowView> WindowFactory::makeLogWindow() {
     return nullptr;
@@ -41,6 +42,19 @@ std::unique_ptr<StatsWindowView> WindowFactory::makeStatsWindow(StatsManager&, S
 
 std::unique_ptr<GraphWindowsView> WindowFactory::makeGraphWindows(GraphHost&,
                                                                   std::function<void(int)>) {
+    return nullptr;
+}
+
+std::unique_ptr<GraphPanelsView> WindowFactory::makeGraphPanels(ControlPanelActions&, KeyHost&,
+                                                                qnd::Clock&) {
+    return nullptr;
+}
+
+std::unique_ptr<FloaterWindowView> WindowFactory::makeFloater(ExtrasHost&, qnd::Clock&) {
+    return nullptr;
+}
+
+std::unique_ptr<DockIconSink> WindowFactory::makeDockIconSink(std::function<void(const QString&)>) {
     return nullptr;
 }
 

@@ -18,6 +18,10 @@
 #include "core/runtime/ControllerAlerts.h"
 
 class AlertHost;
+class ControlPanelActions;
+class DockIconSink;
+class ExtrasHost;
+class KeyHost;
 class CommsFailureWindow;
 class GraphHost;
 class RuleTestSender;
@@ -26,6 +30,10 @@ class StationPlugInManager;
 class StatsHost;
 class StatsManager;
 class TovrinRulesController;
+
+namespace qnd {
+class Clock;
+}
 
 class WindowFactory {
 public:
@@ -56,6 +64,14 @@ public:
     /// user closes one (with its row).
     virtual std::unique_ptr<GraphWindowsView> makeGraphWindows(
         GraphHost& host, std::function<void(int row)> closedByUser);
+    /// The two graph control panels: they report to `actions`, their keys read `keys`,
+    /// and their switch fades by `clock`.
+    virtual std::unique_ptr<GraphPanelsView> makeGraphPanels(ControlPanelActions& actions,
+                                                             KeyHost& keys, qnd::Clock& clock);
+    /// The floating conditions picture over `host`; its night pictures follow `clock`.
+    virtual std::unique_ptr<FloaterWindowView> makeFloater(ExtrasHost& host, qnd::Clock& clock);
+    /// Where the tray readings show; `log` gets the one line that says where.
+    virtual std::unique_ptr<DockIconSink> makeDockIconSink(std::function<void(const QString&)> log);
     /// The rule editor and tester over the rule store; `sender` sends the tester's
     /// test mail.
     virtual std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules,

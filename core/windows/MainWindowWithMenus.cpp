@@ -30,6 +30,14 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showGauges); });
     QObject::connect(w->showStatsAction(), &QAction::triggered, w,
                      [this] { call(commands_.showStats); });
+    QObject::connect(w->showGraphControlsAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showGraphControls); });
+    QObject::connect(w->showVControllerAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showVController); });
+    QObject::connect(w->showHControllerAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showHController); });
+    QObject::connect(w->showFloaterAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showFloater); });
     QObject::connect(w->showRulesAction(), &QAction::triggered, w,
                      [this] { call(commands_.showRules); });
     QObject::connect(w->showRulesTesterAction(), &QAction::triggered, w,

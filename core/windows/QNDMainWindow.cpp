@@ -50,6 +50,10 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     for (const GraphWindowRow& row : graphWindowRows())
         showGraph_.append(
             graphs->addAction(QCoreApplication::translate("GraphWindows", row.title)));
+    showGraphControls_ = window->addAction(tr("Graph Controls"));
+    showVController_ = window->addAction(tr("Vertical Graph Controls"));
+    showHController_ = window->addAction(tr("Horizontal Graph Controls"));
+    showFloater_ = window->addAction(tr("Floating Picture"));
     QMenu* sets = window->addMenu(tr("Window Sets"));
     for (int tag = 1; tag <= 5; ++tag) {
         QAction* save = sets->addAction(tr("Save Window Set %1").arg(tag));

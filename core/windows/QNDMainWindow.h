@@ -38,6 +38,10 @@ public:
     QAction* showLogAction() const { return showLog_; }
     QAction* showGaugesAction() const { return showGauges_; }
     QAction* showStatsAction() const { return showStats_; }
+    QAction* showGraphControlsAction() const { return showGraphControls_; }
+    QAction* showVControllerAction() const { return showVController_; }
+    QAction* showHControllerAction() const { return showHController_; }
+    QAction* showFloaterAction() const { return showFloater_; }
     QAction* showRulesAction() const { return showRules_; }
     QAction* showRulesTesterAction() const { return showRulesTester_; }
     /// The graph windows' items in the window sets' order.
@@ -67,6 +71,10 @@ private:
     QAction* showLog_;
     QAction* showGauges_;
     QAction* showStats_;
+    QAction* showGraphControls_;
+    QAction* showVController_;
+    QAction* showHController_;
+    QAction* showFloater_;
     QAction* showRules_;
     QAction* showRulesTester_;
     QList<QAction*> showGraph_;

@@ -4,7 +4,9 @@
 #include "core/windows/CommsFailureWindowWidget.h"
 #include "core/windows/CommsSetupWindow.h"
 #include "core/windows/ControllerAlertBox.h"
+#include "core/windows/FloaterWindowHolder.h"
 #include "core/windows/GaugePanelWindow.h"
+#include "core/windows/GraphPanelWindows.h"
 #include "core/windows/GraphWindows.h"
 #include "core/windows/HistoryProgressWindow.h"
 #include "core/windows/LogWindow.h"
@@ -12,6 +14,7 @@
 #include "core/windows/QuitWindow.h"
 #include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
+#include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
 
 namespace {
@@ -80,6 +83,24 @@ std::unique_ptr<GraphWindowsView> StandardWindowFactory::makeGraphWindows(
     GraphHost& host, std::function<void(int row)> closedByUser) {
     return kept<GraphWindowsView>(std::make_unique<GraphWindows>(host, std::move(closedByUser)),
                                   graphWindows_);
+}
+
+std::unique_ptr<GraphPanelsView> StandardWindowFactory::makeGraphPanels(
+    ControlPanelActions& actions, KeyHost& keys, qnd::Clock& clock) {
+    return kept<GraphPanelsView>(
+        std::make_unique<GraphPanelWindows>(actions, keys, qnd::Defaults::standard(), clock),
+        graphPanels_);
+}
+
+std::unique_ptr<FloaterWindowView> StandardWindowFactory::makeFloater(ExtrasHost& host,
+                                                                      qnd::Clock& clock) {
+    return kept<FloaterWindowView>(
+        std::make_unique<FloaterWindowHolder>(host, qnd::Defaults::standard(), clock), floater_);
+}
+
+std::unique_ptr<DockIconSink> StandardWindowFactory::makeDockIconSink(
+    std::function<void(const QString&)> log) {
+    return std::make_unique<DockIconDisplay>(std::move(log));
 }
 
 std::unique_ptr<RuleWindowsView> StandardWindowFactory::makeRuleWindows(

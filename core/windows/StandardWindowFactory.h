@@ -19,6 +19,8 @@ class GaugePanelWindow;
 class HistoryProgressWindow;
 class LogWindow;
 class MainWindowWithMenus;
+class FloaterWindowHolder;
+class GraphPanelWindows;
 class GraphWindows;
 class QuitWindow;
 class RuleWindows;
@@ -41,6 +43,11 @@ public:
                                                          std::function<void()> confirmed) override;
     std::unique_ptr<GraphWindowsView> makeGraphWindows(
         GraphHost& host, std::function<void(int row)> closedByUser) override;
+    std::unique_ptr<GraphPanelsView> makeGraphPanels(ControlPanelActions& actions, KeyHost& keys,
+                                                     qnd::Clock& clock) override;
+    std::unique_ptr<FloaterWindowView> makeFloater(ExtrasHost& host, qnd::Clock& clock) override;
+    std::unique_ptr<DockIconSink> makeDockIconSink(
+        std::function<void(const QString&)> log) override;
     std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules, AlertHost& host,
                                                      RuleTestSender& sender) override;
     AlertPresenter alertPresenter() override;
@@ -57,6 +64,8 @@ public:
     CommsSetupWindow* commsSetupWindow() const { return commsSetupWindow_; }
     RuleWindows* ruleWindows() const { return ruleWindows_; }
     GraphWindows* graphWindows() const { return graphWindows_; }
+    GraphPanelWindows* graphPanels() const { return graphPanels_; }
+    FloaterWindowHolder* floater() const { return floater_; }
 
 private:
     LogWindow* logWindow_ = nullptr;
@@ -70,4 +79,6 @@ private:
     CommsSetupWindow* commsSetupWindow_ = nullptr;
     RuleWindows* ruleWindows_ = nullptr;
     GraphWindows* graphWindows_ = nullptr;
+    GraphPanelWindows* graphPanels_ = nullptr;
+    FloaterWindowHolder* floater_ = nullptr;
 };

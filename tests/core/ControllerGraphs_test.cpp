@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "core/controller/GraphWindowSets.h"
 #include "core/controller_fixture.h"
+#include "core/windows/FloaterWindowHolder.h"
+#include "core/windows/GraphPanelWindows.h"
 #include "core/windows/GraphWindows.h"
 #include "core/windows/QNDMainWindow.h"
 #include "gauges/graphs/GraphWidget.h"
+#include "gauges/graphs/control/GraphControl.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "store/QNDDataManager.h"
 
 using namespace controller_test;
 
@@ -46,4 +53,105 @@ TEST_F(GraphWindowsTest, StartUpReopensTheRecordedWindowsAndTheMenuAndCloseRecor
     graphs->window(kTemperatureRow).close();
     EXPECT_FALSE(graphs->isShown(kTemperatureRow));
     EXPECT_FALSE(settings.get(qnd::setting::TempGraphWinOpen));
+}
+
+namespace {
+
+QNDControlPanel* panel(TestWindows& windows, QNDControlPanel::Layout layout) {
+    GraphPanelWindows* panels = windows.graphPanels();
+    return panels ? panels->panels().existing(layout) : nullptr;
+}
+
+bool buttonsEnabled(QNDControlPanel& p, std::initializer_list<int> tags) {
+    bool all = true;
+    for (int tag : tags) all = all && p.scrollButton(tag)->isEnabled();
+    return all;
+}
+
+}  // namespace
+
+TEST_F(GraphWindowsTest, StartUpShowsTheFloaterAndTheRecordedPanelWhoseButtonsScrollTheGraphs) {
+    setting("TempGraphWinOpen", "YES");
+    setting("Location2InUse", "NO");
+    setting("Location3InUse", "NO");
+    ASSERT_TRUE(bootToRunning());
+    qnd::Defaults& settings = qnd::Defaults::standard();
+
+    ASSERT_NE(windows_.floater(), nullptr);
+    EXPECT_TRUE(windows_.floater()->window().isVisible());
+    EXPECT_TRUE(settings.get(qnd::setting::floaterWinOpen));
+
+    // A fresh home's panel is the vertical one, at the present.
+    QNDControlPanel* v = panel(windows_, QNDControlPanel::Layout::Vertical);
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    QNDControlPanel* h = panel(windows_, QNDControlPanel::Layout::Horizontal);
+    EXPECT_TRUE(!h || !h->isVisible());
+    EXPECT_EQ(v->currHistText()->text(), QStringLiteral("Current Conditions"));
+
+    // The oldest stored minute, and back.
+    QNDDataManager* station = controller().get_QNDdatamanager(0);
+    ASSERT_NE(station, nullptr);
+    const int oldest = station->getOldestIndex();
+    ASSERT_GT(oldest, 0);
+    const QImage present = windows_.graphWindows()->view(kTemperatureRow).image();
+    v->scrollButton(GraphControl::Oldest)->click();
+    EXPECT_EQ(controller().getScrollIndex(), static_cast<unsigned>(oldest));
+    EXPECT_EQ(v->currHistText()->text(), QStringLiteral("Historical Conditions"));
+    EXPECT_FALSE(buttonsEnabled(*v, {1, 2, 3}));
+    EXPECT_TRUE(buttonsEnabled(*v, {4, 5, 6}));
+    EXPECT_NE(windows_.graphWindows()->view(kTemperatureRow).image(), present);
+    v->scrollButton(GraphControl::Newest)->click();
+    EXPECT_EQ(controller().getScrollIndex(), 0u);
+    EXPECT_EQ(v->currHistText()->text(), QStringLiteral("Current Conditions"));
+}
+
+TEST_F(GraphWindowsTest, ADateFromTheJournalScrollsOnlyWhenItReadsAsADate) {
+    ASSERT_TRUE(bootToRunning());
+    QNDControlPanel* v = panel(windows_, QNDControlPanel::Layout::Vertical);
+    ASSERT_NE(v, nullptr);
+
+    controller().viewDate(QStringLiteral("yesterday"));
+    const unsigned yesterday = controller().getScrollIndex();
+    EXPECT_NEAR(yesterday, 1440u, 2u);
+    EXPECT_TRUE(buttonsEnabled(*v, {4, 5, 6}));
+
+    controller().viewDate(QStringLiteral("the day the rain came"));
+    EXPECT_EQ(controller().getScrollIndex(), yesterday);
+    EXPECT_FALSE(v->buildText()->text().isEmpty());
+    EXPECT_EQ(v->dateStringOutlet()->text(), QStringLiteral("the day the rain came"));
+}
+
+TEST_F(GraphWindowsTest, TheMenuSwitchesTheLayoutsWithAFadeThatEndsOpaque) {
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(mainWindow(), nullptr);
+    QNDControlPanel* v = panel(windows_, QNDControlPanel::Layout::Vertical);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(v->isVisible());
+
+    mainWindow()->showHControllerAction()->trigger();
+    QNDControlPanel* h = panel(windows_, QNDControlPanel::Layout::Horizontal);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::VControlPanel));
+    clock_.advance(1.0);
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_DOUBLE_EQ(h->windowOpacity(), 1.0);
+
+    // Closed by the user, the panel comes back from the menu in the layout chosen.
+    h->close();
+    EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::controllerWinOpen));
+    mainWindow()->showGraphControlsAction()->trigger();
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_TRUE(qnd::Defaults::standard().get(qnd::setting::controllerWinOpen));
+}
+
+TEST_F(GraphWindowsTest, TheTrayTimerDrawsTheReadingsAndSaysOnceWhereTheyShow) {
+    ASSERT_TRUE(bootToRunning());
+    const QString tray = QStringLiteral("The readings show in the system tray.");
+    const QString icon =
+        QStringLiteral("No system tray: the readings show as the program's window icon.");
+    clock_.advance(5.0);
+    clock_.advance(5.0);
+    EXPECT_EQ(count(tray) + count(icon), 1);
 }
