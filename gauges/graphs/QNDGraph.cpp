@@ -13,6 +13,7 @@
 
 #include "gauges/graphs/GraphPlot.h"
 #include "gauges/graphs/GraphTexts.h"
+#include "gauges/graphs/LineRaster.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
 #include "store/LocaleFormat.h"
@@ -48,6 +49,275 @@ bool isCodeWithLocationRange(DataTypeCode code) {
            code == DataType::SolarRadiation || code == DataType::UVIndex;
 }
 
+/// The strokes of one line, each drawn as one path in one style.
+struct StrokeGroup {
+    std::vector<std::vector<QPointF>> polylines;
+    bool dotted = false;
+    bool missingColour = false;
+};
+
+/// Pieces cut only for length join again: the pixels cannot tell, and one path
+/// reduced to the device columns draws a long line in a fraction of the time.
+/// Pieces that do not continue one another (a gust's dashes) stay apart.
+std::vector<StrokeGroup> joinPieces(const std::vector<graphplot::PlotStroke>& strokes) {
+    std::vector<StrokeGroup> groups;
+    size_t i = 0;
+    while (i < strokes.size()) {
+        const graphplot::PlotStroke& style = strokes[i];
+        StrokeGroup group{style.polylines, style.dotted, style.missingColour};
+        std::vector<std::vector<QPointF>>& polylines = group.polylines;
+        size_t j = i + 1;
+        while (j < strokes.size() && strokes[j].dotted == style.dotted &&
+               strokes[j].missingColour == style.missingColour && !strokes[j].polylines.empty() &&
+               !polylines.empty() && !polylines.back().empty() &&
+               strokes[j].polylines.front().front() == polylines.back().back()) {
+            const auto& next = strokes[j].polylines;
+            polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
+                                    next.front().end());
+            polylines.insert(polylines.end(), next.begin() + 1, next.end());
+            ++j;
+        }
+        groups.push_back(std::move(group));
+        i = j;
+    }
+    return groups;
+}
+
+/// Dotted runs, and the gusts' dashes (many short pieces of one stroke, whose
+/// overlaps a painter shades in its own way), are left to the painter.
+bool paintedByPainter(const StrokeGroup& group) {
+    if (group.dotted) return true;
+    int pieces = 0;
+    for (const std::vector<QPointF>& polyline : group.polylines) {
+        if (polyline.size() >= 2 && ++pieces > 1) return true;
+    }
+    return false;
+}
+
+bool finitePoint(QPointF p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+/// The part of `image` (pixels) whose alpha is not 0; empty when it is all clear.
+QRect opaquePart(const QImage& image) {
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+/// A one-dimensional Gaussian of standard deviation `sigma`, normalised.
+std::vector<float> gaussian(double sigma) {
+    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
+    std::vector<float> k(static_cast<size_t>(2 * radius + 1));
+    double sum = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        const double w = std::exp(-(i * i) / (2.0 * sigma * sigma));
+        k[static_cast<size_t>(i + radius)] = static_cast<float>(w);
+        sum += w;
+    }
+    for (float& w : k) w = static_cast<float>(w / sum);
+    return k;
+}
+
+/// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
+/// and tinted with `colour`. A graph line lights few of the pixels, so each lit one
+/// spreads its share to its neighbours instead of every pixel gathering from all of
+/// its own.
+QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
+    const int w = area.width();
+    const int h = area.height();
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    thread_local std::vector<float> across;
+    thread_local std::vector<float> down;
+    across.assign(n, 0.0f);
+    down.assign(n, 0.0f);
+    const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
+    const int r = static_cast<int>(k.size() / 2);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line =
+            reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
+        float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            const int a = qAlpha(line[x]);
+            if (a == 0) continue;
+            const float v = static_cast<float>(a) / 255.0f;
+            const int from = std::max(-r, -x);
+            const int to = std::min(r, w - 1 - x);
+            for (int i = from; i <= to; ++i) out[x + i] += v * k[static_cast<size_t>(i + r)];
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        const float* in = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const int from = std::max(-r, -y);
+        const int to = std::min(r, h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const float v = in[x];
+            if (v == 0.0f) continue;
+            float* out = down.data() + static_cast<size_t>(x);
+            for (int i = from; i <= to; ++i)
+                out[static_cast<size_t>(y + i) * static_cast<size_t>(w)] +=
+                    v * k[static_cast<size_t>(i + r)];
+        }
+    }
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(layer.devicePixelRatio());
+    const float ca = colour.alphaF();
+    const float cr = colour.redF();
+    const float cg = colour.greenF();
+    const float cb = colour.blueF();
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const float* in = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
+            line[x] = alpha == 0.0f
+                          ? 0u
+                          : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
+                                  qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+        }
+    }
+    return out;
+}
+
+/// The solid lines of one quantity drawn on an image: their coverage worked out
+/// here (LineRaster.h) into a layer of their own, which casts the drop shadow and is
+/// laid over the graph as a shadow layer of the canvas would be. Groups add up as
+/// separate strokes of one colour would.
+void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF& bounds, double dpr,
+                      const GraphSettings& s, const std::vector<StrokeGroup>& groups,
+                      const QColor& line, const QColor& missing, const DropShadow& shadow) {
+    const QPointF corner1 = canvas.toDevice(bounds.topLeft());
+    const QPointF corner2 = canvas.toDevice(bounds.bottomRight());
+    if (!finitePoint(corner1) || !finitePoint(corner2)) return;
+    const QPaintDevice* device = target.device();
+    const QRect deviceRect(0, 0, static_cast<int>(device->width() / dpr),
+                           static_cast<int>(device->height() / dpr));
+    const QRect rect = QRectF(corner1, corner2).normalized().toAlignedRect() & deviceRect;
+    if (rect.isEmpty()) return;
+    const QSize pixels = (QSizeF(rect.size()) * dpr).toSize();
+    const int width = pixels.width();
+
+    // Panel points to layer pixels.
+    const QPointF origin = canvas.toDevice(QPointF(0.0, 0.0));
+    const QPointF ex = canvas.toDevice(QPointF(1.0, 0.0)) - origin;
+    const QPointF ey = canvas.toDevice(QPointF(0.0, 1.0)) - origin;
+    const QPointF shift = origin - QPointF(rect.topLeft());
+    const auto toLayer = [&](QPointF p) { return (shift + p.x() * ex + p.y() * ey) * dpr; };
+
+    // Alpha of the line's colour per layer pixel, as strokes laid one over another.
+    thread_local std::vector<float> alpha;
+    thread_local graphraster::LineCoverage mask;
+    thread_local std::vector<QPointF> points;
+    alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
+    mask.reset(width, pixels.height());
+    const float lineAlpha = static_cast<float>(line.alphaF());
+    QRect drawn;
+    bool painted = false;
+    for (const StrokeGroup& group : groups) {
+        if (paintedByPainter(group)) {
+            painted = true;
+            continue;
+        }
+        for (const std::vector<QPointF>& polyline : group.polylines) {
+            if (polyline.size() < 2) continue;
+            // A point that is no number is left out, as a painter's path leaves it.
+            points.clear();
+            for (const QPointF& p : graphplot::reduceToColumns(polyline, dpr)) {
+                if (finitePoint(p)) points.push_back(toLayer(p));
+            }
+            mask.strokePolyline(points.data(), points.size(), s.lineWidth * dpr);
+        }
+        drawn |= mask.take([&](int x, int y, float c) {
+            float& a =
+                alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            a += lineAlpha * c * (1.0f - a);
+        });
+    }
+
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    if (!drawn.isEmpty()) {
+        const float cr = static_cast<float>(line.redF()) * 255.0f;
+        const float cg = static_cast<float>(line.greenF()) * 255.0f;
+        const float cb = static_cast<float>(line.blueF()) * 255.0f;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            QRgb* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
+            const float* in = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                const float a = in[x];
+                if (a <= 0.0f) continue;
+                out[x] =
+                    qRgba(static_cast<int>(cr * a + 0.5f), static_cast<int>(cg * a + 0.5f),
+                          static_cast<int>(cb * a + 0.5f), static_cast<int>(255.0f * a + 0.5f));
+            }
+        }
+    }
+    if (painted) {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setTransform(QTransform(ex.x(), ex.y(), ey.x(), ey.y(), shift.x(), shift.y()));
+        for (const StrokeGroup& group : groups) {
+            if (!paintedByPainter(group)) continue;
+            QPainterPath path;
+            for (const std::vector<QPointF>& polyline : group.polylines) {
+                if (polyline.size() < 2) continue;
+                const std::vector<QPointF> reduced = graphplot::reduceToColumns(polyline, dpr);
+                path.moveTo(reduced.front());
+                for (size_t k = 1; k < reduced.size(); ++k) path.lineTo(reduced[k]);
+            }
+            const QColor colour = group.missingColour ? missing : line;
+            if (group.dotted) {
+                p.strokePath(path, dashedPen(colour, s.lineWidth, {1.0, 2.0}));
+            } else {
+                QPen pen(colour, s.lineWidth);
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                p.strokePath(path, pen);
+            }
+        }
+        p.end();
+        drawn = opaquePart(layer);
+    }
+    if (drawn.isEmpty()) return;
+
+    target.save();
+    target.resetTransform();
+    target.setClipRect(rect);
+    if (s.shadows) {
+        // A blur radius of r points spreads like a Gaussian of r / 2 points.
+        const double sigma = shadow.blurRadius / 2.0 * dpr;
+        const int reach = sigma > 0.0 ? std::max(1, static_cast<int>(std::ceil(3.0 * sigma))) : 0;
+        const QRect area =
+            drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer.size());
+        const QImage shade = shadowOf(layer, area, sigma, shadow.colour);
+        const QPointF offset(shadow.offset.x(), -shadow.offset.y());
+        target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset, shade);
+    }
+    const QPointF drawnAt = QPointF(rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;
+    target.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer, drawn);
+    target.restore();
+}
+
 }  // namespace
 
 /// Everything one drawing keeps to itself.
@@ -66,6 +336,7 @@ struct QNDGraph::Drawing {
     int current = 0;  ///< the location whose units the key reads
     double pixelRatio = 1.0;
     std::optional<double> scrolledDate;
+    QPainter* painter = nullptr;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
     std::vector<double> midnights;
 };
@@ -117,6 +388,7 @@ QByteArray QNDGraph::getAsJPEG(QSize size) {
 void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
     GaugeCanvas canvas(painter, bounds);
     Drawing d(canvas, bounds);
+    d.painter = &painter;
     d.settings = host_.settings();
     d.web = webGraph_ >= 0;
     d.webLocation = webGraph_;
@@ -252,43 +524,32 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
 
     DropShadow shadow = GaugeLook::dropShadow();
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
+    const std::vector<StrokeGroup> groups = joinPieces(strokes);
+    const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
+    if (device && device->devType() == QInternal::Image) {
+        drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,
+                         shadow);
+        return;
+    }
     if (s.shadows) d.canvas.beginShadow(d.bounds, shadow);
-    // Pieces cut only for length join again: the pixels cannot tell, and one path
-    // reduced to the device columns draws a long line in a fraction of the time.
-    size_t i = 0;
-    while (i < strokes.size()) {
-        const graphplot::PlotStroke& style = strokes[i];
-        std::vector<std::vector<QPointF>> polylines = style.polylines;
-        size_t j = i + 1;
-        while (j < strokes.size() && strokes[j].dotted == style.dotted &&
-               strokes[j].missingColour == style.missingColour && !strokes[j].polylines.empty() &&
-               !polylines.empty() && !polylines.back().empty() &&
-               strokes[j].polylines.front().front() == polylines.back().back()) {
-            const auto& next = strokes[j].polylines;
-            polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
-                                    next.front().end());
-            polylines.insert(polylines.end(), next.begin() + 1, next.end());
-            ++j;
-        }
+    for (const StrokeGroup& group : groups) {
         QPainterPath path;
-        for (const std::vector<QPointF>& polyline : polylines) {
+        for (const std::vector<QPointF>& polyline : group.polylines) {
             if (polyline.size() < 2) continue;
             const std::vector<QPointF> points = graphplot::reduceToColumns(polyline, pixelRatio);
             path.moveTo(points.front());
             for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
         }
-        const QColor colour = style.missingColour ? missing : line;
-        if (!path.isEmpty()) {
-            if (style.dotted) {
-                d.canvas.strokePath(path, dashedPen(colour, s.lineWidth, {1.0, 2.0}));
-            } else {
-                QPen pen(colour, s.lineWidth);
-                pen.setCapStyle(Qt::FlatCap);
-                pen.setJoinStyle(Qt::MiterJoin);
-                d.canvas.strokePath(path, pen);
-            }
+        const QColor colour = group.missingColour ? missing : line;
+        if (path.isEmpty()) continue;
+        if (group.dotted) {
+            d.canvas.strokePath(path, dashedPen(colour, s.lineWidth, {1.0, 2.0}));
+        } else {
+            QPen pen(colour, s.lineWidth);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            d.canvas.strokePath(path, pen);
         }
-        i = j;
     }
     if (s.shadows) d.canvas.endShadow();
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The antialiased coverage of a graph's solid lines, worked out without a painter.
+//
+// A general stroker joins every segment into one outline and hands it to a scanline
+// filler whose cost grows with the edges that share a row; a long line of a few
+// thousand short segments took milliseconds that way. A graph line needs less: each
+// segment is a rectangle of the pen's width (flat caps), each bend gets the wedge of
+// a miter join, cut off two pen widths out as a painter cuts it with a pen's
+// default miter limit of 2, and the coverage of a pixel is the exact area those
+// shapes cover in it, overlapping shapes counted once where they cover the pixel
+// whole. The result stays within a few grey levels of what a painter strokes with
+// the same pen, at a fraction of the cost.
+//
+// Coordinates are device pixels, y down. Whatever lies outside the mask is cut off.
+//
+// Thread-safety: a LineCoverage belongs to one drawing at a time.
+
+#include <QPointF>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace graphraster {
+
+class LineCoverage {
+public:
+    /// Starts an empty mask of `width` × `height` pixels.
+    void reset(int width, int height);
+    /// Adds the stroke of a polyline of `penWidth` pixels (fewer than two points: nothing).
+    void strokePolyline(const QPointF* points, size_t count, double penWidth);
+    /// Hands each pixel the strokes since the last take() cover to `visit(x, y, coverage)`
+    /// (coverage above 0, at most 1) and empties the mask for the next strokes. Returns
+    /// the pixels the strokes touched (empty when none).
+    template <typename Visit>
+    QRect take(Visit&& visit);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    void join(QPointF p, QPointF before, QPointF after, double half);
+    void polygon(const QPointF* v, int n);
+    void edge(QPointF a, QPointF b);
+    void clampedEdge(double x0, double y0, double x1, double y1);
+
+    int width_ = 0;
+    int height_ = 0;
+    size_t stride_ = 0;  ///< width + 2: an edge at the right border adds past the last pixel
+    /// Per pixel the signed area the edges leave in it; a row's running sum is the
+    /// coverage. Kept all zero between take()s.
+    std::vector<float> area_;
+    int minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;
+};
+
+template <typename Visit>
+QRect LineCoverage::take(Visit&& visit) {
+    const int left = std::max(minX_, 0);
+    const int right = std::min(maxX_, width_ - 1);
+    QRect touched;
+    if (maxY_ >= minY_ && right >= left) {
+        touched = QRect(QPoint(left, minY_), QPoint(right, maxY_));
+        for (int y = minY_; y <= maxY_; ++y) {
+            float* row = area_.data() + static_cast<size_t>(y) * stride_;
+            float sum = 0.0f;
+            for (int x = left; x <= right; ++x) {
+                sum += row[x];
+                row[x] = 0.0f;
+                const float c = std::min(std::abs(sum), 1.0f);
+                if (c > 0.5f / 255.0f) visit(x, y, c);
+            }
+        }
+    }
+    // Cells past the last pixel only close the rows' sums.
+    if (maxY_ >= minY_ && maxX_ > right) {
+        for (int y = minY_; y <= maxY_; ++y) {
+            float* row = area_.data() + static_cast<size_t>(y) * stride_;
+            std::fill(row + std::max(right + 1, 0), row + stride_, 0.0f);
+        }
+    }
+    minX_ = width_;
+    maxX_ = -1;
+    minY_ = height_;
+    maxY_ = -1;
+    return touched;
+}
+
+}  // namespace graphraster
