@@ -13,8 +13,7 @@ GraphScrolling::GraphScrolling(Collaborators with, qnd::Defaults& defaults)
 int GraphScrolling::getOldestindex() {
     int oldest = 0;
     for (int location = 0; location < 3; ++location) {
-        if (with_.isLocationInUse(location))
-            oldest = std::max(oldest, with_.oldestIndex(location));
+        if (with_.isLocationInUse(location)) oldest = std::max(oldest, with_.oldestIndex(location));
     }
     return oldest;
 }
@@ -35,8 +34,8 @@ QString GraphScrolling::scrolledDateText() const {
     const std::optional<double> date = control_.getScrolledDateFromSampleDate();
     if (!date) return {};
     const bool hours24 = defaults_.get(qnd::setting::timeUnitsMenu) == 1;
-    return qnd::formatDate(*date, hours24 ? QStringLiteral("d MMM y HH:mm")
-                                          : QStringLiteral("d MMM y h:mm a"));
+    return qnd::formatDate(
+        *date, hours24 ? QStringLiteral("d MMM y HH:mm") : QStringLiteral("d MMM y h:mm a"));
 }
 
 void GraphScrolling::updateDateOfLastSample() {

@@ -5,13 +5,12 @@
 // screen shows it.
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <sys/prctl.h>
-
 #include <csignal>
 
 #include "app/qnd2_fixture.h"
@@ -31,10 +30,10 @@ public:
         }
         server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         // The server picks a free display and writes its number to standard output.
-        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                             QStringLiteral("-screen"), QStringLiteral("0"),
-                             QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+        server_.start(
+            xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
         QByteArray out;
         while (!out.contains('\n') && server_.waitForReadyRead(20000)) out += server_.readAll();
         bool ok = false;
@@ -121,8 +120,7 @@ TEST_F(QND2Graphs, TheTemperatureGraphRecordedOpenComesBackAndDrawsTheFirstSampl
     ASSERT_TRUE(pollUntil([&] { return !screen.window(title).isNull(); }, kStartUpLimit_ms))
         << "the temperature graph window did not come back\n"
         << diagnosis();
-    ASSERT_TRUE(pollUntil([&] { return storedLines(home) >= 1; }, kSamplesLimit_ms))
-        << diagnosis();
+    ASSERT_TRUE(pollUntil([&] { return storedLines(home) >= 1; }, kSamplesLimit_ms)) << diagnosis();
     QImage shown;
     ASSERT_TRUE(pollUntil(
         [&] {
@@ -130,8 +128,7 @@ TEST_F(QND2Graphs, TheTemperatureGraphRecordedOpenComesBackAndDrawsTheFirstSampl
             return stationLinePixels(shown) >= 40;
         },
         kSamplesLimit_ms))
-        << "no line in the station location's colour (" << stationLinePixels(shown)
-        << " pixels)\n"
+        << "no line in the station location's colour (" << stationLinePixels(shown) << " pixels)\n"
         << diagnosis();
 }
 
