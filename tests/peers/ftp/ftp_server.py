@@ -58,6 +58,8 @@ def main():
     Handler.masquerade_address = None
     Handler.permit_foreign_addresses = False
     Handler.banner = "test server ready"
+    # A refused login is answered at once: the tests count attempts, not seconds.
+    Handler.auth_failed_timeout = 0.01
     server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
     port = server.socket.getsockname()[1]
 
