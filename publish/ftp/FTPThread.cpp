@@ -142,21 +142,20 @@ double FTPQueueThread::doProcessing() {
 
     int kind = 0;
     qsizetype left = 0;
+    QString second;
     {
         QMutexLocker lock(&mutex_);
         left = myUploadArray.size() - 1;
         if (left >= 0) {
             FTPingPath = myUploadArray.at(0).path;
             kind = myUploadArray.at(0).kind;
-            // Two files travel together only when both are there: a pair whose second
-            // file is missing would fail as a whole, again and again.
-            FTPingPath2.clear();
-            if (left >= 1 && myUploadArray.at(1).kind == kind &&
-                QFileInfo::exists(myUploadArray.at(1).path)) {
-                FTPingPath2 = myUploadArray.at(1).path;
-            }
+            if (left >= 1 && myUploadArray.at(1).kind == kind) second = myUploadArray.at(1).path;
         }
     }
+    // Two files travel together only when both are there: a pair whose second file
+    // is missing would fail as a whole, again and again. (Only this thread removes
+    // requests, so the second is still second after the lock.)
+    FTPingPath2 = !second.isEmpty() && QFileInfo::exists(second) ? second : QString();
     if (left < 0) {
         if (uploading) {
             const auto seconds = static_cast<qint64>(clock_.now() - StartTime);
