@@ -48,9 +48,8 @@ SecretResult writeFTPPassword(int kind, const QString& password, const SecretSto
                        password);
 }
 
-SettingsFTPAccounts::SettingsFTPAccounts(Defaults& settings, FTPPasswordSource& passwords,
-                                         QString webCamServer)
-    : settings_(settings), passwords_(passwords), webCamServer_(std::move(webCamServer)) {}
+SettingsFTPAccounts::SettingsFTPAccounts(Defaults& settings, FTPPasswordSource& passwords)
+    : settings_(settings), passwords_(passwords) {}
 
 FTPAccount SettingsFTPAccounts::account(int kind) {
     FTPAccount account;
@@ -71,7 +70,9 @@ FTPAccount SettingsFTPAccounts::account(int kind) {
         case kWebCamKind:
             account.folder = webFolder();
             account.user = text(settings_, setting::wundergroundCameraID);
-            account.url = webCamServer_;
+            // The weather service names its web cam server; until the user has set
+            // it, the picture is not uploaded (the queue says the URL is blank).
+            account.url = text(settings_, setting::webCamUploadServer);
             break;
         default:
             return account;

@@ -6,7 +6,8 @@
 //                            URL CustomWebFTPURL, the custom-page account's password
 //   kind 2  simple pages     the web folder, FTPUser, FTPURL, the simple-page password
 //   kind 3  web cam picture  the web folder, wundergroundCameraID, the weather
-//                            service's web cam server, the weather-service password
+//                            service's web cam server (webCamUploadServer), the
+//                            weather-service password
 //
 // The passwords live in the Secret Service only (service "Quillmoor Nimbus Desk",
 // one account name each); the preferences store them with writeFTPPassword().
@@ -34,10 +35,7 @@ inline constexpr int kWebCamKind = 3;
 inline constexpr const char* kFTPPasswordService = "Quillmoor Nimbus Desk";
 inline constexpr const char* kCustomPagesPasswordAccount = "QND NewFTP Password";
 inline constexpr const char* kSimplePagesPasswordAccount = "QND FTP Password";
-inline constexpr const char* kWeatherServicePasswordAccount = "QND Wunderground Password";
-
-/// Where the weather service takes web cam pictures.
-inline constexpr const char* kWebCamUploadServer = "ftp://webcam.wunderground.com";
+inline constexpr const char* kWeatherServicePasswordAccount = "QND Weather Service Password";
 
 /// One account as read for one attempt. A value that is missing is empty
 /// (std::nullopt); an empty text is a value.
@@ -83,15 +81,12 @@ SecretResult writeFTPPassword(int kind, const QString& password,
 /// The accounts as the program's settings and the Secret Service hold them.
 class SettingsFTPAccounts final : public FTPAccounts {
 public:
-    /// `webCamServer` is the web cam account's URL (tests point it at loopback).
-    SettingsFTPAccounts(Defaults& settings, FTPPasswordSource& passwords,
-                        QString webCamServer = QString::fromLatin1(kWebCamUploadServer));
+    SettingsFTPAccounts(Defaults& settings, FTPPasswordSource& passwords);
     FTPAccount account(int kind) override;
 
 private:
     Defaults& settings_;
     FTPPasswordSource& passwords_;
-    const QString webCamServer_;
 };
 
 }  // namespace qnd::publish

@@ -605,6 +605,12 @@ TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
     EXPECT_TRUE(simple.passwordProblem.isEmpty()) << "no item is no problem, only blank";
     // The settings file never holds it.
     EXPECT_FALSE(qnd::test::readFile(file).contains(password.toUtf8()));
+
+    // The web cam account has no server until the user names the weather service's.
+    settings.set(qnd::setting::wundergroundCameraID, QStringLiteral("cam"));
+    EXPECT_FALSE(accounts.account(3).url.has_value());
+    settings.set(qnd::setting::webCamUploadServer, QStringLiteral("ftp://127.0.0.1:1"));
+    EXPECT_EQ(accounts.account(3).url, QStringLiteral("ftp://127.0.0.1:1"));
 }
 
 }  // namespace
