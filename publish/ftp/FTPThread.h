@@ -1,0 +1,136 @@
+#pragma once
+// One FTP upload queue: the FTPThread the controller deals upload requests to.
+//
+// Producers hand the controller a file's path and its kind (FTPAccounts.h); the
+// controller adds it to one queue in turn. Each queue keeps at most 120 requests,
+// oldest first. Once a second (the first time 15 s after its thread began) a tick
+// takes the oldest request, and the one after it as well when both go to the same
+// account and both files are there, and uploads them in one curl run
+// (CurlUpload.h). A failed attempt is retried a second later; the fourth failure in
+// a row gives up on that request alone, so one bad account or file never takes the
+// other accounts' files with it. A request whose file is not there is dropped with
+// a line of advice; one of an unknown kind, or whose folder, URL, user name or
+// password is missing, is dropped and the queue pauses 10 seconds. A request
+// refused because the queue was full is reported at the next tick, and the
+// administrator is mailed about it at most once in four hours.
+//
+// Every line goes to the log with the prefix "FTP<n>: " while FTPLog is on. The
+// queue writes the controller's FTP failure flag after every attempt and reports
+// no status of its own to the preferences window.
+//
+// Thread-safety: FTPThreadMethod() and the ticks run on the queue's own thread (the
+// thread this object lives on); a curl run blocks that thread, never another.
+// add() is called on the main thread. The request list, the overflow flag and the
+// time of the last "not available" line are guarded by the queue's mutex, which is
+// never held during an upload, a log line or a mail.
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+#include "publish/UploadWorkers.h"
+#include "publish/worker/WorkerHost.h"
+#include "publish/worker/WorkerSkeleton.h"
+
+namespace qnd {
+class Clock;
+class Defaults;
+}  // namespace qnd
+
+namespace qnd::publish {
+
+class FTPAccounts;
+
+/// What a queue needs of the program beyond every worker's needs.
+class FTPHost : public WorkerHost {
+public:
+    /// The controller's FTP failure flag: true after a failed attempt, false after a
+    /// successful one.
+    virtual void setFTPFail(bool failed) = 0;
+    /// Sends one mail and waits for the outcome (on the queue's thread); true when
+    /// the mail service reports it sent.
+    virtual bool sendEmail(const QString& subject, const QString& content,
+                           const QString& address) = 0;
+};
+
+class FTPQueueThread final : public FTPThread {
+public:
+    static constexpr double kFirstTick_s = 15.0;
+    static constexpr double kTick_s = 1.0;
+    /// The pause after a request that cannot go to any account.
+    static constexpr double kAccountPause_s = 10.0;
+    /// The least time between two overdrive mails, and between two "not available"
+    /// lines.
+    static constexpr double kOverdriveMailGap_s = 14400.0;
+    static constexpr double kUnavailableLineGap_s = 900.0;
+    /// Failed attempts after which a request is given up.
+    static constexpr int kAttempts = 4;
+    /// Ticks without an upload after which the queue is taken as stale.
+    static constexpr int kStaleTicks = 500;
+
+    struct Options {
+        QString curlPath = QStringLiteral("/usr/bin/curl");
+        double firstTick_s = kFirstTick_s;
+    };
+
+    /// Queue `which` (0 to 2). `settings`, `accounts`, `host` and `clock` must outlive it.
+    FTPQueueThread(int which, FTPHost& host, Defaults& settings, FTPAccounts& accounts,
+                   qnd::Clock& clock, Options options);
+    FTPQueueThread(int which, FTPHost& host, Defaults& settings, FTPAccounts& accounts,
+                   qnd::Clock& clock)
+        : FTPQueueThread(which, host, settings, accounts, clock, Options{}) {}
+    ~FTPQueueThread() override;
+
+    void FTPThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    bool add(const QString& path, int kind) override;
+
+    int which() const { return which_thread_am_i; }
+    /// The paths waiting, oldest first (any thread).
+    QStringList queuedPaths() const;
+    /// Seconds until the next tick, or -1 when none is armed.
+    double nextTickIn() const { return skeleton_.pendingCycleIn(); }
+
+private:
+    struct Request {
+        QString path;
+        int kind = 0;
+    };
+
+    /// One tick; answers the seconds to the next one.
+    double doProcessing();
+    void reportOverdrive();
+    /// Drops the first request, and the second as well for a pair.
+    void dropFirst(bool pair);
+    double staleCheck();
+    /// One curl run; true when the file (or both) arrived.
+    bool upload(const QString& url, const QString& user, const QString& password);
+    void log(const QString& text) const { skeleton_.log(text); }
+
+    FTPHost& host_;
+    Defaults& settings_;
+    FTPAccounts& accounts_;
+    qnd::Clock& clock_;
+    const Options options_;
+    const int which_thread_am_i;
+    WorkerSkeleton skeleton_;
+
+    mutable QMutex mutex_;
+    QList<Request> myUploadArray;  // guarded by mutex_
+    bool overdriven = false;       // guarded by mutex_
+    double last_error_time = 0.0;  // guarded by mutex_
+    std::atomic<bool> can_run{true};
+
+    // The queue's thread only.
+    QString FTPingPath;
+    QString FTPingPath2;
+    int error_count = 0;
+    bool uploading = false;
+    double StartTime = 0.0;
+    qint64 total_bytes_sent = 0;
+    int upload_timer = 0;
+    double last_email_time = 0.0;
+};
+
+}  // namespace qnd::publish

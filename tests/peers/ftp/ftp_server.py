@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""An FTP server on loopback for the upload queues' tests.
+
+Listens on 127.0.0.1 at a free port (passive transfers on loopback too), prints
+"PORT <n>" on its standard output once it accepts connections, and keeps what is
+uploaded in the folder given by --root. One account, --user and --password, may
+write there; any other login is refused with 530.
+
+With --hold FILE, every login waits, before it is answered, until FILE exists, so
+that a test can look at the client while it is connected.
+
+Runs with the system's /usr/bin/python3 (pyftpdlib). Ends on SIGTERM or when its
+standard input closes, so a test that dies does not leave it behind.
+"""
+
+import argparse
+import os
+import signal
+import sys
+import threading
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--root", required=True, help="the folder uploads are kept in")
+    p.add_argument("--user", required=True)
+    p.add_argument("--password", required=True)
+    p.add_argument("--hold", help="logins wait until this file exists")
+    return p.parse_args()
+
+
+class HoldingAuthorizer(DummyAuthorizer):
+    hold = None
+
+    def validate_authentication(self, username, password, handler):
+        if self.hold:
+            deadline = time.monotonic() + 120
+            while not os.path.exists(self.hold) and time.monotonic() < deadline:
+                time.sleep(0.02)
+        super().validate_authentication(username, password, handler)
+
+
+def main():
+    args = parse_args()
+    authorizer = HoldingAuthorizer()
+    authorizer.hold = args.hold
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = authorizer
+    Handler.masquerade_address = None
+    Handler.permit_foreign_addresses = False
+    Handler.banner = "test server ready"
+    # A refused login is answered at once: the tests count attempts, not seconds.
+    Handler.auth_failed_timeout = 0.01
+    server = ThreadedFTPServer(("127.0.0.1", 0), Handler)
+    port = server.socket.getsockname()[1]
+
+    def stop(*_):
+        server.close_all()
+        os._exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+
+    def watch_stdin():
+        # The test's end closes our standard input.
+        while sys.stdin.buffer.read1(4096):
+            pass
+        stop()
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    print("PORT %d" % port, flush=True)
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,617 @@
+// The FTP queue against a real FTP server on loopback, ticked by a driven clock:
+// single and paired uploads arrive whole; failing attempts are retried, named and
+// given up alone; the password never shows on a command line; a curl that cannot
+// start is a failed attempt; a pair with a missing file does not fail as a whole;
+// requests without an account, folder or file are dropped with their lines; the
+// overflow's report and mail; the stale queue; a system without curl.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QUuid>
+#include <memory>
+
+#include "peers/LoopbackRelay.h"
+#include "platform/PortMessage.h"
+#include "platform/PortMessageIds.h"
+#include "platform/SecretStore.h"
+#include "platform/WorkerThread.h"
+#include "tests/publish/ftp/FTPQueue_fixture.h"
+
+namespace ftptest {
+namespace {
+
+using qnd::test::LoopbackFtpServer;
+
+const QString kPassword = QStringLiteral("pa\"ss \\word#1");
+
+QString prefixed(const QString& line) {
+    return QStringLiteral("FTP1: ") + line;
+}
+QStringList prefixed(const QStringList& lines) {
+    QStringList out;
+    for (const QString& line : lines) out << prefixed(line);
+    return out;
+}
+
+const QString kStarting = QStringLiteral("FTP upload starting.");
+const QString kLoginError =
+    QStringLiteral("FTP ERROR (67) - Login error - check user name and password.");
+const QString kRefused = QStringLiteral("FTP ERROR (7) - Couldn't connect to host. Server down?");
+const QString kOverdrive = QStringLiteral(
+    "***FTP ERROR 1000*** Files are being generated faster than they can be uploaded - this may "
+    "be a temporary problem. If the problem doesn't cure itself, slow down the web page update "
+    "rate.");
+
+QString fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+class FTPQueueTest : public ::testing::Test, public FTPQueueFixture {};
+
+TEST_F(FTPQueueTest, SingleAndPairedUploadsArriveWithTheirBytes) {
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+
+    struct Request {
+        int kind;
+        const char* name;
+        int size;
+    };
+    struct Case {
+        const char* name;
+        QList<Request> requests;
+        QStringList lines;  // without the prefix; %B is the bytes counted, %S the seconds
+        int seconds;
+        int countedBytes;
+    };
+    const Case cases[] = {
+        {"a pair of one account, then another account's file",
+         {{1, "index.html", 3000}, {1, "gauge 1.jpg", 70000}, {2, "simple.html", 500}},
+         {kStarting, "Uploading index.html & gauge 1.jpg. (2 files left to upload.)",
+          "Uploading simple.html."},
+         2,
+         3500},
+        {"a pair and nothing else",
+         {{1, "a.html", 10}, {1, "b.html", 0}},
+         {kStarting, "Uploading a.html. (1 file left to upload.)"},
+         1,
+         10},
+        {"one file", {{2, "one.txt", 65536}}, {kStarting, "Uploading one.txt."}, 1, 65536},
+    };
+    int seed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.takeLines();
+        auto queue = startQueue();
+        QMap<QString, QByteArray> expected;
+        for (const Request& r : c.requests) {
+            const QByteArray bytes = binaryBytes(r.size, ++seed);
+            const QString name = QString::fromLatin1(r.name);
+            const QString path = r.kind == 1 ? customFile(name, bytes) : webFile(name, bytes);
+            ASSERT_TRUE(queue->add(path, r.kind));
+            expected[(r.kind == 1 ? QStringLiteral("custom/") : QStringLiteral("simple/")) + name] =
+                bytes;
+        }
+        clock.advance(14.0);
+        EXPECT_TRUE(host.takeLines().isEmpty()) << "the first tick comes after 15 s";
+        clock.advance(1.0 + c.seconds + 1.0);
+        QStringList lines = c.lines;
+        const int rate = c.countedBytes / c.seconds;
+        lines << QStringLiteral("Finished. Uploaded %1 bytes in %2 seconds at %3 bytes per second.")
+                     .arg(c.countedBytes)
+                     .arg(c.seconds)
+                     .arg(rate);
+        EXPECT_EQ(host.takeLines(), prefixed(lines));
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            ASSERT_TRUE(server.has(it.key())) << it.key().toStdString();
+            EXPECT_EQ(server.uploaded(it.key()), it.value()) << it.key().toStdString();
+        }
+        EXPECT_TRUE(queue->queuedPaths().isEmpty());
+        clock.advance(5.0);
+        EXPECT_TRUE(host.takeLines().isEmpty()) << "the finish line comes once";
+    }
+    EXPECT_FALSE(host.failFlags().contains(true));
+}
+
+// Four attempts a second apart, named after the first and second and given up after
+// the fourth: then the request behind it, another account's, still goes.
+TEST_F(FTPQueueTest, FailingAttemptsAreRetriedNamedAndGivenUpAlone) {
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    struct Case {
+        const char* name;
+        bool refused;  // else a wrong password
+        QString curlSays;
+        QString text;
+    };
+    const Case cases[] = {
+        {"wrong password", false, QStringLiteral("curl: (67) "), kLoginError},
+        {"connection refused", true, QStringLiteral("curl: (7) "), kRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSettings();
+        pointAt(server, kPassword);
+        if (c.refused) {
+            settings().set(
+                qnd::setting::CustomWebFTPURL,
+                QStringLiteral("ftp://127.0.0.1:%1/custom/").arg(qnd::test::closedPort()));
+        } else {
+            passwords.set(1, QStringLiteral("not the password"));
+        }
+        host.takeLines();
+        const int flagsBefore = static_cast<int>(host.failFlags().size());
+        auto queue = startQueue();
+        const QString bad = customFile(QStringLiteral("bad.html"), "page");
+        const QString good = webFile(QStringLiteral("good.html"), "simple page");
+        ASSERT_TRUE(queue->add(bad, 1));
+        ASSERT_TRUE(queue->add(good, 2));
+
+        clock.advance(15.0);
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            SCOPED_TRACE(attempt);
+            if (attempt > 1) {
+                EXPECT_EQ(queue->nextTickIn(), 1.0);
+                clock.advance(1.0);
+            }
+            QStringList lines = host.takeLines();
+            if (attempt == 1) {
+                ASSERT_FALSE(lines.isEmpty());
+                EXPECT_EQ(lines.takeFirst(), prefixed(kStarting));
+            }
+            ASSERT_GE(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(lines[0],
+                      prefixed(QStringLiteral("Uploading bad.html. (1 file left to upload.)")));
+            EXPECT_TRUE(lines[1].startsWith(prefixed(c.curlSays))) << lines[1].toStdString();
+            EXPECT_EQ(lines[2], prefixed(c.text));
+            QStringList after = lines.mid(3);
+            if (attempt <= 2) {
+                EXPECT_EQ(after, QStringList{prefixed(
+                                     QStringLiteral("FTP ERROR 910: Failed to start upload %1 - "
+                                                    "retrying in 1 second.")
+                                         .arg(fileUrl(bad)))});
+            } else if (attempt == 3) {
+                EXPECT_TRUE(after.isEmpty());
+            } else {
+                EXPECT_EQ(after, QStringList{
+                                     prefixed(QStringLiteral("FTP ERROR 911: Could not upload %1 - "
+                                                             "Aborting upload.")
+                                                  .arg(fileUrl(bad)))});
+            }
+        }
+        EXPECT_EQ(queue->queuedPaths(), QStringList{good});
+        clock.advance(1.0);
+        EXPECT_EQ(host.takeLines(), QStringList{prefixed(QStringLiteral("Uploading good.html."))});
+        EXPECT_EQ(server.uploaded(QStringLiteral("simple/good.html")), "simple page");
+        EXPECT_FALSE(server.has(QStringLiteral("custom/bad.html")));
+        EXPECT_EQ(host.failFlags().mid(flagsBefore), (QList<bool>{true, true, true, true, false}));
+        QDir(server.root() + QStringLiteral("/simple")).removeRecursively();
+    }
+}
+
+TEST_F(FTPQueueTest, ASuccessStartsTheCountOfFailuresAfresh) {
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+    auto queue = startQueue();
+    const QString first = customFile(QStringLiteral("first.html"), "1");
+    const QString second = customFile(QStringLiteral("second.html"), "2");
+    const auto said910 = [&](const QString& path) {
+        return host.takeLines().contains(prefixed(
+            QStringLiteral("FTP ERROR 910: Failed to start upload %1 - retrying in 1 second.")
+                .arg(fileUrl(path))));
+    };
+
+    passwords.set(1, QStringLiteral("wrong"));
+    ASSERT_TRUE(queue->add(first, 1));
+    clock.advance(15.0);
+    EXPECT_TRUE(said910(first));
+    clock.advance(1.0);
+    EXPECT_TRUE(said910(first));
+    passwords.set(1, kPassword);
+    clock.advance(1.0);
+    EXPECT_TRUE(server.has(QStringLiteral("custom/first.html")));
+    passwords.set(1, QStringLiteral("wrong"));
+    ASSERT_TRUE(queue->add(second, 1));
+    clock.advance(2.0);
+    EXPECT_TRUE(said910(second)) << "the third failure in a row would be silent";
+}
+
+// Every child process of this test named curl.
+QList<pid_t> curlChildren() {
+    QList<pid_t> found;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        bool isPid = false;
+        const pid_t pid = it.next().section(QLatin1Char('/'), -1).toInt(&isPid);
+        if (!isPid) continue;
+        const QByteArray stat = qnd::test::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (comm) state ppid ..."
+        const qsizetype close = stat.lastIndexOf(')');
+        if (close < 0 || stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1) != "curl")
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == getpid()) found << pid;
+    }
+    return found;
+}
+
+TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
+    const QString release =
+        qnd::test::makeScratchFolder(QStringLiteral("hold")) + QStringLiteral("/release");
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, release});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+    const QString page = customFile(QStringLiteral("held.html"), "held page");
+
+    // The queue on a thread of its own, as in the program: its tick, handed over from
+    // this thread's clock, runs curl there while this thread looks at it.
+    qnd::WorkerThread thread(QStringLiteral("FTP 1"));
+    FTPQueueThread* queue = thread.start(makeQueue());
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(thread.post([queue] { queue->FTPThreadMethod(nullptr); }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }));
+    ASSERT_TRUE(queue->add(page, 1));
+    clock.advance(15.0);
+
+    pid_t curl = 0;
+    QByteArray cmdline;
+    ASSERT_TRUE(qnd::test::waitUntil([&] {
+        const QList<pid_t> children = curlChildren();
+        if (children.isEmpty()) return false;
+        curl = children.first();
+        cmdline = qnd::test::readFile(QStringLiteral("/proc/%1/cmdline").arg(curl));
+        return !cmdline.isEmpty();
+    }));
+    const QByteArray environment =
+        qnd::test::readFile(QStringLiteral("/proc/%1/environ").arg(curl));
+    qnd::test::writeFile(release, "go");
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return server.has(QStringLiteral("custom/held.html")); }));
+
+    const QList<QByteArray> args = cmdline.split('\0');
+    EXPECT_TRUE(args.contains("-K")) << cmdline.constData();
+    EXPECT_TRUE(args.contains(server.url(QStringLiteral("custom")).toUtf8()));
+    for (const QByteArray& secret : {kPassword.toUtf8(), QByteArray("pa\"ss")}) {
+        EXPECT_FALSE(cmdline.contains(secret)) << cmdline.constData();
+        EXPECT_FALSE(environment.contains(secret));
+    }
+    for (const QString& line : host.lines()) EXPECT_FALSE(line.contains(kPassword));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return host.failFlags() == QList<bool>{false}; }));
+    EXPECT_EQ(server.uploaded(QStringLiteral("custom/held.html")), "held page");
+}
+
+TEST_F(FTPQueueTest, ACurlThatCannotStartIsAFailedAttempt) {
+    const QString notAProgram = customFile(QStringLiteral("not-curl"), "#!/nowhere/at/all\n");
+    QFile::setPermissions(notAProgram, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    passwords.set(1, kPassword);
+    FTPQueueThread::Options options;
+    options.curlPath = notAProgram;
+    auto queue = startQueue(options);
+    const QString page = customFile(QStringLiteral("page.html"), "page");
+    ASSERT_TRUE(queue->add(page, 1));
+
+    clock.advance(15.0);
+    const QStringList lines = host.takeLines();
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        lines[2].startsWith(prefixed(QStringLiteral("Could not run %1: ").arg(notAProgram))))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3],
+              prefixed(QStringLiteral("FTP ERROR 910: Failed to start upload %1 - retrying in 1 "
+                                      "second.")
+                           .arg(fileUrl(page))));
+    EXPECT_EQ(host.failFlags(), QList<bool>{true});
+    EXPECT_EQ(queue->queuedPaths(), QStringList{page}) << "the request waits for its retry";
+    ASSERT_EQ(host.traces().size(), 1);
+    EXPECT_TRUE(host.traces()[0].startsWith(
+        QStringLiteral("***Detected FTP malfunction, handled. Error was: ")));
+    clock.advance(3.0);
+    EXPECT_TRUE(queue->queuedPaths().isEmpty()) << "given up after the fourth attempt";
+    EXPECT_EQ(host.failFlags(), (QList<bool>{true, true, true, true}));
+}
+
+TEST_F(FTPQueueTest, APairWhoseSecondFileIsMissingDoesNotFailAsAWhole) {
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+    auto queue = startQueue();
+    const QString a = customFile(QStringLiteral("a.html"), "A");
+    const QString missing = missingCustomFile(QStringLiteral("b.html"));
+    const QString c = customFile(QStringLiteral("c.html"), "C");
+    for (const QString& path : {a, missing, c}) ASSERT_TRUE(queue->add(path, 1));
+
+    clock.advance(18.0);
+    EXPECT_EQ(
+        host.takeLines(),
+        prefixed(QStringList{
+            kStarting, QStringLiteral("Uploading a.html. (2 files left to upload.)"),
+            QStringLiteral("FTP advice - file wasn't ready to upload - will try again "
+                           "shortly. Path was: ") +
+                missing,
+            QStringLiteral("Uploading c.html."),
+            QStringLiteral("Finished. Uploaded 2 bytes in 3 seconds at 0 bytes per second.")}));
+    EXPECT_EQ(server.uploaded(QStringLiteral("custom/a.html")), "A");
+    EXPECT_EQ(server.uploaded(QStringLiteral("custom/c.html")), "C");
+    EXPECT_EQ(host.failFlags(), (QList<bool>{false, false}));
+}
+
+// Requests that no account can take: each is dropped with its line (none for an
+// unknown kind) and the queue pauses 10 s; a file that is not there is dropped with
+// advice and the queue goes on a second later.
+TEST_F(FTPQueueTest, RequestsThatCannotBeUploadedAreDroppedWithTheirLines) {
+    const QString uploading = QStringLiteral("Uploading page.html.");
+    struct Case {
+        const char* name;
+        int kind;
+        bool fileThere;
+        std::function<void(FTPQueueFixture&)> setUp;
+        QStringList lines;  // after "FTP upload starting."
+        double pause_s;
+    };
+    const auto drop = [](qnd::Defaults& s, const QString& key) { s.removeObject(key); };
+    const Case cases[] = {
+        {"an unknown kind", 4, true, {}, {}, 10.0},
+        {"no account folder",
+         1,
+         true,
+         [](FTPQueueFixture& f) {
+             f.settings().set(qnd::setting::CustomWebPageSavePath1, QStringLiteral("/nowhere/x"));
+         },
+         {QStringLiteral("***Error*** Directory doesn't exist?. Path was: /nowhere/x")},
+         10.0},
+        {"no URL",
+         1,
+         true,
+         [&](FTPQueueFixture& f) { drop(f.settings(), qnd::setting::CustomWebFTPURL.name()); },
+         {uploading, QStringLiteral("FTP ERROR 900: Not uploading as URL is blank.")},
+         10.0},
+        {"no user name",
+         2,
+         true,
+         [&](FTPQueueFixture& f) { drop(f.settings(), qnd::setting::FTPUser.name()); },
+         {uploading, QStringLiteral("FTP ERROR 901: Not uploading as FTP user name is blank.")},
+         10.0},
+        {"no password",
+         1,
+         true,
+         {},
+         {uploading, QStringLiteral("FTP ERROR 902: Not uploading as FTP password is blank.")},
+         10.0},
+        {"no Secret Service",
+         2,
+         true,
+         [](FTPQueueFixture& f) {
+             f.passwords.setResult(2, {false,
+                                       SecretResult::Status::NoService,
+                                       {},
+                                       QStringLiteral("No Secret Service is running.")});
+         },
+         {uploading,
+          QStringLiteral("The FTP password could not be read from the Secret Service: No Secret "
+                         "Service is running."),
+          QStringLiteral("FTP ERROR 902: Not uploading as FTP password is blank.")},
+         10.0},
+        {"no file",
+         1,
+         false,
+         {},
+         {QStringLiteral("FTP advice - file wasn't ready to upload - will try again shortly. "
+                         "Path was: %1")},
+         1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSettings();
+        passwords.setResult(1, {false, SecretResult::Status::NotFound, {}, {}});
+        passwords.set(2, kPassword);
+        if (c.setUp) c.setUp(*this);
+        host.takeLines();
+        auto queue = startQueue();
+        const QString path = c.kind == 1 ? missingCustomFile(QStringLiteral("page.html"))
+                                         : webFolder() + QStringLiteral("/page.html");
+        if (c.fileThere) {
+            ASSERT_TRUE(qnd::test::writeFile(path, "page"));
+        }
+        ASSERT_TRUE(queue->add(path, c.kind));
+        clock.advance(15.0);
+        QStringList lines{kStarting};
+        for (const QString& line : c.lines)
+            lines << (line.contains(QLatin1String("%1")) ? line.arg(path) : line);
+        EXPECT_EQ(host.takeLines(), prefixed(lines));
+        EXPECT_TRUE(queue->queuedPaths().isEmpty());
+        EXPECT_EQ(queue->nextTickIn(), c.pause_s);
+        EXPECT_TRUE(host.failFlags().isEmpty()) << "no attempt was made";
+        QFile::remove(path);
+    }
+}
+
+TEST_F(FTPQueueTest, NothingIsLoggedWhileFTPLogIsOff) {
+    settings().set(qnd::setting::FTPLog, false);
+    auto queue = startQueue();
+    ASSERT_TRUE(queue->add(missingCustomFile(QStringLiteral("x.html")), 1));
+    clock.advance(20.0);
+    EXPECT_TRUE(queue->queuedPaths().isEmpty());
+    EXPECT_TRUE(host.lines().isEmpty());
+}
+
+TEST_F(FTPQueueTest, AFullQueueRefusesAndTheNextTickReportsItAndMailsAtMostEveryFourHours) {
+    auto queue = startQueue();
+    int n = 0;
+    // Requests whose files are not there: each tick drops one, so the queue can be
+    // filled again.
+    const auto overflow = [&] {
+        while (queue->add(missingCustomFile(QStringLiteral("f%1.html").arg(++n)), 1)) {
+        }
+        EXPECT_EQ(queue->queuedPaths().size(), FTPQueueThread::kMaxQueuedRequests);
+    };
+    const auto linesAbout = [&](const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : lines)
+            if (!line.contains(QLatin1String("advice")) && !line.contains(kStarting)) out << line;
+        return out;
+    };
+    const QStringList mailed = prefixed(QStringList{
+        kOverdrive, QStringLiteral("Sending admin alert email because of FTP overdrive."),
+        QStringLiteral("Admin alert sent to email address 1.")});
+
+    overflow();
+    clock.advance(15.0);
+    EXPECT_EQ(linesAbout(host.takeLines()), mailed);
+    ASSERT_EQ(host.mails().size(), 1);
+    EXPECT_EQ(host.mails()[0].subject, QStringLiteral("QND Admin Alert (FTP Overdrive)"));
+    EXPECT_EQ(host.mails()[0].content, kOverdrive);
+    EXPECT_EQ(host.mails()[0].address, QStringLiteral("admin@example.invalid"));
+    const double mailedAt = clock.now();
+
+    // Overflowing every second: the report each time, the mail not again...
+    for (int i = 0; i < 3; ++i) {
+        overflow();
+        clock.advance(1.0);
+        EXPECT_EQ(linesAbout(host.takeLines()), prefixed(QStringList{kOverdrive}));
+    }
+    clock.advance(1.0);
+    EXPECT_TRUE(linesAbout(host.takeLines()).isEmpty()) << "reported once per overflow";
+    // ... until four hours have passed; exactly four hours are not enough.
+    overflow();
+    clock.setNow(mailedAt + FTPQueueThread::kOverdriveMailGap_s - 0.5);
+    clock.advance(0.5);
+    EXPECT_EQ(linesAbout(host.takeLines()), prefixed(QStringList{kOverdrive}));
+    overflow();
+    clock.advance(1.0);
+    EXPECT_EQ(linesAbout(host.takeLines()), mailed);
+    EXPECT_EQ(host.mails().size(), 2);
+
+    // A mail the service could not send is not said to be sent.
+    host.setMailSucceeds(false);
+    overflow();
+    clock.setNow(clock.now() + FTPQueueThread::kOverdriveMailGap_s);
+    clock.advance(1.0);
+    const QStringList failed = linesAbout(host.takeLines());
+    EXPECT_EQ(failed.mid(0, 2), mailed.mid(0, 2));
+    EXPECT_FALSE(failed.contains(mailed[2]));
+}
+
+TEST_F(FTPQueueTest, WithoutAdminMailsTheOverflowIsReportedAndTheMailsTimeStillTaken) {
+    settings().set(qnd::setting::sendAdminEmail, false);
+    auto queue = startQueue();
+    for (int i = 0; i <= FTPQueueThread::kMaxQueuedRequests; ++i)
+        queue->add(missingCustomFile(QStringLiteral("f%1.html").arg(i)), 1);
+    clock.advance(15.0);
+    EXPECT_TRUE(host.lines().contains(prefixed(kOverdrive)));
+    // Turned on at once, the next overflow is still inside the four hours.
+    settings().set(qnd::setting::sendAdminEmail, true);
+    while (queue->add(missingCustomFile(QStringLiteral("g.html")), 1)) {
+    }
+    clock.advance(1.0);
+    EXPECT_TRUE(host.mails().isEmpty());
+}
+
+TEST_F(FTPQueueTest, AQueueOfMissingFilesIsTakenAsStaleAfter500Ticks) {
+    const QString warning = prefixed(QStringLiteral("FTP WARNING 5: Upload timed out."));
+    auto queue = startQueue();
+    clock.advance(14.0);
+    int advice = 0;
+    int n = 0;
+    for (int tick = 0; tick < 600 && !host.lines().contains(warning); ++tick) {
+        while (queue->queuedPaths().size() < 3)
+            queue->add(missingCustomFile(QStringLiteral("m%1.html").arg(++n)), 1);
+        clock.advance(1.0);
+        for (const QString& line : host.takeLines())
+            if (line.contains(QLatin1String("advice"))) ++advice;
+    }
+    EXPECT_TRUE(host.lines().contains(warning));
+    EXPECT_EQ(advice, FTPQueueThread::kStaleTicks + 1);
+    EXPECT_TRUE(queue->queuedPaths().isEmpty());
+}
+
+TEST_F(FTPQueueTest, WithoutCurlEveryRequestIsRefusedWithALineAtMostEvery900Seconds) {
+    FTPQueueThread::Options options;
+    options.curlPath = QStringLiteral("/nowhere/bin/curl");
+    auto queue = startQueue(options);
+    const QString unavailable = prefixed(QStringLiteral(
+        "***ERROR***FTP is not available because QND could not find cURL on your system. Please "
+        "contact Quillmoor for assistance."));
+    EXPECT_EQ(host.takeLines(),
+              QStringList{prefixed(QStringLiteral(
+                  "***ERROR*** Could not find cURL on your system - FTP WILL NOT BE AVAILABLE. "
+                  "Please contact Quillmoor for advice."))});
+    const QString page = customFile(QStringLiteral("p.html"), "p");
+    EXPECT_FALSE(queue->add(page, 1));
+    EXPECT_FALSE(queue->add(page, 1));
+    EXPECT_EQ(host.takeLines(), QStringList{unavailable});
+    clock.advance(900.0);
+    EXPECT_FALSE(queue->add(page, 1));
+    EXPECT_TRUE(host.takeLines().isEmpty());
+    clock.advance(0.5);
+    EXPECT_FALSE(queue->add(page, 1));
+    EXPECT_EQ(host.takeLines(), QStringList{unavailable});
+    EXPECT_TRUE(queue->queuedPaths().isEmpty());
+    // The ticks go on with an empty queue.
+    EXPECT_GT(queue->nextTickIn(), 0.0);
+    EXPECT_LE(queue->nextTickIn(), 1.0);
+}
+
+TEST_F(FTPQueueTest, EachQueueSaysHelloWithItsOwnIdAndTicksFirstAfter15Seconds) {
+    QList<qnd::PortMessage> hellos;
+    qnd::MessagePort mainPort([&](const qnd::PortMessage& m) { hellos << m; });
+    auto second = makeQueue({}, 1);
+    second->FTPThreadMethod(&mainPort);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !hellos.isEmpty(); }));
+    EXPECT_EQ(hellos[0].msgid, kFTPThreadHello + 1);
+    EXPECT_NE(hellos[0].replyPort.data(), nullptr);
+    EXPECT_EQ(second->nextTickIn(), 15.0);
+    settings().set(qnd::setting::CustomWebPageSavePath1, QStringLiteral("/nowhere/x"));
+    second->add(customFile(QStringLiteral("x.html"), "x"), 1);
+    clock.advance(15.0);
+    ASSERT_FALSE(host.lines().isEmpty());
+    EXPECT_TRUE(host.lines()[0].startsWith(QStringLiteral("FTP2: ")));
+}
+
+// The passwords in the Secret Service (the private keyring of
+// scripts/with-test-session): what the preferences store, a queue reads.
+TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
+    const qnd::SecretStore& store = qnd::SecretStore::shared();
+    const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString();
+    const SecretResult written = qnd::publish::writeFTPPassword(1, password, store);
+    if (written.status == SecretResult::Status::NoService)
+        GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    ASSERT_TRUE(store
+                    .remove(QString::fromLatin1(qnd::publish::kFTPPasswordService),
+                            QString::fromLatin1(qnd::publish::kSimplePagesPasswordAccount))
+                    .ok);
+
+    const QString file =
+        qnd::test::makeScratchFolder(QStringLiteral("conf")) + QStringLiteral("/QND2.conf");
+    qnd::Defaults settings(file);
+    settings.set(qnd::setting::CustomWebFTPUser, QStringLiteral("station"));
+    settings.set(qnd::setting::CustomWebFTPURL, QStringLiteral("ftp://127.0.0.1:1/"));
+    settings.set(qnd::setting::FTPUser, QStringLiteral("station"));
+    settings.set(qnd::setting::FTPURL, QStringLiteral("ftp://127.0.0.1:1/"));
+    qnd::publish::SecretStoreFTPPasswords passwords(store);
+    qnd::publish::SettingsFTPAccounts accounts(settings, passwords);
+
+    const qnd::publish::FTPAccount custom = accounts.account(1);
+    ASSERT_TRUE(custom.password.has_value());
+    EXPECT_EQ(*custom.password, password);
+    const qnd::publish::FTPAccount simple = accounts.account(2);
+    EXPECT_FALSE(simple.password.has_value());
+    EXPECT_TRUE(simple.passwordProblem.isEmpty()) << "no item is no problem, only blank";
+    // The settings file never holds it.
+    EXPECT_FALSE(qnd::test::readFile(file).contains(password.toUtf8()));
+
+    // The web cam account has no server until the user names the weather service's.
+    settings.set(qnd::setting::wundergroundCameraID, QStringLiteral("cam"));
+    EXPECT_FALSE(accounts.account(3).url.has_value());
+    settings.set(qnd::setting::webCamUploadServer, QStringLiteral("ftp://127.0.0.1:1"));
+    EXPECT_EQ(accounts.account(3).url, QStringLiteral("ftp://127.0.0.1:1"));
+}
+
+}  // namespace
+}  // namespace ftptest
