@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 #include "publish/pages/PagesHost.h"
 
@@ -32,8 +33,11 @@ public:
     }
 
     void do_log_entry(const QString& text) override {
-        QMutexLocker lock(&mutex_);
-        log_.append(text);
+        {
+            QMutexLocker lock(&mutex_);
+            log_.append(text);
+        }
+        if (onLog) onLog(text);
     }
     bool get_have_hw_wx() override { return haveStation.load(); }
     bool IsQNDReady() override { return ready.load(); }
@@ -80,6 +84,8 @@ public:
         return graphRequests_;
     }
 
+    /// Called with every log line, on the logging thread (set it before the pages run).
+    std::function<void(const QString& text)> onLog;
     std::atomic<bool> haveStation{true};
     std::atomic<bool> ready{true};
     /// The graph pictures by quantity; a missing one draws nothing.

@@ -39,6 +39,7 @@ protected:
         defaults_.set(qnd::setting::Location(1), QStringLiteral("Home Farm"));
         defaults_.set(qnd::setting::wpLocNotes(1), QStringLiteral("Notes: CT$"));
         defaults_.set(qnd::setting::timeUnitsMenu, 1);
+        defaults_.set(qnd::setting::customWebUploadRateMenu, 900);
         source.programTime = kNow - 60.0;
     }
 
