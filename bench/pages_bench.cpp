@@ -1,0 +1,541 @@
+// One full cycle of the custom web pages on a test archive: the fifteen graph
+// pictures drawn from a deterministic 60-day minute archive (as graphs_bench makes
+// it), the eighteen gauge pictures of a web gauge panel, and a template set whose
+// pages use every macro, the custom-graph and counted-journal tags and 36 STAT$
+// tags, expanded, entity-passed and written atomically into a scratch output
+// folder. The cycle is driven on a ManualClock, so its pauses (0.2 s after each
+// graph) cost nothing here; what is timed is the work.
+//
+// The statistics query pass is a stand-in here (the real one is built apart): it
+// answers each STAT$ tag with a fixed number, one whole-page replacement per
+// distinct tag, as the real pass replaces. The entity pass is the real algorithm's
+// 95 whole-page replacements. Macro values come from the archive's data manager
+// (key texts, tendency, wind direction) and fixed stand-in texts for the rest.
+//
+// Prints the best and median of the runs for the whole cycle, the pictures and the
+// pages, the time per page and per picture, and the ratio against a widely used
+// Python weather program measured on this kind of machine (a template file in
+// about 40 ms, a plot image in about 12 ms).
+//
+//   pages_bench [runs]     (default 10)
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gauges/graphs/GraphHost.h"
+#include "gauges/graphs/WebGraphView.h"
+#include "gauges/panel/DialFullScale.h"
+#include "gauges/panel/GaugePanelHost.h"
+#include "gauges/panel/GaugePictureFiles.h"
+#include "gauges/panel/currentConditionsView.h"
+#include "platform/Clock.h"
+#include "platform/DateFormat.h"
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "publish/pages/CustomWebPagesWorker.h"
+#include "publish/pages/PageMacros.h"
+#include "publish/pages/PagesHost.h"
+#include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
+#include "store/QNDDataManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// This thread's processor time, in milliseconds: the work without the waits for
+/// the disk (each file is synced before it replaces the old one) or for other
+/// programs on a shared machine.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double msSince(const Clock::time_point& since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+class QuietHost final : public DataManagerHost {
+public:
+    void logEntry(const QString&) override {}
+    void consoleTrace(const QString&) override {}
+    void fatalStop(const QString& title, const QString& message) override {
+        std::fprintf(stderr, "fatal stop: %s %s\n", qPrintable(title), qPrintable(message));
+    }
+    void reinitStats(int) override {}
+};
+
+/// The station's data manager as the graphs read it.
+class ManagerLocation final : public GraphLocationData {
+public:
+    explicit ManagerLocation(QNDDataManager& m) : m_(m) {}
+    float valueAt(GraphQuantity q, int i) override {
+        switch (q) {
+            case GraphQuantity::Temperature:
+                return m_.getTemperatureAtIndexConverted(i);
+            case GraphQuantity::Dewpoint:
+                return m_.getDewpointAtIndexConverted(i);
+            case GraphQuantity::Windchill:
+                return m_.getWindchillAtIndexConverted(i);
+            case GraphQuantity::Pressure:
+                return m_.getPressureAtIndexConverted(i);
+            case GraphQuantity::Windspeed:
+                return m_.getWindspeedAtIndexConverted(i);
+            case GraphQuantity::Gust:
+                return m_.getGustAtIndexConverted(i);
+            case GraphQuantity::RainRate:
+                return m_.getPrecipitationAtIndexConverted(i);
+            case GraphQuantity::WindDirection:
+                return m_.getWinddirectionAtIndex(i);
+            case GraphQuantity::Humidity:
+                return m_.getRHAtIndexConverted(i);
+            case GraphQuantity::IndoorHumidity:
+                return m_.getIntRHAtIndexConverted(i);
+            case GraphQuantity::IndoorTemperature:
+                return m_.getIntTemperatureAtIndexConverted(i);
+            case GraphQuantity::HeatIndex:
+                return m_.getHeatIndexAtIndexConverted(i);
+            case GraphQuantity::CloudBase:
+                return m_.getCloudBaseAtIndexConverted(i);
+            case GraphQuantity::SolarRadiation:
+                return m_.getSolarRadiationAtIndexConverted(i);
+            case GraphQuantity::UVIndex:
+                return m_.getUVAtIndexConverted(i);
+            case GraphQuantity::TotalRain:
+                return m_.getTotalRainInMMAtIndexConverted(i);
+        }
+        return 0.0f;
+    }
+    int isEntryValid(int i) override { return m_.isEntryValid(i); }
+    int indexModDay(int i) override { return m_.getIndexModDay(i); }
+    std::optional<double> dateOfLastSample() override {
+        const double t = m_.get_date_of_last_sample();
+        return t > 0.0 ? std::optional<double>(t) : std::nullopt;
+    }
+    int units(DataTypeCode code) override { return m_.get_units(code); }
+    MinMaxStruct buildGraphExtremes(float hours, int start, bool adjust) override {
+        return m_.initMinMaxOverPeriodInHours(hours, start, false, adjust);
+    }
+
+private:
+    QNDDataManager& m_;
+};
+
+float entry(const MinMaxStruct& m, DataTypeCode code, bool max) {
+    switch (code) {
+        case 1:
+            return max ? m.max_temp : m.min_temp;
+        case 2:
+            return max ? m.max_dew : m.min_dew;
+        case 3:
+            return max ? m.max_windchill : m.min_windchill;
+        case 4:
+            return max ? m.max_pressure : m.min_pressure;
+        case 5:
+            return max ? m.max_windspeed : m.min_windspeed;
+        case 6:
+            return max ? 0.0f : 360.0f;
+        case 7:
+            return max ? m.max_precipitation : m.min_precipitation;
+        case 8:
+            return max ? m.max_cum_precipitation : m.min_cum_precipitation;
+        case 9:
+            return max ? m.max_rh : m.min_rh;
+        case 10:
+            return max ? m.max_int_hum : m.min_int_hum;
+        case 11:
+            return max ? m.max_int_temp : m.min_int_temp;
+        case 12:
+            return max ? m.max_windgust : m.min_windgust;
+        case 15:
+            return max ? m.max_heatindex : m.min_heatindex;
+        case 16:
+            return max ? m.max_cloudbase : m.min_cloudbase;
+        case 17:
+            return max ? m.max_solar_radiation : m.min_solar_radiation;
+        case 18:
+            return max ? m.max_uv : m.min_uv;
+        default:
+            return max ? -10000.0f : 100000.0f;
+    }
+}
+
+/// The web location's record rounded outward to tens (wind direction as it is).
+class BenchHost final : public GraphHost {
+public:
+    explicit BenchHost(GraphLocationData& station) : station_(station) {}
+    GraphLocationData* location(int i) override { return i == 0 ? &station_ : nullptr; }
+    GraphSettings settings() override { return settings_; }
+    unsigned scrollIndex() override { return 0; }
+    AxisPair axisRange(DataTypeCode code, AxisScope, bool, int location,
+                       const GraphExtremes& e) override {
+        const auto& record = e.records[static_cast<size_t>(std::clamp(location, 0, 2))];
+        if (!record) return {100000.0f, -10000.0f};
+        float lo = entry(*record, code, false);
+        float hi = entry(*record, code, true);
+        if (code == 6) return {lo, hi};
+        if (lo == hi) hi = lo + 1.0f;
+        return {std::floor(lo / 10.0f) * 10.0f, std::ceil(hi / 10.0f) * 10.0f};
+    }
+    GraphSettings settings_;
+
+private:
+    GraphLocationData& station_;
+};
+
+/// One deterministic minute of the archive.
+SampleRecord minuteAt(double t, long minute, float& counter) {
+    const double day = 86400.0;
+    const double phase = std::fmod(t, day) / day * 2.0 * M_PI;
+    SampleRecord r;
+    r.core.time_of_sample = t;
+    r.core.validation = kGoodSample;
+    const float temperature =
+        static_cast<float>(8.0 + 7.0 * std::sin(phase - 2.0) + 3.0 * std::sin(minute / 9000.0));
+    r.set(SampleField::Temperature, temperature);
+    r.set(SampleField::DewPoint, temperature - 4.0f - 2.0f * static_cast<float>(std::cos(phase)));
+    r.set(SampleField::WindChill, temperature - 1.5f);
+    r.set(SampleField::Pressure, static_cast<float>(1013.0 + 12.0 * std::sin(minute / 5000.0) +
+                                                    0.4 * std::sin(minute / 97.0)));
+    const float wind =
+        static_cast<float>(12.0 + 8.0 * std::sin(minute / 700.0) + 3.0 * std::sin(minute * 0.37));
+    r.set(SampleField::WindSpeed, std::max(0.0f, wind));
+    r.set(
+        SampleField::Gust,
+        std::max(0.0f, wind * 1.4f + 4.0f * static_cast<float>(std::abs(std::sin(minute * 1.3)))));
+    r.set(SampleField::WindDirection,
+          static_cast<float>(std::fmod(200.0 + 90.0 * std::sin(minute / 3000.0) + 360.0, 360.0)));
+    r.set(SampleField::Humidity, static_cast<float>(70.0 - 20.0 * std::sin(phase - 2.0)));
+    // A shower of two hours every third day in the afternoon.
+    const long dayIndex = minute / 1440;
+    const long minuteOfDay = minute % 1440;
+    const float rate = dayIndex % 3 == 0 && minuteOfDay > 900 && minuteOfDay < 1020
+                           ? static_cast<float>(3.0 + 2.0 * std::sin(minute / 7.0))
+                           : 0.0f;
+    counter += rate / 60.0f;
+    r.set(SampleField::RainRate, rate);
+    r.set(SampleField::RainTotal, counter);
+    r.set(SampleField::IndoorTemperature, 20.0f + 0.5f * static_cast<float>(std::sin(phase)));
+    r.set(SampleField::IndoorHumidity, 45.0f);
+    r.set(SampleField::Solar,
+          static_cast<float>(std::max(0.0, 700.0 * std::sin(phase - M_PI / 2.0))));
+    r.set(SampleField::UV, static_cast<float>(std::max(0.0, 5.0 * std::sin(phase - M_PI / 2.0))));
+    return r;
+}
+
+class PanelHost final : public GaugePanelHost {
+public:
+    int get_units(DataTypeCode) override { return 0; }
+    double convert(float value, DataTypeCode) override { return value; }
+    float getPressure3HoursAgoConverted() override { return 1012.0f; }
+    void getWindRunData(WindRunData& data, int, int) override {
+        for (int i = 0; i < 360; ++i) data.windrun_buckets[i] = i > 180 && i < 300 ? 0.5f : 0.0f;
+        data.windrun_max = 0.5f;
+    }
+    QString getUnitsString(DataTypeCode) override { return QStringLiteral("km"); }
+    MinMaxStruct getMinMaxTodayConverted() override { return {}; }
+    void force_redraw(int) override {}
+    GaugeDriver* customWebPagesThread() override { return nullptr; }
+    void consoleTrace(const QString&) override {}
+};
+
+/// The pages' host: the real graph and gauge pictures, timed.
+class TimedPagesHost final : public PagesHost {
+public:
+    TimedPagesHost(WebGraphView& graphs, currentConditionsView& panel)
+        : graphs_(graphs), panel_(panel) {}
+    void do_log_entry(const QString& text) override {
+        if (text.contains(QLatin1String("rror")) || text.contains(QLatin1String("unavailable")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    bool get_have_hw_wx() override { return true; }
+    bool IsQNDReady() override { return true; }
+    QByteArray webGraphViewDraw(DataTypeCode code, int location) override {
+        const auto start = Clock::now();
+        const double cpu = cpuMs();
+        QByteArray jpeg = graphs_.webGraphViewDraw(code, location);
+        graphs_ms += msSince(start);
+        pictures_cpu_ms += cpuMs() - cpu;
+        if (!jpeg.isEmpty()) ++pictures;
+        return jpeg;
+    }
+    qnd::Status dumpGauges(const QString& folder) override {
+        const auto start = Clock::now();
+        const double cpu = cpuMs();
+        qnd::Status s = GaugePictureFiles::dumpGauges(
+            panel_, folder, [](const QString& t) { std::fprintf(stderr, "%s\n", qPrintable(t)); },
+            std::chrono::milliseconds(0));
+        gauges_ms += msSince(start);
+        pictures_cpu_ms += cpuMs() - cpu;
+        if (s.ok()) pictures += 18;
+        return s;
+    }
+    void webGaugeTick(currentConditionsView*) override {}
+    void closeWebcamWindow() override {}
+    void updatePrefsPaneWithCustomWebStatus(int) override {}
+
+    double graphs_ms = 0.0;
+    double gauges_ms = 0.0;
+    double pictures_cpu_ms = 0.0;
+    int pictures = 0;
+
+private:
+    WebGraphView& graphs_;
+    currentConditionsView& panel_;
+};
+
+class ArchiveMacroSource final : public MacroSource {
+public:
+    explicit ArchiveMacroSource(QNDDataManager& dm, double now) : dm_(dm), now_(now) {}
+    int getWebCamStatus() override { return 0; }
+    QString journalHTML(int) override { return QStringLiteral("<p>No journal entries.</p>"); }
+    std::optional<QString> journalHTML(int, int count) override {
+        QString html;
+        for (int i = 0; i < count; ++i)
+            html += QStringLiteral("<p>Entry %1: frost at dawn</p>").arg(i);
+        return html;
+    }
+    SunTexts sunTexts() override {
+        return {"06:21", "18:12", "05:21", "17:12", "11:51",
+                "06:19", "18:14", "05:19", "17:14", "11:55"};
+    }
+    std::optional<QString> statsString() override {
+        return QStringLiteral("<pre>statistics</pre>");
+    }
+    std::optional<QString> statsForLocation(int) override {
+        return QStringLiteral("<pre>statistics of one location</pre>");
+    }
+    QString barometricTrendString() override { return dm_.getBarometericTrendString(); }
+    QString windDirection16ShortString() override { return dm_.getWindDirection16ShortString(); }
+    void generateWebKeyData() override { dm_.generateWebKeyData(); }
+    std::optional<QString> keyText(int k) override { return dm_.getDataAsString(k); }
+    std::optional<QString> currentForecast() override { return QStringLiteral("Fair"); }
+    std::optional<QString> uptimeString() override { return QStringLiteral("3 days 2 hours"); }
+    double rainStormValue() override { return 4.2; }
+    std::optional<double> rainStormStartDate() override { return now_ - 86400.0; }
+    std::optional<QString> lastRainDateString() override { return QStringLiteral("Yesterday"); }
+    QString unitsString(DataTypeCode code) override {
+        return code == 1 ? QString::fromUtf8(
+                               "\xc2\xb0"
+                               "C")
+                         : QStringLiteral("mm");
+    }
+    bool showSolarGauge() override { return true; }
+    double programNow() override { return now_; }
+
+private:
+    QNDDataManager& dm_;
+    double now_;
+};
+
+/// A stand-in for the statistics query pass: every distinct tag answered once.
+void standInQueryTags(QString& page) {
+    for (qsizetype at = page.indexOf(QLatin1String("STAT$")); at >= 0;
+         at = page.indexOf(QLatin1String("STAT$"))) {
+        const qsizetype end = page.indexOf(QLatin1Char('$'), at + 5);
+        if (end < 0) return;
+        page.replace(page.mid(at, end - at + 1), QStringLiteral("12.34"));
+    }
+}
+
+/// The entity pass: 95 whole-page replacements.
+void entityPass(QString& page) {
+    page.replace(QChar(0x2013), QStringLiteral("&#150;"));
+    page.replace(QChar(0x2014), QStringLiteral("&#151;"));
+    for (char16_t c = 0xA1; c <= 0xFF; ++c) {
+        if (c == 0xAD || c == 0xD7) continue;
+        page.replace(QChar(c), QStringLiteral("&#%1;").arg(static_cast<int>(c)));
+    }
+}
+
+struct Figures {
+    double best = 0.0;
+    double median = 0.0;
+};
+
+Figures figuresOf(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    const size_t n = runs.size();
+    return {runs.front(), n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2.0};
+}
+
+/// A page that uses every macro of the table, the counted-journal and custom-graph
+/// tags and 36 STAT$ tags, in a table of rows as a user's page would.
+QByteArray templateText() {
+    QByteArray text = "<html><head><title>Weather at L$</title></head><body><table>\n";
+    for (const QString& name : PageMacros::macroNames()) {
+        const QString used = name == QLatin1String("COUNTEDJOURNT$n$")
+                                 ? QStringLiteral("COUNTEDJOURNT$3$ CUSTOMGRAPH$1$")
+                                 : name;
+        text += "<tr><td>" + used.toUtf8() + "</td></tr>\n";
+    }
+    const char* variables[] = {"TEMPERATURE", "DEWPOINT", "PRESSURE",
+                               "WINDSPEED",   "RAIN",     "EXTHUMIDITY"};
+    const char* functions[] = {"MAX", "MIN", "AVERAGE"};
+    const char* ranges[] = {"TODAY", "YESTERDAY"};
+    for (const char* v : variables)
+        for (const char* fn : functions)
+            for (const char* r : ranges)
+                text += QByteArray("<tr><td>STAT$") + v + ":" + fn + ":" + r + "$</td></tr>\n";
+    return text + "</table></body></html>\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    std::string home = (QDir::tempPath() + QStringLiteral("/qnd-pages-bench-XXXXXX")).toStdString();
+    if (!mkdtemp(home.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const QString homeDir = QString::fromStdString(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("TZ", "Europe/Berlin", 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qnd::reloadLocalTimeZone();
+    QGuiApplication app(argc, argv);
+
+    qnd::Defaults defaults(homeDir + QStringLiteral("/QND2.conf"));
+    defaults.registerDefaults(QVariantMap{
+        {QStringLiteral("ShowSolar"), QStringLiteral("1")},
+        {QStringLiteral("tempGaugeMaxC"), QStringLiteral("20")},
+        {QStringLiteral("gaugeBackgroundColourRed"), QStringLiteral("1.0")},
+        {QStringLiteral("gaugeBackgroundColourGreen"), QStringLiteral("1.0")},
+        {QStringLiteral("gaugeBackgroundColourBlue"), QStringLiteral("1.0")},
+        {QStringLiteral("GaugeShadowsCB"), QStringLiteral("1")},
+    });
+    const double now = storecal::localMidnight(2024, 3, 15) + 12 * 3600 + 30 * 60;
+    qnd::ManualClock clock(now);
+    qnd::Clock::setShared(&clock);
+    QuietHost quiet;
+
+    {
+        QNDDataManager dm(0, quiet, defaults);
+        dm.setLocationForTest();
+        const double first = std::floor((now - 60.0 * 86400.0) / 60.0) * 60.0;
+        float counter = 250.0f;
+        int heldMonth = -1;
+        long minute = 0;
+        for (double t = first; t <= now; t += 60.0, ++minute) {
+            const storecal::LocalFields f = storecal::localFields(t);
+            if (f.month != heldMonth) {
+                if (heldMonth >= 0) (void)dm.saveDataSet();
+                (void)dm.initialiseMonth(storecal::localMidnight(f.year, f.month, 1), false);
+                heldMonth = f.month;
+            }
+            (void)dm.setSampleByDate(t, minuteAt(t, minute, counter));
+        }
+        (void)dm.saveDataSet();
+    }
+
+    // The template set: two pages with every macro and 36 STAT$ tags (one in
+    // picture mode), a style sheet and a picture copied as it is.
+    const QString templates = homeDir + QStringLiteral("/templates");
+    const QString output = homeDir + QStringLiteral("/out");
+    QDir().mkpath(templates);
+    const QByteArray page = templateText();
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(templates + QLatin1Char('/') + QLatin1String(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
+    write("index.htm", page);
+    write("status.php", page);
+    write("style.css", "body { font: 12px sans-serif; } /* L$ */\n");
+    write("logo.gif", QByteArray(4096, '\x47'));
+    constexpr int kPages = 3;
+    defaults.set(qnd::setting::CustomWebPageHTMLPath, templates);
+    defaults.set(qnd::setting::CustomWebPageSavePath1, output);
+    defaults.set(qnd::setting::CustomWebPagesEnabled, true);
+    defaults.set(qnd::setting::CustomWebPagesSync, false);
+    defaults.set(qnd::setting::customWebUploadRateMenu, 900);
+    defaults.set(qnd::setting::Location(1), QStringLiteral("Bench Hill"));
+
+    QNDDataManager dm(0, quiet, defaults);
+    dm.init();
+    dm.setTimeOfLastGoodSample(0);
+    ManagerLocation station(dm);
+    BenchHost graphHost(station);
+    graphHost.settings_.inUse = {true, false, false};
+    WebGraphView graphs(graphHost);
+    DialFullScale windScale(8.0f, 8.0f);
+    DialFullScale solarScale(200.0f, 200.0f);
+    currentConditionsView::Setup setup;
+    setup.defaults = &defaults;
+    setup.windSpeedScale = &windScale;
+    setup.solarScale = &solarScale;
+    currentConditionsView panel(setup);
+    PanelHost panelHost;
+    panel.register_controller(&panelHost, true);
+
+    TimedPagesHost host(graphs, panel);
+    ArchiveMacroSource source(dm, now);
+    PagesCollaborators passes;
+    passes.queryTags = standInQueryTags;
+    passes.entities = entityPass;
+    CustomWebPagesWorker worker(host, source, nullptr, defaults, clock, passes);
+    worker.customWebPagesThreadMethod(nullptr);
+
+    std::vector<double> cycle, pictures, pages, picturesCpu, pagesCpu;
+    double runAt = now + CustomWebPagesWorker::kFirstCycle_s;
+    for (int r = 0; r < runs; ++r) {
+        host.graphs_ms = host.gauges_ms = host.pictures_cpu_ms = 0.0;
+        host.pictures = 0;
+        clock.advanceTo(runAt - 1.0);
+        const auto start = Clock::now();
+        const double cpu = cpuMs();
+        clock.advanceTo(runAt + 5.0);  // the run and its pauses
+        const double total = msSince(start);
+        const double totalCpu = cpuMs() - cpu;
+        picturesCpu.push_back(host.pictures_cpu_ms);
+        pagesCpu.push_back(totalCpu - host.pictures_cpu_ms);
+        cycle.push_back(total);
+        pictures.push_back(host.graphs_ms + host.gauges_ms);
+        pages.push_back(total - host.graphs_ms - host.gauges_ms);
+        if (host.pictures != 33)
+            std::fprintf(stderr, "run %d drew %d pictures\n", r, host.pictures);
+        runAt += 890.0;
+    }
+    qnd::Clock::setShared(nullptr);
+
+    const Figures c = figuresOf(cycle), p = figuresOf(pictures), g = figuresOf(pages);
+    std::printf(
+        "one custom web pages cycle: %d templates expanded (every macro, 36 STAT$ tags each;"
+        " query pass a stand-in), 1 copied, 33 pictures; best and median of %d runs\n",
+        kPages, runs);
+    std::printf("  %-22s %10s %10s\n", "", "best ms", "median ms");
+    std::printf("  %-22s %10.2f %10.2f\n", "whole cycle", c.best, c.median);
+    std::printf("  %-22s %10.2f %10.2f\n", "33 pictures", p.best, p.median);
+    std::printf("  %-22s %10.2f %10.2f\n", "pages (3 templates)", g.best, g.median);
+    std::printf("  %-22s %10.3f %10.3f\n", "per picture", p.best / 33.0, p.median / 33.0);
+    std::printf("  %-22s %10.3f %10.3f\n", "per page", g.best / kPages, g.median / kPages);
+    const double pythonPage_ms = 40.0, pythonPicture_ms = 12.0;
+    std::printf(
+        "against the Python program (goal: 10x faster): per page %.1fx (median %.1fx), per "
+        "picture %.1fx (median %.1fx)\n",
+        pythonPage_ms / (g.best / kPages), pythonPage_ms / (g.median / kPages),
+        pythonPicture_ms / (p.best / 33.0), pythonPicture_ms / (p.median / 33.0));
+    const Figures pc = figuresOf(picturesCpu), gc = figuresOf(pagesCpu);
+    std::printf("  %-22s %10.3f %10.3f\n", "per picture, CPU", pc.best / 33.0, pc.median / 33.0);
+    std::printf("  %-22s %10.3f %10.3f\n", "per page, CPU", gc.best / kPages, gc.median / kPages);
+    std::printf(
+        "against the Python program, CPU: per page %.1fx (median %.1fx), per picture "
+        "%.1fx (median %.1fx)\n",
+        pythonPage_ms / (gc.best / kPages), pythonPage_ms / (gc.median / kPages),
+        pythonPicture_ms / (pc.best / 33.0), pythonPicture_ms / (pc.median / 33.0));
+    QDir(homeDir).removeRecursively();
+    return 0;
+}
