@@ -490,7 +490,7 @@ int main(int argc, char** argv) {
     worker.customWebPagesThreadMethod(nullptr);
 
     std::vector<double> cycle, pictures, pages, picturesCpu, pagesCpu;
-    double runAt = now + CustomWebPagesWorker::kFirstCycle_s;
+    double runAt = now + passes.firstCycle_s;
     for (int r = 0; r < runs; ++r) {
         host.graphs_ms = host.gauges_ms = host.pictures_cpu_ms = 0.0;
         host.pictures = 0;

@@ -74,12 +74,17 @@ int main(int argc, char** argv) {
     StandardWindowFactory windows;
     QNDController::Setup setup;
     setup.windows = &windows;
-    // The end-to-end tests cannot wait the two minutes before the first alert tick.
-    if (const QByteArray tick = qgetenv("QND_ALERT_FIRST_TICK_S"); !tick.isEmpty()) {
+    // The end-to-end tests cannot wait the two minutes before the first alert tick
+    // or the first web pages' cycle.
+    const auto delayFromEnvironment = [](const char* name, double& delay_s) {
+        const QByteArray text = qgetenv(name);
+        if (text.isEmpty()) return;
         bool ok = false;
-        const double seconds = tick.toDouble(&ok);
-        if (ok && seconds >= 0.0) setup.firstAlertTickDelay_s = seconds;
-    }
+        const double seconds = text.toDouble(&ok);
+        if (ok && seconds >= 0.0) delay_s = seconds;
+    };
+    delayFromEnvironment("QND_ALERT_FIRST_TICK_S", setup.firstAlertTickDelay_s);
+    delayFromEnvironment("QND_PAGES_FIRST_CYCLE_S", setup.firstPagesCycleDelay_s);
     QNDController controller(std::move(setup));
 
     // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.

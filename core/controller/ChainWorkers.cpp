@@ -4,11 +4,10 @@
 #include "imaging/StandInImageFetcher.h"
 #include "publish/StandInUploadWorkers.h"
 
-// Every worker here but the alert cycle is its subsystem's stand-in until that
-// subsystem's worker is built.
+// The workers whose subsystem is not built yet are stand-ins.
 
-StandardChainWorkerFactory::StandardChainWorkerFactory(AlertCycleMaker alertCycle)
-    : alertCycle_(std::move(alertCycle)) {}
+StandardChainWorkerFactory::StandardChainWorkerFactory(Makers makers)
+    : makers_(std::move(makers)) {}
 
 std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher(int /*slot*/) {
     return std::make_unique<StandInImageFetcher>();
@@ -24,10 +23,14 @@ std::unique_ptr<CWOPUpdateThread> StandardChainWorkerFactory::makeCWOPUpdateThre
 }
 
 std::unique_ptr<CustomWebPagesThread> StandardChainWorkerFactory::makeCustomWebPagesThread() {
+    if (makers_.customWebPages)
+        if (std::unique_ptr<CustomWebPagesThread> pages = makers_.customWebPages()) return pages;
     return std::make_unique<StandInCustomWebPagesThread>();
 }
 
 std::unique_ptr<FTPThread> StandardChainWorkerFactory::makeFTPThread(int which) {
+    if (makers_.ftp)
+        if (std::unique_ptr<FTPThread> queue = makers_.ftp(which)) return queue;
     return std::make_unique<StandInFTPThread>(which);
 }
 
@@ -36,8 +39,8 @@ std::unique_ptr<CustomCGIThread> StandardChainWorkerFactory::makeCustomCGIThread
 }
 
 std::unique_ptr<AlertsThread> StandardChainWorkerFactory::makeAlertsThread() {
-    if (alertCycle_)
-        if (std::unique_ptr<AlertsThread> cycle = alertCycle_()) return cycle;
+    if (makers_.alertCycle)
+        if (std::unique_ptr<AlertsThread> cycle = makers_.alertCycle()) return cycle;
     return std::make_unique<StandInAlertsThread>();
 }
 

@@ -39,9 +39,15 @@ public:
 class StandardChainWorkerFactory : public ChainWorkerFactory {
 public:
     using AlertCycleMaker = std::function<std::unique_ptr<AlertsThread>()>;
-    /// `alertCycle` makes the alert cycle once the alerts exist; empty (or answering
-    /// null): the stand-in, which says hello and runs no alerts.
-    explicit StandardChainWorkerFactory(AlertCycleMaker alertCycle = {});
+    /// The workers made over the program's own services. A maker that is empty (or
+    /// answers null) leaves that worker's stand-in, which says hello and does no work.
+    struct Makers {
+        /// The alert cycle, once the alerts exist.
+        AlertCycleMaker alertCycle;
+        std::function<std::unique_ptr<CustomWebPagesThread>()> customWebPages;
+        std::function<std::unique_ptr<FTPThread>(int which)> ftp;
+    };
+    explicit StandardChainWorkerFactory(Makers makers = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;
     std::unique_ptr<WundergroundUpdateThread> makeWundergroundUpdateThread() override;
     std::unique_ptr<CWOPUpdateThread> makeCWOPUpdateThread() override;
@@ -52,5 +58,5 @@ public:
     std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPagesThread() override;
 
 private:
-    AlertCycleMaker alertCycle_;
+    Makers makers_;
 };

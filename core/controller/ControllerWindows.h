@@ -17,6 +17,7 @@
 
 #include "core/log/LogInterfaces.h"
 #include "core/sampling/RealTimeSinks.h"
+#include "platform/Status.h"
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
 
@@ -56,6 +57,14 @@ public:
     /// The solar gauges shown or not; the panel widens or narrows.
     virtual void setShowSolar(bool show) = 0;
     virtual void forceRedraw() = 0;
+    /// Writes the panel's pictures into `folder` for the web pages, logging each
+    /// failure through `log`. Called on the web pages' thread.
+    virtual qnd::Status writePictures(const QString& folder,
+                                      const std::function<void(const QString&)>& log) {
+        static_cast<void>(folder);
+        static_cast<void>(log);
+        return qnd::Status::notFound(QStringLiteral("This gauge panel draws no pictures."));
+    }
 };
 
 /// What the main window's menus and its controls ask of the program.

@@ -18,6 +18,7 @@
 #include "core/controller/ControllerAlertHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
+#include "core/controller/ControllerPublishHosts.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
@@ -44,6 +45,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "publish/ftp/FTPAccounts.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
 
@@ -61,10 +63,10 @@ QNDController::QNDController(Setup setup)
       mail_(setup.mail ? setup.mail : ownMail_),
       alertMail_(setup.alertMail ? setup.alertMail : ownMail_),
       firstAlertTickDelay_s_(setup.firstAlertTickDelay_s),
+      firstPagesCycleDelay_s_(setup.firstPagesCycleDelay_s),
       clock_(setup.clock),
-      ownWorkers_(setup.workers ? nullptr : std::make_unique<StandardChainWorkerFactory>([this] {
-          return alertSystem_ ? alertSystem_->makeCycle() : nullptr;
-      })),
+      ownWorkers_(setup.workers ? nullptr
+                                : std::make_unique<StandardChainWorkerFactory>(workerMakers())),
       ownWindows_(setup.windows ? nullptr : std::make_unique<WindowFactory>()),
       windows_(setup.windows ? *setup.windows : *ownWindows_),
       alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),

@@ -45,6 +45,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/controller/ChainWorkers.h"
 #include "core/controller/GraphAxis.h"
 #include "core/log/LogInterfaces.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -107,6 +108,17 @@ class FloaterWindowView;
 class DockIconSink;
 class customAlert;
 class locationLookup;
+class ControllerFTPHost;
+class ControllerPagesHost;
+class ControllerMacroSource;
+class CustomWebPagesThread;
+class FTPThread;
+struct WorkerLog;
+
+namespace qnd::publish {
+class SecretStoreFTPPasswords;
+class SettingsFTPAccounts;
+}  // namespace qnd::publish
 
 namespace qnd::mail {
 class MailManager;
@@ -144,6 +156,8 @@ public:
         AlertMail* alertMail = nullptr;
         /// Seconds from the alert thread's start to the first alert tick.
         double firstAlertTickDelay_s = 120.0;
+        /// Seconds from the custom web pages thread's start to its first cycle.
+        double firstPagesCycleDelay_s = 125.0;
         /// The clock of the controller's own timers (maintenance, the boot delay).
         qnd::Clock* clock = nullptr;
         ChainWorkerFactory* workers = nullptr;
@@ -442,6 +456,12 @@ public:
     void showStats();
 
 private:
+    /// The chain's workers made over the program's services (alert cycle, custom
+    /// web pages, FTP queues).
+    StandardChainWorkerFactory::Makers workerMakers();
+    WorkerLog workerLog();
+    std::unique_ptr<FTPThread> makeFTPQueue(int which);
+    std::unique_ptr<CustomWebPagesThread> makeCustomWebPages();
     /// What the graphs read, and the web pictures' graph.
     void makeGraphs();
     /// The graph windows, with the windows.
@@ -493,6 +513,7 @@ private:
     MailService* mail_;
     AlertMail* alertMail_;
     double firstAlertTickDelay_s_;
+    double firstPagesCycleDelay_s_;
     qnd::Clock* clock_;
     // The worker factory of the chain, unless the controller was given one.
     std::unique_ptr<ChainWorkerFactory> ownWorkers_;
@@ -518,6 +539,12 @@ private:
     std::unique_ptr<QObject> quitConnection_;
 
     // The texts other threads read, the worker chain and its supervision.
+    // What the publishing workers ask of the program; they outlive the workers.
+    std::unique_ptr<ControllerFTPHost> ftpHost_;
+    std::unique_ptr<qnd::publish::SecretStoreFTPPasswords> ftpPasswords_;
+    std::unique_ptr<qnd::publish::SettingsFTPAccounts> ftpAccounts_;
+    std::unique_ptr<ControllerPagesHost> pagesHost_;
+    std::unique_ptr<ControllerMacroSource> macroSource_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

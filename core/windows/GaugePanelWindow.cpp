@@ -1,5 +1,6 @@
 #include "core/windows/GaugePanelWindow.h"
 
+#include "gauges/panel/GaugePictureFiles.h"
 #include "gauges/panel/currentConditionsView.h"
 
 GaugePanelWindow::GaugePanelWindow(bool forWeb)
@@ -25,4 +26,9 @@ void GaugePanelWindow::setShowSolar(bool show) {
 
 void GaugePanelWindow::forceRedraw() {
     panel_->force_redraw();
+}
+
+qnd::Status GaugePanelWindow::writePictures(const QString& folder,
+                                            const std::function<void(const QString&)>& log) {
+    return GaugePictureFiles::dumpGauges(*panel_, folder, log);
 }

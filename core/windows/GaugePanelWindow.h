@@ -27,6 +27,8 @@ public:
     void setMinMax(const MinMaxStruct& today) override;
     void setShowSolar(bool show) override;
     void forceRedraw() override;
+    qnd::Status writePictures(const QString& folder,
+                              const std::function<void(const QString&)>& log) override;
 
 private:
     std::unique_ptr<currentConditionsView> panel_;

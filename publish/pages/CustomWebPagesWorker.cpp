@@ -166,7 +166,7 @@ void CustomWebPagesWorker::cancel(TimerSlot& slot) {
 // ---- Thread start ----
 
 void CustomWebPagesWorker::customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
-    arm(RunTimer, kFirstCycle_s, 0.0, [this] { doProcessing(); });
+    arm(RunTimer, collaborators_.firstCycle_s, 0.0, [this] { doProcessing(); });
     arm(checkPrefsTestTimer, kFirstTestCheck_s, kFirstTestCheck_s, [this] { checkPrefsTest(); });
     arm(display_update_timer, kGaugeTick_s, kGaugeTick_s, [this] {
         // The weather-sync wait ticks the panel itself, more often.

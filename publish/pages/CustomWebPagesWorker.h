@@ -61,11 +61,12 @@ struct PagesCollaborators {
     std::function<void(QString& page)> entities;
     /// Queues one file for upload (kind 1: the custom pages' account).
     std::function<void(const QString& path, int kind)> ftpThis;
+    /// Seconds from the thread's start to its first cycle.
+    double firstCycle_s = 125.0;
 };
 
 class CustomWebPagesWorker final : public CustomWebPagesThread {
 public:
-    static constexpr double kFirstCycle_s = 125.0;
     static constexpr double kNotReadyPeriod_s = 60.0;
     static constexpr double kSyncPoll_s = 0.1;
     static constexpr double kSyncLimit_s = 600.0;

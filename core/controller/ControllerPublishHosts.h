@@ -1,0 +1,117 @@
+#pragma once
+// What the publishing workers ask of the program: the FTP queues' log, failure flag
+// and overflow mail; the custom web pages' log, pictures and state; and the values
+// of the template macros. Each is built over functions the controller hands in, so
+// that a worker reaches only what it uses.
+//
+// Thread-safety: called on the workers' own threads. Every function handed in must
+// be callable there (the controller's log and flags are; its texts lock what they
+// read).
+
+#include <functional>
+
+#include "publish/ftp/FTPThread.h"
+#include "publish/pages/PagesHost.h"
+
+class MailService;
+
+/// The log lines of a worker: into the log window, and its traces to the console.
+struct WorkerLog {
+    std::function<void(const QString& line)> log;
+    std::function<void(const QString& line)> trace;
+};
+
+class ControllerFTPHost final : public qnd::publish::FTPHost {
+public:
+    ControllerFTPHost(WorkerLog log, std::function<void(bool)> setFTPFail, MailService* mail)
+        : log_(std::move(log)), setFTPFail_(std::move(setFTPFail)), mail_(mail) {}
+
+    void do_log_entry(const QString& line) override { log_.log(line); }
+    void consoleTrace(const QString& line) override { log_.trace(line); }
+    void setFTPFail(bool failed) override { setFTPFail_(failed); }
+    bool sendEmail(const QString& subject, const QString& content,
+                   const QString& address) override;
+
+private:
+    WorkerLog log_;
+    std::function<void(bool)> setFTPFail_;
+    MailService* mail_;
+};
+
+class ControllerPagesHost final : public PagesHost {
+public:
+    struct Collaborators {
+        WorkerLog log;
+        std::function<bool()> haveStation;
+        std::function<bool()> ready;
+        std::function<QByteArray(DataTypeCode, int)> graphPicture;
+        /// Writes the web gauge panel's pictures into a folder.
+        std::function<qnd::Status(const QString& folder)> gaugePictures;
+        std::function<void(int status)> prefsStatus;
+    };
+    explicit ControllerPagesHost(Collaborators with) : with_(std::move(with)) {}
+
+    void do_log_entry(const QString& text) override { with_.log.log(text); }
+    bool get_have_hw_wx() override { return with_.haveStation(); }
+    bool IsQNDReady() override { return with_.ready(); }
+    QByteArray webGraphViewDraw(DataTypeCode code, int location) override {
+        return with_.graphPicture(code, location);
+    }
+    qnd::Status dumpGauges(const QString& folder) override { return with_.gaugePictures(folder); }
+    void webGaugeTick(currentConditionsView* panel) override;
+    // No web cam window is built yet: nothing to hide.
+    void closeWebcamWindow() override {}
+    void updatePrefsPaneWithCustomWebStatus(int status) override { with_.prefsStatus(status); }
+
+private:
+    Collaborators with_;
+};
+
+/// The macros' values from the controller's texts, its stores and the sun times.
+class ControllerMacroSource final : public MacroSource {
+public:
+    struct Collaborators {
+        std::function<int()> webCamStatus;
+        std::function<std::optional<QString>()> statsString;
+        std::function<std::optional<QString>(int location)> statsForLocation;
+        /// Location 1's data manager's texts; empty before it exists.
+        std::function<QString()> barometricTrend;
+        std::function<QString()> windDirection16;
+        std::function<void()> generateWebKeyData;
+        std::function<std::optional<QString>(int k)> keyText;
+        std::function<QString()> forecast;
+        std::function<QString()> uptime;
+        std::function<double()> rainStormValue;
+        std::function<std::optional<double>()> rainStormStart;
+        std::function<QString()> lastRainDate;
+        std::function<QString(DataTypeCode)> unitsText;
+        std::function<bool()> showSolar;
+        std::function<double()> now;
+    };
+    explicit ControllerMacroSource(Collaborators with) : with_(std::move(with)) {}
+
+    int getWebCamStatus() override { return with_.webCamStatus(); }
+    // No journal is kept yet: its macros find no entries.
+    QString journalHTML(int) override { return {}; }
+    std::optional<QString> journalHTML(int, int) override { return std::nullopt; }
+    SunTexts sunTexts() override;
+    std::optional<QString> statsString() override { return with_.statsString(); }
+    std::optional<QString> statsForLocation(int location) override {
+        return with_.statsForLocation(location);
+    }
+    QString barometricTrendString() override { return with_.barometricTrend(); }
+    QString windDirection16ShortString() override { return with_.windDirection16(); }
+    void generateWebKeyData() override { with_.generateWebKeyData(); }
+    std::optional<QString> keyText(int k) override { return with_.keyText(k); }
+    std::optional<QString> currentForecast() override { return with_.forecast(); }
+    std::optional<QString> uptimeString() override { return with_.uptime(); }
+    double rainStormValue() override { return with_.rainStormValue(); }
+    std::optional<double> rainStormStartDate() override { return with_.rainStormStart(); }
+    std::optional<QString> lastRainDateString() override { return with_.lastRainDate(); }
+    QString unitsString(DataTypeCode code) override { return with_.unitsText(code); }
+    bool showSolarGauge() override { return with_.showSolar(); }
+    double programNow() override { return with_.now(); }
+
+private:
+    Collaborators with_;
+};

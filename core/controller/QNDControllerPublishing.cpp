@@ -1,0 +1,129 @@
+// The controller's side of publishing: the custom web pages and the FTP queues
+// made over the program's services, for the worker chain's factory.
+
+#include "alerts/cycle/AlertCycle.h"
+#include "core/controller/AlertSystem.h"
+#include "core/controller/ChainWorkers.h"
+#include "core/controller/ControllerPublishHosts.h"
+#include "core/controller/ControllerWindows.h"
+#include "core/controller/QNDController.h"
+#include "core/controller/WorkerChain.h"
+#include "core/log/ConsoleTrace.h"
+#include "core/log/LogManager.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "publish/ftp/FTPAccounts.h"
+#include "publish/ftp/FTPThread.h"
+#include "publish/pages/CustomWebPagesWorker.h"
+#include "publish/templates/HtmlEntities.h"
+#include "publish/templates/QueryTags.h"
+#include "publish/templates/StoreQueryTagSource.h"
+#include "store/QNDDataManager.h"
+#include "store/StatsManager.h"
+
+StandardChainWorkerFactory::Makers QNDController::workerMakers() {
+    StandardChainWorkerFactory::Makers makers;
+    makers.alertCycle = [this] { return alertSystem_ ? alertSystem_->makeCycle() : nullptr; };
+    makers.customWebPages = [this] { return makeCustomWebPages(); };
+    makers.ftp = [this](int which) { return makeFTPQueue(which); };
+    return makers;
+}
+
+WorkerLog QNDController::workerLog() {
+    return {[this](const QString& line) { do_log_entry(line); },
+            [](const QString& line) { QNDLog(line); }};
+}
+
+std::unique_ptr<FTPThread> QNDController::makeFTPQueue(int which) {
+    if (!ftpHost_) {
+        ftpHost_ = std::make_unique<ControllerFTPHost>(
+            workerLog(), [this](bool failed) { setFTPFail(failed); }, mail_);
+        ftpPasswords_ = std::make_unique<qnd::publish::SecretStoreFTPPasswords>();
+        ftpAccounts_ = std::make_unique<qnd::publish::SettingsFTPAccounts>(
+            qnd::Defaults::standard(), *ftpPasswords_);
+    }
+    return std::make_unique<qnd::publish::FTPQueueThread>(which, *ftpHost_, qnd::Defaults::standard(),
+                                                          *ftpAccounts_, clock());
+}
+
+std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
+    if (!pagesHost_) {
+        ControllerPagesHost::Collaborators host;
+        host.log = workerLog();
+        host.haveStation = [this] { return get_have_hw_wx(); };
+        host.ready = [this] { return IsQNDReady(); };
+        host.graphPicture = [this](DataTypeCode code, int location) {
+            return webGraphViewDraw(code, location);
+        };
+        host.gaugePictures = [this](const QString& folder) {
+            if (!webGauges_)
+                return qnd::Status::notFound(QStringLiteral("There is no web gauge panel."));
+            return webGauges_->writePictures(folder,
+                                             [this](const QString& line) { do_log_entry(line); });
+        };
+        host.prefsStatus = [this](int status) {
+            chain_->updatePrefsPaneWithCustomWebStatus(QString::number(status));
+        };
+        pagesHost_ = std::make_unique<ControllerPagesHost>(std::move(host));
+
+        ControllerMacroSource::Collaborators macros;
+        macros.webCamStatus = [this] { return getWebCamStatus(); };
+        macros.statsString = [this]() -> std::optional<QString> {
+            StatsManager* stats = getStatsManager();
+            if (!stats) return std::nullopt;
+            return stats->getStatsString();
+        };
+        macros.statsForLocation = [this](int location) -> std::optional<QString> {
+            StatsManager* stats = getStatsManager();
+            if (!stats) return std::nullopt;
+            return stats->getStatsForLocation(location);
+        };
+        macros.barometricTrend = [this] {
+            QNDDataManager* station = get_QNDdatamanager(0);
+            return station ? station->getBarometericTrendString() : QString();
+        };
+        macros.windDirection16 = [this] {
+            QNDDataManager* station = get_QNDdatamanager(0);
+            return station ? station->getWindDirection16ShortString() : QString();
+        };
+        macros.generateWebKeyData = [this] {
+            if (QNDDataManager* station = get_QNDdatamanager(0)) station->generateWebKeyData();
+        };
+        macros.keyText = [this](int k) -> std::optional<QString> {
+            const QNDDataManager* station = get_QNDdatamanager(0);
+            if (!station) return std::nullopt;
+            return station->getDataAsString(k);
+        };
+        macros.forecast = [this] { return getCurrentForecast(); };
+        macros.uptime = [this] { return getUptimeString(); };
+        macros.rainStormValue = [this] { return static_cast<double>(rainStormValue()); };
+        macros.rainStormStart = [this]() -> std::optional<double> {
+            const QDateTime start = rainStormStartDate();
+            if (!start.isValid()) return std::nullopt;
+            return static_cast<double>(start.toMSecsSinceEpoch()) / 1000.0;
+        };
+        macros.lastRainDate = [this] { return lastRainDateString(); };
+        macros.unitsText = [this](DataTypeCode code) { return getUnitsString(code); };
+        macros.showSolar = [this] { return getShowSolarGauge(); };
+        macros.now = [this] { return now(); };
+        macroSource_ = std::make_unique<ControllerMacroSource>(std::move(macros));
+    }
+
+    PagesCollaborators passes;
+    passes.queryTags = [this](QString& page) {
+        StatsManager* stats = getStatsManager();
+        if (!stats) return;
+        StoreQueryTagSource source(
+            *stats, [this](DataTypeCode code) { return realTime_.getRealTimeDataConverted(code); },
+            [this](const QString& line) {
+                do_log_entry(QStringLiteral("CustomWeb: ") + line);
+            });
+        QueryTags(source).processQueryTags(page);
+    };
+    passes.entities = [](QString& page) { htmlentities::processInternationalCharacters(page); };
+    passes.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
+    passes.firstCycle_s = firstPagesCycleDelay_s_;
+    return std::make_unique<CustomWebPagesWorker>(*pagesHost_, *macroSource_, nullptr,
+                                                  qnd::Defaults::standard(), clock(),
+                                                  std::move(passes));
+}
