@@ -1,9 +1,9 @@
 #include "peers/LoopbackFtpServer.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 
+#include "peers/PeerScript.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -18,33 +18,11 @@ LoopbackFtpServer::LoopbackFtpServer(const Options& options)
                      QStringLiteral("--password"),
                      options.password};
     if (!options.holdFile.isEmpty()) args << QStringLiteral("--hold") << options.holdFile;
-    process_->setProcessChannelMode(QProcess::SeparateChannels);
-    process_->start(QStringLiteral("/usr/bin/python3"), args);
-    if (!process_->waitForStarted(20000)) {
-        error_ = QStringLiteral("the FTP server did not start: ") + process_->errorString();
-        return;
-    }
-    QByteArray out;
-    QDeadlineTimer deadline(30000);
-    while (!out.contains('\n') && !deadline.hasExpired() &&
-           process_->state() == QProcess::Running) {
-        process_->waitForReadyRead(200);
-        out += process_->readAllStandardOutput();
-    }
-    if (out.startsWith("PORT ")) port_ = out.mid(5).trimmed().toInt();
-    if (port_ <= 0)
-        error_ = QStringLiteral("the FTP server did not say its port: ") + QString::fromUtf8(out) +
-                 QString::fromUtf8(process_->readAllStandardError());
+    port_ = startPeerScript(*process_, args, QStringLiteral("the FTP server"), error_);
 }
 
 LoopbackFtpServer::~LoopbackFtpServer() {
-    if (process_->state() == QProcess::NotRunning) return;
-    // Closing its input ends it; a server that does not go is ended.
-    process_->closeWriteChannel();
-    if (!process_->waitForFinished(10000)) {
-        process_->kill();
-        process_->waitForFinished(10000);
-    }
+    stopPeerScript(*process_);
 }
 
 QString LoopbackFtpServer::url(const QString& folder) const {

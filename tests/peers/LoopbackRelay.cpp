@@ -1,17 +1,16 @@
 #include "peers/LoopbackRelay.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
 
+#include "peers/PeerScript.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
 
 namespace {
-const QString kPython = QStringLiteral("/usr/bin/python3");
 
 QString peerScript(const char* name) {
     return sourceDir() + QStringLiteral("/tests/peers/smtp/") + QLatin1String(name);
@@ -50,33 +49,11 @@ LoopbackRelay::LoopbackRelay(const Options& options)
         const TestCertificate& c = testCertificate();
         args << QStringLiteral("--cert") << c.certFile << QStringLiteral("--key") << c.keyFile;
     }
-    process_->setProcessChannelMode(QProcess::SeparateChannels);
-    process_->start(kPython, args);
-    if (!process_->waitForStarted(20000)) {
-        error_ = QStringLiteral("the relay did not start: ") + process_->errorString();
-        return;
-    }
-    QByteArray out;
-    QDeadlineTimer deadline(30000);
-    while (!out.contains('\n') && !deadline.hasExpired() &&
-           process_->state() == QProcess::Running) {
-        process_->waitForReadyRead(200);
-        out += process_->readAllStandardOutput();
-    }
-    if (out.startsWith("PORT ")) port_ = out.mid(5).trimmed().toInt();
-    if (port_ <= 0)
-        error_ = QStringLiteral("the relay did not say its port: ") + QString::fromUtf8(out) +
-                 QString::fromUtf8(process_->readAllStandardError());
+    port_ = startPeerScript(*process_, args, QStringLiteral("the relay"), error_);
 }
 
 LoopbackRelay::~LoopbackRelay() {
-    if (process_->state() == QProcess::NotRunning) return;
-    // Closing its input ends it; a relay that does not go is ended.
-    process_->closeWriteChannel();
-    if (!process_->waitForFinished(10000)) {
-        process_->kill();
-        process_->waitForFinished(10000);
-    }
+    stopPeerScript(*process_);
 }
 
 int LoopbackRelay::messageCount() const {
@@ -102,7 +79,7 @@ QJsonObject LoopbackRelay::envelope(int n) const {
 QJsonObject parseMail(const QString& path) {
     QByteArray out;
     QByteArray err;
-    const int rc = runProgram(kPython, {peerScript("parse_message.py"), path}, {}, &out, &err);
+    const int rc = runProgram(systemPython(), {peerScript("parse_message.py"), path}, {}, &out, &err);
     if (rc != 0) {
         qWarning("parse_message.py failed: %s", err.constData());
         return {};
