@@ -355,6 +355,15 @@ public:
     float get_data_converted_at_index(DataTypeCode code, int index);
     /// Extra sensors and totals of a stored minute by quantity code.
     float getDataAtIndexConverted(DataTypeCode code, int index);
+    /// The minutes `first`, `first + step`, ... (`count` of them, step at least 1) as
+    /// the per-index getters give them, read under one hold of the monitor and month
+    /// by month rather than looked up one by one: a graph line reads thousands. Fills
+    /// `values` (when not null) with the display value of `code` and `validations`
+    /// (when not null) with what isEntryValid() answers. Codes: those of
+    /// get_data_converted_at_index() (RainTotal: the stored counter) and HeatIndex,
+    /// CloudBase, SolarRadiation and UVIndex; any other reads 0.
+    void readIndexRange(DataTypeCode code, int first, int count, int step, float* values,
+                        int* validations);
     /// "%d-%b-%Y at %H:%M" of an index's date, through the string table.
     QString getDateAtIndexAsString(int index) const;
     /// The conditions text of a stored minute, "N/A" when it has none.
@@ -488,6 +497,8 @@ private:
     float minMaxItem(DataTypeCode code, bool max, const char* name);
 
     // Accessors.
+    /// The display value of a quantity code in one minute, as its getter gives it.
+    float displayValueOf(const DMSample& s, DataTypeCode code) const;
     float heatIndexOf(const DMSample& s) const;
     static float cloudBaseFeetOf(const DMSample& s);
 
