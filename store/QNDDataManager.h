@@ -33,7 +33,7 @@
 // before the monitor is taken for a store and resumed after it is released.
 //
 // Min/max: builds of a MinMaxStruct are serialised per manager by their own mutex,
-// which also guards the record of the last build, the annual record and the memo;
+// which also guards the record of the last build, the annual record and the memos;
 // a build takes the monitor month by month while it walks, never the other way
 // round, so no build may be started with the monitor held. The key texts have
 // their own mutex. The accessors and totals keep no state.
@@ -490,7 +490,11 @@ private:
         unsigned units = 0;      ///< units_generation_ when built
         MinMaxStruct returned{};
         MinMaxStruct current{};
+        unsigned long long used = 0;  ///< when last asked: the least recent goes first
     };
+    /// The questions remembered: a set of graph pictures asks two per location (its
+    /// plain extremes and the rain graph's widened ones) in turn with the gauges'.
+    static constexpr int kMemoSize = 4;
     MinMaxStruct buildMinMax(float hours, int startIndex, bool use_invalid, bool convert,
                              bool adjust_for_graphs);
     MinMaxStruct annualLocked();
@@ -544,7 +548,8 @@ private:
     /// Atomic rather than under the min/max lock, which set_units() (called with the
     /// monitor held) must not take.
     std::atomic<unsigned> units_generation_{0};
-    MinMaxMemo memo_;
+    std::array<MinMaxMemo, kMemoSize> memos_{};
+    unsigned long long memo_clock_ = 0;
 
     // The key texts: guarded by keys_mutex_.
     mutable std::mutex keys_mutex_;
