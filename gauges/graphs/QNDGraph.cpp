@@ -59,12 +59,12 @@ struct StrokeGroup {
 /// Pieces cut only for length join again: the pixels cannot tell, and one path
 /// reduced to the device columns draws a long line in a fraction of the time.
 /// Pieces that do not continue one another (a gust's dashes) stay apart.
-std::vector<StrokeGroup> joinPieces(const std::vector<graphplot::PlotStroke>& strokes) {
+std::vector<StrokeGroup> joinPieces(std::vector<graphplot::PlotStroke> strokes) {
     std::vector<StrokeGroup> groups;
     size_t i = 0;
     while (i < strokes.size()) {
-        const graphplot::PlotStroke& style = strokes[i];
-        StrokeGroup group{style.polylines, style.dotted, style.missingColour};
+        graphplot::PlotStroke& style = strokes[i];
+        StrokeGroup group{std::move(style.polylines), style.dotted, style.missingColour};
         std::vector<std::vector<QPointF>>& polylines = group.polylines;
         size_t j = i + 1;
         while (j < strokes.size() && strokes[j].dotted == style.dotted &&
@@ -152,6 +152,8 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     down.assign(n, 0.0f);
     const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
+    thread_local std::vector<char> litRows;
+    litRows.assign(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y) {
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
@@ -159,23 +161,23 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
         for (int x = 0; x < w; ++x) {
             const int a = qAlpha(line[x]);
             if (a == 0) continue;
+            litRows[static_cast<size_t>(y)] = 1;
             const float v = static_cast<float>(a) / 255.0f;
             const int from = std::max(-r, -x);
             const int to = std::min(r, w - 1 - x);
             for (int i = from; i <= to; ++i) out[x + i] += v * k[static_cast<size_t>(i + r)];
         }
     }
+    // Down the columns a row at a time: each output row gathers its source rows in
+    // their order, so every sum adds the same terms in the same order as spreading
+    // each pixel down would, without striding through the image per pixel.
     for (int y = 0; y < h; ++y) {
-        const float* in = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        const int from = std::max(-r, -y);
-        const int to = std::min(r, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const float v = in[x];
-            if (v == 0.0f) continue;
-            float* out = down.data() + static_cast<size_t>(x);
-            for (int i = from; i <= to; ++i)
-                out[static_cast<size_t>(y + i) * static_cast<size_t>(w)] +=
-                    v * k[static_cast<size_t>(i + r)];
+        float* out = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
+            if (!litRows[static_cast<size_t>(source)]) continue;
+            const float weight = k[static_cast<size_t>(y - source + r)];
+            const float* in = across.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
+            for (int x = 0; x < w; ++x) out[x] += in[x] * weight;
         }
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -511,7 +513,7 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     request.displayLength = d.length;
     request.scrollIndex = d.scroll;
     request.settings = s;
-    const std::vector<graphplot::PlotStroke> strokes =
+    std::vector<graphplot::PlotStroke> strokes =
         code == DataType::RainTotal ? graphplot::plotCumulativeRain(*data, request, *frame)
                                     : graphplot::plotLine(*data, request, *frame);
     if (strokes.empty()) return;
@@ -524,7 +526,7 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
 
     DropShadow shadow = GaugeLook::dropShadow();
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
-    const std::vector<StrokeGroup> groups = joinPieces(strokes);
+    const std::vector<StrokeGroup> groups = joinPieces(std::move(strokes));
     const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
     if (device && device->devType() == QInternal::Image) {
         drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,
