@@ -84,6 +84,10 @@ public:
         return 0.0f;
     }
     int isEntryValid(int i) override { return m_.isEntryValid(i); }
+    void readMinutes(GraphQuantity q, int first, int count, int step, float* values,
+                     int* validations) override {
+        m_.readIndexRange(codeOf(q), first, count, step, values, validations);
+    }
     int indexModDay(int i) override { return m_.getIndexModDay(i); }
     std::optional<double> dateOfLastSample() override {
         const double t = m_.get_date_of_last_sample();

@@ -33,7 +33,7 @@
 // before the monitor is taken for a store and resumed after it is released.
 //
 // Min/max: builds of a MinMaxStruct are serialised per manager by their own mutex,
-// which also guards the record of the last build, the annual record and the memo;
+// which also guards the record of the last build, the annual record and the memos;
 // a build takes the monitor month by month while it walks, never the other way
 // round, so no build may be started with the monitor held. The key texts have
 // their own mutex. The accessors and totals keep no state.
@@ -355,6 +355,15 @@ public:
     float get_data_converted_at_index(DataTypeCode code, int index);
     /// Extra sensors and totals of a stored minute by quantity code.
     float getDataAtIndexConverted(DataTypeCode code, int index);
+    /// The minutes `first`, `first + step`, ... (`count` of them, step at least 1) as
+    /// the per-index getters give them, read under one hold of the monitor and month
+    /// by month rather than looked up one by one: a graph line reads thousands. Fills
+    /// `values` (when not null) with the display value of `code` and `validations`
+    /// (when not null) with what isEntryValid() answers. Codes: those of
+    /// get_data_converted_at_index() (RainTotal: the stored counter) and HeatIndex,
+    /// CloudBase, SolarRadiation and UVIndex; any other reads 0.
+    void readIndexRange(DataTypeCode code, int first, int count, int step, float* values,
+                        int* validations);
     /// "%d-%b-%Y at %H:%M" of an index's date, through the string table.
     QString getDateAtIndexAsString(int index) const;
     /// The conditions text of a stored minute, "N/A" when it has none.
@@ -481,13 +490,19 @@ private:
         unsigned units = 0;      ///< units_generation_ when built
         MinMaxStruct returned{};
         MinMaxStruct current{};
+        unsigned long long used = 0;  ///< when last asked: the least recent goes first
     };
+    /// The questions remembered: a set of graph pictures asks two per location (its
+    /// plain extremes and the rain graph's widened ones) in turn with the gauges'.
+    static constexpr int kMemoSize = 4;
     MinMaxStruct buildMinMax(float hours, int startIndex, bool use_invalid, bool convert,
                              bool adjust_for_graphs);
     MinMaxStruct annualLocked();
     float minMaxItem(DataTypeCode code, bool max, const char* name);
 
     // Accessors.
+    /// The display value of a quantity code in one minute, as its getter gives it.
+    float displayValueOf(const DMSample& s, DataTypeCode code) const;
     float heatIndexOf(const DMSample& s) const;
     static float cloudBaseFeetOf(const DMSample& s);
 
@@ -533,7 +548,8 @@ private:
     /// Atomic rather than under the min/max lock, which set_units() (called with the
     /// monitor held) must not take.
     std::atomic<unsigned> units_generation_{0};
-    MinMaxMemo memo_;
+    std::array<MinMaxMemo, kMemoSize> memos_{};
+    unsigned long long memo_clock_ = 0;
 
     // The key texts: guarded by keys_mutex_.
     mutable std::mutex keys_mutex_;

@@ -3,6 +3,7 @@
 // by quantity code; and the change over the last hour.
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -148,6 +149,91 @@ float QNDDataManager::getCloudBaseAtIndex(int index) {
 }
 float QNDDataManager::getCloudBaseAtIndexConverted(int index) {
     return f(convert(getCloudBaseAtIndex(index), DataType::CloudBase));
+}
+
+float QNDDataManager::displayValueOf(const DMSample& s, DataTypeCode code) const {
+    switch (code) {
+        case DataType::Temperature:
+            return f(convert(s.temperature_C, DataType::Temperature));
+        case DataType::Dewpoint:
+            return f(convert(s.dewpoint_C, DataType::Dewpoint));
+        case DataType::WindChill:
+            return f(convert(s.windchill_C, DataType::WindChill));
+        case DataType::Pressure:
+            return f(convert(s.pressure_mB, DataType::Pressure));
+        case DataType::WindSpeed:
+            return f(convert(s.windspeed_kmh, DataType::WindSpeed));
+        case DataType::Gust:
+            return f(convert(s.windgust, DataType::WindSpeed));
+        case DataType::RainRate:
+            return f(convert(s.precipitation_mm, DataType::RainRate));
+        case DataType::RainTotal:
+            return f(convert(s.total_rain_in_mm, DataType::RainRate));
+        case DataType::IndoorTemperature:
+            return f(convert(s.int_temp, DataType::Temperature));
+        case DataType::WindDirection:
+            return s.winddirection_degrees;
+        case DataType::Humidity:
+            return clampedRH(s.rh);
+        case DataType::IndoorHumidity:
+            return clampedRH(s.int_rh);
+        case DataType::SolarRadiation:
+            return s.solar_radiation_WM2;
+        case DataType::UVIndex:
+            return s.uv_index;
+        case DataType::HeatIndex:
+            return f(convert(heatIndexOf(s), DataType::HeatIndex));
+        case DataType::CloudBase:
+            return f(convert(cloudBaseFeetOf(s), DataType::CloudBase));
+        default:
+            return 0.0f;
+    }
+}
+
+void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int step,
+                                    float* values, int* validations) {
+    if (count <= 0) return;
+    step = std::max(step, 1);
+    static const DMSample kVoid = voidSample();
+    const auto put = [&](int k, const DMSample& s) {
+        if (values) values[k] = displayValueOf(s, code);
+        if (validations) validations[k] = s.validation;
+    };
+    const auto indexOf = [&](int k) {
+        return static_cast<long long>(first) + static_cast<long long>(k) * step;
+    };
+    std::lock_guard lock(monitor_);
+    int k = 0;
+    while (k < count) {
+        const int index = static_cast<int>(indexOf(k));
+        const std::optional<DMSampleCache::Place> place = cache_.locate(index);
+        CacheMonthRecord* rec = place ? &cache_.month(place->year, place->month) : nullptr;
+        if (rec && !rec->samples && !initCacheData(place->year, place->month)) rec = nullptr;
+        if (!rec || !rec->samples || !MonthSamples::validSlot(place->slot)) {
+            // What getSampleByIndex() answers for a minute no cached month holds.
+            if (index <= kVoidSampleIndexLimit) {
+                put(k, kVoid);
+            } else {
+                put(k, getSample(std::floor(now() - 60.0 * index)));
+            }
+            ++k;
+            continue;
+        }
+        // The rest of the month's run: each later minute one slot further back, up to
+        // the largest index the month (inside its year and the cache) answers.
+        const MonthSamples& month = *rec->samples;
+        const long long top =
+            std::min({rec->start_index, cache_.start_index,
+                      cache_.years[static_cast<std::size_t>(place->year)].start_index});
+        put(k++, month.at(place->slot));
+        for (; k < count && indexOf(k) <= top; ++k) {
+            const int i = static_cast<int>(indexOf(k));
+            const int slot =
+                std::max(rec->end_index == 0 ? rec->start_index - i : rec->start_index - 1 - i, 0);
+            if (!MonthSamples::validSlot(slot)) break;
+            put(k, month.at(slot));
+        }
+    }
 }
 
 // ---- an hour (or three) ago, by the clock ----

@@ -1,6 +1,7 @@
 // Minima and maxima over a period of stored minutes: the walk, the day rain, the
 // conversion to display units, the annual record and the item getters.
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -329,17 +330,21 @@ MinMaxStruct QNDDataManager::initMinMaxOverPeriodInHours(float hours, int startI
 MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, bool use_invalid,
                                                 bool convert, bool adjust_for_graphs) {
     std::lock_guard lock(minmax_mutex_);
-    // The memo answers only the very same question over the same stored data: a
+    // A memo answers only the very same question over the same stored data: a
     // metric caller and a display-unit caller in the same minute, or a graph and a
     // gauge, each get their own record; a change of the user's units is a new question.
     const double dataTime = getTIofLastSample();
     const unsigned units = units_generation_.load();
-    if (memo_.set && memo_.hours == hours && memo_.start_index == startIndex &&
-        memo_.use_invalid == use_invalid && memo_.convert == convert &&
-        memo_.adjust_for_graphs == adjust_for_graphs && memo_.data_time == dataTime &&
-        memo_.units == units) {
-        min_max_current_ = memo_.current;
-        return {memo_.returned, memo_.current};
+    ++memo_clock_;
+    for (MinMaxMemo& memo : memos_) {
+        if (memo.set && memo.hours == hours && memo.start_index == startIndex &&
+            memo.use_invalid == use_invalid && memo.convert == convert &&
+            memo.adjust_for_graphs == adjust_for_graphs && memo.data_time == dataTime &&
+            memo.units == units) {
+            memo.used = memo_clock_;
+            min_max_current_ = memo.current;
+            return {memo.returned, memo.current};
+        }
     }
     MinMaxStruct out;
     if (startIndex == 0 && convert && !use_invalid && !adjust_for_graphs &&
@@ -348,16 +353,20 @@ MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, boo
     } else {
         out = buildMinMax(hours, startIndex, use_invalid, convert, adjust_for_graphs);
     }
-    memo_.set = true;
-    memo_.hours = hours;
-    memo_.start_index = startIndex;
-    memo_.use_invalid = use_invalid;
-    memo_.convert = convert;
-    memo_.adjust_for_graphs = adjust_for_graphs;
-    memo_.data_time = dataTime;
-    memo_.units = units;
-    memo_.returned = out;
-    memo_.current = min_max_current_;
+    MinMaxMemo& memo =
+        *std::min_element(memos_.begin(), memos_.end(),
+                          [](const MinMaxMemo& a, const MinMaxMemo& b) { return a.used < b.used; });
+    memo.set = true;
+    memo.hours = hours;
+    memo.start_index = startIndex;
+    memo.use_invalid = use_invalid;
+    memo.convert = convert;
+    memo.adjust_for_graphs = adjust_for_graphs;
+    memo.data_time = dataTime;
+    memo.units = units;
+    memo.returned = out;
+    memo.current = min_max_current_;
+    memo.used = memo_clock_;
     // Both copies are taken under the lock: once it is released any other build may
     // replace the record the item getters read.
     return {out, min_max_current_};

@@ -91,6 +91,19 @@ int ControllerGraphHost::StoredMinutes::isEntryValid(int index) {
     return m ? m->isEntryValid(index) : 0;
 }
 
+void ControllerGraphHost::StoredMinutes::readMinutes(GraphQuantity quantity, int first, int count,
+                                                     int step, float* values, int* validations) {
+    QNDDataManager* m = with_.dataManager(location_);
+    if (!m) {
+        for (int k = 0; k < count; ++k) {
+            if (values) values[k] = 0.0f;
+            if (validations) validations[k] = 0;
+        }
+        return;
+    }
+    m->readIndexRange(codeOf(quantity), first, count, step, values, validations);
+}
+
 int ControllerGraphHost::StoredMinutes::indexModDay(int index) {
     QNDDataManager* m = with_.dataManager(location_);
     return m ? m->getIndexModDay(index) : 0;

@@ -40,6 +40,8 @@ private:
         StoredMinutes(const Collaborators& with, int location) : with_(with), location_(location) {}
         float valueAt(GraphQuantity quantity, int index) override;
         int isEntryValid(int index) override;
+        void readMinutes(GraphQuantity quantity, int first, int count, int step, float* values,
+                         int* validations) override;
         int indexModDay(int index) override;
         std::optional<double> dateOfLastSample() override;
         int units(DataTypeCode code) override;

@@ -44,6 +44,45 @@ enum class GraphQuantity {
     TotalRain,  ///< the station's running rain counter stored with the minute
 };
 
+/// The quantity code of the data manager getter a quantity names.
+constexpr DataTypeCode codeOf(GraphQuantity quantity) {
+    switch (quantity) {
+        case GraphQuantity::Temperature:
+            return DataType::Temperature;
+        case GraphQuantity::Dewpoint:
+            return DataType::Dewpoint;
+        case GraphQuantity::Windchill:
+            return DataType::WindChill;
+        case GraphQuantity::Pressure:
+            return DataType::Pressure;
+        case GraphQuantity::Windspeed:
+            return DataType::WindSpeed;
+        case GraphQuantity::Gust:
+            return DataType::Gust;
+        case GraphQuantity::RainRate:
+            return DataType::RainRate;
+        case GraphQuantity::WindDirection:
+            return DataType::WindDirection;
+        case GraphQuantity::Humidity:
+            return DataType::Humidity;
+        case GraphQuantity::IndoorHumidity:
+            return DataType::IndoorHumidity;
+        case GraphQuantity::IndoorTemperature:
+            return DataType::IndoorTemperature;
+        case GraphQuantity::HeatIndex:
+            return DataType::HeatIndex;
+        case GraphQuantity::CloudBase:
+            return DataType::CloudBase;
+        case GraphQuantity::SolarRadiation:
+            return DataType::SolarRadiation;
+        case GraphQuantity::UVIndex:
+            return DataType::UVIndex;
+        case GraphQuantity::TotalRain:
+            return DataType::RainTotal;
+    }
+    return 0;
+}
+
 /// One location's stored minutes, by sample index (minutes before the newest
 /// minute). Values are in the user's display units.
 class GraphLocationData {
@@ -52,6 +91,19 @@ public:
     virtual float valueAt(GraphQuantity quantity, int index) = 0;
     /// The minute's SampleValidation (0: no sample, 4: station reading, 16: a copy).
     virtual int isEntryValid(int index) = 0;
+    /// The minutes `first`, `first + step`, ... (`count` of them, step at least 1) as
+    /// valueAt and isEntryValid give them: `values` (when not null) of `quantity`,
+    /// `validations` (when not null). A line reads its minutes a block at a time, so
+    /// that a store that locks per read can answer a block in one hold.
+    virtual void readMinutes(GraphQuantity quantity, int first, int count, int step, float* values,
+                             int* validations) {
+        step = step < 1 ? 1 : step;
+        for (int k = 0; k < count; ++k) {
+            const int index = first + k * step;
+            if (validations) validations[k] = isEntryValid(index);
+            if (values) values[k] = valueAt(quantity, index);
+        }
+    }
     /// Minutes since local midnight of that minute (hour × 60 + minute).
     virtual int indexModDay(int index) = 0;
     /// Seconds since 1970 of the newest stored sample; none before the first.

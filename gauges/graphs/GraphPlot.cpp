@@ -8,10 +8,53 @@ namespace graphplot {
 namespace {
 
 /// A station reading, counting a copy of one as one.
-int validationOf(GraphLocationData& data, int index) {
-    const int v = data.isEntryValid(index);
-    return v == 16 ? 4 : v;
+int asReading(int validation) {
+    return validation == 16 ? 4 : validation;
 }
+
+int validationOf(GraphLocationData& data, int index) {
+    return asReading(data.isEntryValid(index));
+}
+
+/// The minutes a walk reads (the k-th at first + k × step), fetched from the location
+/// a block at a time, in whichever direction the walk goes.
+class MinuteBlocks {
+public:
+    MinuteBlocks(GraphLocationData& data, std::optional<GraphQuantity> quantity, int first,
+                 int count, int step)
+        : data_(data), quantity_(quantity), first_(first), count_(count), step_(step) {}
+    /// The validation of minute k, a copy of a reading counted as one.
+    int validation(int k) {
+        load(k);
+        return asReading(validations_[static_cast<size_t>(k - start_)]);
+    }
+    float value(int k) {
+        load(k);
+        return values_[static_cast<size_t>(k - start_)];
+    }
+
+private:
+    static constexpr int kBlock = 8192;
+    void load(int k) {
+        if (k >= start_ && k < start_ + size_) return;
+        start_ = k / kBlock * kBlock;
+        size_ = std::min(kBlock, count_ - start_);
+        values_.assign(static_cast<size_t>(size_), 0.0f);
+        validations_.resize(static_cast<size_t>(size_));
+        const int first = static_cast<int>(first_ + static_cast<long long>(start_) * step_);
+        data_.readMinutes(quantity_.value_or(GraphQuantity::Temperature), first, size_, step_,
+                          quantity_ ? values_.data() : nullptr, validations_.data());
+    }
+    GraphLocationData& data_;
+    std::optional<GraphQuantity> quantity_;
+    int first_;
+    int count_;
+    int step_;
+    int start_ = 0;
+    int size_ = 0;
+    std::vector<float> values_;
+    std::vector<int> validations_;
+};
 
 /// Builds the strokes of one line as the walk adds points to it.
 class StrokeBuilder {
@@ -162,14 +205,14 @@ std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& r,
     int points = 0;
     bool first = true;
     double lastY = 0.0;
+    MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
     for (int k = 0; k < r.displayLength; k += step) {
-        const int index = r.scrollIndex + k;
-        const int v = validationOf(data, index);
+        const int v = minutes.validation(k / step);
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
         const double x = f.x0 + column * f.sx;
-        if (quantity) value = data.valueAt(*quantity, index);
+        if (quantity) value = minutes.value(k / step);
         if (smoothing) {
             if (first) {
                 smoothed = value;
@@ -227,17 +270,21 @@ std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRe
     bool haveCounter = false;
     float counter = 0.0f;
     bool first = true;
+    MinuteBlocks minutes(data, r.location == 0 ? GraphQuantity::TotalRain : GraphQuantity::RainRate,
+                         r.scrollIndex,
+                         static_cast<int>(std::max<long long>(start - r.scrollIndex + 1, 0)), 1);
     for (long long i = start; i >= r.scrollIndex; --i) {
         const int index = static_cast<int>(i);
+        const int k = static_cast<int>(i - r.scrollIndex);
         if (minuteOfDay > 1439) {
             total = 0.0f;
             minuteOfDay = 0;
         }
-        const int v = validationOf(data, index);
+        const int v = minutes.validation(k);
         if (index == 0 && v == 0) continue;
         if (v == 4) {
             if (r.location == 0) {
-                const float now = data.valueAt(GraphQuantity::TotalRain, index);
+                const float now = minutes.value(k);
                 if (haveCounter) {
                     const float rise = now - counter;
                     if (rise > 0.0f && rise < jumpLimit) total += rise;
@@ -245,7 +292,7 @@ std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRe
                 haveCounter = true;
                 counter = now;
             } else {
-                total += data.valueAt(GraphQuantity::RainRate, index) * 0.25f / 60.0f;
+                total += minutes.value(k) * 0.25f / 60.0f;
             }
         }
         if (i <= oldest) {

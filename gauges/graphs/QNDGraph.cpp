@@ -59,12 +59,12 @@ struct StrokeGroup {
 /// Pieces cut only for length join again: the pixels cannot tell, and one path
 /// reduced to the device columns draws a long line in a fraction of the time.
 /// Pieces that do not continue one another (a gust's dashes) stay apart.
-std::vector<StrokeGroup> joinPieces(const std::vector<graphplot::PlotStroke>& strokes) {
+std::vector<StrokeGroup> joinPieces(std::vector<graphplot::PlotStroke> strokes) {
     std::vector<StrokeGroup> groups;
     size_t i = 0;
     while (i < strokes.size()) {
-        const graphplot::PlotStroke& style = strokes[i];
-        StrokeGroup group{style.polylines, style.dotted, style.missingColour};
+        graphplot::PlotStroke& style = strokes[i];
+        StrokeGroup group{std::move(style.polylines), style.dotted, style.missingColour};
         std::vector<std::vector<QPointF>>& polylines = group.polylines;
         size_t j = i + 1;
         while (j < strokes.size() && strokes[j].dotted == style.dotted &&
@@ -138,10 +138,21 @@ std::vector<float> gaussian(double sigma) {
     return k;
 }
 
+/// out[x] += in[x] × weight over n floats; written four at a time so that the
+/// compiler does them side by side.
+void addScaled(float* __restrict out, const float* __restrict in, float weight, int n) {
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        out[x] += in[x] * weight;
+        out[x + 1] += in[x + 1] * weight;
+        out[x + 2] += in[x + 2] * weight;
+        out[x + 3] += in[x + 3] * weight;
+    }
+    for (; x < n; ++x) out[x] += in[x] * weight;
+}
+
 /// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
-/// and tinted with `colour`. A graph line lights few of the pixels, so each lit one
-/// spreads its share to its neighbours instead of every pixel gathering from all of
-/// its own.
+/// and tinted with `colour`.
 QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
     const int w = area.width();
     const int h = area.height();
@@ -152,30 +163,38 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     down.assign(n, 0.0f);
     const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
+    thread_local std::vector<float> row;
+    thread_local std::vector<char> litRows;
+    row.resize(static_cast<size_t>(w));
+    litRows.assign(static_cast<size_t>(h), 0);
+    // Each sum gathers its terms in the order of their source pixels (left to right,
+    // then top to bottom), a whole row at a time; rows without a lit pixel add nothing.
     for (int y = 0; y < h; ++y) {
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
-        float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        bool lit = false;
         for (int x = 0; x < w; ++x) {
             const int a = qAlpha(line[x]);
-            if (a == 0) continue;
-            const float v = static_cast<float>(a) / 255.0f;
-            const int from = std::max(-r, -x);
-            const int to = std::min(r, w - 1 - x);
-            for (int i = from; i <= to; ++i) out[x + i] += v * k[static_cast<size_t>(i + r)];
+            row[static_cast<size_t>(x)] = a == 0 ? 0.0f : static_cast<float>(a) / 255.0f;
+            lit = lit || a != 0;
+        }
+        if (!lit) continue;
+        litRows[static_cast<size_t>(y)] = 1;
+        float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int i = r; i >= -r; --i) {
+            const int from = std::max(0, i);
+            const int to = std::min(w, w + i);
+            if (from < to)
+                addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
+                          to - from);
         }
     }
     for (int y = 0; y < h; ++y) {
-        const float* in = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        const int from = std::max(-r, -y);
-        const int to = std::min(r, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const float v = in[x];
-            if (v == 0.0f) continue;
-            float* out = down.data() + static_cast<size_t>(x);
-            for (int i = from; i <= to; ++i)
-                out[static_cast<size_t>(y + i) * static_cast<size_t>(w)] +=
-                    v * k[static_cast<size_t>(i + r)];
+        float* out = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
+            if (!litRows[static_cast<size_t>(source)]) continue;
+            addScaled(out, across.data() + static_cast<size_t>(source) * static_cast<size_t>(w),
+                      k[static_cast<size_t>(y - source + r)], w);
         }
     }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -511,7 +530,7 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     request.displayLength = d.length;
     request.scrollIndex = d.scroll;
     request.settings = s;
-    const std::vector<graphplot::PlotStroke> strokes =
+    std::vector<graphplot::PlotStroke> strokes =
         code == DataType::RainTotal ? graphplot::plotCumulativeRain(*data, request, *frame)
                                     : graphplot::plotLine(*data, request, *frame);
     if (strokes.empty()) return;
@@ -524,7 +543,7 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
 
     DropShadow shadow = GaugeLook::dropShadow();
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
-    const std::vector<StrokeGroup> groups = joinPieces(strokes);
+    const std::vector<StrokeGroup> groups = joinPieces(std::move(strokes));
     const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
     if (device && device->devType() == QInternal::Image) {
         drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "store/StatsData_fixture.h"
 
 namespace {
@@ -52,6 +55,104 @@ TEST_F(AccessorsTest, ByQuantityCode) {
     EXPECT_TRUE(host_.console.contains(
         QStringLiteral("Reached end of get_current_value_converted decode chain!")));
     EXPECT_EQ(dm->get_data_converted_at_index(DataType::WindRun, 0), 0.0f);
+}
+
+TEST_F(AccessorsTest, RangeReadEqualsThePerIndexGetters) {
+    // April: a few readings on the 10th (empty minutes before them, copies between);
+    // May: a reading every 7 minutes from the 2nd, with out-of-range humidity now and
+    // then; the newest minute at 3 May 11:00 (index 0). 1 May 00:00 is index 3540, 10
+    // April 06:00 index 33420, the cache's oldest minute (1 April 00:00) index 46740.
+    const auto varied = [](int k) {
+        SampleRecord r = rec(5.0f + 0.37f * static_cast<float>(k % 50), 20.0f + 0.1f * k);
+        r.set(SampleField::Humidity, k % 9 == 0 ? 104.0f : 40.0f + static_cast<float>(k % 30));
+        r.set(SampleField::Gust, 3.0f + static_cast<float>(k % 17));
+        r.set(SampleField::WindSpeed, 1.0f + static_cast<float>(k % 11));
+        r.set(SampleField::RainRate, static_cast<float>(k % 4));
+        r.set(SampleField::WindDirection, static_cast<float>((k * 29) % 360));
+        r.set(SampleField::Solar, static_cast<float>(k % 800));
+        r.set(SampleField::UV, static_cast<float>(k % 7));
+        r.set(SampleField::IndoorTemperature, 18.0f + static_cast<float>(k % 5));
+        r.set(SampleField::IndoorHumidity, k % 13 == 0 ? -2.0f : 50.0f);
+        return r;
+    };
+    writeMinutes(1, 2024, 4, every(13, 10, 6, 0, 40, varied));
+    writeMinutes(1, 2024, 5, every(7, 2, 0, 0, 500, varied));
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    setUnits(*dm, {{"temperatureUnitsMenu", 1},
+                   {"pressureUnitsMenu", 1},
+                   {"windspeedUnitsMenu", 1},
+                   {"precipitationUnitsMenu", 1},
+                   {"heightUnitsMenu", 0}});
+
+    using Getter = float (QNDDataManager::*)(int);
+    const std::vector<std::pair<DataTypeCode, Getter>> quantities = {
+        {DataType::Temperature, &QNDDataManager::getTemperatureAtIndexConverted},
+        {DataType::Dewpoint, &QNDDataManager::getDewpointAtIndexConverted},
+        {DataType::WindChill, &QNDDataManager::getWindchillAtIndexConverted},
+        {DataType::Pressure, &QNDDataManager::getPressureAtIndexConverted},
+        {DataType::WindSpeed, &QNDDataManager::getWindspeedAtIndexConverted},
+        {DataType::Gust, &QNDDataManager::getGustAtIndexConverted},
+        {DataType::RainRate, &QNDDataManager::getPrecipitationAtIndexConverted},
+        {DataType::RainTotal, &QNDDataManager::getTotalRainInMMAtIndexConverted},
+        {DataType::WindDirection, &QNDDataManager::getWinddirectionAtIndex},
+        {DataType::Humidity, &QNDDataManager::getRHAtIndexConverted},
+        {DataType::IndoorHumidity, &QNDDataManager::getIntRHAtIndexConverted},
+        {DataType::IndoorTemperature, &QNDDataManager::getIntTemperatureAtIndexConverted},
+        {DataType::HeatIndex, &QNDDataManager::getHeatIndexAtIndexConverted},
+        {DataType::CloudBase, &QNDDataManager::getCloudBaseAtIndexConverted},
+        {DataType::SolarRadiation, &QNDDataManager::getSolarRadiationAtIndexConverted},
+        {DataType::UVIndex, &QNDDataManager::getUVAtIndexConverted},
+    };
+    struct Range {
+        const char* name;
+        int first;
+        int count;
+        int step;
+    };
+    const std::vector<Range> ranges = {
+        {"the newest day", 0, 1440, 1},
+        {"across the month boundary", 3400, 300, 1},
+        {"across it in steps", 0, 1000, 37},
+        {"April's readings", 32700, 800, 1},
+        {"empty minutes of April", 40000, 200, 1},
+        {"past the oldest cached minute", 46700, 100, 1},
+        {"before the newest minute", -5, 10, 1},
+        {"far beyond the cache", QNDDataManager::kVoidSampleIndexLimit - 1, 3, 1},
+        {"nothing", 100, 0, 1},
+        {"a step below one reads every minute", 3530, 20, 0},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        for (const auto& [code, getter] : quantities) {
+            SCOPED_TRACE(code);
+            std::vector<float> values(static_cast<size_t>(r.count) + 1, -1.0f);
+            std::vector<int> validations(static_cast<size_t>(r.count) + 1, -1);
+            dm->readIndexRange(code, r.first, r.count, r.step, values.data(), validations.data());
+            std::vector<int> alone(static_cast<size_t>(r.count) + 1, -1);
+            dm->readIndexRange(code, r.first, r.count, r.step, nullptr, alone.data());
+            const int step = std::max(r.step, 1);
+            for (int k = 0; k < r.count; ++k) {
+                const int index = r.first + k * step;
+                const float expected = (dm.get()->*getter)(index);
+                const size_t at = static_cast<size_t>(k);
+                if (std::isnan(expected)) {
+                    EXPECT_TRUE(std::isnan(values[at])) << index;
+                } else {
+                    EXPECT_EQ(values[at], expected) << index;
+                }
+                EXPECT_EQ(validations[at], dm->isEntryValid(index)) << index;
+                EXPECT_EQ(alone[at], validations[at]) << index;
+            }
+            // Nothing is written past the range.
+            EXPECT_EQ(values.back(), -1.0f);
+            EXPECT_EQ(validations.back(), -1);
+        }
+    }
+    // The table reaches every kind of minute.
+    std::vector<int> all(46800);
+    dm->readIndexRange(DataType::Temperature, 0, 46800, 1, nullptr, all.data());
+    for (int v : {kGoodSample, kFillCopy, kNoSample, kVoidSample})
+        EXPECT_NE(std::find(all.begin(), all.end(), v), all.end()) << v;
 }
 
 TEST_F(AccessorsTest, CurrentValuesInChosenUnits) {

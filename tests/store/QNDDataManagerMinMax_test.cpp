@@ -184,6 +184,40 @@ TEST_F(MinMaxTest, AMemoHitLeavesTheItemGettersOnItsOwnRecord) {
     EXPECT_FLOAT_EQ(dm->get_max_item_converted(DataType::Gust), 1.0f);
 }
 
+TEST_F(MinMaxTest, QuestionsAskedInTurnAreEachAnsweredWithTheirOwnRecords) {
+    writeMinutes(1, 2024, 5,
+                 {At{3, 6, 0, with(rec(2.0f), SampleField::Gust, 9.0f)},
+                  At{3, 10, 0, with(rec(10.0f), SampleField::Gust, 1.0f)},
+                  At{3, 10, 30, with(rec(14.0f), SampleField::Gust, 2.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    struct Question {
+        const char* name;
+        float hours;
+        int start;
+        bool adjust;
+        float maxTemp;    ///< of the record handed back
+        float getterMax;  ///< the item getters' temperature maximum after it
+    };
+    // A set of pictures asks its plain and its rain graph's extremes in turn, with a
+    // gauge's question between them.
+    const std::vector<Question> questions = {
+        {"plain", 2.0f, 0, false, 14.0f, 14.0f},
+        {"widened", 2.0f, 0, true, 14.0f, 15.0f},
+        {"older", 2.0f, 40, false, 10.0f, 10.0f},
+        {"longer", 6.0f, 0, false, 14.0f, 14.0f},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Question& q : questions) {
+            SCOPED_TRACE(testing::Message() << q.name << " round " << round);
+            const MinMaxRecords r = dm->initMinMaxRecords(q.hours, q.start, false, false, q.adjust);
+            EXPECT_FLOAT_EQ(r.result.max_temp, q.maxTemp);
+            EXPECT_FLOAT_EQ(r.current.max_temp, q.getterMax);
+            EXPECT_EQ(r.result.start_index, q.start);
+            EXPECT_FLOAT_EQ(dm->get_max_item_converted(DataType::Temperature), q.getterMax);
+        }
+    }
+}
+
 TEST_F(MinMaxTest, GraphAdjustments) {
     writeMinutes(1, 2024, 5,
                  {At{3, 10, 0, with(rec(10.0f), SampleField::Gust, 1.5f)},
