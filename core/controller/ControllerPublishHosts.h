@@ -29,8 +29,7 @@ public:
     void do_log_entry(const QString& line) override { log_.log(line); }
     void consoleTrace(const QString& line) override { log_.trace(line); }
     void setFTPFail(bool failed) override { setFTPFail_(failed); }
-    bool sendEmail(const QString& subject, const QString& content,
-                   const QString& address) override;
+    bool sendEmail(const QString& subject, const QString& content, const QString& address) override;
 
 private:
     WorkerLog log_;

@@ -42,8 +42,8 @@ std::unique_ptr<FTPThread> QNDController::makeFTPQueue(int which) {
         ftpAccounts_ = std::make_unique<qnd::publish::SettingsFTPAccounts>(
             qnd::Defaults::standard(), *ftpPasswords_);
     }
-    return std::make_unique<qnd::publish::FTPQueueThread>(which, *ftpHost_, qnd::Defaults::standard(),
-                                                          *ftpAccounts_, clock());
+    return std::make_unique<qnd::publish::FTPQueueThread>(
+        which, *ftpHost_, qnd::Defaults::standard(), *ftpAccounts_, clock());
 }
 
 std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
@@ -115,15 +115,12 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
         if (!stats) return;
         StoreQueryTagSource source(
             *stats, [this](DataTypeCode code) { return realTime_.getRealTimeDataConverted(code); },
-            [this](const QString& line) {
-                do_log_entry(QStringLiteral("CustomWeb: ") + line);
-            });
+            [this](const QString& line) { do_log_entry(QStringLiteral("CustomWeb: ") + line); });
         QueryTags(source).processQueryTags(page);
     };
     passes.entities = [](QString& page) { htmlentities::processInternationalCharacters(page); };
     passes.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
     passes.firstCycle_s = firstPagesCycleDelay_s_;
-    return std::make_unique<CustomWebPagesWorker>(*pagesHost_, *macroSource_, nullptr,
-                                                  qnd::Defaults::standard(), clock(),
-                                                  std::move(passes));
+    return std::make_unique<CustomWebPagesWorker>(
+        *pagesHost_, *macroSource_, nullptr, qnd::Defaults::standard(), clock(), std::move(passes));
 }

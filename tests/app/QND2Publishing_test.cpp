@@ -56,17 +56,17 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
     EXPECT_FALSE(page.contains("CT$")) << page.toStdString();
     EXPECT_FALSE(page.contains("GRTEMPO$")) << page.toStdString();
     EXPECT_TRUE(page.contains("temperature1.jpg")) << page.toStdString();
-    ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("temperature1.jpg")); },
-                          kSamplesLimit_ms))
+    ASSERT_TRUE(
+        pollUntil([&] { return server.has(QStringLiteral("temperature1.jpg")); }, kSamplesLimit_ms))
         << diagnosis();
     EXPECT_TRUE(server.uploaded(QStringLiteral("temperature1.jpg")).startsWith("\xFF\xD8"));
-    ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("tempout.jpg")); },
-                          kSamplesLimit_ms))
+    ASSERT_TRUE(
+        pollUntil([&] { return server.has(QStringLiteral("tempout.jpg")); }, kSamplesLimit_ms))
         << diagnosis();
     EXPECT_TRUE(server.uploaded(QStringLiteral("tempout.jpg")).startsWith("\xFF\xD8"));
     // The password lives in the Secret Service, never in the settings file.
-    EXPECT_FALSE(readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf"))
-                     .contains("s3cret-pw"));
+    EXPECT_FALSE(
+        readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf")).contains("s3cret-pw"));
 }
 
 }  // namespace qnd::test

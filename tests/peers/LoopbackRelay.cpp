@@ -79,7 +79,8 @@ QJsonObject LoopbackRelay::envelope(int n) const {
 QJsonObject parseMail(const QString& path) {
     QByteArray out;
     QByteArray err;
-    const int rc = runProgram(systemPython(), {peerScript("parse_message.py"), path}, {}, &out, &err);
+    const int rc =
+        runProgram(systemPython(), {peerScript("parse_message.py"), path}, {}, &out, &err);
     if (rc != 0) {
         qWarning("parse_message.py failed: %s", err.constData());
         return {};

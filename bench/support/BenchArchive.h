@@ -1,0 +1,62 @@
+#pragma once
+// What the benchmarks share: a deterministic 60-day minute archive of the station's
+// location (diurnal temperature, drifting pressure, wind with gusts, rain events)
+// written into a scratch home, a quiet host for its data manager, and the graph
+// host the web pictures are drawn through.
+//
+// Thread-safety: the benchmark's thread.
+
+#include <QString>
+#include <optional>
+
+#include "gauges/graphs/GraphHost.h"
+#include "store/DataManagerHost.h"
+
+class QNDDataManager;
+
+namespace bench {
+
+class QuietHost final : public DataManagerHost {
+public:
+    void logEntry(const QString&) override {}
+    void consoleTrace(const QString&) override {}
+    void fatalStop(const QString& title, const QString& message) override;
+    void reinitStats(int) override {}
+};
+
+/// Writes `days` days of minutes up to `now` into the location's month files.
+void writeMinuteArchive(QNDDataManager& dm, double now, int days);
+
+/// The station's data manager as the graphs read it.
+class ManagerLocation final : public GraphLocationData {
+public:
+    explicit ManagerLocation(QNDDataManager& m) : m_(m) {}
+    float valueAt(GraphQuantity q, int i) override;
+    int isEntryValid(int i) override;
+    void readMinutes(GraphQuantity q, int first, int count, int step, float* values,
+                     int* validations) override;
+    int indexModDay(int i) override;
+    std::optional<double> dateOfLastSample() override;
+    int units(DataTypeCode code) override;
+    MinMaxStruct buildGraphExtremes(float hours, int start, bool adjust) override;
+
+private:
+    QNDDataManager& m_;
+};
+
+/// The web location's record rounded outward to tens (wind direction as it is).
+class BenchHost final : public GraphHost {
+public:
+    explicit BenchHost(GraphLocationData& station) : station_(station) {}
+    GraphLocationData* location(int i) override { return i == 0 ? &station_ : nullptr; }
+    GraphSettings settings() override { return settings_; }
+    unsigned scrollIndex() override { return 0; }
+    AxisPair axisRange(DataTypeCode code, AxisScope, bool, int location,
+                       const GraphExtremes& e) override;
+    GraphSettings settings_;
+
+private:
+    GraphLocationData& station_;
+};
+
+}  // namespace bench
