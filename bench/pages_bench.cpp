@@ -6,11 +6,10 @@
 // folder. The cycle is driven on a ManualClock, so its pauses (0.2 s after each
 // graph) cost nothing here; what is timed is the work.
 //
-// The statistics query pass is a stand-in here (the real one is built apart): it
-// answers each STAT$ tag with a fixed number, one whole-page replacement per
-// distinct tag, as the real pass replaces. The entity pass is the real algorithm's
-// 95 whole-page replacements. Macro values come from the archive's data manager
-// (key texts, tendency, wind direction) and fixed stand-in texts for the rest.
+// The statistics query tags are answered by the program's own pass over the
+// archive's hourly statistics, and the entity pass is the program's. Macro values
+// come from the archive's data manager (key texts, tendency, wind direction) and
+// fixed stand-in texts for the rest.
 //
 // Prints the best and median of the runs for the whole cycle, the pictures and the
 // pages, the time per page and per picture, and the ratio against a widely used
@@ -47,9 +46,14 @@
 #include "publish/pages/CustomWebPagesWorker.h"
 #include "publish/pages/PageMacros.h"
 #include "publish/pages/PagesHost.h"
+#include "publish/templates/HtmlEntities.h"
+#include "publish/templates/QueryTags.h"
+#include "publish/templates/StoreQueryTagSource.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/StatsManager.h"
+#include "store/StatsManagerThread.h"
 
 namespace {
 
@@ -173,26 +177,6 @@ private:
     double now_;
 };
 
-/// A stand-in for the statistics query pass: every distinct tag answered once.
-void standInQueryTags(QString& page) {
-    for (qsizetype at = page.indexOf(QLatin1String("STAT$")); at >= 0;
-         at = page.indexOf(QLatin1String("STAT$"))) {
-        const qsizetype end = page.indexOf(QLatin1Char('$'), at + 5);
-        if (end < 0) return;
-        page.replace(page.mid(at, end - at + 1), QStringLiteral("12.34"));
-    }
-}
-
-/// The entity pass: 95 whole-page replacements.
-void entityPass(QString& page) {
-    page.replace(QChar(0x2013), QStringLiteral("&#150;"));
-    page.replace(QChar(0x2014), QStringLiteral("&#151;"));
-    for (char16_t c = 0xA1; c <= 0xFF; ++c) {
-        if (c == 0xAD || c == 0xD7) continue;
-        page.replace(QChar(c), QStringLiteral("&#%1;").arg(static_cast<int>(c)));
-    }
-}
-
 struct Figures {
     double best = 0.0;
     double median = 0.0;
@@ -303,9 +287,18 @@ int main(int argc, char** argv) {
 
     TimedPagesHost host(graphs, panel);
     ArchiveMacroSource source(dm, now);
+    // The statistics as the program has them: the archive's hourly statistics and
+    // the statistics manager over them.
+    bench::BenchStatsHost statsHost;
+    statsHost.dms[0] = &dm;
+    statsHost.stats[0] = std::make_shared<StatsManagerThread>(0, &dm, quiet, defaults);
+    StatsManager statsManager(statsHost, defaults);
+    StoreQueryTagSource tagSource(
+        statsManager, [&dm](DataTypeCode code) { return dm.getCurrentValueConverted(code); },
+        [](const QString&) {}, defaults);
     PagesCollaborators passes;
-    passes.queryTags = standInQueryTags;
-    passes.entities = entityPass;
+    passes.queryTags = [&tagSource](QString& text) { QueryTags(tagSource).processQueryTags(text); };
+    passes.entities = [](QString& text) { htmlentities::processInternationalCharacters(text); };
     CustomWebPagesWorker worker(host, source, nullptr, defaults, clock, passes);
     worker.customWebPagesThreadMethod(nullptr);
 
@@ -334,7 +327,8 @@ int main(int argc, char** argv) {
     const Figures c = figuresOf(cycle), p = figuresOf(pictures), g = figuresOf(pages);
     std::printf(
         "one custom web pages cycle: %d templates expanded (every macro, 36 STAT$ tags each;"
-        " query pass a stand-in), 1 copied, 33 pictures; best and median of %d runs\n",
+        " answered from the archive's statistics), 1 copied, 33 pictures; best and median of %d "
+        "runs\n",
         kPages, runs);
     std::printf("  %-22s %10s %10s\n", "", "best ms", "median ms");
     std::printf("  %-22s %10.2f %10.2f\n", "whole cycle", c.best, c.median);

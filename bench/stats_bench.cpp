@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchArchive.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
@@ -38,27 +39,6 @@ public:
     }
     void reinitStats(int) override {}
     int fatal = 0;
-};
-
-class BenchStatsHost final : public StatsHost {
-public:
-    QNDDataManager* dataManager(int location) override {
-        return dms[static_cast<std::size_t>(location)];
-    }
-    std::shared_ptr<StatsManagerThread> statsManagerThread(int location) override {
-        return stats[static_cast<std::size_t>(location)];
-    }
-    QString getUnitsString(DataTypeCode) override { return QStringLiteral("u"); }
-    QString getUnitsStringAbs(DataTypeCode) override { return QStringLiteral("u"); }
-    bool isLocationInUse(int) override { return true; }
-    bool channelExists(int) override { return true; }
-    float stationRain24Hour_mm() override { return 0.0f; }
-    void logEntry(const QString&) override {}
-    void consoleTrace(const QString&) override {}
-    bool sendEmail(const QString&, const QString&, const QString&) override { return false; }
-
-    std::array<QNDDataManager*, 3> dms{};
-    std::array<std::shared_ptr<StatsManagerThread>, 3> stats;
 };
 
 double seconds(const std::chrono::steady_clock::time_point& since) {
@@ -114,7 +94,7 @@ int main(int argc, char** argv) {
     std::printf("  generate the archive (144 months)              %8.2f s\n", seconds(start));
 
     std::vector<std::unique_ptr<QNDDataManager>> managers;
-    BenchStatsHost statsHost;
+    bench::BenchStatsHost statsHost;
     for (int location = 0; location < 3; ++location) {
         managers.push_back(std::make_unique<QNDDataManager>(location, host, defaults));
         managers.back()->init();

@@ -7,12 +7,16 @@
 // Thread-safety: the benchmark's thread.
 
 #include <QString>
+#include <array>
+#include <memory>
 #include <optional>
 
 #include "gauges/graphs/GraphHost.h"
 #include "store/DataManagerHost.h"
+#include "store/StatsHost.h"
 
 class QNDDataManager;
+class StatsManagerThread;
 
 namespace bench {
 
@@ -22,6 +26,30 @@ public:
     void consoleTrace(const QString&) override {}
     void fatalStop(const QString& title, const QString& message) override;
     void reinitStats(int) override {}
+};
+
+/// The statistics' view of the benchmark's data managers and hourly statistics.
+class BenchStatsHost final : public StatsHost {
+public:
+    QNDDataManager* dataManager(int location) override {
+        return dms[static_cast<std::size_t>(location)];
+    }
+    std::shared_ptr<StatsManagerThread> statsManagerThread(int location) override {
+        return stats[static_cast<std::size_t>(location)];
+    }
+    QString getUnitsString(DataTypeCode) override { return QStringLiteral("u"); }
+    QString getUnitsStringAbs(DataTypeCode) override { return QStringLiteral("u"); }
+    bool isLocationInUse(int location) override {
+        return dms[static_cast<std::size_t>(location)] != nullptr;
+    }
+    bool channelExists(int) override { return true; }
+    float stationRain24Hour_mm() override { return 0.0f; }
+    void logEntry(const QString&) override {}
+    void consoleTrace(const QString&) override {}
+    bool sendEmail(const QString&, const QString&, const QString&) override { return false; }
+
+    std::array<QNDDataManager*, 3> dms{};
+    std::array<std::shared_ptr<StatsManagerThread>, 3> stats;
 };
 
 /// Writes `days` days of minutes up to `now` into the location's month files.
