@@ -49,39 +49,7 @@ bool isCodeWithLocationRange(DataTypeCode code) {
            code == DataType::SolarRadiation || code == DataType::UVIndex;
 }
 
-/// The strokes of one line, each drawn as one path in one style.
-struct StrokeGroup {
-    std::vector<std::vector<QPointF>> polylines;
-    bool dotted = false;
-    bool missingColour = false;
-};
-
-/// Pieces cut only for length join again: the pixels cannot tell, and one path
-/// reduced to the device columns draws a long line in a fraction of the time.
-/// Pieces that do not continue one another (a gust's dashes) stay apart.
-std::vector<StrokeGroup> joinPieces(std::vector<graphplot::PlotStroke> strokes) {
-    std::vector<StrokeGroup> groups;
-    size_t i = 0;
-    while (i < strokes.size()) {
-        graphplot::PlotStroke& style = strokes[i];
-        StrokeGroup group{std::move(style.polylines), style.dotted, style.missingColour};
-        std::vector<std::vector<QPointF>>& polylines = group.polylines;
-        size_t j = i + 1;
-        while (j < strokes.size() && strokes[j].dotted == style.dotted &&
-               strokes[j].missingColour == style.missingColour && !strokes[j].polylines.empty() &&
-               !polylines.empty() && !polylines.back().empty() &&
-               strokes[j].polylines.front().front() == polylines.back().back()) {
-            const auto& next = strokes[j].polylines;
-            polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
-                                    next.front().end());
-            polylines.insert(polylines.end(), next.begin() + 1, next.end());
-            ++j;
-        }
-        groups.push_back(std::move(group));
-        i = j;
-    }
-    return groups;
-}
+using StrokeGroup = graphplot::PlotStroke;
 
 /// Dotted runs, and the gusts' dashes (many short pieces of one stroke, whose
 /// overlaps a painter shades in its own way), are left to the painter.
@@ -260,7 +228,7 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
             if (polyline.size() < 2) continue;
             // A point that is no number is left out, as a painter's path leaves it.
             points.clear();
-            for (const QPointF& p : graphplot::reduceToColumns(polyline, dpr)) {
+            for (const QPointF& p : polyline) {
                 if (finitePoint(p)) points.push_back(toLayer(p));
             }
             mask.strokePolyline(points.data(), points.size(), s.lineWidth * dpr);
@@ -300,9 +268,8 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
             QPainterPath path;
             for (const std::vector<QPointF>& polyline : group.polylines) {
                 if (polyline.size() < 2) continue;
-                const std::vector<QPointF> reduced = graphplot::reduceToColumns(polyline, dpr);
-                path.moveTo(reduced.front());
-                for (size_t k = 1; k < reduced.size(); ++k) path.lineTo(reduced[k]);
+                path.moveTo(polyline.front());
+                for (size_t k = 1; k < polyline.size(); ++k) path.lineTo(polyline[k]);
             }
             const QColor colour = group.missingColour ? missing : line;
             if (group.dotted) {
@@ -530,20 +497,20 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     request.displayLength = d.length;
     request.scrollIndex = d.scroll;
     request.settings = s;
-    std::vector<graphplot::PlotStroke> strokes =
-        code == DataType::RainTotal ? graphplot::plotCumulativeRain(*data, request, *frame)
-                                    : graphplot::plotLine(*data, request, *frame);
-    if (strokes.empty()) return;
+    const double pixelRatio = d.pixelRatio > 0.0 ? d.pixelRatio : 1.0;
+    // Joined and cut to the device columns already: a long line draws what its
+    // pixels can show.
+    const std::vector<StrokeGroup> groups =
+        graphplot::plotDrawnLine(*data, request, *frame, pixelRatio);
+    if (groups.empty()) return;
 
     QColor line = s.colours[static_cast<size_t>(location)];
     line.setAlphaF(s.foregroundAlpha * (code == DataType::Gust ? 0.7f : 1.0f));
     QColor missing = s.missingColour;
     missing.setAlphaF(1.0f);
-    const double pixelRatio = d.pixelRatio > 0.0 ? d.pixelRatio : 1.0;
 
     DropShadow shadow = GaugeLook::dropShadow();
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
-    const std::vector<StrokeGroup> groups = joinPieces(std::move(strokes));
     const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
     if (device && device->devType() == QInternal::Image) {
         drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,
@@ -555,9 +522,8 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
         QPainterPath path;
         for (const std::vector<QPointF>& polyline : group.polylines) {
             if (polyline.size() < 2) continue;
-            const std::vector<QPointF> points = graphplot::reduceToColumns(polyline, pixelRatio);
-            path.moveTo(points.front());
-            for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
+            path.moveTo(polyline.front());
+            for (size_t k = 1; k < polyline.size(); ++k) path.lineTo(polyline[k]);
         }
         const QColor colour = group.missingColour ? missing : line;
         if (path.isEmpty()) continue;
