@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -323,9 +324,26 @@ struct QNDGraph::Drawing {
     double pixelRatio = 1.0;
     std::optional<double> scrolledDate;
     QPainter* painter = nullptr;
+    /// The image painted, when the drawing covers it whole (render()).
+    const QImage* image = nullptr;
+    /// The fill under everything.
+    QColor under;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
     std::vector<double> midnights;
 };
+
+bool QNDGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
+    // Bit for bit: a grid line that is not drawn is NaN.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return pixels == o.pixels && same(pixelRatio, o.pixelRatio) && bounds == o.bounds &&
+           under == o.under && background == o.background &&
+           std::equal(midnights.begin(), midnights.end(), o.midnights.begin(), o.midnights.end(),
+                      same) &&
+           std::equal(labels.begin(), labels.end(), o.labels.begin(), o.labels.end(),
+                      [&](const graphgrid::Label& a, const graphgrid::Label& b) {
+                          return same(a.x, b.x) && a.text == b.text;
+                      });
+}
 
 QNDGraph::QNDGraph(GraphHost& host) : host_(host), font_(GaugeLook::textFont()) {}
 
@@ -353,7 +371,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()));
+    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()), &image);
     return image;
 }
 
@@ -372,9 +390,14 @@ QByteArray QNDGraph::getAsJPEG(QSize size) {
 }
 
 void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
+    draw(painter, bounds, nullptr);
+}
+
+void QNDGraph::draw(QPainter& painter, const QRectF& bounds, const QImage* image) {
     GaugeCanvas canvas(painter, bounds);
     Drawing d(canvas, bounds);
     d.painter = &painter;
+    d.image = image;
     d.settings = host_.settings();
     d.web = webGraph_ >= 0;
     d.webLocation = webGraph_;
@@ -394,10 +417,10 @@ void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
         break;
     }
 
-    // The fill under everything, then the extremes of this drawing's own period.
-    const QColor under = d.web ? webBackground() : s.background;
-    canvas.fillRect(bounds, under);
-    d.text = textColourFor(under);
+    // The extremes of this drawing's own period. The fill under everything comes with
+    // the background, the first thing every drawing paints.
+    d.under = d.web ? webBackground() : s.background;
+    d.text = textColourFor(d.under);
     const float hours = static_cast<float>(d.length + 1440) / 60.0f;
     for (int l = 0; l < 3; ++l) {
         if (!s.inUse[static_cast<size_t>(l)]) continue;
@@ -542,8 +565,35 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
 void QNDGraph::drawBackground(Drawing& d) {
     const QRectF& b = d.bounds;
     const GraphSettings& s = d.settings;
-    d.canvas.fillRect(b, s.background);
     d.text = textColourFor(s.background);
+    const int scale = graphplot::effectiveScale(s.scale);
+    d.midnights = graphgrid::verticalLines(b, scale == 1 ? 4 : scale, d.scrolledDate);
+    std::vector<graphgrid::Label> labels;
+    if (d.scrolledDate) {  // else no location has data: no dates to show
+        labels = graphgrid::timeLabels(b, scale, *d.scrolledDate, d.midnights, s.timeUnits == 1,
+                                       formats());
+    }
+
+    // A set of pictures (and each new minute's) shares the background: everything its
+    // pixels depend on is in the key, the texts and places of the labels included.
+    BackgroundKey key;
+    const bool reusable = d.image && d.painter && d.image->devType() == QInternal::Image;
+    if (reusable) {
+        key = {d.image->size(), d.image->devicePixelRatio(), b, d.under, s.background, d.midnights,
+               labels};
+        if (background_ && background_->key == key) {
+            QPainter& p = *d.painter;
+            p.save();
+            p.resetTransform();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPointF(0.0, 0.0), background_->pixels);
+            p.restore();
+            return;
+        }
+    }
+
+    d.canvas.fillRect(b, d.under);
+    d.canvas.fillRect(b, s.background);
     QPainterPath outline;
     outline.addRect(b.adjusted(0.5, 0.5, -0.5, -0.5));
     d.canvas.strokePath(outline, GaugeLook::grey(), 1.0);
@@ -559,14 +609,14 @@ void QNDGraph::drawBackground(Drawing& d) {
     }
     d.canvas.strokePath(grid, dashedPen(d.text, 1.0, {1.0, 1.0}));
 
-    const int scale = graphplot::effectiveScale(s.scale);
-    drawDayLines(d, scale == 1 ? 4 : scale);
-    drawTimeLabels(d, scale);
+    drawDayLines(d);
+    for (const graphgrid::Label& label : labels)
+        d.canvas.drawText(QPointF(label.x, b.y()), label.text, font_, d.text);
+    if (reusable) background_ = Background{std::move(key), d.image->copy()};
 }
 
-void QNDGraph::drawDayLines(Drawing& d, int n) {
+void QNDGraph::drawDayLines(Drawing& d) {
     const QRectF& b = d.bounds;
-    d.midnights = graphgrid::verticalLines(b, n, d.scrolledDate);
     QPainterPath path;
     for (double x : d.midnights) {
         if (std::isnan(x)) continue;
@@ -574,14 +624,6 @@ void QNDGraph::drawDayLines(Drawing& d, int n) {
         path.lineTo(x, b.y() + b.height() - 20.0);
     }
     d.canvas.strokePath(path, dashedPen(d.text, 0.5, {1.0, 1.0}));
-}
-
-void QNDGraph::drawTimeLabels(Drawing& d, int scale) {
-    if (!d.scrolledDate) return;  // no location has data: no dates to show
-    const std::vector<graphgrid::Label> labels = graphgrid::timeLabels(
-        d.bounds, scale, *d.scrolledDate, d.midnights, d.settings.timeUnits == 1, formats());
-    for (const graphgrid::Label& label : labels)
-        d.canvas.drawText(QPointF(label.x, d.bounds.y()), label.text, font_, d.text);
 }
 
 void QNDGraph::drawKey(Drawing& d, bool showValues, DataTypeCode code) {

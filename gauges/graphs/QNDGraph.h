@@ -16,20 +16,19 @@
 // once, over a host that is safe to call from them.
 
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gauges/graphs/GraphHost.h"
+#include "gauges/graphs/GraphTexts.h"
 
 class QPainter;
-
-namespace graphtext {
-class GraphDateFormats;
-}
 
 class QNDGraph {
 public:
@@ -63,8 +62,8 @@ private:
     struct Drawing;
 
     void drawBackground(Drawing& d);
-    void drawDayLines(Drawing& d, int n);
-    void drawTimeLabels(Drawing& d, int scale);
+    void draw(QPainter& painter, const QRectF& bounds, const QImage* image);
+    void drawDayLines(Drawing& d);
     void drawKey(Drawing& d, bool showValues, DataTypeCode code);
     void drawNotInUse(Drawing& d);
     void redrawSingle(Drawing& d, DataTypeCode code, bool wipe, int location);
@@ -79,4 +78,23 @@ private:
     int displayLength_ = 1439;
     QFont font_;
     std::unique_ptr<graphtext::GraphDateFormats> formats_;
+
+    /// What a whole picture's background depends on.
+    struct BackgroundKey {
+        QSize pixels;
+        double pixelRatio = 1.0;
+        QRectF bounds;
+        QColor under;
+        QColor background;
+        std::vector<double> midnights;
+        std::vector<graphgrid::Label> labels;
+        bool operator==(const BackgroundKey&) const;
+    };
+    struct Background {
+        BackgroundKey key;
+        QImage pixels;
+    };
+    /// The last picture's background, as it was before its lines: the next one with
+    /// the same key starts from a copy.
+    std::optional<Background> background_;
 };
