@@ -120,8 +120,29 @@ void addScaled(float* __restrict out, const float* __restrict in, float weight, 
     for (; x < n; ++x) out[x] += in[x] * weight;
 }
 
+/// Spans of columns [first, last] of one row, in order and apart.
+struct Span {
+    int first;
+    int last;
+};
+
+/// Adds [first, last] to spans ordered by their start, merged where they touch.
+void addSpan(std::vector<Span>& spans, int first, int last) {
+    if (!spans.empty() && first <= spans.back().last + 1) {
+        spans.back().last = std::max(spans.back().last, last);
+    } else {
+        spans.push_back({first, last});
+    }
+}
+
 /// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
 /// and tinted with `colour`.
+///
+/// A line lights few of the pixels around it, so each pass works only where a sum
+/// can have a term that is not zero: the columns within the kernel's reach of a lit
+/// pixel, row by row. Each sum still gathers its terms in the order of their source
+/// pixels (left to right, then top to bottom); the terms left out are all zero, so
+/// every sum is what the whole rows give.
 QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
     const int w = area.width();
     const int h = area.height();
@@ -133,54 +154,84 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
     thread_local std::vector<float> row;
-    thread_local std::vector<char> litRows;
+    // Per row, the columns the horizontal pass reaches: spans[rowStart[y] .. rowStart[y + 1]).
+    thread_local std::vector<Span> spans;
+    thread_local std::vector<size_t> rowStart;
     row.resize(static_cast<size_t>(w));
-    litRows.assign(static_cast<size_t>(h), 0);
-    // Each sum gathers its terms in the order of their source pixels (left to right,
-    // then top to bottom), a whole row at a time; rows without a lit pixel add nothing.
+    spans.clear();
+    rowStart.assign(static_cast<size_t>(h) + 1, 0);
+    const auto rowSpans = [&](int y) {
+        return std::pair(spans.data() + rowStart[static_cast<size_t>(y)],
+                         spans.data() + rowStart[static_cast<size_t>(y) + 1]);
+    };
     for (int y = 0; y < h; ++y) {
+        rowStart[static_cast<size_t>(y)] = spans.size();
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
-        bool lit = false;
+        const size_t before = spans.size();
         for (int x = 0; x < w; ++x) {
             const int a = qAlpha(line[x]);
             row[static_cast<size_t>(x)] = a == 0 ? 0.0f : static_cast<float>(a) / 255.0f;
-            lit = lit || a != 0;
+            if (a == 0) continue;
+            const int first = std::max(0, x - r);
+            const int last = std::min(w - 1, x + r);
+            if (spans.size() > before && first <= spans.back().last + 1) {
+                spans.back().last = last;
+            } else {
+                spans.push_back({first, last});
+            }
         }
-        if (!lit) continue;
-        litRows[static_cast<size_t>(y)] = 1;
         float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int i = r; i >= -r; --i) {
-            const int from = std::max(0, i);
-            const int to = std::min(w, w + i);
-            if (from < to)
-                addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
-                          to - from);
+        for (size_t s = before; s < spans.size(); ++s) {
+            const Span span = spans[s];
+            for (int i = r; i >= -r; --i) {
+                const int from = std::max(span.first, i);
+                const int to = std::min(span.last + 1, w + i);
+                if (from < to)
+                    addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
+                              to - from);
+            }
         }
     }
-    for (int y = 0; y < h; ++y) {
-        float* out = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
-            if (!litRows[static_cast<size_t>(source)]) continue;
-            addScaled(out, across.data() + static_cast<size_t>(source) * static_cast<size_t>(w),
-                      k[static_cast<size_t>(y - source + r)], w);
-        }
-    }
+    rowStart[static_cast<size_t>(h)] = spans.size();
+
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(layer.devicePixelRatio());
+    out.fill(0u);
     const float ca = colour.alphaF();
     const float cr = colour.redF();
     const float cg = colour.greenF();
     const float cb = colour.blueF();
+    thread_local std::vector<Span> reach;
+    thread_local std::vector<Span> merged;
     for (int y = 0; y < h; ++y) {
+        float* sums = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        reach.clear();
+        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
+            const auto [begin, end] = rowSpans(source);
+            if (begin == end) continue;
+            const float weight = k[static_cast<size_t>(y - source + r)];
+            const float* in = across.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
+            for (const Span* span = begin; span != end; ++span) {
+                addScaled(sums + span->first, in + span->first, weight,
+                          span->last - span->first + 1);
+                reach.push_back(*span);
+            }
+        }
+        if (reach.empty()) continue;
+        std::sort(reach.begin(), reach.end(),
+                  [](const Span& a, const Span& b) { return a.first < b.first; });
+        merged.clear();
+        for (const Span& span : reach) addSpan(merged, span.first, span.last);
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const float* in = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
-            line[x] = alpha == 0.0f
-                          ? 0u
-                          : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
-                                  qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+        for (const Span& span : merged) {
+            for (int x = span.first; x <= span.last; ++x) {
+                const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
+                line[x] = alpha == 0.0f
+                              ? 0u
+                              : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
+                                      qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+            }
         }
     }
     return out;
