@@ -237,13 +237,47 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     return out;
 }
 
+/// x × a / 255 for each of the four bytes of x, rounded as a painter's blending does.
+uint byteMul(uint x, uint a) {
+    uint t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+/// Lays the premultiplied pixels `part` of `src` over the opaque `dst`, their top-left
+/// corner at `at`, within `clip`: a painter's source-over, without its setup or its
+/// helper threads for a few lit pixels.
+void layOver(QImage& dst, const QImage& src, const QRect& part, QPoint at, const QRect& clip) {
+    const QRect target = QRect(at, part.size()) & clip & dst.rect();
+    if (target.isEmpty()) return;
+    const QPoint shift = part.topLeft() - at;
+    uchar* bits = dst.bits();
+    const qsizetype stride = dst.bytesPerLine();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
+        const QRgb* in =
+            reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + shift.x();
+        for (int x = target.left(); x <= target.right(); ++x) {
+            const QRgb pixel = in[x];
+            const uint a = qAlpha(pixel);
+            if (a == 0) continue;
+            out[x] = a == 255 ? pixel : pixel + byteMul(out[x], 255 - a);
+        }
+    }
+}
+
 /// The solid lines of one quantity drawn on an image: their coverage worked out
 /// here (LineRaster.h) into a layer of their own, which casts the drop shadow and is
 /// laid over the graph as a shadow layer of the canvas would be. Groups add up as
 /// separate strokes of one colour would.
-void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF& bounds, double dpr,
-                      const GraphSettings& s, const std::vector<StrokeGroup>& groups,
-                      const QColor& line, const QColor& missing, const DropShadow& shadow) {
+void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canvas,
+                      const QRectF& bounds, double dpr, const GraphSettings& s,
+                      const std::vector<StrokeGroup>& groups, const QColor& line,
+                      const QColor& missing, const DropShadow& shadow) {
     const QPointF corner1 = canvas.toDevice(bounds.topLeft());
     const QPointF corner2 = canvas.toDevice(bounds.bottomRight());
     if (!finitePoint(corner1) || !finitePoint(corner2)) return;
@@ -338,9 +372,17 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
     }
     if (drawn.isEmpty()) return;
 
-    target.save();
-    target.resetTransform();
-    target.setClipRect(rect);
+    const QPointF offset(shadow.offset.x(), -shadow.offset.y());
+    // Whole pixels onto the picture's own opaque image: laid over here, as the painter
+    // would lay them.
+    const bool byHand = opaque && opaque->format() == QImage::Format_RGB32 && dpr == 1.0 &&
+                        target.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        target.opacity() == 1.0 && offset == offset.toPoint();
+    if (!byHand) {
+        target.save();
+        target.resetTransform();
+        target.setClipRect(rect);
+    }
     if (s.shadows) {
         // A blur radius of r points spreads like a Gaussian of r / 2 points.
         const double sigma = shadow.blurRadius / 2.0 * dpr;
@@ -348,8 +390,17 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
         const QRect area =
             drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer.size());
         const QImage shade = shadowOf(layer, area, sigma, shadow.colour);
-        const QPointF offset(shadow.offset.x(), -shadow.offset.y());
-        target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset, shade);
+        if (byHand) {
+            layOver(*opaque, shade, shade.rect(),
+                    rect.topLeft() + area.topLeft() + offset.toPoint(), rect);
+        } else {
+            target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset,
+                             shade);
+        }
+    }
+    if (byHand) {
+        layOver(*opaque, layer, drawn, rect.topLeft() + drawn.topLeft(), rect);
+        return;
     }
     const QPointF drawnAt = QPointF(rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;
     target.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer, drawn);
@@ -376,7 +427,7 @@ struct QNDGraph::Drawing {
     std::optional<double> scrolledDate;
     QPainter* painter = nullptr;
     /// The image painted, when the drawing covers it whole (render()).
-    const QImage* image = nullptr;
+    QImage* image = nullptr;
     /// The fill under everything.
     QColor under;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
@@ -444,7 +495,7 @@ void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
     draw(painter, bounds, nullptr);
 }
 
-void QNDGraph::draw(QPainter& painter, const QRectF& bounds, const QImage* image) {
+void QNDGraph::draw(QPainter& painter, const QRectF& bounds, QImage* image) {
     GaugeCanvas canvas(painter, bounds);
     Drawing d(canvas, bounds);
     d.painter = &painter;
@@ -587,8 +638,8 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
     const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
     if (device && device->devType() == QInternal::Image) {
-        drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,
-                         shadow);
+        drawLinesOnImage(*d.painter, d.image, d.canvas, d.bounds, pixelRatio, s, groups, line,
+                         missing, shadow);
         return;
     }
     if (s.shadows) d.canvas.beginShadow(d.bounds, shadow);

@@ -62,7 +62,7 @@ private:
     struct Drawing;
 
     void drawBackground(Drawing& d);
-    void draw(QPainter& painter, const QRectF& bounds, const QImage* image);
+    void draw(QPainter& painter, const QRectF& bounds, QImage* image);
     void drawDayLines(Drawing& d);
     void drawKey(Drawing& d, bool showValues, DataTypeCode code);
     void drawNotInUse(Drawing& d);
