@@ -114,7 +114,9 @@ public:
         out_ = out;
         count_ = 0;
     }
-    void add(QPointF p) {
+    // Inlined into the walk: a point handed through memory costs more than its
+    // reduction.
+    Q_ALWAYS_INLINE void add(QPointF p) {
         if (count_ < 4) head_[count_] = p;
         const double column = std::floor(p.x() * ratio_);
         if (count_ == 0 || !(column == column_)) {
@@ -175,7 +177,7 @@ public:
         if (strokes_.empty()) strokes_.push_back({});
         openPolyline(p);
     }
-    void lineTo(QPointF p) {
+    Q_ALWAYS_INLINE void lineTo(QPointF p) {
         if (strokes_.empty()) strokes_.push_back({});
         if (!open_) openPolyline(pen_);
         reducer_.add(p);
