@@ -296,13 +296,30 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     const QPointF shift = origin - QPointF(rect.topLeft());
     const auto toLayer = [&](QPointF p) { return (shift + p.x() * ex + p.y() * ey) * dpr; };
 
-    // Alpha of the line's colour per layer pixel, as strokes laid one over another.
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    uchar* const layerBits = layer.bits();
+    const qsizetype layerStride = layer.bytesPerLine();
+    const float lineAlpha = static_cast<float>(line.alphaF());
+    const float cr = static_cast<float>(line.redF()) * 255.0f;
+    const float cg = static_cast<float>(line.greenF()) * 255.0f;
+    const float cb = static_cast<float>(line.blueF()) * 255.0f;
+    const auto pixelOf = [&](float a) {
+        return qRgba(static_cast<int>(cr * a + 0.5f), static_cast<int>(cg * a + 0.5f),
+                     static_cast<int>(cb * a + 0.5f), static_cast<int>(255.0f * a + 0.5f));
+    };
+    // Alpha of the line's colour per layer pixel, as strokes laid one over another;
+    // a line of one solid stroke (the usual one) goes straight into the layer.
+    const bool oneStroke = std::count_if(groups.begin(), groups.end(), [](const StrokeGroup& g) {
+                               return !paintedByPainter(g);
+                           }) == 1;
     thread_local std::vector<float> alpha;
     thread_local graphraster::LineCoverage mask;
     thread_local std::vector<QPointF> points;
-    alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
+    if (!oneStroke)
+        alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
     mask.reset(width, pixels.height());
-    const float lineAlpha = static_cast<float>(line.alphaF());
     QRect drawn;
     bool painted = false;
     for (const StrokeGroup& group : groups) {
@@ -319,6 +336,14 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
             }
             mask.strokePolyline(points.data(), points.size(), s.lineWidth * dpr);
         }
+        if (oneStroke) {
+            drawn |= mask.take([&](int x, int y, float c) {
+                // Over nothing: the same alpha as laid over a clear pixel below.
+                const float a = lineAlpha * c;
+                if (a > 0.0f) reinterpret_cast<QRgb*>(layerBits + y * layerStride)[x] = pixelOf(a);
+            });
+            continue;
+        }
         drawn |= mask.take([&](int x, int y, float c) {
             float& a =
                 alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -326,22 +351,14 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
         });
     }
 
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    if (!drawn.isEmpty()) {
-        const float cr = static_cast<float>(line.redF()) * 255.0f;
-        const float cg = static_cast<float>(line.greenF()) * 255.0f;
-        const float cb = static_cast<float>(line.blueF()) * 255.0f;
+    if (!oneStroke && !drawn.isEmpty()) {
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
             QRgb* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
             const float* in = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
             for (int x = drawn.left(); x <= drawn.right(); ++x) {
                 const float a = in[x];
                 if (a <= 0.0f) continue;
-                out[x] =
-                    qRgba(static_cast<int>(cr * a + 0.5f), static_cast<int>(cg * a + 0.5f),
-                          static_cast<int>(cb * a + 0.5f), static_cast<int>(255.0f * a + 0.5f));
+                out[x] = pixelOf(a);
             }
         }
     }
