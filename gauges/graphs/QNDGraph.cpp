@@ -157,7 +157,7 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     // Per row, the columns the horizontal pass reaches: spans[rowStart[y] .. rowStart[y + 1]).
     thread_local std::vector<Span> spans;
     thread_local std::vector<size_t> rowStart;
-    row.resize(static_cast<size_t>(w));
+    row.assign(static_cast<size_t>(w), 0.0f);
     spans.clear();
     rowStart.assign(static_cast<size_t>(h) + 1, 0);
     const auto rowSpans = [&](int y) {
@@ -169,10 +169,16 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
         const size_t before = spans.size();
+        // `row` is all zero between rows: only the lit pixels are written, and put
+        // back once the row is done. Clear pixels are passed over eight at a time.
         for (int x = 0; x < w; ++x) {
+            while (x + 8 <= w && (line[x] | line[x + 1] | line[x + 2] | line[x + 3] | line[x + 4] |
+                                  line[x + 5] | line[x + 6] | line[x + 7]) == 0)
+                x += 8;
+            if (x >= w) break;
             const int a = qAlpha(line[x]);
-            row[static_cast<size_t>(x)] = a == 0 ? 0.0f : static_cast<float>(a) / 255.0f;
             if (a == 0) continue;
+            row[static_cast<size_t>(x)] = static_cast<float>(a) / 255.0f;
             const int first = std::max(0, x - r);
             const int last = std::min(w - 1, x + r);
             if (spans.size() > before && first <= spans.back().last + 1) {
@@ -192,6 +198,8 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
                               to - from);
             }
         }
+        for (size_t s = before; s < spans.size(); ++s)
+            std::fill(row.begin() + spans[s].first, row.begin() + spans[s].last + 1, 0.0f);
     }
     rowStart[static_cast<size_t>(h)] = spans.size();
 
