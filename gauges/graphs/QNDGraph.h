@@ -5,14 +5,16 @@
 //
 // A drawing reads the settings once, builds the extremes of its own period for each
 // location it reads and keeps them, and keeps its smoothing value and its midnight
-// table to itself: nothing of one drawing is seen by another.
+// table to itself: nothing of one drawing is seen by another. A picture drawn into
+// an image of its own may start from a copy of the last one's background, kept with
+// everything its pixels depend on and used only when all of that is the same.
 //
 // The fields set between drawings (the quantity, the web location and the minutes
 // shown) are configuration, as the callers set them. A window or a print shows the
 // host's scroll position; a web picture always the newest minutes.
 //
-// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters are
-// reused between its drawings). Separate QNDGraphs may draw on separate threads at
+// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters and
+// its last background are reused between its drawings). Separate QNDGraphs may draw on separate threads at
 // once, over a host that is safe to call from them.
 
 #include <QByteArray>
