@@ -14,8 +14,8 @@
 // host's scroll position; a web picture always the newest minutes.
 //
 // Thread-safety: one QNDGraph draws on one thread at a time (its date formatters and
-// its last background are reused between its drawings). Separate QNDGraphs may draw on separate threads at
-// once, over a host that is safe to call from them.
+// its last background are reused between its drawings). Separate QNDGraphs may draw
+// on separate threads at once, over a host that is safe to call from them.
 
 #include <QByteArray>
 #include <QColor>
