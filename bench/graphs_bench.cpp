@@ -7,7 +7,8 @@
 // Prints, per Scale, the best and the median of 10 runs of the fifteen, and the
 // comparison with a widely used Python weather program measured on this machine.
 //
-//   graphs_bench [runs]     (default 10)
+//   graphs_bench [runs] [scale]     (default 10 runs of every Scale; a Scale
+//                                    given alone is what a profile looks at)
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,6 +66,7 @@ Figures figuresOf(std::vector<double> runs) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int onlyScale = argc > 2 ? std::atoi(argv[2]) : 0;
     std::string home =
         (QDir::tempPath() + QStringLiteral("/qnd-graphs-bench-XXXXXX")).toStdString();
     if (!mkdtemp(home.data())) {
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     double bestTotals[5][2] = {};
     const int scales[] = {1, 7, 14, 28, 50};
     for (size_t s = 0; s < std::size(scales); ++s) {
+        if (onlyScale != 0 && scales[s] != onlyScale) continue;
         std::vector<double> cold;
         std::vector<double> warm;
         for (int r = 0; r < runs; ++r) {
@@ -130,6 +133,10 @@ int main(int argc, char** argv) {
     };
     const Reference reference[] = {
         {"day", 0, 0.10}, {"week", 1, 0.22}, {"month", 3, 0.27}, {"year", 4, 0.12}};
+    if (onlyScale != 0) {
+        QDir(QString::fromStdString(home)).removeRecursively();
+        return 0;
+    }
     std::printf("against the Python program's 15 plots (warm best; goal: 10x faster)\n");
     double ours = 0.0;
     for (const Reference& r : reference) {

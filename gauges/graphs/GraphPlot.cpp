@@ -1,7 +1,10 @@
 #include "gauges/graphs/GraphPlot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace graphplot {
 
@@ -95,10 +98,131 @@ private:
 };
 
 /// The style after a change of validation: dotted where station readings end.
-void switchStyle(StrokeBuilder& b, QPointF at, int previous, const GraphSettings& s) {
+template <typename Builder>
+void switchStyle(Builder& b, QPointF at, int previous, const GraphSettings& s) {
     const bool dotted = previous == 4;
     b.restartAt(at, dotted, dotted && s.useMissingColour);
 }
+
+/// Keeps of a polyline's points what reduceToColumns keeps, as they come: of each
+/// run of points in one device column the first, the lowest, the highest and the
+/// last, in their order. A polyline of at most four points stays whole.
+class ColumnReducer {
+public:
+    explicit ColumnReducer(double pixelRatio) : ratio_(pixelRatio) {}
+    void start(std::vector<QPointF>* out) {
+        out_ = out;
+        count_ = 0;
+    }
+    // Inlined into the walk: a point handed through memory costs more than its
+    // reduction.
+    Q_ALWAYS_INLINE void add(QPointF p) {
+        if (count_ < 4) head_[count_] = p;
+        const double column = std::floor(p.x() * ratio_);
+        if (count_ == 0 || !(column == column_)) {
+            if (count_ > 0) emitRun();
+            column_ = column;
+            first_ = low_ = high_ = last_ = {p, count_};
+        } else {
+            if (p.y() < low_.point.y()) low_ = {p, count_};
+            if (p.y() > high_.point.y()) high_ = {p, count_};
+            last_ = {p, count_};
+        }
+        ++count_;
+    }
+    QPointF last() const { return last_.point; }
+    size_t count() const { return count_; }
+    void finish() {
+        if (count_ == 0) return;
+        if (count_ <= 4) {
+            out_->assign(head_, head_ + count_);
+        } else {
+            emitRun();
+        }
+        count_ = 0;
+    }
+
+private:
+    struct Kept {
+        QPointF point;
+        size_t index = 0;
+    };
+    void emitRun() {
+        const Kept& lower = low_.index <= high_.index ? low_ : high_;
+        const Kept& upper = low_.index <= high_.index ? high_ : low_;
+        const Kept* keep[4] = {&first_, &lower, &upper, &last_};
+        size_t previous = SIZE_MAX;
+        for (const Kept* k : keep) {
+            if (k->index == previous) continue;
+            out_->push_back(k->point);
+            previous = k->index;
+        }
+    }
+    double ratio_;
+    std::vector<QPointF>* out_ = nullptr;
+    size_t count_ = 0;
+    QPointF head_[4];
+    double column_ = 0.0;
+    Kept first_, low_, high_, last_;
+};
+
+/// Builds the strokes of a solid line as they are drawn, while the walk goes: a
+/// piece that starts where the one before it ends, in the same style, continues it
+/// (joinPieces), and each polyline keeps only what the device columns can show
+/// (reduceToColumns). Same calls as StrokeBuilder; a line of dashes is not for it.
+class DrawnStrokeBuilder {
+public:
+    explicit DrawnStrokeBuilder(double pixelRatio) : reducer_(pixelRatio) {}
+    void moveTo(QPointF p) {
+        if (strokes_.empty()) strokes_.push_back({});
+        openPolyline(p);
+    }
+    Q_ALWAYS_INLINE void lineTo(QPointF p) {
+        if (strokes_.empty()) strokes_.push_back({});
+        if (!open_) openPolyline(pen_);
+        reducer_.add(p);
+        pen_ = p;
+    }
+    void restartAt(QPointF p, bool dotted, bool missingColour) {
+        if (open_ && strokes_.back().dotted == dotted &&
+            strokes_.back().missingColour == missingColour && reducer_.last() == p) {
+            pen_ = p;  // continues the piece before it: the joint once
+            return;
+        }
+        closePolyline();
+        strokes_.push_back({{}, dotted, missingColour});
+        openPolyline(p);
+    }
+    void cutAt(QPointF p) {
+        if (strokes_.empty()) strokes_.push_back({});
+        restartAt(p, strokes_.back().dotted, strokes_.back().missingColour);
+    }
+    QPointF pen() const { return pen_; }
+    std::vector<PlotStroke> take() {
+        closePolyline();
+        std::erase_if(strokes_, [](const PlotStroke& s) { return s.polylines.empty(); });
+        return std::move(strokes_);
+    }
+
+private:
+    void openPolyline(QPointF p) {
+        closePolyline();
+        strokes_.back().polylines.emplace_back();
+        reducer_.start(&strokes_.back().polylines.back());
+        open_ = true;
+        reducer_.add(p);
+        pen_ = p;
+    }
+    void closePolyline() {
+        if (!open_) return;
+        reducer_.finish();
+        open_ = false;
+    }
+    std::vector<PlotStroke> strokes_;
+    ColumnReducer reducer_;
+    bool open_ = false;
+    QPointF pen_;
+};
 
 }  // namespace
 
@@ -187,13 +311,19 @@ std::optional<PlotFrame> frameFor(const QRectF& bounds, int length, DataTypeCode
     return f;
 }
 
-std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& r,
-                                 const PlotFrame& f) {
+namespace {
+
+bool drawnAsDashes(const PlotRequest& r) {
+    return r.code == DataType::Gust && r.settings.gustDots;
+}
+
+template <typename Builder>
+std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f,
+                                 Builder b) {
     const GraphSettings& s = r.settings;
     const int step = drawStep(r.displayLength, r.code, r.web, s.highRes);
     const std::optional<GraphQuantity> quantity = quantityOf(r.code);
-    const bool dashes = r.code == DataType::Gust && s.gustDots;
-    StrokeBuilder b;
+    const bool dashes = drawnAsDashes(r);
     int previousValidation = validationOf(data, 0);
     float limit = 3.0f - 3.0f * s.filter;
     const bool smoothing = limit < 2.95f;
@@ -206,13 +336,13 @@ std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& r,
     bool first = true;
     double lastY = 0.0;
     MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
-    for (int k = 0; k < r.displayLength; k += step) {
-        const int v = minutes.validation(k / step);
+    for (int k = 0, n = 0; k < r.displayLength; k += step, ++n) {
+        const int v = minutes.validation(n);
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
         const double x = f.x0 + column * f.sx;
-        if (quantity) value = minutes.value(k / step);
+        if (quantity) value = minutes.value(n);
         if (smoothing) {
             if (first) {
                 smoothed = value;
@@ -255,14 +385,14 @@ std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& r,
     return b.take();
 }
 
-std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRequest& r,
-                                           const PlotFrame& f) {
+template <typename Builder>
+std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRequest& r,
+                                           const PlotFrame& f, Builder b) {
     const GraphSettings& s = r.settings;
     // Rise of the station's counter between two readings that still counts as rain.
     const float jumpLimit = s.rainUnits == 0 ? 50.0f : 2.0f;
     const long long oldest = static_cast<long long>(r.displayLength) + r.scrollIndex;
     const long long start = oldest + data.indexModDay(static_cast<int>(oldest));
-    StrokeBuilder b;
     int previousValidation = validationOf(data, 0);
     float total = 0.0f;
     int minuteOfDay = 0;
@@ -313,6 +443,56 @@ std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRe
         ++minuteOfDay;
     }
     return b.take();
+}
+
+}  // namespace
+
+std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& request,
+                                 const PlotFrame& frame) {
+    return walkLine(data, request, frame, StrokeBuilder{});
+}
+
+std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRequest& request,
+                                           const PlotFrame& frame) {
+    return walkCumulativeRain(data, request, frame, StrokeBuilder{});
+}
+
+std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest& request,
+                                      const PlotFrame& frame, double pixelRatio) {
+    if (request.code == DataType::RainTotal)
+        return walkCumulativeRain(data, request, frame, DrawnStrokeBuilder(pixelRatio));
+    if (!drawnAsDashes(request))
+        return walkLine(data, request, frame, DrawnStrokeBuilder(pixelRatio));
+    std::vector<PlotStroke> strokes = joinPieces(plotLine(data, request, frame));
+    for (PlotStroke& stroke : strokes) {
+        for (std::vector<QPointF>& polyline : stroke.polylines)
+            polyline = reduceToColumns(polyline, pixelRatio);
+    }
+    return strokes;
+}
+
+std::vector<PlotStroke> joinPieces(std::vector<PlotStroke> strokes) {
+    std::vector<PlotStroke> groups;
+    size_t i = 0;
+    while (i < strokes.size()) {
+        PlotStroke group = std::move(strokes[i]);
+        std::vector<std::vector<QPointF>>& polylines = group.polylines;
+        size_t j = i + 1;
+        while (j < strokes.size() && strokes[j].dotted == group.dotted &&
+               strokes[j].missingColour == group.missingColour && !strokes[j].polylines.empty() &&
+               !polylines.empty() && !polylines.back().empty() &&
+               strokes[j].polylines.front().front() == polylines.back().back()) {
+            auto& next = strokes[j].polylines;
+            polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
+                                    next.front().end());
+            polylines.insert(polylines.end(), std::make_move_iterator(next.begin() + 1),
+                             std::make_move_iterator(next.end()));
+            ++j;
+        }
+        groups.push_back(std::move(group));
+        i = j;
+    }
+    return groups;
 }
 
 std::vector<QPointF> reduceToColumns(const std::vector<QPointF>& points, double pixelRatio) {

@@ -75,6 +75,18 @@ std::vector<PlotStroke> plotLine(GraphLocationData& data, const PlotRequest& req
 std::vector<PlotStroke> plotCumulativeRain(GraphLocationData& data, const PlotRequest& request,
                                            const PlotFrame& frame);
 
+/// Strokes cut only for length joined again: a stroke that starts where the one
+/// before it ends, in the same style, continues it (the pixels cannot tell). Strokes
+/// that do not continue one another (a gust's dashes) stay apart.
+std::vector<PlotStroke> joinPieces(std::vector<PlotStroke> strokes);
+
+/// The strokes of one line as they are drawn on a device of `pixelRatio` pixels per
+/// point: plotLine's (plotCumulativeRain's for code 8) joined by joinPieces, each
+/// polyline reduced by reduceToColumns. A solid line is worked out so while it is
+/// walked, without keeping its every point.
+std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest& request,
+                                      const PlotFrame& frame, double pixelRatio);
+
 /// A long polyline cut to what whole device columns can show: of each run of points
 /// in one column, the first, the lowest, the highest and the last, in their order.
 /// `pixelRatio` is device pixels per point.

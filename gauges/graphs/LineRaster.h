@@ -63,6 +63,13 @@ QRect LineCoverage::take(Visit&& visit) {
             float* row = area_.data() + static_cast<size_t>(y) * stride_;
             float sum = 0.0f;
             for (int x = left; x <= right; ++x) {
+                // Outside the strokes the sum is nought and so are the cells: passed
+                // over eight at a time.
+                while (sum == 0.0f && x + 8 <= right + 1 && row[x] == 0.0f && row[x + 1] == 0.0f &&
+                       row[x + 2] == 0.0f && row[x + 3] == 0.0f && row[x + 4] == 0.0f &&
+                       row[x + 5] == 0.0f && row[x + 6] == 0.0f && row[x + 7] == 0.0f)
+                    x += 8;
+                if (x > right) break;
                 sum += row[x];
                 row[x] = 0.0f;
                 const float c = std::min(std::abs(sum), 1.0f);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -49,39 +50,7 @@ bool isCodeWithLocationRange(DataTypeCode code) {
            code == DataType::SolarRadiation || code == DataType::UVIndex;
 }
 
-/// The strokes of one line, each drawn as one path in one style.
-struct StrokeGroup {
-    std::vector<std::vector<QPointF>> polylines;
-    bool dotted = false;
-    bool missingColour = false;
-};
-
-/// Pieces cut only for length join again: the pixels cannot tell, and one path
-/// reduced to the device columns draws a long line in a fraction of the time.
-/// Pieces that do not continue one another (a gust's dashes) stay apart.
-std::vector<StrokeGroup> joinPieces(std::vector<graphplot::PlotStroke> strokes) {
-    std::vector<StrokeGroup> groups;
-    size_t i = 0;
-    while (i < strokes.size()) {
-        graphplot::PlotStroke& style = strokes[i];
-        StrokeGroup group{std::move(style.polylines), style.dotted, style.missingColour};
-        std::vector<std::vector<QPointF>>& polylines = group.polylines;
-        size_t j = i + 1;
-        while (j < strokes.size() && strokes[j].dotted == style.dotted &&
-               strokes[j].missingColour == style.missingColour && !strokes[j].polylines.empty() &&
-               !polylines.empty() && !polylines.back().empty() &&
-               strokes[j].polylines.front().front() == polylines.back().back()) {
-            const auto& next = strokes[j].polylines;
-            polylines.back().insert(polylines.back().end(), next.front().begin() + 1,
-                                    next.front().end());
-            polylines.insert(polylines.end(), next.begin() + 1, next.end());
-            ++j;
-        }
-        groups.push_back(std::move(group));
-        i = j;
-    }
-    return groups;
-}
+using StrokeGroup = graphplot::PlotStroke;
 
 /// Dotted runs, and the gusts' dashes (many short pieces of one stroke, whose
 /// overlaps a painter shades in its own way), are left to the painter.
@@ -151,8 +120,29 @@ void addScaled(float* __restrict out, const float* __restrict in, float weight, 
     for (; x < n; ++x) out[x] += in[x] * weight;
 }
 
+/// Spans of columns [first, last] of one row, in order and apart.
+struct Span {
+    int first;
+    int last;
+};
+
+/// Adds [first, last] to spans ordered by their start, merged where they touch.
+void addSpan(std::vector<Span>& spans, int first, int last) {
+    if (!spans.empty() && first <= spans.back().last + 1) {
+        spans.back().last = std::max(spans.back().last, last);
+    } else {
+        spans.push_back({first, last});
+    }
+}
+
 /// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
 /// and tinted with `colour`.
+///
+/// A line lights few of the pixels around it, so each pass works only where a sum
+/// can have a term that is not zero: the columns within the kernel's reach of a lit
+/// pixel, row by row. Each sum still gathers its terms in the order of their source
+/// pixels (left to right, then top to bottom); the terms left out are all zero, so
+/// every sum is what the whole rows give.
 QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
     const int w = area.width();
     const int h = area.height();
@@ -164,66 +154,138 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
     thread_local std::vector<float> row;
-    thread_local std::vector<char> litRows;
-    row.resize(static_cast<size_t>(w));
-    litRows.assign(static_cast<size_t>(h), 0);
-    // Each sum gathers its terms in the order of their source pixels (left to right,
-    // then top to bottom), a whole row at a time; rows without a lit pixel add nothing.
+    // Per row, the columns the horizontal pass reaches: spans[rowStart[y] .. rowStart[y + 1]).
+    thread_local std::vector<Span> spans;
+    thread_local std::vector<size_t> rowStart;
+    row.assign(static_cast<size_t>(w), 0.0f);
+    spans.clear();
+    rowStart.assign(static_cast<size_t>(h) + 1, 0);
+    const auto rowSpans = [&](int y) {
+        return std::pair(spans.data() + rowStart[static_cast<size_t>(y)],
+                         spans.data() + rowStart[static_cast<size_t>(y) + 1]);
+    };
     for (int y = 0; y < h; ++y) {
+        rowStart[static_cast<size_t>(y)] = spans.size();
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
-        bool lit = false;
+        const size_t before = spans.size();
+        // `row` is all zero between rows: only the lit pixels are written, and put
+        // back once the row is done. Clear pixels are passed over eight at a time.
         for (int x = 0; x < w; ++x) {
+            while (x + 8 <= w && (line[x] | line[x + 1] | line[x + 2] | line[x + 3] | line[x + 4] |
+                                  line[x + 5] | line[x + 6] | line[x + 7]) == 0)
+                x += 8;
+            if (x >= w) break;
             const int a = qAlpha(line[x]);
-            row[static_cast<size_t>(x)] = a == 0 ? 0.0f : static_cast<float>(a) / 255.0f;
-            lit = lit || a != 0;
+            if (a == 0) continue;
+            row[static_cast<size_t>(x)] = static_cast<float>(a) / 255.0f;
+            const int first = std::max(0, x - r);
+            const int last = std::min(w - 1, x + r);
+            if (spans.size() > before && first <= spans.back().last + 1) {
+                spans.back().last = last;
+            } else {
+                spans.push_back({first, last});
+            }
         }
-        if (!lit) continue;
-        litRows[static_cast<size_t>(y)] = 1;
         float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int i = r; i >= -r; --i) {
-            const int from = std::max(0, i);
-            const int to = std::min(w, w + i);
-            if (from < to)
-                addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
-                          to - from);
+        for (size_t s = before; s < spans.size(); ++s) {
+            const Span span = spans[s];
+            for (int i = r; i >= -r; --i) {
+                const int from = std::max(span.first, i);
+                const int to = std::min(span.last + 1, w + i);
+                if (from < to)
+                    addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
+                              to - from);
+            }
         }
+        for (size_t s = before; s < spans.size(); ++s)
+            std::fill(row.begin() + spans[s].first, row.begin() + spans[s].last + 1, 0.0f);
     }
-    for (int y = 0; y < h; ++y) {
-        float* out = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
-            if (!litRows[static_cast<size_t>(source)]) continue;
-            addScaled(out, across.data() + static_cast<size_t>(source) * static_cast<size_t>(w),
-                      k[static_cast<size_t>(y - source + r)], w);
-        }
-    }
+    rowStart[static_cast<size_t>(h)] = spans.size();
+
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(layer.devicePixelRatio());
+    out.fill(0u);
     const float ca = colour.alphaF();
     const float cr = colour.redF();
     const float cg = colour.greenF();
     const float cb = colour.blueF();
+    thread_local std::vector<Span> reach;
+    thread_local std::vector<Span> merged;
     for (int y = 0; y < h; ++y) {
+        float* sums = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        reach.clear();
+        for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
+            const auto [begin, end] = rowSpans(source);
+            if (begin == end) continue;
+            const float weight = k[static_cast<size_t>(y - source + r)];
+            const float* in = across.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
+            for (const Span* span = begin; span != end; ++span) {
+                addScaled(sums + span->first, in + span->first, weight,
+                          span->last - span->first + 1);
+                reach.push_back(*span);
+            }
+        }
+        if (reach.empty()) continue;
+        std::sort(reach.begin(), reach.end(),
+                  [](const Span& a, const Span& b) { return a.first < b.first; });
+        merged.clear();
+        for (const Span& span : reach) addSpan(merged, span.first, span.last);
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const float* in = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        for (int x = 0; x < w; ++x) {
-            const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
-            line[x] = alpha == 0.0f
-                          ? 0u
-                          : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
-                                  qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+        for (const Span& span : merged) {
+            for (int x = span.first; x <= span.last; ++x) {
+                const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
+                line[x] = alpha == 0.0f
+                              ? 0u
+                              : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
+                                      qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+            }
         }
     }
     return out;
+}
+
+/// x × a / 255 for each of the four bytes of x, rounded as a painter's blending does.
+uint byteMul(uint x, uint a) {
+    uint t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+/// Lays the premultiplied pixels `part` of `src` over the opaque `dst`, their top-left
+/// corner at `at`, within `clip`: a painter's source-over, without its setup or its
+/// helper threads for a few lit pixels.
+void layOver(QImage& dst, const QImage& src, const QRect& part, QPoint at, const QRect& clip) {
+    const QRect target = QRect(at, part.size()) & clip & dst.rect();
+    if (target.isEmpty()) return;
+    const QPoint shift = part.topLeft() - at;
+    uchar* bits = dst.bits();
+    const qsizetype stride = dst.bytesPerLine();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
+        const QRgb* in =
+            reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + shift.x();
+        for (int x = target.left(); x <= target.right(); ++x) {
+            const QRgb pixel = in[x];
+            const uint a = qAlpha(pixel);
+            if (a == 0) continue;
+            out[x] = a == 255 ? pixel : pixel + byteMul(out[x], 255 - a);
+        }
+    }
 }
 
 /// The solid lines of one quantity drawn on an image: their coverage worked out
 /// here (LineRaster.h) into a layer of their own, which casts the drop shadow and is
 /// laid over the graph as a shadow layer of the canvas would be. Groups add up as
 /// separate strokes of one colour would.
-void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF& bounds, double dpr,
-                      const GraphSettings& s, const std::vector<StrokeGroup>& groups,
-                      const QColor& line, const QColor& missing, const DropShadow& shadow) {
+void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canvas,
+                      const QRectF& bounds, double dpr, const GraphSettings& s,
+                      const std::vector<StrokeGroup>& groups, const QColor& line,
+                      const QColor& missing, const DropShadow& shadow) {
     const QPointF corner1 = canvas.toDevice(bounds.topLeft());
     const QPointF corner2 = canvas.toDevice(bounds.bottomRight());
     if (!finitePoint(corner1) || !finitePoint(corner2)) return;
@@ -242,13 +304,30 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
     const QPointF shift = origin - QPointF(rect.topLeft());
     const auto toLayer = [&](QPointF p) { return (shift + p.x() * ex + p.y() * ey) * dpr; };
 
-    // Alpha of the line's colour per layer pixel, as strokes laid one over another.
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    uchar* const layerBits = layer.bits();
+    const qsizetype layerStride = layer.bytesPerLine();
+    const float lineAlpha = static_cast<float>(line.alphaF());
+    const float cr = static_cast<float>(line.redF()) * 255.0f;
+    const float cg = static_cast<float>(line.greenF()) * 255.0f;
+    const float cb = static_cast<float>(line.blueF()) * 255.0f;
+    const auto pixelOf = [&](float a) {
+        return qRgba(static_cast<int>(cr * a + 0.5f), static_cast<int>(cg * a + 0.5f),
+                     static_cast<int>(cb * a + 0.5f), static_cast<int>(255.0f * a + 0.5f));
+    };
+    // Alpha of the line's colour per layer pixel, as strokes laid one over another;
+    // a line of one solid stroke (the usual one) goes straight into the layer.
+    const bool oneStroke = std::count_if(groups.begin(), groups.end(), [](const StrokeGroup& g) {
+                               return !paintedByPainter(g);
+                           }) == 1;
     thread_local std::vector<float> alpha;
     thread_local graphraster::LineCoverage mask;
     thread_local std::vector<QPointF> points;
-    alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
+    if (!oneStroke)
+        alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
     mask.reset(width, pixels.height());
-    const float lineAlpha = static_cast<float>(line.alphaF());
     QRect drawn;
     bool painted = false;
     for (const StrokeGroup& group : groups) {
@@ -260,10 +339,18 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
             if (polyline.size() < 2) continue;
             // A point that is no number is left out, as a painter's path leaves it.
             points.clear();
-            for (const QPointF& p : graphplot::reduceToColumns(polyline, dpr)) {
+            for (const QPointF& p : polyline) {
                 if (finitePoint(p)) points.push_back(toLayer(p));
             }
             mask.strokePolyline(points.data(), points.size(), s.lineWidth * dpr);
+        }
+        if (oneStroke) {
+            drawn |= mask.take([&](int x, int y, float c) {
+                // Over nothing: the same alpha as laid over a clear pixel below.
+                const float a = lineAlpha * c;
+                if (a > 0.0f) reinterpret_cast<QRgb*>(layerBits + y * layerStride)[x] = pixelOf(a);
+            });
+            continue;
         }
         drawn |= mask.take([&](int x, int y, float c) {
             float& a =
@@ -272,22 +359,14 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
         });
     }
 
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
-    if (!drawn.isEmpty()) {
-        const float cr = static_cast<float>(line.redF()) * 255.0f;
-        const float cg = static_cast<float>(line.greenF()) * 255.0f;
-        const float cb = static_cast<float>(line.blueF()) * 255.0f;
+    if (!oneStroke && !drawn.isEmpty()) {
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
             QRgb* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
             const float* in = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
             for (int x = drawn.left(); x <= drawn.right(); ++x) {
                 const float a = in[x];
                 if (a <= 0.0f) continue;
-                out[x] =
-                    qRgba(static_cast<int>(cr * a + 0.5f), static_cast<int>(cg * a + 0.5f),
-                          static_cast<int>(cb * a + 0.5f), static_cast<int>(255.0f * a + 0.5f));
+                out[x] = pixelOf(a);
             }
         }
     }
@@ -300,9 +379,8 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
             QPainterPath path;
             for (const std::vector<QPointF>& polyline : group.polylines) {
                 if (polyline.size() < 2) continue;
-                const std::vector<QPointF> reduced = graphplot::reduceToColumns(polyline, dpr);
-                path.moveTo(reduced.front());
-                for (size_t k = 1; k < reduced.size(); ++k) path.lineTo(reduced[k]);
+                path.moveTo(polyline.front());
+                for (size_t k = 1; k < polyline.size(); ++k) path.lineTo(polyline[k]);
             }
             const QColor colour = group.missingColour ? missing : line;
             if (group.dotted) {
@@ -319,9 +397,17 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
     }
     if (drawn.isEmpty()) return;
 
-    target.save();
-    target.resetTransform();
-    target.setClipRect(rect);
+    const QPointF offset(shadow.offset.x(), -shadow.offset.y());
+    // Whole pixels onto the picture's own opaque image: laid over here, as the painter
+    // would lay them.
+    const bool byHand = opaque && opaque->format() == QImage::Format_RGB32 && dpr == 1.0 &&
+                        target.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        target.opacity() == 1.0 && offset == offset.toPoint();
+    if (!byHand) {
+        target.save();
+        target.resetTransform();
+        target.setClipRect(rect);
+    }
     if (s.shadows) {
         // A blur radius of r points spreads like a Gaussian of r / 2 points.
         const double sigma = shadow.blurRadius / 2.0 * dpr;
@@ -329,8 +415,17 @@ void drawLinesOnImage(QPainter& target, const GaugeCanvas& canvas, const QRectF&
         const QRect area =
             drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer.size());
         const QImage shade = shadowOf(layer, area, sigma, shadow.colour);
-        const QPointF offset(shadow.offset.x(), -shadow.offset.y());
-        target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset, shade);
+        if (byHand) {
+            layOver(*opaque, shade, shade.rect(),
+                    rect.topLeft() + area.topLeft() + offset.toPoint(), rect);
+        } else {
+            target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset,
+                             shade);
+        }
+    }
+    if (byHand) {
+        layOver(*opaque, layer, drawn, rect.topLeft() + drawn.topLeft(), rect);
+        return;
     }
     const QPointF drawnAt = QPointF(rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;
     target.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer, drawn);
@@ -356,9 +451,26 @@ struct QNDGraph::Drawing {
     double pixelRatio = 1.0;
     std::optional<double> scrolledDate;
     QPainter* painter = nullptr;
+    /// The image painted, when the drawing covers it whole (render()).
+    QImage* image = nullptr;
+    /// The fill under everything.
+    QColor under;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
     std::vector<double> midnights;
 };
+
+bool QNDGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
+    // Bit for bit: a grid line that is not drawn is NaN.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return pixels == o.pixels && same(pixelRatio, o.pixelRatio) && bounds == o.bounds &&
+           under == o.under && background == o.background &&
+           std::equal(midnights.begin(), midnights.end(), o.midnights.begin(), o.midnights.end(),
+                      same) &&
+           std::equal(labels.begin(), labels.end(), o.labels.begin(), o.labels.end(),
+                      [&](const graphgrid::Label& a, const graphgrid::Label& b) {
+                          return same(a.x, b.x) && a.text == b.text;
+                      });
+}
 
 QNDGraph::QNDGraph(GraphHost& host) : host_(host), font_(GaugeLook::textFont()) {}
 
@@ -386,7 +498,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()));
+    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()), &image);
     return image;
 }
 
@@ -405,9 +517,14 @@ QByteArray QNDGraph::getAsJPEG(QSize size) {
 }
 
 void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
+    draw(painter, bounds, nullptr);
+}
+
+void QNDGraph::draw(QPainter& painter, const QRectF& bounds, QImage* image) {
     GaugeCanvas canvas(painter, bounds);
     Drawing d(canvas, bounds);
     d.painter = &painter;
+    d.image = image;
     d.settings = host_.settings();
     d.web = webGraph_ >= 0;
     d.webLocation = webGraph_;
@@ -427,10 +544,10 @@ void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
         break;
     }
 
-    // The fill under everything, then the extremes of this drawing's own period.
-    const QColor under = d.web ? webBackground() : s.background;
-    canvas.fillRect(bounds, under);
-    d.text = textColourFor(under);
+    // The extremes of this drawing's own period. The fill under everything comes with
+    // the background, the first thing every drawing paints.
+    d.under = d.web ? webBackground() : s.background;
+    d.text = textColourFor(d.under);
     const float hours = static_cast<float>(d.length + 1440) / 60.0f;
     for (int l = 0; l < 3; ++l) {
         if (!s.inUse[static_cast<size_t>(l)]) continue;
@@ -530,24 +647,24 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     request.displayLength = d.length;
     request.scrollIndex = d.scroll;
     request.settings = s;
-    std::vector<graphplot::PlotStroke> strokes =
-        code == DataType::RainTotal ? graphplot::plotCumulativeRain(*data, request, *frame)
-                                    : graphplot::plotLine(*data, request, *frame);
-    if (strokes.empty()) return;
+    const double pixelRatio = d.pixelRatio > 0.0 ? d.pixelRatio : 1.0;
+    // Joined and cut to the device columns already: a long line draws what its
+    // pixels can show.
+    const std::vector<StrokeGroup> groups =
+        graphplot::plotDrawnLine(*data, request, *frame, pixelRatio);
+    if (groups.empty()) return;
 
     QColor line = s.colours[static_cast<size_t>(location)];
     line.setAlphaF(s.foregroundAlpha * (code == DataType::Gust ? 0.7f : 1.0f));
     QColor missing = s.missingColour;
     missing.setAlphaF(1.0f);
-    const double pixelRatio = d.pixelRatio > 0.0 ? d.pixelRatio : 1.0;
 
     DropShadow shadow = GaugeLook::dropShadow();
     shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
-    const std::vector<StrokeGroup> groups = joinPieces(std::move(strokes));
     const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
     if (device && device->devType() == QInternal::Image) {
-        drawLinesOnImage(*d.painter, d.canvas, d.bounds, pixelRatio, s, groups, line, missing,
-                         shadow);
+        drawLinesOnImage(*d.painter, d.image, d.canvas, d.bounds, pixelRatio, s, groups, line,
+                         missing, shadow);
         return;
     }
     if (s.shadows) d.canvas.beginShadow(d.bounds, shadow);
@@ -555,9 +672,8 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
         QPainterPath path;
         for (const std::vector<QPointF>& polyline : group.polylines) {
             if (polyline.size() < 2) continue;
-            const std::vector<QPointF> points = graphplot::reduceToColumns(polyline, pixelRatio);
-            path.moveTo(points.front());
-            for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
+            path.moveTo(polyline.front());
+            for (size_t k = 1; k < polyline.size(); ++k) path.lineTo(polyline[k]);
         }
         const QColor colour = group.missingColour ? missing : line;
         if (path.isEmpty()) continue;
@@ -576,8 +692,35 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
 void QNDGraph::drawBackground(Drawing& d) {
     const QRectF& b = d.bounds;
     const GraphSettings& s = d.settings;
-    d.canvas.fillRect(b, s.background);
     d.text = textColourFor(s.background);
+    const int scale = graphplot::effectiveScale(s.scale);
+    d.midnights = graphgrid::verticalLines(b, scale == 1 ? 4 : scale, d.scrolledDate);
+    std::vector<graphgrid::Label> labels;
+    if (d.scrolledDate) {  // else no location has data: no dates to show
+        labels = graphgrid::timeLabels(b, scale, *d.scrolledDate, d.midnights, s.timeUnits == 1,
+                                       formats());
+    }
+
+    // A set of pictures (and each new minute's) shares the background: everything its
+    // pixels depend on is in the key, the texts and places of the labels included.
+    BackgroundKey key;
+    const bool reusable = d.image && d.painter && d.image->devType() == QInternal::Image;
+    if (reusable) {
+        key = {d.image->size(), d.image->devicePixelRatio(), b, d.under, s.background, d.midnights,
+               labels};
+        if (background_ && background_->key == key) {
+            QPainter& p = *d.painter;
+            p.save();
+            p.resetTransform();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPointF(0.0, 0.0), background_->pixels);
+            p.restore();
+            return;
+        }
+    }
+
+    d.canvas.fillRect(b, d.under);
+    d.canvas.fillRect(b, s.background);
     QPainterPath outline;
     outline.addRect(b.adjusted(0.5, 0.5, -0.5, -0.5));
     d.canvas.strokePath(outline, GaugeLook::grey(), 1.0);
@@ -593,14 +736,14 @@ void QNDGraph::drawBackground(Drawing& d) {
     }
     d.canvas.strokePath(grid, dashedPen(d.text, 1.0, {1.0, 1.0}));
 
-    const int scale = graphplot::effectiveScale(s.scale);
-    drawDayLines(d, scale == 1 ? 4 : scale);
-    drawTimeLabels(d, scale);
+    drawDayLines(d);
+    for (const graphgrid::Label& label : labels)
+        d.canvas.drawText(QPointF(label.x, b.y()), label.text, font_, d.text);
+    if (reusable) background_ = Background{std::move(key), d.image->copy()};
 }
 
-void QNDGraph::drawDayLines(Drawing& d, int n) {
+void QNDGraph::drawDayLines(Drawing& d) {
     const QRectF& b = d.bounds;
-    d.midnights = graphgrid::verticalLines(b, n, d.scrolledDate);
     QPainterPath path;
     for (double x : d.midnights) {
         if (std::isnan(x)) continue;
@@ -608,14 +751,6 @@ void QNDGraph::drawDayLines(Drawing& d, int n) {
         path.lineTo(x, b.y() + b.height() - 20.0);
     }
     d.canvas.strokePath(path, dashedPen(d.text, 0.5, {1.0, 1.0}));
-}
-
-void QNDGraph::drawTimeLabels(Drawing& d, int scale) {
-    if (!d.scrolledDate) return;  // no location has data: no dates to show
-    const std::vector<graphgrid::Label> labels = graphgrid::timeLabels(
-        d.bounds, scale, *d.scrolledDate, d.midnights, d.settings.timeUnits == 1, formats());
-    for (const graphgrid::Label& label : labels)
-        d.canvas.drawText(QPointF(label.x, d.bounds.y()), label.text, font_, d.text);
 }
 
 void QNDGraph::drawKey(Drawing& d, bool showValues, DataTypeCode code) {

@@ -5,31 +5,32 @@
 //
 // A drawing reads the settings once, builds the extremes of its own period for each
 // location it reads and keeps them, and keeps its smoothing value and its midnight
-// table to itself: nothing of one drawing is seen by another.
+// table to itself: nothing of one drawing is seen by another. A picture drawn into
+// an image of its own may start from a copy of the last one's background, kept with
+// everything its pixels depend on and used only when all of that is the same.
 //
 // The fields set between drawings (the quantity, the web location and the minutes
 // shown) are configuration, as the callers set them. A window or a print shows the
 // host's scroll position; a web picture always the newest minutes.
 //
-// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters are
-// reused between its drawings). Separate QNDGraphs may draw on separate threads at
-// once, over a host that is safe to call from them.
+// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters and
+// its last background are reused between its drawings). Separate QNDGraphs may draw
+// on separate threads at once, over a host that is safe to call from them.
 
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gauges/graphs/GraphHost.h"
+#include "gauges/graphs/GraphTexts.h"
 
 class QPainter;
-
-namespace graphtext {
-class GraphDateFormats;
-}
 
 class QNDGraph {
 public:
@@ -63,8 +64,8 @@ private:
     struct Drawing;
 
     void drawBackground(Drawing& d);
-    void drawDayLines(Drawing& d, int n);
-    void drawTimeLabels(Drawing& d, int scale);
+    void draw(QPainter& painter, const QRectF& bounds, QImage* image);
+    void drawDayLines(Drawing& d);
     void drawKey(Drawing& d, bool showValues, DataTypeCode code);
     void drawNotInUse(Drawing& d);
     void redrawSingle(Drawing& d, DataTypeCode code, bool wipe, int location);
@@ -79,4 +80,23 @@ private:
     int displayLength_ = 1439;
     QFont font_;
     std::unique_ptr<graphtext::GraphDateFormats> formats_;
+
+    /// What a whole picture's background depends on.
+    struct BackgroundKey {
+        QSize pixels;
+        double pixelRatio = 1.0;
+        QRectF bounds;
+        QColor under;
+        QColor background;
+        std::vector<double> midnights;
+        std::vector<graphgrid::Label> labels;
+        bool operator==(const BackgroundKey&) const;
+    };
+    struct Background {
+        BackgroundKey key;
+        QImage pixels;
+    };
+    /// The last picture's background, as it was before its lines: the next one with
+    /// the same key starts from a copy.
+    std::optional<Background> background_;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "gauges/graphs/graphs_fixture.h"
 
@@ -336,4 +338,94 @@ TEST(GraphPlotTest, ColumnReductionKeepsTheExtremesOfEachColumn) {
     EXPECT_EQ(reduced.back(), points.back());
 }
 
+/// What a drawing made of plotLine's strokes before: pieces joined, each polyline
+/// reduced to the device columns.
+std::vector<PlotStroke> joinedAndReduced(std::vector<PlotStroke> strokes, double pixelRatio) {
+    std::vector<PlotStroke> out = graphplot::joinPieces(std::move(strokes));
+    for (PlotStroke& s : out) {
+        for (auto& polyline : s.polylines)
+            polyline = graphplot::reduceToColumns(polyline, pixelRatio);
+    }
+    return out;
+}
+
+TEST(GraphPlotTest, TheDrawnLineIsTheJoinedPiecesReducedToColumns) {
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        int scale;
+        double pixelRatio;
+        std::function<float(int)> value;
+        std::function<int(int)> validation;
+        int missingDataStyle;
+        float filter;
+        bool gustDots;
+    };
+    const auto valid = [](int) { return 4; };
+    const auto wave = [](int i) { return 50.0f + 40.0f * std::sin(i / 37.0f) + (i % 7) * 0.5f; };
+    // Readings, then copies, estimates and empty minutes in runs of uneven length.
+    const auto patchy = [](int i) {
+        const int run = (i / 173) % 5;
+        return run == 1 ? 16 : run == 2 ? 2 : run == 3 && i % 3 == 0 ? 0 : 4;
+    };
+    const Case cases[] = {
+        {"one day, three minutes a column", 1, 1, 1.0, wave, valid, 0, 0.0f, true},
+        {"one day on a sharper device", 1, 1, 2.0, wave, valid, 0, 0.0f, true},
+        {"fifty days", 1, 50, 1.0, wave, valid, 0, 0.0f, true},
+        {"a flat line", 1, 7, 1.0, [](int) { return 20.0f; }, valid, 0, 0.0f, true},
+        {"styles switching", 1, 7, 1.0, wave, patchy, 1, 0.0f, true},
+        {"styles switching, smoothed", 1, 14, 1.5, wave, patchy, 2, 0.6f, true},
+        {"values that are no number", 1, 3, 1.0,
+         [](int i) { return i % 50 < 5 ? NAN : 30.0f + (i % 11); }, valid, 0, 0.0f, true},
+        {"the gusts' dashes", 11, 7, 1.0, wave, patchy, 1, 0.0f, true},
+        {"gusts as a line", 11, 7, 1.0, wave, valid, 0, 0.0f, false},
+        {"cumulative rain", 8, 14, 1.0, [](int i) { return 500.0f - i * 0.02f; }, patchy, 1, 0.0f,
+         true},
+    };
+    const QRectF bounds(0, 0, 500, 180);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLocation loc;
+        loc.minuteOfDayAtNewest = 600;
+        for (GraphQuantity q :
+             {GraphQuantity::Temperature, GraphQuantity::Gust, GraphQuantity::TotalRain})
+            loc.values[q] = c.value;
+        loc.validation = c.validation;
+        GraphSettings s;
+        s.missingDataStyle = c.missingDataStyle;
+        s.useMissingColour = true;
+        s.filter = c.filter;
+        s.gustDots = c.gustDots;
+        s.scale = c.scale;
+        graphplot::PlotRequest r = request(c.code, s);
+        r.web = true;
+        r.displayLength = graphplot::displayLength(c.scale);
+        const graphplot::PlotFrame f =
+            *graphplot::frameFor(bounds, r.displayLength, c.code, {0.0f, 100.0f});
+        const std::vector<PlotStroke> pieces =
+            c.code == 8 ? graphplot::plotCumulativeRain(loc, r, f) : graphplot::plotLine(loc, r, f);
+        const std::vector<PlotStroke> expected = joinedAndReduced(pieces, c.pixelRatio);
+        const std::vector<PlotStroke> drawn = graphplot::plotDrawnLine(loc, r, f, c.pixelRatio);
+        ASSERT_EQ(drawn.size(), expected.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(drawn[i].dotted, expected[i].dotted);
+            EXPECT_EQ(drawn[i].missingColour, expected[i].missingColour);
+            ASSERT_EQ(drawn[i].polylines.size(), expected[i].polylines.size());
+            for (size_t k = 0; k < drawn[i].polylines.size(); ++k) {
+                const auto& a = drawn[i].polylines[k];
+                const auto& b = expected[i].polylines[k];
+                ASSERT_EQ(a.size(), b.size()) << k;
+                for (size_t j = 0; j < a.size(); ++j) {
+                    // Bit for bit, a point that is no number included.
+                    EXPECT_EQ(std::memcmp(&a[j], &b[j], sizeof(QPointF)), 0) << k << " " << j;
+                }
+            }
+        }
+        // Joining keeps every point of the pieces, the joints once.
+        if (!(c.code == 11 && c.gustDots)) {
+            EXPECT_EQ(linePoints(graphplot::joinPieces(pieces)).size(), linePoints(pieces).size());
+        }
+    }
+}
 }  // namespace

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 #include "gauges/graphs/GraphTexts.h"
@@ -169,6 +170,58 @@ TEST_F(GraphDrawingTest, ADrawingsDayLabelsComeFromItsOwnGrid) {
     (void)draw(1, -1, {600, 200});
     host.graphSettings.scale = 3;
     EXPECT_EQ(draw(1, -1, {600, 200}), alone);
+}
+
+TEST_F(GraphDrawingTest, APictureDrawnAfterOthersEqualsItDrawnAlone) {
+    // One graph draws the steps in turn, as a set of web pictures is drawn minute after
+    // minute; each picture must equal what a new graph draws.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        DataTypeCode code;
+        int web;
+        QSize size;
+    };
+    const auto later = [this](int seconds) {
+        return [this, seconds] {
+            for (FakeLocation* l : {&station, &second}) {
+                *l->lastSample += seconds;
+                l->minuteOfDayAtNewest += seconds / 60;
+            }
+        };
+    };
+    const Step steps[] = {
+        {"the first", [] {}, 1, 0, {500, 180}},
+        {"another quantity", [] {}, 5, 0, {500, 180}},
+        {"the second location", [] {}, 4, 1, {500, 180}},
+        {"the next minute", later(60), 1, 0, {500, 180}},
+        {"three hours on", later(3 * 3600), 1, 0, {500, 180}},
+        {"a week", [this] { host.graphSettings.scale = 7; }, 1, 0, {500, 180}},
+        {"24-hour labels", [this] { host.graphSettings.timeUnits = 1; }, 1, 0, {500, 180}},
+        {"another background",
+         [this] { host.graphSettings.background = QColor::fromRgbF(0.2f, 0.3f, 0.1f, 0.9f); },
+         1,
+         0,
+         {500, 180}},
+        {"another size", [] {}, 1, 0, {600, 220}},
+        {"a window's picture", [] {}, 1, -1, {600, 220}},
+        {"a location not in use", [] {}, 1, 2, {600, 220}},
+        {"no data at all",
+         [this] {
+             for (FakeLocation* l : {&station, &second}) l->lastSample.reset();
+         },
+         1,
+         0,
+         {600, 220}},
+    };
+    QNDGraph kept(host);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        kept.initWithController(step.code, step.web);
+        kept.set_display_length();
+        EXPECT_EQ(kept.render(step.size), draw(step.code, step.web, step.size));
+    }
 }
 
 TEST_F(GraphDrawingTest, ScaleBelowOneDrawsOneDay) {
