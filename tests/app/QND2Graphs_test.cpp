@@ -127,7 +127,7 @@ TEST_F(QND2Graphs, TheTemperatureGraphRecordedOpenComesBackAndDrawsTheFirstSampl
             shown = screen.window(title);
             return stationLinePixels(shown) >= 40;
         },
-        kSamplesLimit_ms))
+        kSamplesLimit_ms / 2))
         << "no line in the station location's colour (" << stationLinePixels(shown) << " pixels)\n"
         << diagnosis();
 }

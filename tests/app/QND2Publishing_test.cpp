@@ -40,6 +40,9 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
     SettingsList settings = quietSettings();
     settings.append({QStringLiteral("CustomWebPagesEnabled"), QStringLiteral("1")});
     settings.append({QStringLiteral("CustomWebPagesFTPEnabled"), QStringLiteral("YES")});
+    // Not held for the next sample: the first cycle the program is ready for makes the
+    // pages, so a busy machine cannot push them a sampling period later each time.
+    settings.append({QStringLiteral("CustomWebPagesSync"), QStringLiteral("NO")});
     settings.append({QStringLiteral("CustomWebPageHTMLPath"), templates});
     settings.append({QStringLiteral("CustomWebFTPUser"), QStringLiteral("station")});
     settings.append({QStringLiteral("CustomWebFTPURL"), server.url()});
@@ -47,8 +50,9 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
     qnd_.setEnvironment(QStringLiteral("QND_PAGES_FIRST_CYCLE_S"), QStringLiteral("2"));
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
 
+    // Within the test runner's own limit, so that a failure shows what QND2 printed.
     ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("index.htm")); },
-                          kStartUpLimit_ms + 2 * kSamplesLimit_ms))
+                          kStartUpLimit_ms + kSamplesLimit_ms))
         << "the page did not reach the server\n"
         << diagnosis();
     const QByteArray page = server.uploaded(QStringLiteral("index.htm"));
@@ -56,12 +60,12 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
     EXPECT_FALSE(page.contains("CT$")) << page.toStdString();
     EXPECT_FALSE(page.contains("GRTEMPO$")) << page.toStdString();
     EXPECT_TRUE(page.contains("temperature1.jpg")) << page.toStdString();
-    ASSERT_TRUE(
-        pollUntil([&] { return server.has(QStringLiteral("temperature1.jpg")); }, kSamplesLimit_ms))
+    ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("temperature1.jpg")); },
+                          kSamplesLimit_ms / 4))
         << diagnosis();
     EXPECT_TRUE(server.uploaded(QStringLiteral("temperature1.jpg")).startsWith("\xFF\xD8"));
     ASSERT_TRUE(
-        pollUntil([&] { return server.has(QStringLiteral("tempout.jpg")); }, kSamplesLimit_ms))
+        pollUntil([&] { return server.has(QStringLiteral("tempout.jpg")); }, kSamplesLimit_ms / 4))
         << diagnosis();
     EXPECT_TRUE(server.uploaded(QStringLiteral("tempout.jpg")).startsWith("\xFF\xD8"));
     // The password lives in the Secret Service, never in the settings file.
