@@ -576,41 +576,42 @@ TEST_F(FTPQueueTest, EachQueueSaysHelloWithItsOwnIdAndTicksFirstAfter15Seconds) 
 // The passwords in the Secret Service (the private keyring of
 // scripts/with-test-session): what the preferences store, a queue reads.
 TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
+    // The simple pages' and the web cam's items: the custom pages' item belongs to the
+    // end-to-end test, which may run beside this one on the same keyring.
     const qnd::SecretStore& store = qnd::SecretStore::shared();
     const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString();
-    const SecretResult written = qnd::publish::writeFTPPassword(1, password, store);
+    const SecretResult written = qnd::publish::writeFTPPassword(2, password, store);
     if (written.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(written.ok) << written.error.toStdString();
     ASSERT_TRUE(store
                     .remove(QString::fromLatin1(qnd::publish::kFTPPasswordService),
-                            QString::fromLatin1(qnd::publish::kSimplePagesPasswordAccount))
+                            QString::fromLatin1(qnd::publish::kWeatherServicePasswordAccount))
                     .ok);
 
     const QString file =
         qnd::test::makeScratchFolder(QStringLiteral("conf")) + QStringLiteral("/QND2.conf");
     qnd::Defaults settings(file);
-    settings.set(qnd::setting::CustomWebFTPUser, QStringLiteral("station"));
-    settings.set(qnd::setting::CustomWebFTPURL, QStringLiteral("ftp://127.0.0.1:1/"));
     settings.set(qnd::setting::FTPUser, QStringLiteral("station"));
     settings.set(qnd::setting::FTPURL, QStringLiteral("ftp://127.0.0.1:1/"));
+    settings.set(qnd::setting::wundergroundCameraID, QStringLiteral("cam"));
     qnd::publish::SecretStoreFTPPasswords passwords(store);
     qnd::publish::SettingsFTPAccounts accounts(settings, passwords);
 
-    const qnd::publish::FTPAccount custom = accounts.account(1);
-    ASSERT_TRUE(custom.password.has_value());
-    EXPECT_EQ(*custom.password, password);
     const qnd::publish::FTPAccount simple = accounts.account(2);
-    EXPECT_FALSE(simple.password.has_value());
-    EXPECT_TRUE(simple.passwordProblem.isEmpty()) << "no item is no problem, only blank";
+    ASSERT_TRUE(simple.password.has_value());
+    EXPECT_EQ(*simple.password, password);
     // The settings file never holds it.
     EXPECT_FALSE(qnd::test::readFile(file).contains(password.toUtf8()));
 
-    // The web cam account has no server until the user names the weather service's.
-    settings.set(qnd::setting::wundergroundCameraID, QStringLiteral("cam"));
+    // The web cam account has no server until the user names the weather service's;
+    // then its missing item is no problem, only a blank password.
     EXPECT_FALSE(accounts.account(3).url.has_value());
     settings.set(qnd::setting::webCamUploadServer, QStringLiteral("ftp://127.0.0.1:1"));
-    EXPECT_EQ(accounts.account(3).url, QStringLiteral("ftp://127.0.0.1:1"));
+    const qnd::publish::FTPAccount webCam = accounts.account(3);
+    EXPECT_EQ(webCam.url, QStringLiteral("ftp://127.0.0.1:1"));
+    EXPECT_FALSE(webCam.password.has_value());
+    EXPECT_TRUE(webCam.passwordProblem.isEmpty());
 }
 
 }  // namespace
