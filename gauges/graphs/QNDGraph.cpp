@@ -67,46 +67,6 @@ bool finitePoint(QPointF p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-/// The part of `image` (pixels) whose alpha is not 0; empty when it is all clear.
-QRect opaquePart(const QImage& image) {
-    int left = image.width();
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) != 0) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    if (top < 0) return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-/// A one-dimensional Gaussian of standard deviation `sigma`, normalised.
-std::vector<float> gaussian(double sigma) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
-    std::vector<float> k(static_cast<size_t>(2 * radius + 1));
-    double sum = 0.0;
-    for (int i = -radius; i <= radius; ++i) {
-        const double w = std::exp(-(i * i) / (2.0 * sigma * sigma));
-        k[static_cast<size_t>(i + radius)] = static_cast<float>(w);
-        sum += w;
-    }
-    for (float& w : k) w = static_cast<float>(w / sum);
-    return k;
-}
-
 /// out[x] += in[x] × weight over n floats; written four at a time so that the
 /// compiler does them side by side.
 void addScaled(float* __restrict out, const float* __restrict in, float weight, int n) {
@@ -151,7 +111,8 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     thread_local std::vector<float> down;
     across.assign(n, 0.0f);
     down.assign(n, 0.0f);
-    const std::vector<float> k = sigma > 0.0 ? gaussian(sigma) : std::vector<float>{1.0f};
+    const std::vector<float> k =
+        sigma > 0.0 ? gaugecanvas::gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
     thread_local std::vector<float> row;
     // Per row, the columns the horizontal pass reaches: spans[rowStart[y] .. rowStart[y + 1]).
@@ -393,7 +354,7 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
             }
         }
         p.end();
-        drawn = opaquePart(layer);
+        drawn = gaugecanvas::opaquePart(layer);
     }
     if (drawn.isEmpty()) return;
 

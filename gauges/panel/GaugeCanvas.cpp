@@ -34,48 +34,6 @@ QPen penOf(const QColor& colour, double width, Qt::PenCapStyle cap) {
     return pen;
 }
 
-/// A one-dimensional Gaussian of standard deviation `sigma`, normalised.
-std::vector<float> gaussian(double sigma) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
-    std::vector<float> k(static_cast<size_t>(2 * radius + 1));
-    double sum = 0.0;
-    for (int i = -radius; i <= radius; ++i) {
-        const double w = std::exp(-(i * i) / (2.0 * sigma * sigma));
-        k[static_cast<size_t>(i + radius)] = static_cast<float>(w);
-        sum += w;
-    }
-    for (float& w : k) w = static_cast<float>(w / sum);
-    return k;
-}
-
-/// The part of `image` (pixels) whose alpha is not 0; empty when it is all clear.
-QRect opaquePart(const QImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    int left = width;
-    int right = -1;
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < height; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) != 0) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
-    }
-    if (top < 0) return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 /// Eight floats as one vector value (GCC and Clang vector extension).
 typedef float Float8 __attribute__((vector_size(8 * sizeof(float))));
 
@@ -114,7 +72,7 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
         for (int x = 0; x < w; ++x) out[x] = qAlpha(line[x]) / 255.0f;
     }
     if (sigma > 0.0) {
-        const std::vector<float> k = gaussian(sigma);
+        const std::vector<float> k = gaugecanvas::gaussian(sigma);
         const size_t r = k.size() / 2;
         const size_t taps = k.size();
         // Both passes read from buffers with r clear pixels on each side, so the inner
@@ -171,6 +129,50 @@ int blurReach(double sigma) {
 }
 
 }  // namespace
+
+namespace gaugecanvas {
+
+std::vector<float> gaussian(double sigma) {
+    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
+    std::vector<float> k(static_cast<size_t>(2 * radius + 1));
+    double sum = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        const double w = std::exp(-(i * i) / (2.0 * sigma * sigma));
+        k[static_cast<size_t>(i + radius)] = static_cast<float>(w);
+        sum += w;
+    }
+    for (float& w : k) w = static_cast<float>(w / sum);
+    return k;
+}
+
+QRect opaquePart(const QImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace gaugecanvas
 
 GaugeCanvas::GaugeCanvas(QPainter& painter, const QRectF& view)
     : target_(painter),
@@ -317,7 +319,7 @@ void GaugeCanvas::endShadow() {
     const qreal dpr = layer->image.devicePixelRatio();
     // Only what was drawn casts a shadow: the blur and both images are cut to it (and
     // to the blur's reach around it), the clear rest of the layer would change nothing.
-    const QRect drawn = opaquePart(layer->image);
+    const QRect drawn = gaugecanvas::opaquePart(layer->image);
     if (!drawn.isEmpty()) {
         // A blur radius of r points spreads like a Gaussian of r / 2 points.
         const double sigma = layer->shadow.blurRadius / 2.0 * dpr;

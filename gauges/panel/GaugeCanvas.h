@@ -29,6 +29,15 @@
 
 #include "gauges/panel/GaugeLook.h"
 
+namespace gaugecanvas {
+
+/// A one-dimensional Gaussian of standard deviation `sigma`, normalised (drop shadows).
+std::vector<float> gaussian(double sigma);
+/// The part of `image` (pixels) whose alpha is not 0; empty when it is all clear.
+QRect opaquePart(const QImage& image);
+
+}  // namespace gaugecanvas
+
 class QPainter;
 
 class GaugeCanvas {
