@@ -51,17 +51,6 @@ double fifteen(WebGraphView& web) {
     return took;
 }
 
-struct Figures {
-    double best = 0.0;
-    double median = 0.0;
-};
-
-Figures figuresOf(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    const size_t n = runs.size();
-    return {runs.front(), n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2.0};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +104,8 @@ int main(int argc, char** argv) {
             cold.push_back(fifteen(web));
             warm.push_back(fifteen(web));
         }
-        const Figures c = figuresOf(cold);
-        const Figures w = figuresOf(warm);
+        const bench::Figures c = bench::figuresOf(cold);
+        const bench::Figures w = bench::figuresOf(warm);
         bestTotals[s][0] = c.best;
         bestTotals[s][1] = w.best;
         std::printf("  %-6d %-5s %12.2f %12.2f %12.3f %12.3f\n", scales[s], "cold", c.best,

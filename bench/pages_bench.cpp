@@ -177,17 +177,6 @@ private:
     double now_;
 };
 
-struct Figures {
-    double best = 0.0;
-    double median = 0.0;
-};
-
-Figures figuresOf(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    const size_t n = runs.size();
-    return {runs.front(), n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2.0};
-}
-
 /// A page that uses every macro of the table, the counted-journal and custom-graph
 /// tags and 36 STAT$ tags, in a table of rows as a user's page would.
 QByteArray templateText() {
@@ -324,7 +313,8 @@ int main(int argc, char** argv) {
     }
     qnd::Clock::setShared(nullptr);
 
-    const Figures c = figuresOf(cycle), p = figuresOf(pictures), g = figuresOf(pages);
+    const bench::Figures c = bench::figuresOf(cycle), p = bench::figuresOf(pictures),
+                         g = bench::figuresOf(pages);
     std::printf(
         "one custom web pages cycle: %d templates expanded (every macro, 36 STAT$ tags each;"
         " answered from the archive's statistics), 1 copied, 33 pictures; best and median of %d "
@@ -342,7 +332,7 @@ int main(int argc, char** argv) {
         "picture %.1fx (median %.1fx)\n",
         pythonPage_ms / (g.best / kPages), pythonPage_ms / (g.median / kPages),
         pythonPicture_ms / (p.best / 33.0), pythonPicture_ms / (p.median / 33.0));
-    const Figures pc = figuresOf(picturesCpu), gc = figuresOf(pagesCpu);
+    const bench::Figures pc = bench::figuresOf(picturesCpu), gc = bench::figuresOf(pagesCpu);
     std::printf("  %-22s %10.3f %10.3f\n", "per picture, CPU", pc.best / 33.0, pc.median / 33.0);
     std::printf("  %-22s %10.3f %10.3f\n", "per page, CPU", gc.best / kPages, gc.median / kPages);
     std::printf(

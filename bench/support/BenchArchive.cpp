@@ -171,6 +171,12 @@ AxisPair BenchHost::axisRange(DataTypeCode code, AxisScope, bool, int location,
     return {std::floor(lo / 10.0f) * 10.0f, std::ceil(hi / 10.0f) * 10.0f};
 }
 
+Figures figuresOf(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    const size_t n = runs.size();
+    return {runs.front(), n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2.0};
+}
+
 void writeMinuteArchive(QNDDataManager& dm, double now, int days) {
     dm.setLocationForTest();
     const double first = std::floor((now - days * 86400.0) / 60.0) * 60.0;

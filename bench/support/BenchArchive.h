@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "gauges/graphs/GraphHost.h"
 #include "store/DataManagerHost.h"
@@ -51,6 +52,13 @@ public:
     std::array<QNDDataManager*, 3> dms{};
     std::array<std::shared_ptr<StatsManagerThread>, 3> stats;
 };
+
+/// The best and the median of a benchmark's runs.
+struct Figures {
+    double best = 0.0;
+    double median = 0.0;
+};
+Figures figuresOf(std::vector<double> runs);
 
 /// Writes `days` days of minutes up to `now` into the location's month files.
 void writeMinuteArchive(QNDDataManager& dm, double now, int days);
