@@ -94,6 +94,8 @@ class StandInSimpleWebPagesThread : public SimpleWebPagesThread {
 public:
     void SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override;
     void setRunState(bool run) override { run_.store(run); }
+    void viewWebPages() override {}
+    void uploadNow() override {}
 
 private:
     std::atomic<bool> run_{true};

@@ -74,6 +74,12 @@ class SimpleWebPagesThread : public QObject {
 public:
     virtual void SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) = 0;
     virtual void setRunState(bool run) = 0;
+    /// The preferences' buttons. Each asks for one run on the worker's thread, after
+    /// the run under way if any: view generates the pages only; upload generates them
+    /// and queues them for upload whatever the interval. The preferences hear of the
+    /// run through their busy state.
+    virtual void viewWebPages() = 0;
+    virtual void uploadNow() = 0;
 };
 
 /// One FTP queue (index 0 to 2, given at creation): hello 1000 + its index.
