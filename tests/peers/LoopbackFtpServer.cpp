@@ -9,14 +9,19 @@
 namespace qnd::test {
 
 LoopbackFtpServer::LoopbackFtpServer(const Options& options)
-    : process_(std::make_unique<QProcess>()), root_(makeScratchFolder(QStringLiteral("ftproot"))) {
+    : process_(std::make_unique<QProcess>()),
+      root_(makeScratchFolder(QStringLiteral("ftproot"))),
+      // Beside the root, never in it: the log is no upload.
+      receivedLog_(makeScratchFolder(QStringLiteral("ftplog")) + QStringLiteral("/received")) {
     QStringList args{sourceDir() + QStringLiteral("/tests/peers/ftp/ftp_server.py"),
                      QStringLiteral("--root"),
                      root_,
                      QStringLiteral("--user"),
                      options.user,
                      QStringLiteral("--password"),
-                     options.password};
+                     options.password,
+                     QStringLiteral("--received-log"),
+                     receivedLog_};
     if (!options.holdFile.isEmpty()) args << QStringLiteral("--hold") << options.holdFile;
     port_ = startPeerScript(*process_, args, QStringLiteral("the FTP server"), error_);
 }
@@ -33,6 +38,10 @@ QString LoopbackFtpServer::url(const QString& folder) const {
 
 QByteArray LoopbackFtpServer::uploaded(const QString& name) const {
     return readFile(root_ + QLatin1Char('/') + name);
+}
+
+QStringList LoopbackFtpServer::receivedOrder() const {
+    return QString::fromUtf8(readFile(receivedLog_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool LoopbackFtpServer::has(const QString& name) const {

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QProcess;
@@ -41,10 +42,14 @@ public:
     /// The bytes of an uploaded file (relative to the root); empty when it is not there.
     QByteArray uploaded(const QString& name) const;
     bool has(const QString& name) const;
+    /// The names of the files received so far (relative to the root), in the order
+    /// their transfers completed; a file received twice is listed twice.
+    QStringList receivedOrder() const;
 
 private:
     std::unique_ptr<QProcess> process_;
     QString root_;
+    QString receivedLog_;
     QString error_;
     int port_ = 0;
 };

@@ -9,6 +9,10 @@ write there; any other login is refused with 530.
 With --hold FILE, every login waits, before it is answered, until FILE exists, so
 that a test can look at the client while it is connected.
 
+With --received-log FILE, the name of every file received, relative to --root,
+is appended to FILE as one line once the file is complete, so that a test can
+tell the order in which uploads arrived.
+
 Runs with the system's /usr/bin/python3 (pyftpdlib). Ends on SIGTERM or when its
 standard input closes, so a test that dies does not leave it behind.
 """
@@ -31,6 +35,7 @@ def parse_args():
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
     p.add_argument("--hold", help="logins wait until this file exists")
+    p.add_argument("--received-log", help="each received file's name is appended here")
     return p.parse_args()
 
 
@@ -51,8 +56,17 @@ def main():
     authorizer.hold = args.hold
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
+    received_lock = threading.Lock()
+
     class Handler(FTPHandler):
-        pass
+        def on_file_received(self, file):
+            if not args.received_log:
+                return
+            root = os.path.realpath(args.root)
+            name = os.path.relpath(os.path.realpath(file), root)
+            # Transfers run on threads of their own: one whole line each.
+            with received_lock, open(args.received_log, "a") as log:
+                log.write(name + "\n")
 
     Handler.authorizer = authorizer
     Handler.masquerade_address = None
