@@ -1,8 +1,9 @@
 #pragma once
 // Where the preferences window shows the state of the upload threads: the custom
-// web pages' status line, and the counts of the custom CGI, weather-service and
-// CWOP uploads. The controller calls it, always on the main thread: the upload
-// threads report to the controller, which hands the state over.
+// web pages' status line, the counts of the custom CGI, weather-service and CWOP
+// uploads, and whether the simple web pages are being generated. The controller
+// calls it, always on the main thread: the upload threads report to the
+// controller, which hands the state over.
 //
 // Thread-safety: main thread only.
 
@@ -19,4 +20,8 @@ public:
                                                   int packets_not_acked, int sent,
                                                   const QString& time_sent, double av_time) = 0;
     virtual void updatePrefsWithCWOPState(int state, int packets_sent, int acks) = 0;
+    /// The simple web pages' busy state around one run: the window shows that pages
+    /// are being generated, and a view asked for opens its page once it ends.
+    virtual void setGeneratingPages() {}
+    virtual void clearGeneratingPages() {}
 };

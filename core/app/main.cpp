@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     };
     delayFromEnvironment("QND_ALERT_FIRST_TICK_S", setup.firstAlertTickDelay_s);
     delayFromEnvironment("QND_PAGES_FIRST_CYCLE_S", setup.firstPagesCycleDelay_s);
+    delayFromEnvironment("QND_SIMPLE_PAGES_FIRST_CYCLE_S", setup.firstSimplePagesCycleDelay_s);
     QNDController controller(std::move(setup));
 
     // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.

@@ -45,5 +45,7 @@ std::unique_ptr<AlertsThread> StandardChainWorkerFactory::makeAlertsThread() {
 }
 
 std::unique_ptr<SimpleWebPagesThread> StandardChainWorkerFactory::makeSimpleWebPagesThread() {
+    if (makers_.simpleWebPages)
+        if (std::unique_ptr<SimpleWebPagesThread> pages = makers_.simpleWebPages()) return pages;
     return std::make_unique<StandInSimpleWebPagesThread>();
 }

@@ -46,6 +46,7 @@ public:
         AlertCycleMaker alertCycle;
         std::function<std::unique_ptr<CustomWebPagesThread>()> customWebPages;
         std::function<std::unique_ptr<FTPThread>(int which)> ftp;
+        std::function<std::unique_ptr<SimpleWebPagesThread>()> simpleWebPages;
     };
     explicit StandardChainWorkerFactory(Makers makers = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;

@@ -1,8 +1,8 @@
 #pragma once
 // What the publishing workers ask of the program: the FTP queues' log, failure flag
-// and overflow mail; the custom web pages' log, pictures and state; and the values
-// of the template macros. Each is built over functions the controller hands in, so
-// that a worker reaches only what it uses.
+// and overflow mail; the custom web pages' log, pictures and state; the values of
+// the template macros; and the simple web pages' pictures, texts and uploads. Each is built over
+// functions the controller hands in, so that a worker reaches only what it uses.
 //
 // Thread-safety: called on the workers' own threads. Every function handed in must
 // be callable there (the controller's log and flags are; its texts lock what they
@@ -12,6 +12,7 @@
 
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/PagesHost.h"
+#include "publish/simple/SimplePagesHost.h"
 
 class MailService;
 
@@ -110,6 +111,51 @@ public:
     QString unitsString(DataTypeCode code) override { return with_.unitsText(code); }
     bool showSolarGauge() override { return with_.showSolar(); }
     double programNow() override { return with_.now(); }
+
+private:
+    Collaborators with_;
+};
+
+/// The simple web pages' pictures, texts, busy state and uploads.
+class ControllerSimplePagesHost final : public SimplePagesHost {
+public:
+    struct Collaborators {
+        WorkerLog log;
+        std::function<void(const QString& line)> webLog;
+        std::function<bool()> haveStation;
+        std::function<bool()> ready;
+        std::function<QByteArray(DataTypeCode, int)> graphPicture;
+        std::function<QByteArray()> allDials;
+        std::function<std::optional<QString>()> statsString;
+        std::function<void(int location)> generateWebKeyData;
+        std::function<std::optional<QString>(int location, int k)> keyText;
+        std::function<int()> webCamStatus;
+        std::function<double()> now;
+        std::function<void(bool generating)> generating;
+        std::function<void(const QString& path, int kind)> ftpThis;
+    };
+    explicit ControllerSimplePagesHost(Collaborators with) : with_(std::move(with)) {}
+
+    void do_log_entry(const QString& text) override { with_.log.log(text); }
+    void do_log_entry_web(const QString& text) override { with_.webLog(text); }
+    bool get_have_hw_wx() override { return with_.haveStation(); }
+    bool IsQNDReady() override { return with_.ready(); }
+    QByteArray webGraphViewDraw(DataTypeCode code, int location) override {
+        return with_.graphPicture(code, location);
+    }
+    QByteArray getDALL() override { return with_.allDials(); }
+    std::optional<QString> statsString() override { return with_.statsString(); }
+    void generateWebKeyData(int location) override { with_.generateWebKeyData(location); }
+    std::optional<QString> keyText(int location, int k) override {
+        return with_.keyText(location, k);
+    }
+    // No journal is kept yet: the journal pages list no entries.
+    QString journalHTML(int) override { return {}; }
+    int getWebCamStatus() override { return with_.webCamStatus(); }
+    double programNow() override { return with_.now(); }
+    void setGeneratingPages() override { with_.generating(true); }
+    void clearGeneratingPages() override { with_.generating(false); }
+    void ftpThis(const QString& path, int kind) override { with_.ftpThis(path, kind); }
 
 private:
     Collaborators with_;

@@ -12,6 +12,7 @@
 // Thread-safety: every window is called on the main thread only, except a gauge
 // panel's updateData(), which the live update calls on the station driver thread.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -65,6 +66,9 @@ public:
         static_cast<void>(log);
         return qnd::Status::notFound(QStringLiteral("This gauge panel draws no pictures."));
     }
+    /// The whole panel above its footer as JPEG bytes, for the simple web pages;
+    /// empty when the panel draws no pictures. Called on the web pages' thread.
+    virtual QByteArray allDialsJpeg() { return {}; }
 };
 
 /// What the main window's menus and its controls ask of the program.

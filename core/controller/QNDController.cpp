@@ -64,6 +64,7 @@ QNDController::QNDController(Setup setup)
       alertMail_(setup.alertMail ? setup.alertMail : ownMail_),
       firstAlertTickDelay_s_(setup.firstAlertTickDelay_s),
       firstPagesCycleDelay_s_(setup.firstPagesCycleDelay_s),
+      firstSimplePagesCycleDelay_s_(setup.firstSimplePagesCycleDelay_s),
       clock_(setup.clock),
       ownWorkers_(setup.workers ? nullptr
                                 : std::make_unique<StandardChainWorkerFactory>(workerMakers())),

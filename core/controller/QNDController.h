@@ -111,6 +111,7 @@ class locationLookup;
 class ControllerFTPHost;
 class ControllerPagesHost;
 class ControllerMacroSource;
+class ControllerSimplePagesHost;
 class CustomWebPagesThread;
 class FTPThread;
 struct WorkerLog;
@@ -158,6 +159,8 @@ public:
         double firstAlertTickDelay_s = 120.0;
         /// Seconds from the custom web pages thread's start to its first cycle.
         double firstPagesCycleDelay_s = 125.0;
+        /// Seconds from the simple web pages thread's start to its first cycle.
+        double firstSimplePagesCycleDelay_s = 150.0;
         /// The clock of the controller's own timers (maintenance, the boot delay).
         qnd::Clock* clock = nullptr;
         ChainWorkerFactory* workers = nullptr;
@@ -457,11 +460,12 @@ public:
 
 private:
     /// The chain's workers made over the program's services (alert cycle, custom
-    /// web pages, FTP queues).
+    /// and simple web pages, FTP queues).
     StandardChainWorkerFactory::Makers workerMakers();
     WorkerLog workerLog();
     std::unique_ptr<FTPThread> makeFTPQueue(int which);
     std::unique_ptr<CustomWebPagesThread> makeCustomWebPages();
+    std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPages();
     /// What the graphs read, and the web pictures' graph.
     void makeGraphs();
     /// The graph windows, with the windows.
@@ -514,6 +518,7 @@ private:
     AlertMail* alertMail_;
     double firstAlertTickDelay_s_;
     double firstPagesCycleDelay_s_;
+    double firstSimplePagesCycleDelay_s_;
     qnd::Clock* clock_;
     // The worker factory of the chain, unless the controller was given one.
     std::unique_ptr<ChainWorkerFactory> ownWorkers_;
@@ -545,6 +550,7 @@ private:
     std::unique_ptr<qnd::publish::SettingsFTPAccounts> ftpAccounts_;
     std::unique_ptr<ControllerPagesHost> pagesHost_;
     std::unique_ptr<ControllerMacroSource> macroSource_;
+    std::unique_ptr<ControllerSimplePagesHost> simplePagesHost_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

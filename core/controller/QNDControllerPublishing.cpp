@@ -1,5 +1,5 @@
-// The controller's side of publishing: the custom web pages and the FTP queues
-// made over the program's services, for the worker chain's factory.
+// The controller's side of publishing: the custom and simple web pages and the FTP
+// queues made over the program's services, for the worker chain's factory.
 
 #include "alerts/cycle/AlertCycle.h"
 #include "core/controller/AlertSystem.h"
@@ -12,9 +12,12 @@
 #include "core/log/LogManager.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
+#include "platform/SettingsCatalogue.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/CustomWebPagesWorker.h"
+#include "publish/simple/SimpleWebPagesWorker.h"
 #include "publish/templates/HtmlEntities.h"
 #include "publish/templates/QueryTags.h"
 #include "publish/templates/StoreQueryTagSource.h"
@@ -26,6 +29,7 @@ StandardChainWorkerFactory::Makers QNDController::workerMakers() {
     makers.alertCycle = [this] { return alertSystem_ ? alertSystem_->makeCycle() : nullptr; };
     makers.customWebPages = [this] { return makeCustomWebPages(); };
     makers.ftp = [this](int which) { return makeFTPQueue(which); };
+    makers.simpleWebPages = [this] { return makeSimpleWebPages(); };
     return makers;
 }
 
@@ -123,4 +127,44 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
     passes.firstCycle_s = firstPagesCycleDelay_s_;
     return std::make_unique<CustomWebPagesWorker>(
         *pagesHost_, *macroSource_, nullptr, qnd::Defaults::standard(), clock(), std::move(passes));
+}
+
+std::unique_ptr<SimpleWebPagesThread> QNDController::makeSimpleWebPages() {
+    if (!simplePagesHost_) {
+        ControllerSimplePagesHost::Collaborators host;
+        host.log = workerLog();
+        host.webLog = [this](const QString& line) { log_.do_log_entry_web(line); };
+        host.haveStation = [this] { return get_have_hw_wx(); };
+        host.ready = [this] { return IsQNDReady(); };
+        host.graphPicture = [this](DataTypeCode code, int location) {
+            return webGraphViewDraw(code, location);
+        };
+        host.allDials = [this] { return webGauges_ ? webGauges_->allDialsJpeg() : QByteArray(); };
+        host.statsString = [this]() -> std::optional<QString> {
+            StatsManager* stats = getStatsManager();
+            if (!stats) return std::nullopt;
+            return stats->getStatsString();
+        };
+        host.generateWebKeyData = [this](int location) {
+            if (QNDDataManager* store = get_QNDdatamanager(location)) store->generateWebKeyData();
+        };
+        host.keyText = [this](int location, int k) -> std::optional<QString> {
+            const QNDDataManager* store = get_QNDdatamanager(location);
+            if (!store) return std::nullopt;
+            // A text never filled (no sample yet) is missing.
+            QString text = store->getDataAsString(k);
+            if (text.isEmpty()) return std::nullopt;
+            return text;
+        };
+        host.webCamStatus = [this] { return getWebCamStatus(); };
+        host.now = [this] { return now(); };
+        host.generating = [this](bool generating) { chain_->setGeneratingPages(generating); };
+        host.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
+        simplePagesHost_ = std::make_unique<ControllerSimplePagesHost>(std::move(host));
+    }
+    SimpleWebPagesWorker::Options options;
+    options.firstCycle_s = firstSimplePagesCycleDelay_s_;
+    options.templateFolder = qnd::paths::shareDir() + QStringLiteral("/QND_html/");
+    return std::make_unique<SimpleWebPagesWorker>(*simplePagesHost_, qnd::Defaults::standard(),
+                                                  clock(), std::move(options));
 }

@@ -366,6 +366,16 @@ void WorkerChain::updatePrefsPaneWithCustomWebStatus(const QString& status) {
     });
 }
 
+void WorkerChain::setGeneratingPages(bool generating) {
+    mainThread_.run([this, generating] {
+        if (!uploadStatus_) return;
+        if (generating)
+            uploadStatus_->setGeneratingPages();
+        else
+            uploadStatus_->clearGeneratingPages();
+    });
+}
+
 void WorkerChain::updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
                                                 int sent, const QString& time_sent, double av,
                                                 const QString& url_string) {

@@ -122,6 +122,7 @@ public:
     // ---- Upload state for the preferences window (called on the upload threads;
     // shown on the main thread) ----
     void updatePrefsPaneWithCustomWebStatus(const QString& status);
+    void setGeneratingPages(bool generating);
     void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked, int sent,
                                        const QString& time_sent, double av,
                                        const QString& url_string);

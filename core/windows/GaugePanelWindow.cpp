@@ -32,3 +32,7 @@ qnd::Status GaugePanelWindow::writePictures(const QString& folder,
                                             const std::function<void(const QString&)>& log) {
     return GaugePictureFiles::dumpGauges(*panel_, folder, log);
 }
+
+QByteArray GaugePanelWindow::allDialsJpeg() {
+    return panel_->getAllAsJPEG();
+}

@@ -29,6 +29,7 @@ public:
     void forceRedraw() override;
     qnd::Status writePictures(const QString& folder,
                               const std::function<void(const QString&)>& log) override;
+    QByteArray allDialsJpeg() override;
 
 private:
     std::unique_ptr<currentConditionsView> panel_;
