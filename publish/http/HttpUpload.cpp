@@ -30,6 +30,18 @@ bool isResponseError(QNetworkReply::NetworkError error) {
             code <= QNetworkReply::UnknownServerError);
 }
 
+/// What a reply's body, shorter than kLongReply, comes to under `rules`.
+ReplyVerdict judge(const QByteArray& body, const HttpUploadRules& rules) {
+    const qsizetype nul = body.indexOf('\0');
+    const QByteArray text = nul < 0 ? body : body.left(nul);
+    if (text.isEmpty()) return {false, status::kReplyUnreadable};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(text));
+    if (utf8.hasError()) return {false, status::kReplyUnreadable};
+    if (!rules.replyRule) return {false, status::kOtherReply};
+    return rules.replyRule(text);
+}
+
 }  // namespace
 
 // The reply deadline's way back to its upload: the clock may fire it on another
@@ -220,18 +232,6 @@ int HttpUpload::failureStatus(int networkError, bool namesAddressFailures) {
         default:
             return status::kConnectionFailed;
     }
-}
-
-ReplyVerdict HttpUpload::judge(const QByteArray& body, const HttpUploadRules& rules) {
-    if (body.size() >= kLongReply) return {false, rules.tooLongStatus};
-    const qsizetype nul = body.indexOf('\0');
-    const QByteArray text = nul < 0 ? body : body.left(nul);
-    if (text.isEmpty()) return {false, status::kReplyUnreadable};
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)QString(utf8(text));
-    if (utf8.hasError()) return {false, status::kReplyUnreadable};
-    if (!rules.replyRule) return {false, status::kOtherReply};
-    return rules.replyRule(text);
 }
 
 }  // namespace qnd::publish

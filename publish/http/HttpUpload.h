@@ -123,8 +123,8 @@ public:
     HttpUpload& operator=(const HttpUpload&) = delete;
 
     /// Starts a GET of `url` as it is; false when it could not be started (status
-    /// 712), and nothing was counted. At most one upload is in flight: the caller
-    /// waits for the outcome before it starts another.
+    /// 712) or another upload is still in flight, and nothing was counted. The
+    /// caller waits for an upload's outcome before it starts the next.
     [[nodiscard]] bool start(const QString& url);
     bool inFlight() const { return reply_ != nullptr; }
 
@@ -136,8 +136,6 @@ public:
 
     /// The status code of a failed connection (a QNetworkReply::NetworkError).
     static int failureStatus(int networkError, bool namesAddressFailures);
-    /// What a reply's body comes to under `rules`.
-    static ReplyVerdict judge(const QByteArray& body, const HttpUploadRules& rules);
 
 private:
     void received();
