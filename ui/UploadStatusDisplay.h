@@ -14,11 +14,11 @@ public:
     virtual ~UploadStatusDisplay() = default;
     virtual void updateWithCustomWebStatus(const QString& status) = 0;
     virtual void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
-                                               int sent, const QString& time_sent, double av_time,
+                                               int sent, double time_sent, double av_time,
                                                const QString& url_string) = 0;
     virtual void updatePrefsWithWundergroundState(int state, int packets_sent,
-                                                  int packets_not_acked, int sent,
-                                                  const QString& time_sent, double av_time) = 0;
+                                                  int packets_not_acked, int sent, double time_sent,
+                                                  double av_time) = 0;
     virtual void updatePrefsWithCWOPState(int state, int packets_sent, int acks) = 0;
     /// The simple web pages' busy state around one run: the window shows that pages
     /// are being generated, and a view asked for opens its page once it ends.

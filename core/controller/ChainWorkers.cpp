@@ -35,6 +35,8 @@ std::unique_ptr<FTPThread> StandardChainWorkerFactory::makeFTPThread(int which) 
 }
 
 std::unique_ptr<CustomCGIThread> StandardChainWorkerFactory::makeCustomCGIThread() {
+    if (makers_.customCGI)
+        if (std::unique_ptr<CustomCGIThread> cgi = makers_.customCGI()) return cgi;
     return std::make_unique<StandInCustomCGIThread>();
 }
 

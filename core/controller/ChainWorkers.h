@@ -47,6 +47,7 @@ public:
         std::function<std::unique_ptr<CustomWebPagesThread>()> customWebPages;
         std::function<std::unique_ptr<FTPThread>(int which)> ftp;
         std::function<std::unique_ptr<SimpleWebPagesThread>()> simpleWebPages;
+        std::function<std::unique_ptr<CustomCGIThread>()> customCGI;
     };
     explicit StandardChainWorkerFactory(Makers makers = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;

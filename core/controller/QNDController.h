@@ -112,6 +112,7 @@ class ControllerFTPHost;
 class ControllerPagesHost;
 class ControllerMacroSource;
 class ControllerSimplePagesHost;
+class ControllerCGIHost;
 class CustomWebPagesThread;
 class FTPThread;
 struct WorkerLog;
@@ -460,12 +461,13 @@ public:
 
 private:
     /// The chain's workers made over the program's services (alert cycle, custom
-    /// and simple web pages, FTP queues).
+    /// and simple web pages, FTP queues, custom CGI upload).
     StandardChainWorkerFactory::Makers workerMakers();
     WorkerLog workerLog();
     std::unique_ptr<FTPThread> makeFTPQueue(int which);
     std::unique_ptr<CustomWebPagesThread> makeCustomWebPages();
     std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPages();
+    std::unique_ptr<CustomCGIThread> makeCustomCGI();
     /// What the graphs read, and the web pictures' graph.
     void makeGraphs();
     /// The graph windows, with the windows.
@@ -551,6 +553,7 @@ private:
     std::unique_ptr<ControllerPagesHost> pagesHost_;
     std::unique_ptr<ControllerMacroSource> macroSource_;
     std::unique_ptr<ControllerSimplePagesHost> simplePagesHost_;
+    std::unique_ptr<ControllerCGIHost> cgiHost_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

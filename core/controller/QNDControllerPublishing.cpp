@@ -1,5 +1,6 @@
-// The controller's side of publishing: the custom and simple web pages and the FTP
-// queues made over the program's services, for the worker chain's factory.
+// The controller's side of publishing: the custom and simple web pages, the FTP
+// queues and the uploads made over the program's services, for the worker chain's
+// factory.
 
 #include "alerts/cycle/AlertCycle.h"
 #include "core/controller/AlertSystem.h"
@@ -14,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
+#include "publish/cgi/CustomCGIUploader.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/CustomWebPagesWorker.h"
@@ -30,6 +32,7 @@ StandardChainWorkerFactory::Makers QNDController::workerMakers() {
     makers.customWebPages = [this] { return makeCustomWebPages(); };
     makers.ftp = [this](int which) { return makeFTPQueue(which); };
     makers.simpleWebPages = [this] { return makeSimpleWebPages(); };
+    makers.customCGI = [this] { return makeCustomCGI(); };
     return makers;
 }
 
@@ -167,4 +170,19 @@ std::unique_ptr<SimpleWebPagesThread> QNDController::makeSimpleWebPages() {
     options.templateFolder = qnd::paths::shareDir() + QStringLiteral("/QND_html/");
     return std::make_unique<SimpleWebPagesWorker>(*simplePagesHost_, qnd::Defaults::standard(),
                                                   clock(), std::move(options));
+}
+
+std::unique_ptr<CustomCGIThread> QNDController::makeCustomCGI() {
+    if (!cgiHost_) {
+        cgiHost_ = std::make_unique<ControllerCGIHost>(
+            workerLog(),
+            [this](const qnd::publish::WorkerStatusReport& report) {
+                chain_->updatePrefsWithCustomCGIState(
+                    report.state, report.packets_sent, report.packets_not_acked, report.sent,
+                    report.time_sent, report.av, report.url_string);
+            },
+            [this](WeatherReading& place) { realTime_.getImmediateHWWeather(place); });
+    }
+    return std::make_unique<qnd::publish::CustomCGIUploader>(*cgiHost_, qnd::Defaults::standard(),
+                                                             clock());
 }

@@ -377,7 +377,7 @@ void WorkerChain::setGeneratingPages(bool generating) {
 }
 
 void WorkerChain::updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
-                                                int sent, const QString& time_sent, double av,
+                                                int sent, double time_sent, double av,
                                                 const QString& url_string) {
     mainThread_.run([=, this] {
         if (uploadStatus_) {
@@ -389,7 +389,7 @@ void WorkerChain::updatePrefsWithCustomCGIState(int state, int packets_sent, int
 
 void WorkerChain::updatePrefsWithWundergroundState(int state, int packets_sent,
                                                    int packets_not_acked, int sent,
-                                                   const QString& time_sent, double av) {
+                                                   double time_sent, double av) {
     myWundergroundState_.store(state);
     mainThread_.run([=, this] {
         if (uploadStatus_) {

@@ -124,10 +124,9 @@ public:
     void updatePrefsPaneWithCustomWebStatus(const QString& status);
     void setGeneratingPages(bool generating);
     void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked, int sent,
-                                       const QString& time_sent, double av,
-                                       const QString& url_string);
+                                       double time_sent, double av, const QString& url_string);
     void updatePrefsWithWundergroundState(int state, int packets_sent, int packets_not_acked,
-                                          int sent, const QString& time_sent, double av);
+                                          int sent, double time_sent, double av);
     void updatePrefsWithCWOPState(int state, int packets_sent, int acks);
     /// Any thread: the last state each reported.
     int myWundergroundState() const { return myWundergroundState_.load(); }

@@ -21,11 +21,22 @@ namespace {
 
 class QND2SimplePages : public QND2Test {};
 
-const QStringList kOneLocationSite{
-    "background.jpg",     "index.html",         "menu.html",       "stats.html",
-    "conditions1.html",   "all_dials.jpg",      "journal1.html",   "dewpoint1.jpg",
-    "temperature1.jpg",   "windchill1.jpg",     "rh1.jpg",         "windspeed1.jpg",
-    "winddirection1.jpg", "precipitation1.jpg", "precipitationc1.jpg", "pressure1.jpg"};
+const QStringList kOneLocationSite{"background.jpg",
+                                   "index.html",
+                                   "menu.html",
+                                   "stats.html",
+                                   "conditions1.html",
+                                   "all_dials.jpg",
+                                   "journal1.html",
+                                   "dewpoint1.jpg",
+                                   "temperature1.jpg",
+                                   "windchill1.jpg",
+                                   "rh1.jpg",
+                                   "windspeed1.jpg",
+                                   "winddirection1.jpg",
+                                   "precipitation1.jpg",
+                                   "precipitationc1.jpg",
+                                   "pressure1.jpg"};
 
 }  // namespace
 

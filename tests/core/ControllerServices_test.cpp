@@ -84,12 +84,11 @@ public:
         calls.append(call);
     }
     void updateWithCustomWebStatus(const QString& status) override { note(status); }
-    void updatePrefsWithCustomCGIState(int state, int, int, int, const QString&, double,
+    void updatePrefsWithCustomCGIState(int state, int, int, int, double, double,
                                        const QString& url) override {
         note(QStringLiteral("cgi %1 %2").arg(state).arg(url));
     }
-    void updatePrefsWithWundergroundState(int state, int sent, int, int, const QString&,
-                                          double) override {
+    void updatePrefsWithWundergroundState(int state, int sent, int, int, double, double) override {
         note(QStringLiteral("wu %1 %2").arg(state).arg(sent));
     }
     void updatePrefsWithCWOPState(int state, int sent, int acks) override {
@@ -105,9 +104,8 @@ TEST_F(ControllerTest, UploadStateFromTheUploadThreadsIsShownOnTheMainThread) {
         controller().workerChain().updatePrefsPaneWithCustomWebStatus(
             QStringLiteral("pages written"));
         controller().workerChain().updatePrefsWithCustomCGIState(
-            1, 2, 0, 2, QStringLiteral("10:00"), 0.5, QStringLiteral("http://127.0.0.1/cgi"));
-        controller().workerChain().updatePrefsWithWundergroundState(3, 7, 0, 7,
-                                                                    QStringLiteral("10:00"), 1.0);
+            1, 2, 0, 2, 1.8e9, 0.5, QStringLiteral("http://127.0.0.1/cgi"));
+        controller().workerChain().updatePrefsWithWundergroundState(3, 7, 0, 7, 1.8e9, 1.0);
         controller().workerChain().updatePrefsWithCWOPState(2, 4, 4);
         controller().setStatusBarText(QStringLiteral("Fetching Location 2..."));
     });
