@@ -5,9 +5,6 @@
 // happens inside clock.advance().
 
 #include <QDir>
-#include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <memory>
 
 #include "peers/LoopbackFtpServer.h"

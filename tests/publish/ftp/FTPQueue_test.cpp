@@ -6,10 +6,8 @@
 // overflow's report and mail; the stale queue; a system without curl.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QUuid>
 #include <memory>
