@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,6 +63,25 @@ int runProgram(const QString& program, const QStringList& args, const QByteArray
     if (out) *out = p.readAllStandardOutput();
     if (err) *err = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QList<qint64> childProcesses(const QByteArray& name) {
+    QList<qint64> found;
+    const qint64 self = QCoreApplication::applicationPid();
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        bool isPid = false;
+        const qint64 pid = it.next().section(QLatin1Char('/'), -1).toLongLong(&isPid);
+        if (!isPid) continue;
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        // "pid (comm) state ppid ..."
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < 0 || stat.mid(open + 1, close - open - 1) != name) continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == self) found << pid;
+    }
+    return found;
 }
 
 bool waitUntil(const std::function<bool()>& done, int limit_ms) {

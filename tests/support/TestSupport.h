@@ -2,6 +2,7 @@
 // Helpers shared by the tests.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -31,6 +32,10 @@ int runProgram(const QString& program, const QStringList& args, const QByteArray
 /// Runs the calling thread's events until `done` holds or `limit_ms` passed; returns
 /// whether it holds. The limit is only a safety net for a broken test, never a measure.
 bool waitUntil(const std::function<bool()>& done, int limit_ms = 20000);
+
+/// The process ids of this test process's children whose command name is `name`
+/// ("curl"), read from /proc.
+QList<qint64> childProcesses(const QByteArray& name);
 
 /// HOME pointed at a folder of the test's for the life of the object.
 class ScopedHome {

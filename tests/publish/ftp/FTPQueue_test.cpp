@@ -6,10 +6,8 @@
 // overflow's report and mail; the stale queue; a system without curl.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QUuid>
 #include <memory>
@@ -222,25 +220,6 @@ TEST_F(FTPQueueTest, ASuccessStartsTheCountOfFailuresAfresh) {
     EXPECT_TRUE(said910(second)) << "the third failure in a row would be silent";
 }
 
-// Every child process of this test named curl.
-QList<pid_t> curlChildren() {
-    QList<pid_t> found;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        bool isPid = false;
-        const pid_t pid = it.next().section(QLatin1Char('/'), -1).toInt(&isPid);
-        if (!isPid) continue;
-        const QByteArray stat = qnd::test::readFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        // "pid (comm) state ppid ..."
-        const qsizetype close = stat.lastIndexOf(')');
-        if (close < 0 || stat.mid(stat.indexOf('(') + 1, close - stat.indexOf('(') - 1) != "curl")
-            continue;
-        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == getpid()) found << pid;
-    }
-    return found;
-}
-
 TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     const QString release =
         qnd::test::makeScratchFolder(QStringLiteral("hold")) + QStringLiteral("/release");
@@ -259,10 +238,10 @@ TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     ASSERT_TRUE(queue->add(page, 1));
     clock.advance(15.0);
 
-    pid_t curl = 0;
+    qint64 curl = 0;
     QByteArray cmdline;
     ASSERT_TRUE(qnd::test::waitUntil([&] {
-        const QList<pid_t> children = curlChildren();
+        const QList<qint64> children = qnd::test::childProcesses("curl");
         if (children.isEmpty()) return false;
         curl = children.first();
         cmdline = qnd::test::readFile(QStringLiteral("/proc/%1/cmdline").arg(curl));
