@@ -5,9 +5,6 @@
 // happens inside clock.advance().
 
 #include <QDir>
-#include <QMap>
-#include <QMutex>
-#include <QMutexLocker>
 #include <memory>
 
 #include "peers/LoopbackFtpServer.h"
@@ -16,6 +13,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/ftp/FTPThread.h"
+#include "support/FakeFTPPasswords.h"
 #include "support/RecordingPublishHost.h"
 #include "support/TestSupport.h"
 
@@ -26,27 +24,7 @@ using qnd::publish::FTPQueueThread;
 
 inline constexpr double kStart_s = 1700000000.0;
 
-/// Passwords by kind; a kind without one answers "no such item".
-class FakePasswords final : public qnd::publish::FTPPasswordSource {
-public:
-    SecretResult read(int kind) override {
-        QMutexLocker lock(&mutex_);
-        return results_.value(
-            kind, SecretResult{
-                      false, SecretResult::Status::NotFound, {}, QStringLiteral("no such item")});
-    }
-    void set(int kind, const QString& password) {
-        setResult(kind, {true, SecretResult::Status::Ok, password, {}});
-    }
-    void setResult(int kind, const SecretResult& result) {
-        QMutexLocker lock(&mutex_);
-        results_[kind] = result;
-    }
-
-private:
-    QMutex mutex_;
-    QMap<int, SecretResult> results_;
-};
+using FakePasswords = qnd::test::FakeFTPPasswords;
 
 /// Bytes of every value, so that a text-mode transfer or a cut shows.
 inline QByteArray binaryBytes(int size, int seed) {
