@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "drivers/api/WeatherReading.h"
+#include "platform/Clock.h"
 #include "publish/UploadWorkers.h"
 #include "publish/http/HttpUpload.h"
 #include "publish/weatherservice/UploadQuery.h"
@@ -38,7 +39,6 @@
 namespace qnd {
 class Clock;
 class Defaults;
-class Timer;
 struct PortMessage;
 }  // namespace qnd
 
@@ -96,6 +96,9 @@ public:
     /// Seconds until the next cycle, or -1 when none is armed (for tests).
     double nextCycleIn() const { return skeleton_.pendingCycleIn(); }
     bool catchingUp() const { return doingHistorical; }
+    /// True from the main thread's answer to a picture request until the picture is
+    /// taken (for tests).
+    bool webcamPictureAwaited() const { return WebCamTimer && WebCamTimer->isValid(); }
 
 private:
     void doProcessing();

@@ -63,6 +63,7 @@ public:
         settings_->set(wundergroundEnableHistoricalUploads, true);
         settings_->set(wundergroundEnableHistoricalLogging, true);
         settings_->set(wundergroundCameraEnabledCB, false);
+        settings_->set(wundergroundCameraUpdateRate, 5);
         settings_->set(WebCamLog, true);
         settings_->set(webPath, home_);
         // Nothing listens there until a test points the hosts at its servers.
