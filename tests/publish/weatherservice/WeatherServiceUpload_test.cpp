@@ -73,6 +73,47 @@ TEST_F(WeatherServiceUploadTest, CountsDownThenUploadsAndStoresTheTimeExactly) {
     EXPECT_EQ(server.requests().size(), 2);
 }
 
+TEST_F(WeatherServiceUploadTest, DisabledAtStartWaitsForTheUserWithoutCountingDown) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setReply({200, kAccepted, 0.0});
+    pointAt(server);
+    settings().set(qnd::setting::wundergroundEnabled, false);
+    auto worker = startWorker();
+    clock.advance(120.0);
+    EXPECT_EQ(reportedStates(), QList<int>{status::kDisabled});
+    EXPECT_DOUBLE_EQ(worker->nextCycleIn(), 1.0) << "a disabled worker polls every second";
+
+    struct Step {
+        const char* name;
+        int command;
+        bool enabledAfter;
+        int state;
+        double nextCycle_s;
+    };
+    const Step steps[] = {
+        {"an unknown command only reports", 3, false, status::kDisabled, 0.5},
+        {"start", 1, true, status::kRunning, 1.0},
+        {"stop", 0, false, status::kDisabled, 0.5},
+        {"a cycle now", 2, false, status::kDisabled, 0.2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clock.advance(0.5);
+        const qsizetype reports = host.recorded.reports().size();
+        worker->SetRunStateCommand(step.command);
+        EXPECT_EQ(settings().get(qnd::setting::wundergroundEnabled), step.enabledAfter);
+        EXPECT_EQ(worker->currentState(), step.state);
+        EXPECT_EQ(host.recorded.reports().size(), reports + 1);
+        EXPECT_NEAR(worker->nextCycleIn(), step.nextCycle_s, 1e-6);
+    }
+    advanceAndSettle(clock, *worker, 1.0);
+    EXPECT_TRUE(server.requests().isEmpty());
+    worker->SetRunState(true);
+    advanceAndSettle(clock, *worker, 1.0);
+    EXPECT_EQ(server.requests().size(), 1) << "no count-down after the user's start";
+}
+
 TEST_F(WeatherServiceUploadTest, RapidFireGoesToItsOwnHostAsRealTime) {
     LoopbackHttpServer normal;
     LoopbackHttpServer rapid;
@@ -296,17 +337,20 @@ TEST_F(CatchUpTest, GapEdge) {
     struct Case {
         const char* name;
         double gap_s;
+        bool catchUpAllowed;
         QString firstDate;
     };
     const Case cases[] = {
-        {"1919 s: the live reading", 1919.0, QStringLiteral("2023-11-14 10:40:00")},
-        {"1920 s: a stored record", 1920.0, QStringLiteral("2023-11-14 10:00:00")},
+        {"1919 s: the live reading", 1919.0, true, QStringLiteral("2023-11-14 10:40:00")},
+        {"1920 s: a stored record", 1920.0, true, QStringLiteral("2023-11-14 10:00:00")},
+        {"catch-up turned off", 7200.0, false, QStringLiteral("2023-11-14 10:40:00")},
     };
+    host.storeSample(kMidnight_s + 10 * 3600, storedReading(10.0f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clock.setNow(firstCycle() - kFirstUpload_s);
         writeLastUpload(firstCycle() - c.gap_s);
-        host.storeSample(kMidnight_s + 10 * 3600, storedReading(10.0f));
+        settings().set(qnd::setting::wundergroundEnableHistoricalUploads, c.catchUpAllowed);
         const qsizetype before = server.requests().size();
         auto worker = startWorker();
         advanceAndSettle(clock, *worker, kFirstUpload_s);
@@ -314,6 +358,25 @@ TEST_F(CatchUpTest, GapEdge) {
         ASSERT_EQ(requests.size(), before + 1);
         EXPECT_EQ(dateOf(requests.last()), c.firstDate);
     }
+}
+
+TEST_F(CatchUpTest, DamagedLastUploadFileIsKeptAsideAndBeginsNoCatchUp) {
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setReply({200, "busy\n", 0.0});
+    pointAt(server);
+    const QString file = qnd::publish::weatherservice::lastUploadFile();
+    ASSERT_TRUE(qnd::test::writeFile(file, "not a property list"));
+    host.storeSample(kMidnight_s, storedReading(10.0f));
+    auto worker = startWorker();
+    advanceAndSettle(clock, *worker, kFirstUpload_s);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(dateOf(server.requests()[0]), QStringLiteral("2023-11-14 10:40:00"));
+    EXPECT_EQ(qnd::test::readFile(file + QStringLiteral(".bad")), "not a property list");
+    const QStringList lines = host.recorded.lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Wunderground: ***Error*** ")));
+    EXPECT_TRUE(lines[0].contains(file + QStringLiteral(".bad")));
 }
 
 TEST_F(CatchUpTest, TenMinuteStepsEveryThreeSecondsOnTheNormalHostThenTheLiveReading) {
