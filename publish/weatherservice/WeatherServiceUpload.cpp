@@ -55,13 +55,13 @@ HttpUploadRules uploadRules(const WeatherServiceUploadThread::Options& options) 
 
 constexpr double kMinimumPeriod_s = 1.0;
 
-}  // namespace
-
 /// One-shot timers whose actions run on the worker's thread; cancelling one on that
 /// thread also stops an action already handed over to it.
 struct OwnTimerToken {
     std::atomic<bool> armed{true};
 };
+
+}  // namespace
 
 WeatherServiceUploadThread::WeatherServiceUploadThread(WeatherServiceHost& host, Defaults& settings,
                                                        FTPPasswordSource& passwords,
