@@ -1,10 +1,9 @@
 #pragma once
-// The Secret Service's upload passwords as a test gives them, by request kind (1 and
-// 2 the page accounts, 3 the weather service's, which is also its web cam account's);
-// a kind without one answers "no such item", and a test may give any other answer
-// (no Secret Service, a refusal).
+// The FTP accounts' passwords in tests: given by kind, without a keyring; a kind
+// without one answers "no such item", and any answer of the Secret Service's
+// (no service, refused ...) can be set for a kind.
 //
-// Thread-safety: every member may be called from any thread.
+// Thread-safety: guarded, so a queue's thread and the test may use it at once.
 
 #include <QMap>
 #include <QMutex>
