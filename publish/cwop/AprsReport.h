@@ -50,6 +50,8 @@ struct Omissions {
     bool rain = false;
     bool pressure = false;
     bool humidity = false;
+
+    bool operator==(const Omissions&) const = default;
 };
 
 /// The rain of the last 24 hours from the stored samples, in the user's rain unit.
