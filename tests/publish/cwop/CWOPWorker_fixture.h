@@ -1,0 +1,180 @@
+#pragma once
+// A CWOP worker on a driven clock, with its own settings file, a web folder in the
+// scratch home, a host whose reading the test sets, and listeners on loopback that
+// stand in for the APRS-IS servers. The worker lives on the test's thread, so each
+// cycle runs inside clock.advance(); the exchange with a server runs on this
+// thread's events, which the tests turn while they wait.
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+#include "peers/LoopbackRelay.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "publish/cwop/CWOPWorker.h"
+#include "support/FakeCWOPHost.h"
+#include "support/TestSupport.h"
+
+namespace cwoptest {
+
+using qnd::publish::CWOPWorker;
+
+// 28 November 2023, 19:05:42 UTC.
+inline constexpr double kStart_s = 1701198342.0;
+
+/// A TCP listener on loopback in one of the manners of a server.
+class AprsListener {
+public:
+    enum class Manner {
+        Capture,          ///< keeps every byte of every connection
+        CloseAtOnce,      ///< closes each connection as it comes
+        CloseAfterLogin,  ///< closes each connection after its first line
+    };
+
+    explicit AprsListener(Manner manner) : manner_(manner) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
+        listening_ = server_.listen(QHostAddress::LocalHost, 0);
+    }
+    bool isListening() const { return listening_; }
+    int port() const { return server_.serverPort(); }
+    int connections() const { return static_cast<int>(received_.size()); }
+    /// The bytes of connection `n` (from 0) so far.
+    QByteArray received(int n) const { return received_.value(n); }
+    int closed() const { return closed_; }
+
+private:
+    void accept() {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            const qsizetype n = received_.size();
+            received_.append(QByteArray());
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                ++closed_;
+                socket->deleteLater();
+            });
+            if (manner_ == Manner::CloseAtOnce) {
+                socket->disconnectFromHost();
+                continue;
+            }
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, n] {
+                received_[n] += socket->readAll();
+                if (manner_ == Manner::CloseAfterLogin && received_[n].contains("\r\n")) {
+                    socket->disconnectFromHost();
+                }
+            });
+        }
+    }
+
+    const Manner manner_;
+    QTcpServer server_;
+    bool listening_ = false;
+    QList<QByteArray> received_;
+    int closed_ = 0;
+};
+
+/// A reading with every sensor the report needs, as the table of AprsReport_test's.
+inline WeatherReading fullReading() {
+    WeatherReading w;
+    w.got_comms = true;
+    w.winddirection_in_degrees = 271.9f;
+    w.got_winddirection = true;
+    w.windspeed_in_KMH = 50.0f;
+    w.got_windspeed = true;
+    w.average_windspeed_in_KMH = 40.2f;
+    w.got_average_windspeed = true;
+    w.windgust_in_KMH_10_mins = 64.9f;
+    w.ext_temperature_in_C = 21.3f;
+    w.got_ext_temperature = true;
+    w.precipitation_in_mm_per_hour = 3.0f;
+    w.got_precipitation_per_hour = true;
+    w.precipitation_in_mm_24hour = 15.0f;
+    w.got_precipitation_per_24hour = true;
+    w.ext_humidity = 56;
+    w.got_ext_hum = true;
+    w.rel_pressure_in_MB = 1013.25f;
+    w.got_rel_pressure = true;
+    w.solar_radiation_WM2 = 45.6f;
+    w.got_solar_radiation = true;
+    return w;
+}
+
+class CWOPWorkerFixture {
+public:
+    CWOPWorkerFixture() : support_(qnd::test::makeScratchFolder(QStringLiteral("support"))) {
+        const QString file =
+            qnd::test::makeScratchFolder(QStringLiteral("conf")) + QStringLiteral("/QND2.conf");
+        settings_ = std::make_unique<qnd::Defaults>(file);
+        using namespace qnd::setting;
+        settings_->set(webPath, support_);
+        settings_->set(CWOPEnabled, true);
+        settings_->set(CWOPStationID, QStringLiteral("CW1234"));
+        settings_->set(CWOPLogOperationCheckBox, true);
+        settings_->set(CWOPUpdateTime, 10);
+        settings_->set(locationSet, true);
+        settings_->set(locLatitude, -(51 * 6000 + 30 * 100));
+        settings_->set(locLongitude, 1 * 6000 + 15 * 100);
+        // Nothing listens until a test points a server at a listener.
+        for (int n = 1; n <= 5; ++n) pointAtClosedPort(n);
+        host.setReading(fullReading());
+        host.keepFreshOn(&clock);
+        host.setStoredRain(qnd::publish::cwop::StoredRain{20.0, true});
+    }
+
+    void point(int n, const AprsListener& listener) {
+        settings_->set(qnd::setting::CWOPURL(n), QStringLiteral("127.0.0.1"));
+        settings_->set(qnd::setting::CWOPURLPort(n), listener.port());
+    }
+    void pointAtClosedPort(int n) {
+        settings_->set(qnd::setting::CWOPURL(n), QStringLiteral("127.0.0.1"));
+        settings_->set(qnd::setting::CWOPURLPort(n), qnd::test::closedPort());
+    }
+
+    /// The jitter's draws: 0.5 then 0.9, so every wait is 615 s for 10 minutes.
+    std::unique_ptr<CWOPWorker> makeWorker() {
+        CWOPWorker::Options options;
+        options.random = [this] { return (draws_++ % 2 == 0) ? 0.5 : 0.9; };
+        return std::make_unique<CWOPWorker>(host, *settings_, clock, options);
+    }
+    /// A worker started disabled, then started by the user: its first cycle comes 0.2 s
+    /// later, without a count-down.
+    std::unique_ptr<CWOPWorker> startedByTheUser() {
+        settings_->set(qnd::setting::CWOPEnabled, false);
+        auto worker = makeWorker();
+        worker->CWOPThreadMethod(nullptr);
+        worker->SetRunState(true);
+        return worker;
+    }
+
+    /// Turns this thread's events until a log line containing `text` arrived (after the
+    /// `skip` earlier ones).
+    bool waitForLine(const QString& text, int skip = 0) {
+        return qnd::test::waitUntil([&] { return countLines(text) > skip; });
+    }
+    int countLines(const QString& text) const {
+        int n = 0;
+        for (const QString& line : host.lines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+    bool waitForTrace(const QString& text) {
+        return qnd::test::waitUntil([&] {
+            for (const QString& line : host.traces()) {
+                if (line.contains(text)) return true;
+            }
+            return false;
+        });
+    }
+
+    QString webFolder() const { return support_ + QStringLiteral("/QNDWeb"); }
+    qnd::Defaults& settings() { return *settings_; }
+
+    qnd::ManualClock clock{kStart_s};
+    qnd::test::FakeCWOPHost host;
+
+private:
+    const QString support_;
+    std::unique_ptr<qnd::Defaults> settings_;
+    int draws_ = 0;
+};
+
+}  // namespace cwoptest
