@@ -15,10 +15,15 @@ std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher
 
 std::unique_ptr<WundergroundUpdateThread>
 StandardChainWorkerFactory::makeWundergroundUpdateThread() {
+    if (makers_.weatherService)
+        if (std::unique_ptr<WundergroundUpdateThread> upload = makers_.weatherService())
+            return upload;
     return std::make_unique<StandInWundergroundUpdateThread>();
 }
 
 std::unique_ptr<CWOPUpdateThread> StandardChainWorkerFactory::makeCWOPUpdateThread() {
+    if (makers_.cwop)
+        if (std::unique_ptr<CWOPUpdateThread> cwop = makers_.cwop()) return cwop;
     return std::make_unique<StandInCWOPUpdateThread>();
 }
 

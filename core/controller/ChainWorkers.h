@@ -48,6 +48,8 @@ public:
         std::function<std::unique_ptr<FTPThread>(int which)> ftp;
         std::function<std::unique_ptr<SimpleWebPagesThread>()> simpleWebPages;
         std::function<std::unique_ptr<CustomCGIThread>()> customCGI;
+        std::function<std::unique_ptr<WundergroundUpdateThread>()> weatherService;
+        std::function<std::unique_ptr<CWOPUpdateThread>()> cwop;
     };
     explicit StandardChainWorkerFactory(Makers makers = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;

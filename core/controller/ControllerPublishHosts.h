@@ -10,7 +10,6 @@
 
 #include <functional>
 
-#include "publish/cgi/CustomCGIHost.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/PagesHost.h"
 #include "publish/simple/SimplePagesHost.h"
@@ -160,23 +159,4 @@ public:
 
 private:
     Collaborators with_;
-};
-
-/// The custom CGI upload's log, status reports and station reading.
-class ControllerCGIHost final : public qnd::publish::CustomCGIHost {
-public:
-    ControllerCGIHost(WorkerLog log,
-                      std::function<void(const qnd::publish::WorkerStatusReport&)> report,
-                      std::function<void(WeatherReading&)> reading)
-        : log_(std::move(log)), report_(std::move(report)), reading_(std::move(reading)) {}
-
-    void do_log_entry(const QString& line) override { log_.log(line); }
-    void consoleTrace(const QString& line) override { log_.trace(line); }
-    void reportStatus(const qnd::publish::WorkerStatusReport& report) override { report_(report); }
-    void getImmediateHWWeather(WeatherReading& place) override { reading_(place); }
-
-private:
-    WorkerLog log_;
-    std::function<void(const qnd::publish::WorkerStatusReport&)> report_;
-    std::function<void(WeatherReading&)> reading_;
 };

@@ -22,6 +22,7 @@
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
+#include "core/controller/ControllerUploadHosts.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/GraphScrolling.h"
 #include "core/controller/GraphWindowSets.h"

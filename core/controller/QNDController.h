@@ -113,12 +113,17 @@ class ControllerPagesHost;
 class ControllerMacroSource;
 class ControllerSimplePagesHost;
 class ControllerCGIHost;
+class ControllerWeatherServiceHost;
+class ControllerCWOPHost;
+struct UploadReporting;
 class CustomWebPagesThread;
 class FTPThread;
 struct WorkerLog;
 
 namespace qnd::publish {
 class SecretStoreFTPPasswords;
+class FTPPasswordSource;
+struct WorkerStatusReport;
 class SettingsFTPAccounts;
 }  // namespace qnd::publish
 
@@ -461,13 +466,21 @@ public:
 
 private:
     /// The chain's workers made over the program's services (alert cycle, custom
-    /// and simple web pages, FTP queues, custom CGI upload).
+    /// and simple web pages, FTP queues, the custom CGI, weather-service and CWOP
+    /// uploads).
     StandardChainWorkerFactory::Makers workerMakers();
     WorkerLog workerLog();
     std::unique_ptr<FTPThread> makeFTPQueue(int which);
     std::unique_ptr<CustomWebPagesThread> makeCustomWebPages();
     std::unique_ptr<SimpleWebPagesThread> makeSimpleWebPages();
     std::unique_ptr<CustomCGIThread> makeCustomCGI();
+    std::unique_ptr<WundergroundUpdateThread> makeWeatherServiceUpload();
+    std::unique_ptr<CWOPUpdateThread> makeCWOP();
+    /// The FTP accounts' passwords, made on first use.
+    qnd::publish::FTPPasswordSource& ftpPasswords();
+    /// A worker's log lines and its status reports for the preferences.
+    UploadReporting uploadReporting(
+        std::function<void(const qnd::publish::WorkerStatusReport&)> report);
     /// What the graphs read, and the web pictures' graph.
     void makeGraphs();
     /// The graph windows, with the windows.
@@ -554,6 +567,8 @@ private:
     std::unique_ptr<ControllerMacroSource> macroSource_;
     std::unique_ptr<ControllerSimplePagesHost> simplePagesHost_;
     std::unique_ptr<ControllerCGIHost> cgiHost_;
+    std::unique_ptr<ControllerWeatherServiceHost> weatherServiceHost_;
+    std::unique_ptr<ControllerCWOPHost> cwopHost_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

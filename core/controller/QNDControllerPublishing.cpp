@@ -6,16 +6,21 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/ControllerPublishHosts.h"
+#include "core/controller/ControllerStoreHost.h"
+#include "core/controller/ControllerUploadHosts.h"
 #include "core/controller/ControllerWindows.h"
+#include "core/controller/HistoricalReading.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "drivers/api/ChannelType.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/cgi/CustomCGIUploader.h"
+#include "publish/cwop/CWOPWorker.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/CustomWebPagesWorker.h"
@@ -23,6 +28,7 @@
 #include "publish/templates/HtmlEntities.h"
 #include "publish/templates/QueryTags.h"
 #include "publish/templates/StoreQueryTagSource.h"
+#include "publish/weatherservice/WeatherServiceUpload.h"
 #include "store/QNDDataManager.h"
 #include "store/StatsManager.h"
 
@@ -33,6 +39,8 @@ StandardChainWorkerFactory::Makers QNDController::workerMakers() {
     makers.ftp = [this](int which) { return makeFTPQueue(which); };
     makers.simpleWebPages = [this] { return makeSimpleWebPages(); };
     makers.customCGI = [this] { return makeCustomCGI(); };
+    makers.weatherService = [this] { return makeWeatherServiceUpload(); };
+    makers.cwop = [this] { return makeCWOP(); };
     return makers;
 }
 
@@ -45,9 +53,8 @@ std::unique_ptr<FTPThread> QNDController::makeFTPQueue(int which) {
     if (!ftpHost_) {
         ftpHost_ = std::make_unique<ControllerFTPHost>(
             workerLog(), [this](bool failed) { setFTPFail(failed); }, mail_);
-        ftpPasswords_ = std::make_unique<qnd::publish::SecretStoreFTPPasswords>();
         ftpAccounts_ = std::make_unique<qnd::publish::SettingsFTPAccounts>(
-            qnd::Defaults::standard(), *ftpPasswords_);
+            qnd::Defaults::standard(), ftpPasswords());
     }
     return std::make_unique<qnd::publish::FTPQueueThread>(
         which, *ftpHost_, qnd::Defaults::standard(), *ftpAccounts_, clock());
@@ -172,17 +179,103 @@ std::unique_ptr<SimpleWebPagesThread> QNDController::makeSimpleWebPages() {
                                                   clock(), std::move(options));
 }
 
+qnd::publish::FTPPasswordSource& QNDController::ftpPasswords() {
+    if (!ftpPasswords_) ftpPasswords_ = std::make_unique<qnd::publish::SecretStoreFTPPasswords>();
+    return *ftpPasswords_;
+}
+
+UploadReporting QNDController::uploadReporting(
+    std::function<void(const qnd::publish::WorkerStatusReport&)> report) {
+    return {workerLog(), std::move(report)};
+}
+
 std::unique_ptr<CustomCGIThread> QNDController::makeCustomCGI() {
     if (!cgiHost_) {
         cgiHost_ = std::make_unique<ControllerCGIHost>(
-            workerLog(),
-            [this](const qnd::publish::WorkerStatusReport& report) {
+            uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
                 chain_->updatePrefsWithCustomCGIState(
                     report.state, report.packets_sent, report.packets_not_acked, report.sent,
                     report.time_sent, report.av, report.url_string);
-            },
-            [this](WeatherReading& place) { realTime_.getImmediateHWWeather(place); });
+            }),
+            [this] {
+                WeatherReading reading{};
+                realTime_.getImmediateHWWeather(reading);
+                return reading;
+            });
     }
     return std::make_unique<qnd::publish::CustomCGIUploader>(*cgiHost_, qnd::Defaults::standard(),
                                                              clock());
+}
+
+std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUpload() {
+    if (!weatherServiceHost_) {
+        ControllerWeatherServiceHost::Collaborators host;
+        host.reporting = uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
+            chain_->updatePrefsWithWundergroundState(report.state, report.packets_sent,
+                                                     report.packets_not_acked, report.sent,
+                                                     report.time_sent, report.av);
+        });
+        host.reading = [this] {
+            WeatherReading reading{};
+            realTime_.getImmediateHWWeather(reading);
+            return reading;
+        };
+        host.firstSampleTaken = [this] { return hasFirstSampleBeenTaken(); };
+        host.sampling = [this] { return isSamplingInProgress(); };
+        host.history = [this](double date_s) -> std::optional<WeatherReading> {
+            QNDDataManager* station = get_QNDdatamanager(0);
+            if (!station) return std::nullopt;
+            const SampleRecord minute =
+                station->getSampleRecordByIndex(station->getIndexFromDate(date_s));
+            HistoricalChannels channels;
+            channels.solar =
+                storeHost_->channelExists(static_cast<int>(ChannelType::SolarRadiation));
+            channels.uv = storeHost_->channelExists(static_cast<int>(ChannelType::UVIndex));
+            WeatherReading reading{};
+            if (!historicalReading(minute, channels, reading)) return std::nullopt;
+            return reading;
+        };
+        host.checkDataFolder = [this] {
+            if (QNDDataManager* station = get_QNDdatamanager(0))
+                static_cast<void>(station->check_QND_data_directory());
+        };
+        host.haveStation = [this] { return get_have_hw_wx(); };
+        host.webCamStatus = [this] { return getWebCamStatus(); };
+        host.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
+        weatherServiceHost_ = std::make_unique<ControllerWeatherServiceHost>(std::move(host));
+    }
+    return std::make_unique<qnd::publish::weatherservice::WeatherServiceUploadThread>(
+        *weatherServiceHost_, qnd::Defaults::standard(), ftpPasswords(), clock());
+}
+
+std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
+    if (!cwopHost_) {
+        ControllerCWOPHost::Collaborators host;
+        host.reporting = uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
+            chain_->updatePrefsWithCWOPState(report.state, report.packets_sent,
+                                             report.packets_not_acked);
+        });
+        host.reading = [this] {
+            WeatherReading reading{};
+            realTime_.getImmediateHWWeather(reading);
+            return reading;
+        };
+        host.firstSampleTaken = [this] { return hasFirstSampleBeenTaken(); };
+        host.historyDownload = [this] { return isHistoricalDLInProgress(); };
+        host.storedRain = [this]() -> std::optional<qnd::publish::cwop::StoredRain> {
+            QNDDataManager* station = get_QNDdatamanager(0);
+            if (!station) return std::nullopt;
+            qnd::publish::cwop::StoredRain rain;
+            rain.amount = station->get24HrRain();
+            // Rain unit 0 is millimetres, anything else inches.
+            rain.inMillimetres = get_units(DataType::RainRate) == 0;
+            return rain;
+        };
+        host.hasGust = [this] {
+            return storeHost_->channelExists(static_cast<int>(ChannelType::Gust10Minutes));
+        };
+        cwopHost_ = std::make_unique<ControllerCWOPHost>(std::move(host));
+    }
+    return std::make_unique<qnd::publish::CWOPWorker>(*cwopHost_, qnd::Defaults::standard(),
+                                                      clock());
 }

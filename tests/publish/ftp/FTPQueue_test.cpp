@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 #include <memory>
 
 #include "peers/LoopbackRelay.h"
@@ -555,18 +554,16 @@ TEST_F(FTPQueueTest, EachQueueSaysHelloWithItsOwnIdAndTicksFirstAfter15Seconds) 
 // The passwords in the Secret Service (the private keyring of
 // scripts/with-test-session): what the preferences store, a queue reads.
 TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
-    // The simple pages' and the web cam's items: the custom pages' item belongs to the
-    // end-to-end test, which may run beside this one on the same keyring.
+    // The end-to-end tests, which may run beside this one on the same keyring, store
+    // this same password in these items: a different one would pull it from under
+    // them.
     const qnd::SecretStore& store = qnd::SecretStore::shared();
-    const QString password = QStringLiteral("pw-") + QUuid::createUuid().toString();
+    const QString password = QStringLiteral("s3cret-pw");
     const SecretResult written = qnd::publish::writeFTPPassword(2, password, store);
     if (written.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(written.ok) << written.error.toStdString();
-    ASSERT_TRUE(store
-                    .remove(QString::fromLatin1(qnd::publish::kFTPPasswordService),
-                            QString::fromLatin1(qnd::publish::kWeatherServicePasswordAccount))
-                    .ok);
+    ASSERT_TRUE(qnd::publish::writeFTPPassword(3, password, store).ok);
 
     const QString file =
         qnd::test::makeScratchFolder(QStringLiteral("conf")) + QStringLiteral("/QND2.conf");
@@ -584,12 +581,12 @@ TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
     EXPECT_FALSE(qnd::test::readFile(file).contains(password.toUtf8()));
 
     // The web cam account has no server until the user names the weather service's;
-    // then its missing item is no problem, only a blank password.
+    // then it uploads with the weather service's password.
     EXPECT_FALSE(accounts.account(3).url.has_value());
     settings.set(qnd::setting::webCamUploadServer, QStringLiteral("ftp://127.0.0.1:1"));
     const qnd::publish::FTPAccount webCam = accounts.account(3);
     EXPECT_EQ(webCam.url, QStringLiteral("ftp://127.0.0.1:1"));
-    EXPECT_FALSE(webCam.password.has_value());
+    EXPECT_EQ(webCam.password, password);
     EXPECT_TRUE(webCam.passwordProblem.isEmpty());
 }
 
