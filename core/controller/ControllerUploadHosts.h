@@ -43,8 +43,7 @@ private:
 };
 
 /// The weather-service upload's reading, history, sampling state, web cam and FTP queue.
-class ControllerWeatherServiceHost final
-    : public qnd::publish::weatherservice::WeatherServiceHost {
+class ControllerWeatherServiceHost final : public qnd::publish::weatherservice::WeatherServiceHost {
 public:
     struct Collaborators {
         UploadReporting reporting;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutexLocker>
-#include <QThread>
 #include <algorithm>
 
 #include "gauges/panel/GaugeDriver.h"
@@ -96,7 +95,12 @@ CustomWebPagesWorker::CustomWebPagesWorker(PagesHost& host, MacroSource& source,
       clock_(clock),
       collaborators_(std::move(collaborators)),
       output_(QString(), [this](const QString& text) { log(text); }),
-      panelDriver_(std::make_unique<WebPanelDriver>()) {
+      panelDriver_(std::make_unique<WebPanelDriver>()),
+      RunTimer(*this, clock),
+      checkPrefsTestTimer(*this, clock),
+      display_update_timer(*this, clock),
+      stepTimer(*this, clock),
+      webCamAnswerTimer(*this, clock) {
     PageMacroContext context;
     context.source = &source_;
     context.customGraphs = customGraphs;
@@ -111,11 +115,7 @@ CustomWebPagesWorker::CustomWebPagesWorker(PagesHost& host, MacroSource& source,
     macros_ = std::make_unique<PageMacros>(std::move(context));
 }
 
-CustomWebPagesWorker::~CustomWebPagesWorker() {
-    for (TimerSlot* slot :
-         {&RunTimer, &checkPrefsTestTimer, &display_update_timer, &stepTimer, &webCamAnswerTimer})
-        cancel(*slot);
-}
+CustomWebPagesWorker::~CustomWebPagesWorker() = default;
 
 GaugeDriver* CustomWebPagesWorker::webGaugeDriver() {
     return panelDriver_.get();
@@ -137,38 +137,12 @@ void CustomWebPagesWorker::log(const QString& text) {
     host_.do_log_entry(QStringLiteral("CustomWeb: ") + text);
 }
 
-// ---- Timers ----
-
-void CustomWebPagesWorker::arm(TimerSlot& slot, double delay_s, double interval_s,
-                               std::function<void()> action) {
-    cancel(slot);
-    const std::uint64_t generation = slot.generation;
-    TimerSlot* const which = &slot;
-    auto run = [this, which, generation, action = std::move(action)] {
-        if (which->generation == generation) action();
-    };
-    slot.timer = clock_.startTimer(delay_s, interval_s, [this, run] {
-        // The system clock fires on this thread; a clock driven from elsewhere
-        // (tests) fires on its driver's thread, and the action is handed over.
-        if (QThread::currentThread() == thread())
-            run();
-        else
-            qnd::queueCall(this, run);
-    });
-}
-
-void CustomWebPagesWorker::cancel(TimerSlot& slot) {
-    if (slot.timer) slot.timer->cancel();
-    slot.timer.reset();
-    ++slot.generation;
-}
-
 // ---- Thread start ----
 
 void CustomWebPagesWorker::customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
-    arm(RunTimer, collaborators_.firstCycle_s, 0.0, [this] { doProcessing(); });
-    arm(checkPrefsTestTimer, kFirstTestCheck_s, kFirstTestCheck_s, [this] { checkPrefsTest(); });
-    arm(display_update_timer, kGaugeTick_s, kGaugeTick_s, [this] {
+    RunTimer.start(collaborators_.firstCycle_s, 0.0, [this] { doProcessing(); });
+    checkPrefsTestTimer.start(kFirstTestCheck_s, kFirstTestCheck_s, [this] { checkPrefsTest(); });
+    display_update_timer.start(kGaugeTick_s, kGaugeTick_s, [this] {
         // The weather-sync wait ticks the panel itself, more often.
         if (!waitingForSync_) drawGauges();
     });
@@ -195,13 +169,13 @@ void CustomWebPagesWorker::doProcessing() {
     period_s_ = defaults_.get(qnd::setting::customWebUploadRateMenu);
     pagesEnabled_ = defaults_.getAs<int>(qnd::setting::CustomWebPagesEnabled) != 0;
     cycleStart_s_ = clock_.now();
-    cancel(RunTimer);
+    RunTimer.cancel();
     busy_ = true;
 
     if (!localTest_ && pagesEnabled_ && defaults_.get(qnd::setting::CustomWebPagesSync)) {
         log(lookUp("Primed; waiting for weather sync."));
         waitingForSync_ = true;
-        arm(stepTimer, kSyncPoll_s, kSyncPoll_s, [this] { syncPoll(); });
+        stepTimer.start(kSyncPoll_s, kSyncPoll_s, [this] { syncPoll(); });
         return;
     }
     afterSyncWait();
@@ -219,7 +193,7 @@ void CustomWebPagesWorker::syncPoll() {
 
 void CustomWebPagesWorker::endSyncWait() {
     waitingForSync_ = false;
-    arm(stepTimer, kAfterSync_s, 0.0, [this] { afterSyncWait(); });
+    stepTimer.start(kAfterSync_s, 0.0, [this] { afterSyncWait(); });
 }
 
 void CustomWebPagesWorker::afterSyncWait() {
@@ -227,7 +201,7 @@ void CustomWebPagesWorker::afterSyncWait() {
     const bool ready = host_.IsQNDReady();
     const double next_s =
         ready && run_.load() ? std::max(1.0, period_s_ - 10.0) : kNotReadyPeriod_s;
-    arm(RunTimer, next_s, 0.0, [this] { doProcessing(); });
+    RunTimer.start(next_s, 0.0, [this] { doProcessing(); });
     if ((pagesEnabled_ && ready) || localTest_) {
         processCustomWebPages();
     } else {
@@ -262,7 +236,7 @@ void CustomWebPagesWorker::genGraph(int index) {
     } else {
         static_cast<void>(output_.save(jpeg, file));  // logged by the output folder
     }
-    arm(stepTimer, kGraphPause_s, 0.0, [this, index] { genGraph(index + 1); });
+    stepTimer.start(kGraphPause_s, 0.0, [this, index] { genGraph(index + 1); });
 }
 
 void CustomWebPagesWorker::genGaugesAndPages() {
@@ -346,7 +320,7 @@ bool CustomWebPagesWorker::sendGenWebCamMessage() {
     wanted.msgid = kCustomWebVideoFrameWanted;
     wanted.replyPort = myPort_;
     awaitingWebCam_ = true;
-    arm(webCamAnswerTimer, kWebCamAnswerLimit_s, 0.0, [this] {
+    webCamAnswerTimer.start(kWebCamAnswerLimit_s, 0.0, [this] {
         awaitingWebCam_ = false;
         log(lookUp("No answer to the web cam request; finishing without its pictures."));
         finishRun(true);
@@ -369,11 +343,11 @@ void CustomWebPagesWorker::webcamComplete() {
     if (webCamCompleteFlag || !awaitingWebCam_) return;
     webCamCompleteFlag = true;
     awaitingWebCam_ = false;
-    cancel(webCamAnswerTimer);
+    webCamAnswerTimer.cancel();
     const QString picture = qnd::paths::expandTilde(defaults_.get(qnd::setting::webPath)) +
                             QStringLiteral("/QNDWeb/webcam.jpg");
     if (!QFileInfo::exists(picture)) {
-        arm(stepTimer, kWebCamMissing_s, 0.0, [this] { webcamCompleteDelayed(); });
+        stepTimer.start(kWebCamMissing_s, 0.0, [this] { webcamCompleteDelayed(); });
         return;
     }
     webcamPoll(modifiedMs(picture), 0);
@@ -384,15 +358,15 @@ void CustomWebPagesWorker::webcamPoll(qint64 firstModified_ms, int polls) {
                             QStringLiteral("/QNDWeb/webcam.jpg");
     if (modifiedMs(picture) > firstModified_ms) {
         // Rewritten: give the camera time to finish the other sizes.
-        arm(stepTimer, kWebCamSettle_s, 0.0, [this] { webcamCompleteDelayed(); });
+        stepTimer.start(kWebCamSettle_s, 0.0, [this] { webcamCompleteDelayed(); });
         return;
     }
     if (polls + 1 >= kWebCamPolls) {
-        arm(stepTimer, kWebCamPoll_s, 0.0, [this] { webcamCompleteDelayed(); });
+        stepTimer.start(kWebCamPoll_s, 0.0, [this] { webcamCompleteDelayed(); });
         return;
     }
-    arm(stepTimer, kWebCamPoll_s, 0.0,
-        [this, firstModified_ms, polls] { webcamPoll(firstModified_ms, polls + 1); });
+    stepTimer.start(kWebCamPoll_s, 0.0,
+                    [this, firstModified_ms, polls] { webcamPoll(firstModified_ms, polls + 1); });
 }
 
 void CustomWebPagesWorker::webcamCompleteDelayed() {
@@ -438,13 +412,13 @@ void CustomWebPagesWorker::checkPrefsTest() {
     // During a run the request waits for its end, as it would behind a busy thread.
     if (busy_ || !working_for_prefs.load()) return;
     host_.updatePrefsPaneWithCustomWebStatus(0);
-    arm(RunTimer, kTestStart_s, 0.0, [this] { doProcessing(); });
-    cancel(checkPrefsTestTimer);
+    RunTimer.start(kTestStart_s, 0.0, [this] { doProcessing(); });
+    checkPrefsTestTimer.cancel();
 }
 
 void CustomWebPagesWorker::clearWorkingForPrefs() {
     working_for_prefs.store(false);
-    arm(checkPrefsTestTimer, kTestCheck_s, kTestCheck_s, [this] { checkPrefsTest(); });
+    checkPrefsTestTimer.start(kTestCheck_s, kTestCheck_s, [this] { checkPrefsTest(); });
 }
 
 void CustomWebPagesWorker::drawGauges() {

@@ -38,6 +38,7 @@
 
 #include "publish/UploadWorkers.h"
 #include "publish/pages/PageOutput.h"
+#include "publish/worker/OwnerTimer.h"
 #include "store/DataTypeCode.h"
 
 class PagesHost;
@@ -115,15 +116,6 @@ public:
 
 private:
     class WebPanelDriver;
-    struct TimerSlot {
-        std::shared_ptr<qnd::Timer> timer;
-        std::uint64_t generation = 0;
-    };
-
-    // Timers: armed on the worker's thread; an action runs there, and only while
-    // its slot was not re-armed or cancelled since.
-    void arm(TimerSlot& slot, double delay_s, double interval_s, std::function<void()> action);
-    static void cancel(TimerSlot& slot);
 
     // The cycle, in its order.
     void doProcessing();
@@ -163,7 +155,8 @@ private:
     qnd::MessagePort* myPort_ = nullptr;
 
     // Worker thread only.
-    TimerSlot RunTimer, checkPrefsTestTimer, display_update_timer, stepTimer, webCamAnswerTimer;
+    qnd::publish::OwnerTimer RunTimer, checkPrefsTestTimer, display_update_timer, stepTimer,
+        webCamAnswerTimer;
     bool busy_ = false;          ///< a cycle's wait or run is under way
     bool cyclePending_ = false;  ///< a cycle came during the run: it runs after it
     bool localTest_ = false;     ///< the run under way is the preferences' test

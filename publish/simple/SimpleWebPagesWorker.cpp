@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QThread>
 #include <algorithm>
 
 #include "platform/Clock.h"
@@ -30,11 +29,12 @@ SimpleWebPagesWorker::SimpleWebPagesWorker(SimplePagesHost& host, qnd::Defaults&
       defaults_(defaults),
       clock_(clock),
       options_(std::move(options)),
-      pageSet_(host, defaults, options_.templateFolder) {}
+      pageSet_(host, defaults, options_.templateFolder),
+      RunTimer(*this, clock),
+      stepTimer(*this, clock),
+      pictureTimer(*this, clock) {}
 
-SimpleWebPagesWorker::~SimpleWebPagesWorker() {
-    for (TimerSlot* slot : {&RunTimer, &stepTimer, &pictureTimer}) cancel(*slot);
-}
+SimpleWebPagesWorker::~SimpleWebPagesWorker() = default;
 
 int SimpleWebPagesWorker::uploadInterval_min(int menuIndex) {
     // The menu offers entries 0 to 7 only; any other value read from a settings
@@ -43,35 +43,10 @@ int SimpleWebPagesWorker::uploadInterval_min(int menuIndex) {
     return kUploadIntervals_min[static_cast<size_t>(std::clamp(menuIndex, 0, last))];
 }
 
-// ---- Timers ----
-
-void SimpleWebPagesWorker::arm(TimerSlot& slot, double delay_s, std::function<void()> action) {
-    cancel(slot);
-    const std::uint64_t generation = slot.generation;
-    TimerSlot* const which = &slot;
-    auto run = [which, generation, action = std::move(action)] {
-        if (which->generation == generation) action();
-    };
-    slot.timer = clock_.startTimer(delay_s, 0.0, [this, run] {
-        // The system clock fires on this thread; a clock driven from elsewhere
-        // (tests) fires on its driver's thread, and the action is handed over.
-        if (QThread::currentThread() == thread())
-            run();
-        else
-            qnd::queueCall(this, run);
-    });
-}
-
-void SimpleWebPagesWorker::cancel(TimerSlot& slot) {
-    if (slot.timer) slot.timer->cancel();
-    slot.timer.reset();
-    ++slot.generation;
-}
-
 // ---- Thread start and the cycle ----
 
 void SimpleWebPagesWorker::SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
-    arm(RunTimer, options_.firstCycle_s, [this] { doProcessing(); });
+    RunTimer.start(options_.firstCycle_s, [this] { doProcessing(); });
     static_cast<void>(qnd::sayHello(this, mainThreadPort, kSimpleWebThreadHello,
                                     portMessageSendDeadline(kSimpleWebThreadHello),
                                     [this](const qnd::PortMessage& m) { handlePortMessage(m); }));
@@ -82,16 +57,16 @@ void SimpleWebPagesWorker::handlePortMessage(const qnd::PortMessage& message) {
 }
 
 void SimpleWebPagesWorker::doProcessing() {
-    cancel(RunTimer);
+    RunTimer.cancel();
     // Without a station there is nothing new to show: the cycle ends for good.
     if (!host_.get_have_hw_wx()) return;
-    arm(RunTimer, kCycle_s, [this] { doProcessing(); });
+    RunTimer.start(kCycle_s, [this] { doProcessing(); });
     if (host_.IsQNDReady() && run_.load()) checkForWebUpload();
 }
 
 void SimpleWebPagesWorker::checkForWebUpload() {
     if (!defaults_.get(qnd::setting::webPageMasterSwitch)) return;
-    arm(stepTimer, kStepDelay_s, [this] { doWebGenAndUpload(Request::Timed); });
+    stepTimer.start(kStepDelay_s, [this] { doWebGenAndUpload(Request::Timed); });
 }
 
 void SimpleWebPagesWorker::viewWebPages() {
@@ -134,7 +109,7 @@ void SimpleWebPagesWorker::nextPicture(int index) {
         return;
     }
     pageSet_.savePicture(pictures_[index]);
-    arm(pictureTimer, kPicturePause_s, [this, index] { nextPicture(index + 1); });
+    pictureTimer.start(kPicturePause_s, [this, index] { nextPicture(index + 1); });
 }
 
 void SimpleWebPagesWorker::finishRun() {

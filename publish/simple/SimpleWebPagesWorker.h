@@ -43,6 +43,7 @@
 
 #include "publish/UploadWorkers.h"
 #include "publish/simple/SimplePageSet.h"
+#include "publish/worker/OwnerTimer.h"
 
 class SimplePagesHost;
 
@@ -84,14 +85,6 @@ public:
 
 private:
     enum class Request { Timed, View, Upload };
-    struct TimerSlot {
-        std::shared_ptr<qnd::Timer> timer;
-        std::uint64_t generation = 0;
-    };
-
-    void arm(TimerSlot& slot, double delay_s, std::function<void()> action);
-    static void cancel(TimerSlot& slot);
-
     void doProcessing();
     void checkForWebUpload();
     void doWebGenAndUpload(Request request);
@@ -106,7 +99,7 @@ private:
     qnd::publish::SimplePageSet pageSet_;
 
     // Worker thread only.
-    TimerSlot RunTimer, stepTimer, pictureTimer;
+    qnd::publish::OwnerTimer RunTimer, stepTimer, pictureTimer;
     bool busy_ = false;             ///< a run is under way
     bool uploadAfterRun_ = false;   ///< the run under way queues the set when it ends
     QList<Request> pending_;        ///< buttons pressed during the run, in order

@@ -7,23 +7,16 @@
 
 #include "drivers/api/WeatherReading.h"
 #include "platform/CFormat.h"
+#include "publish/http/ImperialUnits.h"
 
 namespace qnd::publish::weatherservice {
 
 namespace {
 
-double fahrenheit(float celsius) {
-    return static_cast<double>(celsius) * 9.0 / 5.0 + 32.0;
-}
-double mph(float kmh) {
-    return static_cast<double>(kmh) * 0.6214;
-}
-double inches(float mm) {
-    return static_cast<double>(mm) / 25.4;
-}
-double inchesOfMercury(float mb) {
-    return static_cast<double>(mb) / 33.8639;
-}
+using imperial::fahrenheit;
+using imperial::inches;
+using imperial::inchesOfMercury;
+using imperial::mph;
 /// "%i" of a float: truncated toward zero, as a C cast does.
 int whole(float value) {
     return static_cast<int>(value);

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QPointer>
-#include <QThread>
 #include <QTimeZone>
 #include <atomic>
 #include <cmath>
@@ -55,12 +53,6 @@ HttpUploadRules uploadRules(const WeatherServiceUploadThread::Options& options) 
 
 constexpr double kMinimumPeriod_s = 1.0;
 
-/// One-shot timers whose actions run on the worker's thread; cancelling one on that
-/// thread also stops an action already handed over to it.
-struct OwnTimerToken {
-    std::atomic<bool> armed{true};
-};
-
 }  // namespace
 
 WeatherServiceUploadThread::WeatherServiceUploadThread(WeatherServiceHost& host, Defaults& settings,
@@ -83,53 +75,16 @@ WeatherServiceUploadThread::WeatherServiceUploadThread(WeatherServiceHost& host,
                 },
                 [this] { doProcessing(); }),
       http_(*this, clock, uploadRules(options_),
-            [this](const HttpOutcome& outcome) { uploadFinished(outcome); }) {}
+            [this](const HttpOutcome& outcome) { uploadFinished(outcome); }),
+      FTPTimer(*this, clock),
+      WebCamTimer(*this, clock) {}
 
-WeatherServiceUploadThread::~WeatherServiceUploadThread() {
-    for (auto* timer : {&FTPTimer, &WebCamTimer}) {
-        if (*timer) (*timer)->cancel();
-    }
-}
-
-std::shared_ptr<qnd::Timer> WeatherServiceUploadThread::startOwnTimer(
-    double delay_s, std::function<void()> action) {
-    QPointer<QObject> self = this;
-    auto token = std::make_shared<OwnTimerToken>();
-    // The handle cancels the clock's timer and disarms the token, so that an action
-    // already queued for the worker's thread runs nothing either.
-    class Handle final : public qnd::Timer {
-    public:
-        Handle(std::shared_ptr<qnd::Timer> timer, std::shared_ptr<OwnTimerToken> token)
-            : timer_(std::move(timer)), token_(std::move(token)) {}
-        ~Handle() override { cancel(); }
-        void cancel() override {
-            token_->armed.store(false);
-            timer_->cancel();
-        }
-        bool isValid() const override { return token_->armed.load(); }
-
-    private:
-        std::shared_ptr<qnd::Timer> timer_;
-        std::shared_ptr<OwnTimerToken> token_;
-    };
-    auto run = [token, action = std::move(action)] {
-        if (token->armed.exchange(false)) action();
-    };
-    auto timer = clock_.startTimer(delay_s, 0.0, [self, run] {
-        if (!self) return;
-        if (QThread::currentThread() == self->thread()) {
-            run();
-        } else {
-            qnd::queueCall(self.data(), run);
-        }
-    });
-    return std::make_shared<Handle>(std::move(timer), std::move(token));
-}
+WeatherServiceUploadThread::~WeatherServiceUploadThread() = default;
 
 void WeatherServiceUploadThread::WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) {
     skeleton_.start(mainThreadPort, settings_.get(setting::wundergroundEnabled),
                     [this](const qnd::PortMessage& message) { handlePortMessage(message); });
-    FTPTimer = startOwnTimer(kWebcamFirst_s, [this] { doWebcam(); });
+    FTPTimer.start(kWebcamFirst_s, [this] { doWebcam(); });
 }
 
 void WeatherServiceUploadThread::SetRunStateCommand(int command) {
@@ -361,10 +316,9 @@ void WeatherServiceUploadThread::doWebcam() {
             log(lookUp("Waiting for web cam picture to stabilise."));
         }
     }
-    if (FTPTimer) FTPTimer->cancel();
     const double period_s = std::max(
         settings_.getAs<double>(setting::wundergroundCameraUpdateRate) * 60.0, kMinimumPeriod_s);
-    FTPTimer = startOwnTimer(period_s, [this] { doWebcam(); });
+    FTPTimer.start(period_s, [this] { doWebcam(); });
 }
 
 bool WeatherServiceUploadThread::sendGenWebCamMessage() {
@@ -382,12 +336,10 @@ void WeatherServiceUploadThread::handlePortMessage(const qnd::PortMessage& messa
         return;
     }
     // The camera writes the picture after the answer: give it time to settle.
-    if (WebCamTimer) WebCamTimer->cancel();
-    WebCamTimer = startOwnTimer(kWebcamSettle_s, [this] { webcamCompleteDelayed(); });
+    WebCamTimer.start(kWebcamSettle_s, [this] { webcamCompleteDelayed(); });
 }
 
 void WeatherServiceUploadThread::webcamCompleteDelayed() {
-    WebCamTimer.reset();
     const bool webCamLog = settings_.get(setting::WebCamLog);
     if (webCamLog) log(lookUp("Getting web cam picture file."));
     const QString path =

@@ -34,6 +34,7 @@
 #include "publish/http/HttpUpload.h"
 #include "publish/weatherservice/UploadQuery.h"
 #include "publish/weatherservice/WeatherServiceHost.h"
+#include "publish/worker/OwnerTimer.h"
 #include "publish/worker/WorkerSkeleton.h"
 
 namespace qnd {
@@ -98,7 +99,7 @@ public:
     bool catchingUp() const { return doingHistorical; }
     /// True from the main thread's answer to a picture request until the picture is
     /// taken (for tests).
-    bool webcamPictureAwaited() const { return WebCamTimer && WebCamTimer->isValid(); }
+    bool webcamPictureAwaited() const { return WebCamTimer.isActive(); }
 
 private:
     void doProcessing();
@@ -117,8 +118,6 @@ private:
     bool sendGenWebCamMessage();
     void webcamCompleteDelayed();
     void handlePortMessage(const qnd::PortMessage& message);
-    /// A one-shot timer whose action runs on the worker's thread.
-    std::shared_ptr<qnd::Timer> startOwnTimer(double delay_s, std::function<void()> action);
 
     /// The counters and times every report carries; `time_sent` and `av` as given.
     void report(ReportMoment moment) const { skeleton_.report(http_.report(moment)); }
@@ -135,8 +134,8 @@ private:
 
     // The worker's thread only.
     HttpUpload http_;
-    std::shared_ptr<qnd::Timer> FTPTimer;
-    std::shared_ptr<qnd::Timer> WebCamTimer;
+    OwnerTimer FTPTimer;
+    OwnerTimer WebCamTimer;
     double thread_wait = 1.0;
     bool doingHistorical = false;
     bool uploadIsHistorical = false;

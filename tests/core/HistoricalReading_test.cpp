@@ -2,9 +2,9 @@
 // only minutes that hold a station sample count, the day's rain is never claimed,
 // and the optional sensors come only from channels and values the station has.
 
-#include <gtest/gtest.h>
-
 #include "core/controller/HistoricalReading.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,9 +35,9 @@ TEST(HistoricalReading, OnlyMinutesHoldingAStationSampleCount) {
         std::int32_t validation;
         bool counts;
     };
-    for (const Case c : {Case{kNoSample, false}, Case{kSynthesizedSample, false},
-                         Case{kGoodSample, true}, Case{kVoidSample, false},
-                         Case{kFillCopy, true}}) {
+    for (const Case c :
+         {Case{kNoSample, false}, Case{kSynthesizedSample, false}, Case{kGoodSample, true},
+          Case{kVoidSample, false}, Case{kFillCopy, true}}) {
         WeatherReading place{};
         place.ext_temperature_in_C = 99.0f;
         EXPECT_EQ(historicalReading(storedMinute(c.validation), {}, place), c.counts)
