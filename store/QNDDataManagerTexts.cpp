@@ -131,10 +131,15 @@ void QNDDataManager::generateWebKeyData() {
     texts[4] = textformat::tr(
         kContext, pressureMenu == 0 || pressureMenu == 2 ? "%.1f %@ %@" : "%.2f %@ %@",
         {getPressureAtIndexConverted(0), unit(DataType::Pressure), delta(DataType::Pressure)});
-    texts[5] =
-        textformat::tr(kContext, "%.2f %@/h %@",
-                       {getPrecipitationAtIndexConverted(0), unit(DataType::RainRate),
-                        textformat::tr(kContext, "(%.2f)", {getHourDelta(DataType::RainRate)})});
+    // The rain rate shows its change to two places, and like every key says it is
+    // still calibrating while there is no minute an hour back (the store's mark for
+    // that is no change of rain).
+    const float rainChange = getHourDelta(DataType::RainRate);
+    texts[5] = textformat::tr(
+        kContext, "%.2f %@/h %@",
+        {getPrecipitationAtIndexConverted(0), unit(DataType::RainRate),
+         rainChange > 1000000.0f ? word("(Cal)")
+                                 : textformat::tr(kContext, "(%.2f)", {rainChange})});
     const QString conditions = host_.currentConditionsText(location_);
     texts[6] = conditions.isEmpty() ? word("N/A") : conditions;
     texts[7] = qnd::formatDate(getTIofLastSample(), defaults_.get(qnd::setting::timeUnitsMenu) == 1

@@ -303,6 +303,19 @@ TEST_F(AccessorsTest, KeyTextsOfTheNewestMinute) {
     EXPECT_EQ(dm->getDataAsString(6), QStringLiteral("N/A"));
 }
 
+// Without a minute an hour back there is no change to show yet: every key says it is
+// still calibrating, the rain rate too (never the store's "no value" mark as a number).
+TEST_F(AccessorsTest, KeyTextsWithoutAnHourOfHistorySayCalibrating) {
+    writeMinutes(1, 2024, 5, {});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    storeAt(*dm, at(2024, 5, 3, 11, 0, 10), reading(14.0f));
+    host_.unitTexts = {{DataType::Temperature, QStringLiteral("°C")},
+                       {DataType::RainRate, QStringLiteral("mm")}};
+    dm->generateWebKeyData();
+    EXPECT_EQ(dm->getDataAsString(0), QStringLiteral("14.0°C (Cal)"));
+    EXPECT_EQ(dm->getDataAsString(5), QStringLiteral("0.00 mm/h (Cal)"));
+}
+
 TEST_F(AccessorsTest, CalendarArithmetic) {
     struct Case {
         int month, year, days;
