@@ -52,7 +52,7 @@ public:
     }
     QStringList lines() const {
         QMutexLocker lock(&mutex_);
-        return lines_;
+        return ownCopy(lines_);
     }
     /// The lines since the last call.
     QStringList takeLines() {
@@ -63,11 +63,11 @@ public:
     }
     QStringList traces() const {
         QMutexLocker lock(&mutex_);
-        return traces_;
+        return ownCopy(traces_);
     }
     QList<qnd::publish::WorkerStatusReport> reports() const {
         QMutexLocker lock(&mutex_);
-        return reports_;
+        return ownCopy(reports_);
     }
     QList<bool> failFlags() const {
         QMutexLocker lock(&mutex_);
@@ -79,6 +79,15 @@ public:
     }
 
 private:
+    /// A list of its own, made under the lock: a shared one would be copied out on
+    /// the test's thread while the worker appends to the original.
+    template <typename List>
+    static List ownCopy(const List& list) {
+        List copy = list;
+        copy.detach();
+        return copy;
+    }
+
     mutable QMutex mutex_;
     QStringList lines_;
     qsizetype seen_ = 0;

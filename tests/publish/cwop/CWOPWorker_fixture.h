@@ -151,6 +151,15 @@ public:
     bool waitForLine(const QString& text, int skip = 0) {
         return qnd::test::waitUntil([&] { return countLines(text) > skip; });
     }
+    /// Turns this thread's events until connection `n` of `server` has received
+    /// exactly `bytes`: what the worker wrote may not have been read in yet.
+    static ::testing::AssertionResult receives(const AprsListener& server, int n,
+                                               const QByteArray& bytes) {
+        if (qnd::test::waitUntil([&] { return server.received(n) == bytes; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "received \"" << server.received(n).toStdString() << "\"";
+    }
     int countLines(const QString& text) const {
         int n = 0;
         for (const QString& line : host.lines()) n += line.contains(text) ? 1 : 0;

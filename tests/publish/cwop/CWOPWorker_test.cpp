@@ -84,7 +84,7 @@ TEST_F(CWOPWorkerTest, AfterItsCountDownTheWorkerSendsTheLoginAndTheReport) {
     EXPECT_EQ(host.takeStates(), QList<int>{210});
     runExchange(server);
     ASSERT_TRUE(waitForLine(QStringLiteral("Finished.")));
-    EXPECT_EQ(server.received(0), kLogin + fullReport("281907z"));
+    EXPECT_TRUE(receives(server, 0, kLogin + fullReport("281907z")));
     EXPECT_TRUE(decodeAprs(fullReport("281907z")).contains(QStringLiteral("temperature 70")));
     EXPECT_EQ(host.takeStates(), (QList<int>{250, 250}));
     const auto last = host.reports().last();
@@ -101,7 +101,7 @@ TEST_F(CWOPWorkerTest, AfterItsCountDownTheWorkerSendsTheLoginAndTheReport) {
     clock.advance(615.0);
     runExchange(server, 1);
     ASSERT_TRUE(waitForLine(QStringLiteral("Finished."), 1));
-    EXPECT_EQ(server.received(1), kLogin + fullReport("281917z"));
+    EXPECT_TRUE(receives(server, 1, kLogin + fullReport("281917z")));
     EXPECT_EQ(host.reports().last().packets_sent, 2);
     EXPECT_EQ(host.reports().last().packets_not_acked, 2);
 }
@@ -241,7 +241,7 @@ TEST_F(CWOPWorkerTest, AReportMissingASensorIsSavedButWithheld) {
     runExchange(server);
     ASSERT_TRUE(waitForLine(QStringLiteral("Finished.")));
     EXPECT_EQ(qnd::test::readFile(wxnow), fullReport("281915z"));
-    EXPECT_EQ(server.received(0), kLogin + fullReport("281915z"));
+    EXPECT_TRUE(receives(server, 0, kLogin + fullReport("281915z")));
 }
 
 TEST_F(CWOPWorkerTest, ACycleWithoutWhatAReportNeedsSendsNothing) {
@@ -372,8 +372,10 @@ TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
     EXPECT_NE(messages[0].replyPort.data(), nullptr);
 
     clock.advance(120.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() == 2; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 2; }))
+        << messages.size() << " messages";
     EXPECT_EQ(messages[1].msgid, kCWOPAlive);
+    EXPECT_EQ(messages.size(), 2) << "one alive message in 120 s";
 
     worker->SetRunState(true);
     clock.advance(0.2);
@@ -385,13 +387,14 @@ TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
     ASSERT_TRUE(waitForLine(QStringLiteral("Success.")));
     clock.advance(3.0);
     ASSERT_TRUE(waitForLine(QStringLiteral("Finished.")));
-    EXPECT_EQ(server.received(0), kLogin + fullReport("281907z"));
+    // Written is not yet read: the listener takes the bytes in on this thread.
+    EXPECT_TRUE(receives(server, 0, kLogin + fullReport("281907z")));
     ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->currentState() == 250; }));
 
     // The alive messages go on, paused or not.
     worker->emergencyStop();
     clock.advance(120.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() == 3; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 3; }));
     EXPECT_EQ(messages[2].msgid, kCWOPAlive);
 }
 
