@@ -5,12 +5,12 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/Paths.h"
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/cwop/AprsReport.h"
 #include "publish/cwop/CWOPHost.h"
 #include "publish/cwop/WxNowFile.h"
+#include "publish/worker/WebFolder.h"
 
 namespace qnd::publish {
 
@@ -129,8 +129,7 @@ bool CWOPWorker::doUpload(const WeatherReading& reading) {
     report();
 
     if (settings_.get(setting::CWOPSaveWXNOW)) {
-        const QString web =
-            qnd::paths::expandTilde(settings_.get(setting::webPath)) + QStringLiteral("/QNDWeb");
+        const QString web = webFolder(settings_);
         if (const qnd::Status saved = cwop::saveWxNow(web, built.text); !saved.ok()) {
             skeleton_.log(saved.message());
         }

@@ -1,8 +1,8 @@
 #include "publish/ftp/FTPAccounts.h"
 
 #include "platform/Defaults.h"
-#include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
+#include "publish/worker/WebFolder.h"
 
 namespace qnd::publish {
 
@@ -53,9 +53,6 @@ SettingsFTPAccounts::SettingsFTPAccounts(Defaults& settings, FTPPasswordSource& 
 
 FTPAccount SettingsFTPAccounts::account(int kind) {
     FTPAccount account;
-    const auto webFolder = [this] {
-        return paths::expandTilde(settings_.get(setting::webPath)) + QStringLiteral("/QNDWeb");
-    };
     switch (kind) {
         case kCustomPagesKind:
             account.folder = settings_.get(setting::CustomWebPageSavePath1);
@@ -63,12 +60,12 @@ FTPAccount SettingsFTPAccounts::account(int kind) {
             account.url = text(settings_, setting::CustomWebFTPURL);
             break;
         case kSimplePagesKind:
-            account.folder = webFolder();
+            account.folder = webFolder(settings_);
             account.user = text(settings_, setting::FTPUser);
             account.url = text(settings_, setting::FTPURL);
             break;
         case kWebCamKind:
-            account.folder = webFolder();
+            account.folder = webFolder(settings_);
             account.user = text(settings_, setting::wundergroundCameraID);
             // The weather service names its web cam server; until the user has set
             // it, the picture is not uploaded (the queue says the URL is blank).

@@ -11,7 +11,6 @@
 #include "gauges/panel/GaugeDriver.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/Paths.h"
 #include "platform/PortMessageIds.h"
 #include "platform/QueuedCall.h"
 #include "platform/SafeFile.h"
@@ -19,6 +18,7 @@
 #include "platform/WorkerHello.h"
 #include "publish/pages/PageMacros.h"
 #include "publish/pages/PagesHost.h"
+#include "publish/worker/WebFolder.h"
 
 Q_LOGGING_CATEGORY(lcPages, "qnd.pages")
 
@@ -344,8 +344,7 @@ void CustomWebPagesWorker::webcamComplete() {
     webCamCompleteFlag = true;
     awaitingWebCam_ = false;
     webCamAnswerTimer.cancel();
-    const QString picture = qnd::paths::expandTilde(defaults_.get(qnd::setting::webPath)) +
-                            QStringLiteral("/QNDWeb/webcam.jpg");
+    const QString picture = qnd::publish::webFolder(defaults_) + QStringLiteral("/webcam.jpg");
     if (!QFileInfo::exists(picture)) {
         stepTimer.start(kWebCamMissing_s, 0.0, [this] { webcamCompleteDelayed(); });
         return;
@@ -354,8 +353,7 @@ void CustomWebPagesWorker::webcamComplete() {
 }
 
 void CustomWebPagesWorker::webcamPoll(qint64 firstModified_ms, int polls) {
-    const QString picture = qnd::paths::expandTilde(defaults_.get(qnd::setting::webPath)) +
-                            QStringLiteral("/QNDWeb/webcam.jpg");
+    const QString picture = qnd::publish::webFolder(defaults_) + QStringLiteral("/webcam.jpg");
     if (modifiedMs(picture) > firstModified_ms) {
         // Rewritten: give the camera time to finish the other sizes.
         stepTimer.start(kWebCamSettle_s, 0.0, [this] { webcamCompleteDelayed(); });
@@ -371,8 +369,7 @@ void CustomWebPagesWorker::webcamPoll(qint64 firstModified_ms, int polls) {
 
 void CustomWebPagesWorker::webcamCompleteDelayed() {
     log(lookUp("Getting web cam image files."));
-    const QString webFolder =
-        qnd::paths::expandTilde(defaults_.get(qnd::setting::webPath)) + QStringLiteral("/QNDWeb/");
+    const QString webFolder = qnd::publish::webFolder(defaults_) + QLatin1Char('/');
     const struct {
         const char* file;
         bool wanted;

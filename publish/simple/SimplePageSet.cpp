@@ -10,6 +10,7 @@
 #include "publish/pages/PageOutput.h"
 #include "publish/simple/SimplePageMacros.h"
 #include "publish/simple/SimplePagesHost.h"
+#include "publish/worker/WebFolder.h"
 
 namespace qnd::publish {
 
@@ -37,10 +38,6 @@ bool inUse(const qnd::Defaults& defaults, int location) {
 }
 
 }  // namespace
-
-QString simpleWebFolder(const qnd::Defaults& defaults) {
-    return qnd::paths::expandTilde(defaults.get(qnd::setting::webPath)) + QStringLiteral("/QNDWeb");
-}
 
 SimplePageSet::SimplePageSet(SimplePagesHost& host, const qnd::Defaults& defaults,
                              QString templateFolder)
@@ -148,7 +145,7 @@ void SimplePageSet::copyBinary(const QString& sourcePath, const QString& destNam
 }
 
 Status SimplePageSet::saveFile(const QByteArray& data, const QString& name) {
-    const QString folder = simpleWebFolder(defaults_) + QLatin1Char('/');
+    const QString folder = webFolder(defaults_) + QLatin1Char('/');
     if (!QFileInfo::exists(folder) && !qnd::paths::makeFolder(folder)) {
         const QString text =
             lookUp("***Error*** Couldn't make directory for temporary web files. Path was: %@")
@@ -164,7 +161,7 @@ Status SimplePageSet::saveFile(const QByteArray& data, const QString& name) {
 void SimplePageSet::logWriteError(const QString& name) {
     host_.do_log_entry(
         lookUp("***Error*** Couldn't write temporary web file. File was: %@")
-            .replace(QLatin1String("%@"), simpleWebFolder(defaults_) + QLatin1Char('/') + name));
+            .replace(QLatin1String("%@"), webFolder(defaults_) + QLatin1Char('/') + name));
 }
 
 }  // namespace qnd::publish

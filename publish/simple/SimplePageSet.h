@@ -21,7 +21,7 @@
 // goes on with the next one; the old file stays.
 //
 // Thread-safety: an object is used by one thread at a time (the simple pages'
-// worker); simpleWebFolder() may be called from any thread.
+// worker).
 
 #include <QByteArray>
 #include <QList>
@@ -38,10 +38,6 @@ class Defaults;
 }
 
 namespace qnd::publish {
-
-/// The web folder: the setting webPath with "~" expanded, then "/QNDWeb". The
-/// simple pages, the web cam's pictures and the weather reports' files live there.
-QString simpleWebFolder(const qnd::Defaults& defaults);
 
 class SimplePageSet {
 public:

@@ -9,6 +9,7 @@
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/simple/SimplePageSet.h"
 #include "publish/simple/SimplePagesHost.h"
+#include "publish/worker/WebFolder.h"
 
 namespace qnd::publish {
 
@@ -51,7 +52,7 @@ QStringList simpleUploadNames(const SimpleUploadSettings& s) {
 }
 
 void addToUploadList(SimplePagesHost& host, const qnd::Defaults& defaults, const QString& name) {
-    const QString folder = simpleWebFolder(defaults) + QLatin1Char('/');
+    const QString folder = webFolder(defaults) + QLatin1Char('/');
     if (!QFileInfo::exists(folder) && !qnd::paths::makeFolder(folder)) {
         if (defaults.get(qnd::setting::FTPLog)) {
             host.do_log_entry_web(

@@ -18,6 +18,7 @@
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/weatherservice/LastUpload.h"
 #include "publish/weatherservice/UploadQuery.h"
+#include "publish/worker/WebFolder.h"
 #include "publish/worker/WorkerStatus.h"
 
 namespace qnd::publish::weatherservice {
@@ -342,8 +343,7 @@ void WeatherServiceUploadThread::handlePortMessage(const qnd::PortMessage& messa
 void WeatherServiceUploadThread::webcamCompleteDelayed() {
     const bool webCamLog = settings_.get(setting::WebCamLog);
     if (webCamLog) log(lookUp("Getting web cam picture file."));
-    const QString path =
-        paths::expandTilde(settings_.get(setting::webPath)) + QStringLiteral("/QNDWeb/image.jpg");
+    const QString path = webFolder(settings_) + QStringLiteral("/image.jpg");
     QFile picture(path);
     if (!picture.open(QIODevice::ReadOnly)) {
         log(lookUp("Web cam image wasn't ready.."));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "publish/worker/WebFolder.h"
 #include "simple_fixture.h"
 #include "support/CaseNames.h"
 
@@ -237,7 +238,7 @@ TEST_F(PageSet, AFileThatCannotBeWrittenIsLoggedAndTheRunGoesOn) {
 
 TEST_F(PageSet, TheWebFolderIsBelowTheHomeWhenTheSettingStartsWithATilde) {
     defaults_.set(qnd::setting::webPath, QStringLiteral("~/Sites"));
-    EXPECT_EQ(qnd::publish::simpleWebFolder(defaults_), qnd::paths::home() + "/Sites/QNDWeb");
+    EXPECT_EQ(qnd::publish::webFolder(defaults_), qnd::paths::home() + "/Sites/QNDWeb");
 }
 
 }  // namespace
