@@ -24,29 +24,39 @@ struct UploadReporting {
     std::function<void(const qnd::publish::WorkerStatusReport&)> report;
 };
 
-/// The custom CGI upload's log, status reports and station reading.
-class ControllerCGIHost final : public qnd::publish::CustomCGIHost {
+/// An upload's host: its log lines and status reports go where `reporting` says.
+template <class Host>
+class ReportingHost : public Host {
 public:
-    ControllerCGIHost(UploadReporting reporting, std::function<WeatherReading()> reading)
-        : reporting_(std::move(reporting)), reading_(std::move(reading)) {}
+    explicit ReportingHost(UploadReporting reporting) : reporting_(std::move(reporting)) {}
 
     void do_log_entry(const QString& line) override { reporting_.log.log(line); }
     void consoleTrace(const QString& line) override { reporting_.log.trace(line); }
     void reportStatus(const qnd::publish::WorkerStatusReport& report) override {
         reporting_.report(report);
     }
-    void getImmediateHWWeather(WeatherReading& place) override { place = reading_(); }
 
 private:
     UploadReporting reporting_;
+};
+
+/// The custom CGI upload's log, status reports and station reading.
+class ControllerCGIHost final : public ReportingHost<qnd::publish::CustomCGIHost> {
+public:
+    ControllerCGIHost(UploadReporting reporting, std::function<WeatherReading()> reading)
+        : ReportingHost(std::move(reporting)), reading_(std::move(reading)) {}
+
+    void getImmediateHWWeather(WeatherReading& place) override { place = reading_(); }
+
+private:
     std::function<WeatherReading()> reading_;
 };
 
 /// The weather-service upload's reading, history, sampling state, web cam and FTP queue.
-class ControllerWeatherServiceHost final : public qnd::publish::weatherservice::WeatherServiceHost {
+class ControllerWeatherServiceHost final
+    : public ReportingHost<qnd::publish::weatherservice::WeatherServiceHost> {
 public:
     struct Collaborators {
-        UploadReporting reporting;
         std::function<WeatherReading()> reading;
         std::function<bool()> firstSampleTaken;
         std::function<bool()> sampling;
@@ -56,13 +66,9 @@ public:
         std::function<int()> webCamStatus;
         std::function<void(const QString& path, int kind)> ftpThis;
     };
-    explicit ControllerWeatherServiceHost(Collaborators with) : with_(std::move(with)) {}
+    ControllerWeatherServiceHost(UploadReporting reporting, Collaborators with)
+        : ReportingHost(std::move(reporting)), with_(std::move(with)) {}
 
-    void do_log_entry(const QString& line) override { with_.reporting.log.log(line); }
-    void consoleTrace(const QString& line) override { with_.reporting.log.trace(line); }
-    void reportStatus(const qnd::publish::WorkerStatusReport& report) override {
-        with_.reporting.report(report);
-    }
     WeatherReading getImmediateHWWeather() override { return with_.reading(); }
     bool hasFirstSampleBeenTaken() override { return with_.firstSampleTaken(); }
     bool isSamplingInProgress() override { return with_.sampling(); }
@@ -81,23 +87,18 @@ private:
 };
 
 /// CWOP's reading, readiness, stored rain and the station's gust.
-class ControllerCWOPHost final : public qnd::publish::CWOPHost {
+class ControllerCWOPHost final : public ReportingHost<qnd::publish::CWOPHost> {
 public:
     struct Collaborators {
-        UploadReporting reporting;
         std::function<WeatherReading()> reading;
         std::function<bool()> firstSampleTaken;
         std::function<bool()> historyDownload;
         std::function<std::optional<qnd::publish::cwop::StoredRain>()> storedRain;
         std::function<bool()> hasGust;
     };
-    explicit ControllerCWOPHost(Collaborators with) : with_(std::move(with)) {}
+    ControllerCWOPHost(UploadReporting reporting, Collaborators with)
+        : ReportingHost(std::move(reporting)), with_(std::move(with)) {}
 
-    void do_log_entry(const QString& line) override { with_.reporting.log.log(line); }
-    void consoleTrace(const QString& line) override { with_.reporting.log.trace(line); }
-    void reportStatus(const qnd::publish::WorkerStatusReport& report) override {
-        with_.reporting.report(report);
-    }
     WeatherReading getImmediateHWWeather() override { return with_.reading(); }
     bool hasFirstSampleBeenTaken() override { return with_.firstSampleTaken(); }
     bool isHistoricalDLInProgress() override { return with_.historyDownload(); }

@@ -210,11 +210,6 @@ std::unique_ptr<CustomCGIThread> QNDController::makeCustomCGI() {
 std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUpload() {
     if (!weatherServiceHost_) {
         ControllerWeatherServiceHost::Collaborators host;
-        host.reporting = uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
-            chain_->updatePrefsWithWundergroundState(report.state, report.packets_sent,
-                                                     report.packets_not_acked, report.sent,
-                                                     report.time_sent, report.av);
-        });
         host.reading = [this] {
             WeatherReading reading{};
             realTime_.getImmediateHWWeather(reading);
@@ -242,7 +237,13 @@ std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUploa
         host.haveStation = [this] { return get_have_hw_wx(); };
         host.webCamStatus = [this] { return getWebCamStatus(); };
         host.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
-        weatherServiceHost_ = std::make_unique<ControllerWeatherServiceHost>(std::move(host));
+        weatherServiceHost_ = std::make_unique<ControllerWeatherServiceHost>(
+            uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
+                chain_->updatePrefsWithWundergroundState(report.state, report.packets_sent,
+                                                         report.packets_not_acked, report.sent,
+                                                         report.time_sent, report.av);
+            }),
+            std::move(host));
     }
     return std::make_unique<qnd::publish::weatherservice::WeatherServiceUploadThread>(
         *weatherServiceHost_, qnd::Defaults::standard(), ftpPasswords(), clock());
@@ -251,10 +252,6 @@ std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUploa
 std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
     if (!cwopHost_) {
         ControllerCWOPHost::Collaborators host;
-        host.reporting = uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
-            chain_->updatePrefsWithCWOPState(report.state, report.packets_sent,
-                                             report.packets_not_acked);
-        });
         host.reading = [this] {
             WeatherReading reading{};
             realTime_.getImmediateHWWeather(reading);
@@ -274,7 +271,12 @@ std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
         host.hasGust = [this] {
             return storeHost_->channelExists(static_cast<int>(ChannelType::Gust10Minutes));
         };
-        cwopHost_ = std::make_unique<ControllerCWOPHost>(std::move(host));
+        cwopHost_ = std::make_unique<ControllerCWOPHost>(
+            uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
+                chain_->updatePrefsWithCWOPState(report.state, report.packets_sent,
+                                                 report.packets_not_acked);
+            }),
+            std::move(host));
     }
     return std::make_unique<qnd::publish::CWOPWorker>(*cwopHost_, qnd::Defaults::standard(),
                                                       clock());
