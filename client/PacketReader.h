@@ -74,7 +74,8 @@ struct ClientWeather {
 };
 
 /// Today's minimum and maximum of 13 quantities, in the order the reply carries
-/// them; after a reply they are in the user's units (cloud base in feet or metres).
+/// them; after a reply that carried all of them they are in the user's units (cloud
+/// base in feet or metres). A reply cut among them leaves those it carried as sent.
 struct ClientMinMax {
     float min_temp = 0, max_temp = 0;
     float min_dew = 0, max_dew = 0;
