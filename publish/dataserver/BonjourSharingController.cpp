@@ -1,0 +1,130 @@
+#include "publish/dataserver/BonjourSharingController.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <cerrno>
+
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "publish/dataserver/DataPacket.h"
+#include "publish/dataserver/DataServerHost.h"
+
+namespace qnd::publish::dataserver {
+
+namespace {
+
+// The wind run each client is sent: the last 24 hours of minute samples.
+constexpr int kWindRunOldest = 1440;
+constexpr int kWindRunNewest = 0;
+
+// The system error number behind a refused listen, for the console line.
+int systemErrorOf(QAbstractSocket::SocketError error) {
+    switch (error) {
+        case QAbstractSocket::AddressInUseError:
+            return EADDRINUSE;
+        case QAbstractSocket::SocketAccessError:
+            return EACCES;
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return EADDRNOTAVAIL;
+        case QAbstractSocket::SocketResourceError:
+            return EMFILE;
+        default:
+            return static_cast<int>(error);
+    }
+}
+
+}  // namespace
+
+BonjourSharingController::BonjourSharingController(DataServerHost& host, const Defaults& settings,
+                                                   quint16 firstPort)
+    : host_(host), settings_(settings), firstPort_(firstPort) {}
+
+BonjourSharingController::~BonjourSharingController() = default;
+
+Status BonjourSharingController::Init() {
+    if (!settings_.get(setting::QNDServer)) {
+        host_.do_log_entry(QStringLiteral(
+            "***QND SERVER DISABLED IN PREFERENCES - QND CLIENTS WILL NOT BE ABLE TO "
+            "CONNECT***"));
+        return Status::success();
+    }
+    if (listener_) return Status::success();
+
+    auto listener = std::make_unique<QTcpServer>();
+    // One waiting connection at most: a client polls again soon, so a crowd of
+    // waiting ones is only served stale.
+    listener->setListenBacklogSize(1);
+    host_.consoleTrace(QStringLiteral("Trying to bind to network port"));
+    const int lastPort = firstPort_ + kServerPortCount - 1;
+    bool bound = false;
+    for (int port = firstPort_; port <= lastPort && !bound; ++port) {
+        bound = listener->listen(QHostAddress::AnyIPv4, static_cast<quint16>(port));
+    }
+    if (!bound) {
+        host_.consoleTrace(QStringLiteral("Failed to bind to network port error %1")
+                               .arg(systemErrorOf(listener->serverError())));
+        const QString line = QStringLiteral(
+                                 "***COULD NOT BIND TO ANY PORT IN THE RANGE %1 to %2 - QND "
+                                 "CLIENTS WILL NOT WORK***")
+                                 .arg(firstPort_)
+                                 .arg(lastPort);
+        host_.do_log_entry(line);
+        return Status::ioError(line);
+    }
+    host_.consoleTrace(QStringLiteral("Got network port"));
+
+    connect(listener.get(), &QTcpServer::newConnection, this,
+            &BonjourSharingController::connectionReceived);
+    listener_ = std::move(listener);
+    host_.do_log_entry(
+        QStringLiteral("QND server is starting - running on port %1").arg(listener_->serverPort()));
+    return Status::success();
+}
+
+void BonjourSharingController::weAreQuitting() {
+    // Nothing is advertised yet; the listener stays open until the process ends.
+}
+
+void BonjourSharingController::updateCurrentWeather(WeatherReading reading) {
+    QMutexLocker lock(&mutex_);
+    currentData_ = reading;
+}
+
+void BonjourSharingController::updateCurrentMinMax(const MinMaxStruct& minMax) {
+    QMutexLocker lock(&mutex_);
+    clientMinMax_ = minMax;
+}
+
+quint16 BonjourSharingController::port() const {
+    return listener_ && listener_->isListening() ? listener_->serverPort() : 0;
+}
+
+void BonjourSharingController::connectionReceived() {
+    while (QTcpSocket* client = listener_->nextPendingConnection()) {
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+
+        WindRunData windRun{};
+        host_.getWindRunData(windRun, kWindRunOldest, kWindRunNewest);
+        WeatherReading reading;
+        MinMaxStruct today;
+        {
+            QMutexLocker lock(&mutex_);
+            reading = currentData_;
+            today = clientMinMax_;
+        }
+        const Result<QByteArray> packet = buildDataPacket(reading, windRun, today);
+        if (packet.ok()) {
+            client->write(packet.value);
+        } else {
+            host_.do_log_entry(packet.status.message());
+        }
+        // Sends what was written first, then closes; the socket deletes itself once closed.
+        client->disconnectFromHost();
+        // A client that left first is closed already and never says so again.
+        if (client->state() == QAbstractSocket::UnconnectedState) client->deleteLater();
+    }
+}
+
+}  // namespace qnd::publish::dataserver
