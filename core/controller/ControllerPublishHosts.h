@@ -1,7 +1,8 @@
 #pragma once
 // What the publishing workers ask of the program: the FTP queues' log, failure flag
 // and overflow mail; the custom web pages' log, pictures and state; the values of
-// the template macros; and the simple web pages' pictures, texts and uploads. Each is built over
+// the template macros; the simple web pages' pictures, texts and uploads; and the
+// data server's log and wind run. Each is built over
 // functions the controller hands in, so that a worker reaches only what it uses.
 //
 // Thread-safety: called on the workers' own threads. Every function handed in must
@@ -10,6 +11,7 @@
 
 #include <functional>
 
+#include "publish/dataserver/DataServerHost.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/PagesHost.h"
 #include "publish/simple/SimplePagesHost.h"
@@ -159,4 +161,22 @@ public:
 
 private:
     Collaborators with_;
+};
+
+/// The data server's log and the station location's wind run.
+class ControllerDataServerHost final : public qnd::publish::dataserver::DataServerHost {
+public:
+    ControllerDataServerHost(WorkerLog log,
+                             std::function<void(WindRunData&, int oldest, int newest)> windRun)
+        : log_(std::move(log)), windRun_(std::move(windRun)) {}
+
+    void do_log_entry(const QString& line) override { log_.log(line); }
+    void consoleTrace(const QString& line) override { log_.trace(line); }
+    void getWindRunData(WindRunData& data, int oldest, int newest) override {
+        windRun_(data, oldest, newest);
+    }
+
+private:
+    WorkerLog log_;
+    std::function<void(WindRunData&, int, int)> windRun_;
 };

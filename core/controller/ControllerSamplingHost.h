@@ -43,6 +43,8 @@ public:
         std::function<void(bool all)> forceRedraw;
         /// The mail service's daily check; empty: no daily mails.
         std::function<void()> checkDailyMails;
+        /// Gives the data server today's extremes; empty: there is no server.
+        std::function<void()> updateDataServerMinMax;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -72,7 +74,9 @@ public:
                            float windspeed, float precipitation, int location) override;
     void updateStatistics(int location) override;
     void speak_weather(int) override {}
-    void updateDataServerMinMax() override {}
+    void updateDataServerMinMax() override {
+        if (with_.updateDataServerMinMax) with_.updateDataServerMinMax();
+    }
     void enableDataViewer() override {}
     void weatherSync() override;
     void check_email_test() override;

@@ -46,6 +46,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "publish/dataserver/BonjourSharingController.h"
 #include "publish/ftp/FTPAccounts.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
@@ -143,6 +144,9 @@ QNDController::QNDController(Setup setup)
         [this] {
             if (ownMail_) ownMail_->check_email_test();
         },
+        [this] {
+            if (dataServer_) dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
+        },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();
@@ -161,6 +165,7 @@ QNDController::~QNDController() {
     // Whatever calls into the controller from another thread stops first: the
     // station driver thread, the workers, the watchdog.
     stationHost_.reset();
+    realTime_.setDataServer(nullptr);
     chain_->stopThreads();
     if (ownMail_) {
         ownMail_->shutdown(kMailStopWait);

@@ -115,10 +115,15 @@ class ControllerSimplePagesHost;
 class ControllerCGIHost;
 class ControllerWeatherServiceHost;
 class ControllerCWOPHost;
+class ControllerDataServerHost;
 struct UploadReporting;
 class CustomWebPagesThread;
 class FTPThread;
 struct WorkerLog;
+
+namespace qnd::publish::dataserver {
+class BonjourSharingController;
+}
 
 namespace qnd::publish {
 class SecretStoreFTPPasswords;
@@ -476,6 +481,9 @@ private:
     std::unique_ptr<CustomCGIThread> makeCustomCGI();
     std::unique_ptr<WundergroundUpdateThread> makeWeatherServiceUpload();
     std::unique_ptr<CWOPUpdateThread> makeCWOP();
+    /// Start-up: the data server gets today's extremes and listens (unless the user
+    /// turned it off); from then on it is given every reading.
+    void startDataServer();
     /// The FTP accounts' passwords, made on first use.
     qnd::publish::FTPPasswordSource& ftpPasswords();
     /// A worker's log lines and its status reports for the preferences.
@@ -569,6 +577,8 @@ private:
     std::unique_ptr<ControllerCGIHost> cgiHost_;
     std::unique_ptr<ControllerWeatherServiceHost> weatherServiceHost_;
     std::unique_ptr<ControllerCWOPHost> cwopHost_;
+    std::unique_ptr<ControllerDataServerHost> dataServerHost_;
+    std::unique_ptr<qnd::publish::dataserver::BonjourSharingController> dataServer_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

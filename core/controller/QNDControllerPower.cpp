@@ -19,6 +19,7 @@
 #include "gauges/extras/Aux_UI.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "publish/dataserver/BonjourSharingController.h"
 #include "store/QNDDataManager.h"
 
 namespace {
@@ -67,6 +68,7 @@ void QNDController::applicationShouldTerminate() {
     // The program's own icon comes back, and the panels' frames are kept.
     Aux_UI::sharedInstance().reset_dock_icon();
     if (graphPanels_) graphPanels_->saveFrames();
+    if (dataServer_) dataServer_->weAreQuitting();
     // A daily or test mail in transit gets a moment to finish; none starts after.
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // So that the relauncher does not start the program again.

@@ -21,6 +21,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "publish/cgi/CustomCGIUploader.h"
 #include "publish/cwop/CWOPWorker.h"
+#include "publish/dataserver/BonjourSharingController.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/CustomWebPagesWorker.h"
@@ -280,4 +281,19 @@ std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
     }
     return std::make_unique<qnd::publish::CWOPWorker>(*cwopHost_, qnd::Defaults::standard(),
                                                       clock());
+}
+
+void QNDController::startDataServer() {
+    if (!dataServer_) {
+        dataServerHost_ = std::make_unique<ControllerDataServerHost>(
+            workerLog(), [this](WindRunData& data, int oldest, int newest) {
+                getWindRunData(data, oldest, newest);
+            });
+        dataServer_ = std::make_unique<qnd::publish::dataserver::BonjourSharingController>(
+            *dataServerHost_, qnd::Defaults::standard());
+    }
+    dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
+    // A server that cannot listen has logged why; the program runs on without it.
+    static_cast<void>(dataServer_->Init());
+    realTime_.setDataServer(dataServer_.get());
 }

@@ -290,6 +290,7 @@ void QNDController::continueBoot() {
     // Its text is asked for once the statistics thread reports in.
     if (statsWindow_ && settings().get(qnd::setting::StatsWinOpen)) statsWindow_->show();
     reopenGraphControls();
+    startDataServer();
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {

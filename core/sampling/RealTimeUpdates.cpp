@@ -32,7 +32,7 @@ void RealTimeUpdates::updateImmediateWeather() {
         QMutexLocker lock(&mutex_);
         controller_hw_weather = reading;
     }
-    if (server_) server_->updateCurrentWeather(reading);
+    if (LiveDataServer* server = server_.load()) server->updateCurrentWeather(reading);
     if (screen_) screen_->updateData(reading);
     if (web_) web_->updateData(reading);
     if (sampling_) sampling_->handleAdaptiveSampling(reading);

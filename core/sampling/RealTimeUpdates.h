@@ -14,6 +14,7 @@
 // wiring setters are for start-up, before the driver thread runs.
 
 #include <QMutex>
+#include <atomic>
 
 #include "drivers/api/WeatherReading.h"
 #include "store/DataTypeCode.h"
@@ -31,7 +32,8 @@ public:
     void setStationHost(StationPlugInManager* host) { host_ = host; }
     /// The on-screen panel and the web panel (either may be null).
     void setPanels(CurrentConditionsPanel* screen, CurrentConditionsPanel* web);
-    void setDataServer(LiveDataServer* server) { server_ = server; }
+    /// May be called while the station driver thread pushes readings.
+    void setDataServer(LiveDataServer* server) { server_.store(server); }
     void setAdaptiveSampling(AdaptiveSampling* sampling) { sampling_ = sampling; }
 
     /// After each driver update: refresh the copy from the host, then the data
@@ -52,7 +54,7 @@ private:
     StationPlugInManager* host_ = nullptr;
     CurrentConditionsPanel* screen_ = nullptr;
     CurrentConditionsPanel* web_ = nullptr;
-    LiveDataServer* server_ = nullptr;
+    std::atomic<LiveDataServer*> server_{nullptr};
     AdaptiveSampling* sampling_ = nullptr;
 
     mutable QMutex mutex_;

@@ -226,6 +226,8 @@ ControllerTest::ControllerTest() {
     setting("stationCommsPort1", "");
     setting("stationIPAddress1", "");
     setting("stationDriverName1", "");
+    // The data server's ports belong to a program that may run beside the tests.
+    setting("QNDServer", "NO");
 }
 
 ControllerTest::~ControllerTest() {
