@@ -486,6 +486,8 @@ private:
     void startDataServer();
     /// The FTP accounts' passwords, made on first use.
     qnd::publish::FTPPasswordSource& ftpPasswords();
+    /// A whole copy of the station's latest reading, for the uploads (any thread).
+    std::function<WeatherReading()> readingCopy();
     /// A worker's log lines and its status reports for the preferences.
     UploadReporting uploadReporting(
         std::function<void(const qnd::publish::WorkerStatusReport&)> report);

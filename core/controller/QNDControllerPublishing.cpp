@@ -185,6 +185,14 @@ qnd::publish::FTPPasswordSource& QNDController::ftpPasswords() {
     return *ftpPasswords_;
 }
 
+std::function<WeatherReading()> QNDController::readingCopy() {
+    return [this] {
+        WeatherReading reading{};
+        realTime_.getImmediateHWWeather(reading);
+        return reading;
+    };
+}
+
 UploadReporting QNDController::uploadReporting(
     std::function<void(const qnd::publish::WorkerStatusReport&)> report) {
     return {workerLog(), std::move(report)};
@@ -198,11 +206,7 @@ std::unique_ptr<CustomCGIThread> QNDController::makeCustomCGI() {
                     report.state, report.packets_sent, report.packets_not_acked, report.sent,
                     report.time_sent, report.av, report.url_string);
             }),
-            [this] {
-                WeatherReading reading{};
-                realTime_.getImmediateHWWeather(reading);
-                return reading;
-            });
+            readingCopy());
     }
     return std::make_unique<qnd::publish::CustomCGIUploader>(*cgiHost_, qnd::Defaults::standard(),
                                                              clock());
@@ -211,11 +215,7 @@ std::unique_ptr<CustomCGIThread> QNDController::makeCustomCGI() {
 std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUpload() {
     if (!weatherServiceHost_) {
         ControllerWeatherServiceHost::Collaborators host;
-        host.reading = [this] {
-            WeatherReading reading{};
-            realTime_.getImmediateHWWeather(reading);
-            return reading;
-        };
+        host.reading = readingCopy();
         host.firstSampleTaken = [this] { return hasFirstSampleBeenTaken(); };
         host.sampling = [this] { return isSamplingInProgress(); };
         host.history = [this](double date_s) -> std::optional<WeatherReading> {
@@ -253,11 +253,7 @@ std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUploa
 std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
     if (!cwopHost_) {
         ControllerCWOPHost::Collaborators host;
-        host.reading = [this] {
-            WeatherReading reading{};
-            realTime_.getImmediateHWWeather(reading);
-            return reading;
-        };
+        host.reading = readingCopy();
         host.firstSampleTaken = [this] { return hasFirstSampleBeenTaken(); };
         host.historyDownload = [this] { return isHistoricalDLInProgress(); };
         host.storedRain = [this]() -> std::optional<qnd::publish::cwop::StoredRain> {
