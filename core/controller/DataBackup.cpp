@@ -7,12 +7,11 @@
 #include <QFileInfo>
 
 #include "platform/CFormat.h"
+#include "platform/ProgramVersion.h"
 
 namespace DataBackup {
 
 namespace {
-constexpr int kVersionForName = 210;
-constexpr int kBuildForName = 1813;
 
 const QDir::Filters kEntries =
     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
@@ -28,7 +27,7 @@ QString backupPath(const QString& dataFolder, double now_s) {
     return dataFolder + QStringLiteral("_Backup_") +
            qnd::cformat("%s_%02d_%s_%04d_%02d%02d", days[d.dayOfWeek() - 1], d.day(),
                         months[d.month() - 1], d.year(), t.time().hour(), t.time().minute()) +
-           qnd::cformat("V%iB%i", kVersionForName, kBuildForName);
+           qnd::cformat("V%iB%i", qnd::program::kVersionDigits, qnd::program::kBuild);
 }
 
 std::optional<int> countEntries(const QString& folder) {

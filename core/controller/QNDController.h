@@ -57,6 +57,7 @@
 #include "core/stationhost/StationHostController.h"
 #include "gauges/panel/GaugePanelHost.h"
 #include "platform/PortMessage.h"
+#include "platform/ProgramVersion.h"
 #include "store/UnitChoices.h"
 
 class BootWindowView;
@@ -150,8 +151,8 @@ class QNDController final : public TimeBaseClient,
                             public GaugePanelHost {
 public:
     /// The program version and build, as the boot line and the build check show them.
-    static constexpr double kVersion = 2.10;
-    static constexpr int kBuild = 1813;
+    static constexpr double kVersion = qnd::program::kVersion;
+    static constexpr int kBuild = qnd::program::kBuild;
     /// How long the quit waits for a daily or test mail in transit.
     static constexpr std::chrono::milliseconds kMailStopWait{5000};
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/CFormat.h"
+#include "platform/ProgramVersion.h"
 
 namespace qnd::publish::cwop {
 
@@ -172,7 +173,7 @@ AprsReport buildReport(const ReportInputs& in) {
         s += v >= 1000 ? qnd::cformatStd("l%03d", v - 1000) : qnd::cformatStd("L%03d", v);
     }
 
-    s += qnd::cformatStd("QNDV%iB%i\r\n", kVersion, kBuild);
+    s += qnd::cformatStd("QNDV%iB%i\r\n", qnd::program::kVersionDigits, qnd::program::kBuild);
     out.text = QByteArray::fromStdString(s);
     return out;
 }

@@ -21,10 +21,6 @@
 
 namespace qnd::publish::cwop {
 
-/// The program's version and build as the report's software id carries them.
-inline constexpr int kVersion = 210;
-inline constexpr int kBuild = 1813;
-
 /// The thread status codes of the CWOP worker (the count-down 0 to 91 and the
 /// shared codes 100 and 200 are the skeleton's).
 namespace code {

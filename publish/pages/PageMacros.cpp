@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
+#include "platform/ProgramVersion.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/pages/PageOutput.h"
 #include "publish/pages/PagesHost.h"
@@ -23,10 +24,6 @@ QString lookUp(const char* key) {
 QString withArg(QString format, const QString& arg) {
     return format.replace(QLatin1String("%@"), arg);
 }
-
-/// The program's version and build, as BD$ shows them.
-constexpr double kVersion = 2.1;
-constexpr int kBuild = 1813;
 
 /// The computer's local time broken down.
 std::tm localTime(double secondsSince1970) {
@@ -360,7 +357,8 @@ QString PageMacros::expand(QString page, bool pictureMode) {
                                 : formatters_->twelve_hour.format(now);
                 break;
             case Kind::Build:
-                value = qnd::cformat("V%-2.2f, Build %i", kVersion, kBuild);
+                value =
+                    qnd::cformat("V%-2.2f, Build %i", qnd::program::kVersion, qnd::program::kBuild);
                 break;
             case Kind::Time12:
                 value = qnd::cformat("%02d:%02d %s", (local.tm_hour + 11) % 12 + 1, local.tm_min,

@@ -3,16 +3,13 @@
 #include <ctime>
 
 #include "platform/CFormat.h"
+#include "platform/ProgramVersion.h"
 #include "publish/pages/PageOutput.h"
 #include "publish/templates/HtmlEntities.h"
 
 namespace qnd::publish {
 
 namespace {
-
-/// The program's version and build, as BD$ shows them.
-constexpr double kVersion = 2.1;
-constexpr int kBuild = 1813;
 
 QString webCamFragment(const SimpleMacroValues& v) {
     if (!v.webCamEnabled || v.webCamLocation != v.location) return {};
@@ -65,7 +62,8 @@ const Macro kMacros[] = {
     {"CU$", [](const SimpleMacroValues& v) { return key(v, 7); }},
     {"BD$",
      [](const SimpleMacroValues&) -> std::optional<QString> {
-         return qnd::cformat("Version %-2.2f, Build %i ", kVersion, kBuild);
+         return qnd::cformat("Version %-2.2f, Build %i ", qnd::program::kVersion,
+                             qnd::program::kBuild);
      }},
     {"VL1$",
      [](const SimpleMacroValues& v) -> std::optional<QString> { return viewLocation(v, 0); }},

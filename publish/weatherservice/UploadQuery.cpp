@@ -7,6 +7,7 @@
 
 #include "drivers/api/WeatherReading.h"
 #include "platform/CFormat.h"
+#include "platform/ProgramVersion.h"
 #include "publish/http/ImperialUnits.h"
 
 namespace qnd::publish::weatherservice {
@@ -92,7 +93,7 @@ QByteArray uploadQuery(const WeatherReading& w, const StationLogin& login, doubl
     }
     if (w.Lw1toLw4[0].valid) q.add(cformatStd("&leafwetness=%i", whole(w.Lw1toLw4[0].value)));
     if (w.Lw1toLw4[1].valid) q.add(cformatStd("&leafwetness2=%i", whole(w.Lw1toLw4[1].value)));
-    q.add(cformatStd("&softwaretype=QND%%20V%.2f%%20B%i", kSoftwareVersion, kSoftwareBuild));
+    q.add(cformatStd("&softwaretype=QND%%20V%.2f%%20B%i", program::kVersion, program::kBuild));
     q.addRaw(mode == UploadMode::RapidFire ? "&action=updateraw&realtime=1&rtfreq=2.5"
                                            : "&action=updateraw");
     return q.bytes();

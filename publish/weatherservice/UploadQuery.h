@@ -20,10 +20,6 @@ namespace qnd::publish::weatherservice {
 /// is real-time; a normal upload (every catch-up record among them) does not.
 enum class UploadMode { Normal, RapidFire };
 
-/// The program's version and build as the service is told them.
-inline constexpr double kSoftwareVersion = 2.1;
-inline constexpr int kSoftwareBuild = 1813;
-
 /// The path on the upload host, up to and with the query's "?".
 inline constexpr char kUploadPath[] = "/weatherstation/updateweatherstation.php?";
 

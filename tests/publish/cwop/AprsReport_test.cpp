@@ -17,6 +17,7 @@
 #include "publish/cwop/WxNowFile.h"
 #include "support/TestSupport.h"
 #include "tests/publish/cwop/AprsDecoder_fixture.h"
+#include "tests/publish/cwop/AprsReadings_fixture.h"
 
 namespace cwoptest {
 namespace {
@@ -36,27 +37,7 @@ ReportInputs everySensor() {
     in.now_s = kNow_s;
     in.stationHasGust = true;
     in.storedRain24h = StoredRain{20.0, true};
-    WeatherReading& w = in.reading;
-    w.got_comms = true;
-    w.winddirection_in_degrees = 271.9f;
-    w.got_winddirection = true;
-    w.windspeed_in_KMH = 50.0f;
-    w.got_windspeed = true;
-    w.average_windspeed_in_KMH = 40.2f;
-    w.got_average_windspeed = true;
-    w.windgust_in_KMH_10_mins = 64.9f;
-    w.ext_temperature_in_C = 21.3f;
-    w.got_ext_temperature = true;
-    w.precipitation_in_mm_per_hour = 3.0f;
-    w.got_precipitation_per_hour = true;
-    w.precipitation_in_mm_24hour = 15.0f;
-    w.got_precipitation_per_24hour = true;
-    w.ext_humidity = 56;
-    w.got_ext_hum = true;
-    w.rel_pressure_in_MB = 1013.25f;
-    w.got_rel_pressure = true;
-    w.solar_radiation_WM2 = 45.6f;
-    w.got_solar_radiation = true;
+    in.reading = fullReading();
     return in;
 }
 
