@@ -14,6 +14,11 @@ namespace qnd::client::setting {
 
 using qnd::setting::Key;
 
+/// The program name that chooses the client's settings file: with
+/// Defaults::setStandardProgram(kClientProgram) early in main(), the standard defaults
+/// are ~/.config/Quillmoor/QNDClient.conf.
+inline constexpr char kClientProgram[] = "QNDClient";
+
 /// Shadows under the dials and thermometers.
 inline constexpr Key<int> ShadowsCB{"ShadowsCB"};
 /// Blue thermometer columns.

@@ -15,6 +15,7 @@
 #include "client/ClientSettings.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
 #include "publish/dataserver/DataPacket.h"
 #include "support/FakeDnsSd.h"
 #include "support/RecordingClientPanel.h"
@@ -375,6 +376,8 @@ TEST_F(ClientControllerTest, RegistersTheClientsSettings) {
         EXPECT_EQ(registered.value(key).toString(), QString::fromLatin1(text)) << key.toStdString();
     EXPECT_FALSE(registered.contains(cs::CCWinOpen.name()));
     EXPECT_FALSE(defaults.hasStoredValue(cs::ShadowsCB.name())) << "registration writes nothing";
+    EXPECT_TRUE(qnd::paths::settingsFile(QString::fromLatin1(cs::kClientProgram))
+                    .endsWith(QStringLiteral("/.config/Quillmoor/QNDClient.conf")));
 }
 
 TEST_F(ClientControllerTest, ThePreferencesAreStoredAndReseedTheMarkers) {
