@@ -173,6 +173,9 @@ TEST(SettingsCatalogue, SourceCheckFindsKeysNamedByText) {
          false},
         {"drivers/X/XSettings.h", "inline constexpr Key<bool> kOwn{\"Own\"};", false},
         {"platform/Defaults.cpp", "return variantToBool(objectForKey(key));", false},
+        {"client/ClientSettings.h", "inline constexpr Key<int> ShadowsCB{\"ShadowsCB\"};", false},
+        {"client/Panel.cpp", "constexpr Key<int> kUnits{\"UnitsMenu\"};", true},
+        {"client/Prefs.cpp", "d.setInteger(QStringLiteral(\"UnitsMenu\"), 1);", true},
     };
     const QString script = qnd::test::sourceDir() + QStringLiteral("/scripts/check-settings-keys");
     for (const Case& c : cases) {
