@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <atomic>
 
 #include "platform/PortMessage.h"
 #include "platform/PortMessageIds.h"
@@ -370,6 +371,11 @@ TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
     ASSERT_TRUE(qnd::test::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0].msgid, kCWOPThreadHello);
     EXPECT_NE(messages[0].replyPort.data(), nullptr);
+    // The hello goes before the worker starts its alive timer: wait for the start to
+    // end (work posted after it runs after it) before the clock moves on.
+    std::atomic<bool> started{false};
+    ASSERT_TRUE(thread.post([&started] { started.store(true); }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return started.load(); }));
 
     clock.advance(120.0);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 2; }))
