@@ -104,7 +104,9 @@ DialFace BarometerDial::face(const DialGeometry& g, const State& s,
     f.title = GaugeText::lookUp("Pressure (Rel)");
     f.texts = labels(g, s, input.inches);
     f.texts.push_back(DialFrame::valueText(g, -15.0, pressureText(input.pressure, input.inches)));
-    f.texts.push_back(DialFrame::valueText(g, -25.0, changeText(input.delta, input.inches)));
+    if (input.showChange) {
+        f.texts.push_back(DialFrame::valueText(g, -25.0, changeText(input.delta, input.inches)));
+    }
     const float span = s.b_max - s.b_min;
     const auto angle = [&](float v) { return DialFrame::scaleAngle((v - s.b_min) / span); };
     f.main = DialPointer{angle(input.pressure), GaugeLook::blue()};

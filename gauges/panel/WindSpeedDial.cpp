@@ -28,14 +28,27 @@ const FullScaleDialDesign& design() {
     return d;
 }
 
+const FullScaleDialDesign& clientDesign() {
+    static const FullScaleDialDesign d = [] {
+        FullScaleDialDesign c = design();
+        c.zeroLabel = {13.0, 25.0};
+        return c;
+    }();
+    return d;
+}
+
 DialFace face(const DialGeometry& g, float fullScale, const WindSpeedDialInput& input) {
     return FullScaleDial::face(design(), g, fullScale, valuesOf(input));
 }
 
 void draw(GaugeCanvas& canvas, QPointF origin, int diameter, const WindSpeedDialInput& input,
           const GaugeLook& look, DialFullScale& scale) {
-    FullScaleDial::draw(design(), canvas, origin, diameter, valuesOf(input), look, look.shadows,
-                        scale);
+    draw(design(), canvas, origin, diameter, input, look, scale);
+}
+
+void draw(const FullScaleDialDesign& dial, GaugeCanvas& canvas, QPointF origin, int diameter,
+          const WindSpeedDialInput& input, const GaugeLook& look, DialFullScale& scale) {
+    FullScaleDial::draw(dial, canvas, origin, diameter, valuesOf(input), look, look.shadows, scale);
 }
 
 void draw(GaugeCanvas& canvas, QPointF origin, int diameter, const WindSpeedDialInput& input,

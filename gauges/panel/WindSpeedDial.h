@@ -22,6 +22,8 @@ struct WindSpeedDialInput {
 namespace WindSpeedDial {
 
 const FullScaleDialDesign& design();
+/// The remote client's dial: its "0" label sits 3 points further left and 5 higher.
+const FullScaleDialDesign& clientDesign();
 
 DialFace face(const DialGeometry& g, float fullScale, const WindSpeedDialInput& input);
 
@@ -30,5 +32,8 @@ void draw(GaugeCanvas& canvas, QPointF origin, int diameter, const WindSpeedDial
           const GaugeLook& look, DialFullScale& scale);
 void draw(GaugeCanvas& canvas, QPointF origin, int diameter, const WindSpeedDialInput& input,
           const GaugeLook& look);  ///< with the process's shared full scale
+/// With the constants of `dial` in place of design()'s.
+void draw(const FullScaleDialDesign& dial, GaugeCanvas& canvas, QPointF origin, int diameter,
+          const WindSpeedDialInput& input, const GaugeLook& look, DialFullScale& scale);
 
 }  // namespace WindSpeedDial

@@ -22,6 +22,7 @@
 #include "gauges/panel/GaugePanelHost.h"
 #include "gauges/panel/GaugeText.h"
 #include "gauges/panel/GaugesThread.h"
+#include "gauges/panel/PanelDrawing.h"
 #include "gauges/panel/SolarDial.h"
 #include "gauges/panel/WindDirectionDial.h"
 #include "gauges/panel/WindSpeedDial.h"
@@ -379,33 +380,10 @@ void currentConditionsView::initInstrumentsLocked() {
                    ? static_cast<float>(defaults_.get(qnd::setting::tempGaugeMaxC))
                    : defaults_.get(qnd::setting::tempGaugeMaxF);
     };
-    const float temperatureTop = top(qnd::setting::temperatureUnitsMenu);
-    const float dewpointTop = top(qnd::setting::dewpointUnitsMenu);
-    const auto scaleTop = [&](Thermometer t) {
-        switch (t) {
-            case Thermometer::OutsideHumidity:
-            case Thermometer::IndoorHumidity:
-                return 100.0f;
-            case Thermometer::Dewpoint:
-                return dewpointTop;
-            case Thermometer::RainRate:
-            case Thermometer::DailyRain:
-                return 1.0f;
-            case Thermometer::UV:
-                return 10.0f;
-            default:
-                return temperatureTop;
-        }
-    };
-    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
-        const auto t = static_cast<Thermometer>(i);
-        const PanelLayout::ThermometerDesign& design = PanelLayout::thermometerDesign(t);
-        auto thermometer = std::make_unique<QMThermometer>();
-        thermometer->InitWithRect(QRectF(0, 0, 50, 200), 0.0f, scaleTop(t), 0.0f,
-                                  GaugeText::lookUp(design.labelKey), 1.0f, design.type);
-        // The old one goes here, under the drawing lock: no drawing is using it.
-        thermometers_[i] = std::move(thermometer);
-    }
+    // The old thermometers go here, under the drawing lock: no drawing is using them.
+    PanelDrawing::makeThermometers(thermometers_, top(qnd::setting::temperatureUnitsMenu),
+                                   top(qnd::setting::dewpointUnitsMenu),
+                                   PanelDrawing::Style::station());
     {
         QMutexLocker lock(&valuesMutex_);
         PanelValues& v = values_;
@@ -656,88 +634,38 @@ QRectF currentConditionsView::drawRectLocked(QImage& target, const QRectF& view,
 QRectF currentConditionsView::draw_content(GaugeCanvas& canvas, const FramePlan& plan,
                                            const GaugeLook& look, bool screen) {
     const PanelValues& v = plan.v;
-    const PanelLayout::FrameParts& parts = plan.parts;
-    const bool solarShown = frame_.show_solar;
-    const QSize size = PanelLayout::frameSize(solarShown);
-    const double W = size.width();
-    const double H = size.height();
-    QRectF drawn;
-    if (plan.erase) {
-        canvas.fillRect(QRectF(0, 0, W, H), look.background);
-        drawn = QRectF(0, 0, W, H);
-    }
-
-    const int d = PanelLayout::kDialDiameter;
-    const auto origin = [H](Dial dial) { return PanelLayout::dialOrigin(dial, H); };
-    const auto dialDrawn = [&](Dial dial) {
-        drawn |= DialGeometry::of(origin(dial), d).background();
-        const int i = static_cast<int>(dial);
-        if (screen) frame_.dialLooks[i] = plan.dialLooks[i];
-    };
-
-    if (parts.dial(Dial::WindDirection)) {
-        WindDirectionDial::draw(canvas, origin(Dial::WindDirection), d,
-                                {v.external_winddirection_display,
-                                 v.external_winddirection_average_display, v.comms_count},
-                                look);
-        dialDrawn(Dial::WindDirection);
-    }
-    if (parts.dial(Dial::WindSpeed)) {
-        WindSpeedDial::draw(canvas, origin(Dial::WindSpeed), d,
-                            {v.external_windspeed_display, v.external_windspeed_average_display,
-                             v.external_windspeed_gust, v.comms_count},
-                            look, windSpeedScale_);
-        dialDrawn(Dial::WindSpeed);
-    }
-    if (parts.dial(Dial::Solar)) {
-        SolarDial::draw(canvas, origin(Dial::Solar), d,
-                        {v.solar_display, v.solar_average_display, v.solar_max, v.comms_count},
-                        look, solarScale_);
-        dialDrawn(Dial::Solar);
-    }
-    if (parts.dial(Dial::Barometer)) {
+    PanelDrawing::Frame frame;
+    frame.values = &v;
+    frame.parts = plan.parts;
+    frame.showSolar = frame_.show_solar;
+    frame.erase = plan.erase;
+    if (plan.parts.dial(Dial::Barometer)) {
         GaugePanelHost* host = host_.load();
         const float then = host ? host->getPressure3HoursAgoConverted() : 0.0f;
-        barometer_.draw(canvas, origin(Dial::Barometer), d,
-                        {v.relative_pressure, v.relative_pressure - then, plan.baroUnits == 1},
-                        look);
-        frame_.old_pressure = v.relative_pressure;
-        dialDrawn(Dial::Barometer);
+        frame.pressureDelta = v.relative_pressure - then;
     }
-    if (parts.dial(Dial::WindRun)) {
-        WindRunDial::draw(canvas, origin(Dial::WindRun), d, windRunInput(), look);
-        dialDrawn(Dial::WindRun);
-    }
-    if (parts.dial(Dial::CloudBase)) {
-        cloudBase_.draw(canvas, origin(Dial::CloudBase), d, {v.cloud_base, v.cloud_base_display},
-                        look);
-        dialDrawn(Dial::CloudBase);
-    }
+    frame.pressureInches = plan.baroUnits == 1;
+    frame.thermometers = &thermometers_;
+    frame.barometer = &barometer_;
+    frame.cloudBase = &cloudBase_;
+    frame.windSpeedScale = &windSpeedScale_;
+    frame.solarScale = &solarScale_;
+    frame.windRun = [this, &look](GaugeCanvas& c, QPointF origin, int diameter) {
+        WindRunDial::draw(c, origin, diameter, windRunInput(), look);
+    };
+    const QRectF drawn = PanelDrawing::draw(canvas, frame, PanelDrawing::Style::station(), look);
 
-    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
-        if (!parts.thermometers[i]) continue;
-        const auto t = static_cast<Thermometer>(i);
-        const PanelLayout::ShownValue shown = PanelLayout::thermometerValues(t, v);
-        const QPointF at = PanelLayout::thermometerPoint(t, solarShown);
-        thermometers_[i]->Draw(canvas, at, shown.display, shown.actual, look);
-        drawn |= PanelLayout::thermometerArea(at);
-        if (screen) frame_.thermometerLooks[i] = plan.thermometerLooks[i];
+    if (plan.parts.dial(Dial::Barometer)) frame_.old_pressure = v.relative_pressure;
+    if (screen) {
+        for (int i = 0; i < PanelLayout::kDialCount; ++i) {
+            if (plan.parts.dials[i]) frame_.dialLooks[i] = plan.dialLooks[i];
+        }
+        for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
+            if (plan.parts.thermometers[i]) frame_.thermometerLooks[i] = plan.thermometerLooks[i];
+        }
     }
-
     frame_.draw_count += 1;
     frame_.erase_flag = false;
-
-    if (parts.footer) {
-        const double x0 = PanelLayout::footerX(solarShown);
-        const QRectF strip = PanelLayout::footerStrip(x0, W);
-        canvas.fillRect(strip, look.background);
-        const QFont font = GaugeLook::textFont();
-        for (const PanelLayout::FooterText& text : PanelLayout::footerTexts(v, x0)) {
-            canvas.drawText(text.at, text.text, font);
-        }
-        // The texts may run past the strip they clear.
-        drawn |= QRectF(x0, 0.0, W - x0, PanelLayout::kFooterY + 14.0);
-    }
     return drawn;
 }
 

@@ -1,0 +1,150 @@
+#include "gauges/panel/PanelDrawing.h"
+
+#include <QFont>
+
+#include "gauges/panel/BarometerDial.h"
+#include "gauges/panel/CloudBaseDial.h"
+#include "gauges/panel/DialFrame.h"
+#include "gauges/panel/GaugeCanvas.h"
+#include "gauges/panel/GaugeLook.h"
+#include "gauges/panel/GaugeText.h"
+#include "gauges/panel/QMThermometer.h"
+#include "gauges/panel/SolarDial.h"
+#include "gauges/panel/WindDirectionDial.h"
+#include "gauges/panel/WindSpeedDial.h"
+
+using PanelLayout::Dial;
+using PanelLayout::Thermometer;
+
+namespace PanelDrawing {
+
+Style Style::station() {
+    Style s;
+    s.windSpeed = &WindSpeedDial::design();
+    return s;
+}
+
+Style Style::client() {
+    Style s;
+    s.windSpeed = &WindSpeedDial::clientDesign();
+    s.thermosXSolar = 50.0;
+    s.thermosXPlain = 20.0;
+    s.pressureChange = false;
+    s.windChillLabelKey = "Wind Chill";
+    return s;
+}
+
+QPointF Style::thermometerPoint(Thermometer t, bool showSolar) const {
+    return {thermosX(showSolar) + PanelLayout::thermometerDesign(t).offset,
+            PanelLayout::kThermometerRowY};
+}
+
+QRectF draw(GaugeCanvas& canvas, const Frame& frame, const Style& style, const GaugeLook& look) {
+    const PanelValues& v = *frame.values;
+    const PanelLayout::FrameParts& parts = frame.parts;
+    const QSize size = PanelLayout::frameSize(frame.showSolar);
+    const double W = size.width();
+    const double H = size.height();
+    QRectF drawn;
+    if (frame.erase) {
+        canvas.fillRect(QRectF(0, 0, W, H), look.background);
+        drawn = QRectF(0, 0, W, H);
+    }
+
+    const int d = PanelLayout::kDialDiameter;
+    const auto origin = [H](Dial dial) { return PanelLayout::dialOrigin(dial, H); };
+    const auto dialDrawn = [&](Dial dial) {
+        drawn |= DialGeometry::of(origin(dial), d).background();
+    };
+
+    if (parts.dial(Dial::WindDirection)) {
+        WindDirectionDial::draw(canvas, origin(Dial::WindDirection), d,
+                                {v.external_winddirection_display,
+                                 v.external_winddirection_average_display, v.comms_count},
+                                look);
+        dialDrawn(Dial::WindDirection);
+    }
+    if (parts.dial(Dial::WindSpeed)) {
+        WindSpeedDial::draw(*style.windSpeed, canvas, origin(Dial::WindSpeed), d,
+                            {v.external_windspeed_display, v.external_windspeed_average_display,
+                             v.external_windspeed_gust, v.comms_count},
+                            look, *frame.windSpeedScale);
+        dialDrawn(Dial::WindSpeed);
+    }
+    if (parts.dial(Dial::Solar)) {
+        SolarDial::draw(canvas, origin(Dial::Solar), d,
+                        {v.solar_display, v.solar_average_display, v.solar_max, v.comms_count},
+                        look, *frame.solarScale);
+        dialDrawn(Dial::Solar);
+    }
+    if (parts.dial(Dial::Barometer)) {
+        frame.barometer->draw(
+            canvas, origin(Dial::Barometer), d,
+            {v.relative_pressure, frame.pressureDelta, frame.pressureInches, style.pressureChange},
+            look);
+        dialDrawn(Dial::Barometer);
+    }
+    if (parts.dial(Dial::WindRun) && frame.windRun) {
+        frame.windRun(canvas, origin(Dial::WindRun), d);
+        dialDrawn(Dial::WindRun);
+    }
+    if (parts.dial(Dial::CloudBase)) {
+        frame.cloudBase->draw(canvas, origin(Dial::CloudBase), d,
+                              {v.cloud_base, v.cloud_base_display}, look);
+        dialDrawn(Dial::CloudBase);
+    }
+
+    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
+        if (!parts.thermometers[i]) continue;
+        const auto t = static_cast<Thermometer>(i);
+        const PanelLayout::ShownValue shown = PanelLayout::thermometerValues(t, v);
+        const QPointF at = style.thermometerPoint(t, frame.showSolar);
+        (*frame.thermometers)[i]->Draw(canvas, at, shown.display, shown.actual, look);
+        drawn |= PanelLayout::thermometerArea(at);
+    }
+
+    if (parts.footer) {
+        const double x0 = PanelLayout::footerX(frame.showSolar);
+        const QRectF strip = PanelLayout::footerStrip(x0, W);
+        canvas.fillRect(strip, look.background);
+        const QFont font = GaugeLook::textFont();
+        for (const PanelLayout::FooterText& text : PanelLayout::footerTexts(v, x0)) {
+            canvas.drawText(text.at, text.text, font);
+        }
+        // The texts may run past the strip they clear.
+        drawn |= QRectF(x0, 0.0, W - x0, PanelLayout::kFooterY + 14.0);
+    }
+    return drawn;
+}
+
+void makeThermometers(Thermometers& thermometers, float temperatureTop, float dewpointTop,
+                      const Style& style) {
+    const auto scaleTop = [&](Thermometer t) {
+        switch (t) {
+            case Thermometer::OutsideHumidity:
+            case Thermometer::IndoorHumidity:
+                return 100.0f;
+            case Thermometer::Dewpoint:
+                return dewpointTop;
+            case Thermometer::RainRate:
+            case Thermometer::DailyRain:
+                return 1.0f;
+            case Thermometer::UV:
+                return 10.0f;
+            default:
+                return temperatureTop;
+        }
+    };
+    for (int i = 0; i < PanelLayout::kThermometerCount; ++i) {
+        const auto t = static_cast<Thermometer>(i);
+        const PanelLayout::ThermometerDesign& design = PanelLayout::thermometerDesign(t);
+        const char* label = t == Thermometer::WindChill ? style.windChillLabelKey : design.labelKey;
+        auto thermometer = std::make_unique<QMThermometer>();
+        thermometer->InitWithRect(QRectF(0, 0, 50, 200), 0.0f, scaleTop(t), 0.0f,
+                                  GaugeText::lookUp(label), 1.0f, design.type);
+        // The old one goes here: the caller makes sure no drawing is using it.
+        thermometers[i] = std::move(thermometer);
+    }
+}
+
+}  // namespace PanelDrawing
