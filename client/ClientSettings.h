@@ -40,6 +40,8 @@ inline constexpr Key<int> tempGaugeMaxC{"tempGaugeMaxC"};
 inline constexpr Key<int> tempGaugeMinC{"tempGaugeMinC"};
 /// "YES" once the gauges window was brought to the front; never registered.
 inline constexpr Key<QString> CCWinOpen{"CCWinOpen"};
+/// The gauges window's saved frame, "x y width height"; never registered.
+inline constexpr Key<QString> QNDCGaugesWindowPos{"QNDCGaugesWindowPos"};
 
 /// The defaults the client registers, as the texts they are registered with.
 inline QVariantMap clientDefaults() {

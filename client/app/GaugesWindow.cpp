@@ -5,9 +5,9 @@
 #include <QMenuBar>
 #include <QStringList>
 
+#include "client/ClientSettings.h"
 #include "client/app/ClientPanelWidget.h"
 #include "client/panel/ClientGaugePanel.h"
-#include "client/panel/PanelKeys.h"
 #include "gauges/panel/PanelLayout.h"
 #include "platform/Defaults.h"
 
@@ -35,7 +35,8 @@ GaugesWindow::GaugesWindow(ClientGaugePanel& panel, Defaults& settings, ClientAc
     menu->addAction(tr("Reset Min/Max"), this, [this] { call(actions_.resetMinMax); });
 
     adjustSize();
-    if (const std::optional<QRect> frame = parseFrame(settings_.get(key::QNDCGaugesWindowPos))) {
+    if (const std::optional<QRect> frame =
+            parseFrame(settings_.get(setting::QNDCGaugesWindowPos))) {
         move(frame->topLeft());
         resize(frame->size());
     }
@@ -76,7 +77,7 @@ void GaugesWindow::clearWideWindow() {
 
 void GaugesWindow::saveFrame() {
     if (restoring_) return;
-    settings_.set(key::QNDCGaugesWindowPos, frameText(geometry()));
+    settings_.set(setting::QNDCGaugesWindowPos, frameText(geometry()));
 }
 
 QString GaugesWindow::frameText(const QRect& f) {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "client/ClientSettings.h"
 #include "client/panel/ClientWindRunDial.h"
-#include "client/panel/PanelKeys.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
 #include "gauges/panel/GaugeText.h"
@@ -35,10 +35,10 @@ QFont systemFont(int points) {
 
 ClientGaugePanel::ClientGaugePanel(Defaults& settings, Clock& clock)
     : settings_(settings), clock_(clock) {
-    show_solar = settings_.get(key::ShowSolar);
+    show_solar = settings_.get(setting::ShowSolar) != 0;
     image_ = QImage(PanelLayout::frameSize(show_solar), kImageFormat);
     image_.fill(Qt::white);
-    baro_units = settings_.get(key::UnitsMenu);
+    baro_units = settings_.get(setting::UnitsMenu);
     initInstruments();
     StartTimer = clock_.startTimer(kEveryMinuteInterval_s, kEveryMinuteInterval_s,
                                    [this] { everyMinute(); });
@@ -59,25 +59,25 @@ void ClientGaugePanel::setFrameListener(std::function<void()> listener) {
 }
 
 PanelUnits ClientGaugePanel::units() const {
-    return {settings_.get(key::UnitsMenu), settings_.get(key::WSUnitsMenu),
-            settings_.get(key::HeightUnitsMenu)};
+    return {settings_.get(setting::UnitsMenu), settings_.get(setting::WSUnitsMenu),
+            settings_.get(setting::HeightUnitsMenu)};
 }
 
 GaugeLook ClientGaugePanel::look() const {
     GaugeLook look;
     look.background = Qt::white;
-    look.shadows = settings_.get(key::ShadowsCB) != 0;
+    look.shadows = settings_.get(setting::ShadowsCB) != 0;
     look.solarShadows = look.shadows;
-    look.blueThermometers = settings_.get(key::ThermoBlueCB);
-    look.fahrenheit = settings_.get(key::UnitsMenu) == 1;
+    look.blueThermometers = settings_.get(setting::ThermoBlueCB) != 0;
+    look.fahrenheit = settings_.get(setting::UnitsMenu) == 1;
     look.liveWindVector = true;
     return look;
 }
 
 void ClientGaugePanel::initInstruments() {
-    const float top = settings_.get(key::UnitsMenu) == 1
-                          ? static_cast<float>(settings_.get(key::tempGaugeMaxF))
-                          : static_cast<float>(settings_.get(key::tempGaugeMaxC));
+    const float top = settings_.get(setting::UnitsMenu) == 1
+                          ? static_cast<float>(settings_.get(setting::tempGaugeMaxF))
+                          : static_cast<float>(settings_.get(setting::tempGaugeMaxC));
     PanelDrawing::makeThermometers(thermometers_, top, top, PanelDrawing::Style::client());
     v_.uv_display = 0.0f;
     v_.external_windchill = v_.external_windchill_display = 0.0f;
@@ -105,7 +105,7 @@ void ClientGaugePanel::updateData(const ClientWeather& weather, const WindRunDat
 }
 
 void ClientGaugePanel::setMinMax(const ClientMinMax& m) {
-    baro_units = settings_.get(key::UnitsMenu);
+    baro_units = settings_.get(setting::UnitsMenu);
     initInstruments();
     const auto seed = [this](Thermometer t, float min, float max) {
         thermometers_[static_cast<int>(t)]->resetMinMax(min, max);
@@ -141,7 +141,7 @@ void ClientGaugePanel::force_redraw() {
         v_.external_precipitation_24h_display -= 0.01f;
     if (v_.external_precipitation_h_display > 0.1f) v_.external_precipitation_h_display -= 0.01f;
     draw_count = 0;
-    baro_units = settings_.get(key::UnitsMenu);
+    baro_units = settings_.get(setting::UnitsMenu);
     drawFrame();
 }
 

@@ -22,9 +22,9 @@ struct GaugeLook;
 
 /// What one draw shows, in the user's pressure units.
 struct BarometerDialInput {
-    float pressure = 0.0f;  ///< the latest relative pressure (drawn as it is, not eased)
-    float delta = 0.0f;     ///< the pressure minus the stored one of three hours ago
-    bool inches = false;    ///< the pressure unit is inches of mercury
+    float pressure = 0.0f;   ///< the latest relative pressure (drawn as it is, not eased)
+    float delta = 0.0f;      ///< the pressure minus the stored one of three hours ago
+    bool inches = false;     ///< the pressure unit is inches of mercury
     bool showChange = true;  ///< the change text is drawn (a panel without history has none)
 };
 

@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QTimeZone>
 
+#include "client/ClientSettings.h"
 #include "client/panel/ClientPanelLogic.h"
 #include "client/panel/ClientWindRunDial.h"
-#include "client/panel/PanelKeys.h"
 #include "client/panel/client_panel_fixture.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
@@ -160,7 +160,7 @@ TEST(ClientPanelData, AFieldWhoseFlagIsClearKeepsItsValue) {
 
 TEST(ClientPanelData, TheWindRunIsConvertedOncePerPacket) {
     PanelRig rig(QStringLiteral("client-windrun"));
-    rig.settings->set(key::WSUnitsMenu, 1);
+    rig.settings->set(setting::WSUnitsMenu, 1);
     WindRunData run;
     run.windrun_buckets[90] = 10.0f;
     run.windrun_max = 10.0f;

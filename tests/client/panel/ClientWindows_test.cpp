@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "client/ClientSettings.h"
 #include "client/app/GaugesWindow.h"
 #include "client/app/PreferencesWindow.h"
-#include "client/panel/PanelKeys.h"
 #include "client/panel/client_panel_fixture.h"
 
 using namespace qnd::client;
@@ -51,7 +51,7 @@ TEST(ClientGaugesWindow, ItsFrameIsKeptAndRestored) {
         window.saveFrame();
     }
     const std::optional<QRect> stored =
-        GaugesWindow::parseFrame(rig.settings->get(key::QNDCGaugesWindowPos));
+        GaugesWindow::parseFrame(rig.settings->get(setting::QNDCGaugesWindowPos));
     ASSERT_TRUE(stored.has_value());
     GaugesWindow again(rig.panel, *rig.settings, {});
     EXPECT_EQ(again.pos(), stored->topLeft());
