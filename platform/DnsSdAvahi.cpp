@@ -4,8 +4,8 @@
 // on this host, a daemon that is not there) and others from its own callbacks. Every
 // handler is therefore posted to the event loop and run from there, guarded by a
 // token its publication, browse or resolve drops when destroyed: no handler runs
-// inside a call of ours or of Avahi's, and none after its owner is gone, so a
-// handler may destroy its owner.
+// inside a call of ours or of Avahi's, and none after its owner is gone. Each posted
+// call holds its own copy of the handler, so a handler may destroy its owner.
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -145,8 +145,7 @@ private:
         auto* self = static_cast<AvahiPublication*>(userdata);
         switch (state) {
             case AVAHI_ENTRY_GROUP_ESTABLISHED:
-                self->post([self] {
-                    const auto established = self->handlers_.established;
+                self->post([established = self->handlers_.established] {
                     if (established) established();
                 });
                 break;
@@ -162,9 +161,7 @@ private:
     }
 
     void fail(PublishError error, const QString& detail) {
-        post([this, error, detail] {
-            // A copy: the handler may destroy this publication.
-            const auto failed = handlers_.failed;
+        post([failed = handlers_.failed, error, detail] {
             if (failed) failed(error, detail);
         });
     }
@@ -192,8 +189,7 @@ public:
     }
 
     void clientFailed(const QString& detail) override {
-        post([this, detail] {
-            const auto failed = handlers_.failed;
+        post([failed = handlers_.failed, detail] {
             if (failed) failed(detail);
         });
     }
@@ -210,9 +206,9 @@ private:
         if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) return;
         const ServiceId service{QString::fromUtf8(name), QString::fromUtf8(type),
                                 QString::fromUtf8(domain), interface, protocol};
-        const bool found = event == AVAHI_BROWSER_NEW;
-        self->post([self, service, found] {
-            const auto handler = found ? self->handlers_.found : self->handlers_.removed;
+        const auto& handler =
+            event == AVAHI_BROWSER_NEW ? self->handlers_.found : self->handlers_.removed;
+        self->post([handler, service] {
             if (handler) handler(service);
         });
     }
@@ -250,8 +246,7 @@ public:
     }
 
     void clientFailed(const QString& detail) override {
-        post([this, detail] {
-            const auto failed = handlers_.failed;
+        post([failed = handlers_.failed, detail] {
             if (failed) failed(detail);
         });
     }
@@ -273,8 +268,7 @@ private:
             known = known || (seen.address == found.address && seen.port == found.port);
         if (!known) self->addresses_.append(found);
         const QList<ServiceAddress> addresses = self->addresses_;
-        self->post([self, addresses] {
-            const auto resolved = self->handlers_.resolved;
+        self->post([resolved = self->handlers_.resolved, addresses] {
             if (resolved) resolved(addresses);
         });
     }

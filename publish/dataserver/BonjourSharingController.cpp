@@ -42,7 +42,9 @@ BonjourSharingController::BonjourSharingController(DataServerHost& host, const D
     : host_(host), settings_(settings), dnssd_(dnssd), firstPort_(firstPort) {}
 
 // The advertisement goes before the listener it names.
-BonjourSharingController::~BonjourSharingController() { publication_.reset(); }
+BonjourSharingController::~BonjourSharingController() {
+    publication_.reset();
+}
 
 Status BonjourSharingController::Init() {
     if (!settings_.get(setting::QNDServer)) {

@@ -27,8 +27,8 @@
 #include <memory>
 
 #include "core/sampling/RealTimeSinks.h"
-#include "platform/DnsSd.h"
 #include "drivers/api/WeatherReading.h"
+#include "platform/DnsSd.h"
 #include "platform/Status.h"
 #include "store/MinMaxStruct.h"
 
@@ -55,8 +55,7 @@ public:
     /// one it listens unadvertised. `firstPort` is for tests, which must not take the
     /// program's own ports.
     BonjourSharingController(DataServerHost& host, const Defaults& settings,
-                             dnssd::Session* dnssd = nullptr,
-                             quint16 firstPort = kFirstServerPort);
+                             dnssd::Session* dnssd = nullptr, quint16 firstPort = kFirstServerPort);
     ~BonjourSharingController() override;
 
     /// Starts listening and advertising, once. Succeeds when the server listens or the

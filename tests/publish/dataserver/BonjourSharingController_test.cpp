@@ -277,14 +277,14 @@ TEST_P(DataServerPublishFailure, LogsWhyAndServesNothingMore) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataServerPublishFailure,
     ::testing::Values(
-        PublishFailureCase{"name_collision", qnd::dnssd::PublishError::NameCollision,
+        PublishFailureCase{"name_collision",
+                           qnd::dnssd::PublishError::NameCollision,
                            {QStringLiteral("***COULD NOT START WEATHER SERVER - THERE IS AN QND "
                                            "ALREADY RUNNING ON THIS NETWORK***")}},
-        PublishFailureCase{
-            "other",
-            qnd::dnssd::PublishError::Other,
-            {QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"),
-             QStringLiteral("The DNS-SD service said: Daemon not running")}}),
+        PublishFailureCase{"other",
+                           qnd::dnssd::PublishError::Other,
+                           {QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"),
+                            QStringLiteral("The DNS-SD service said: Daemon not running")}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DataServer, SettingOffListensNowhere) {
