@@ -76,9 +76,12 @@ function(qnd_subsystem_library name)
 endfunction()
 
 # One GoogleTest executable per test folder; every *_test.cpp in it is part of it.
-# Usage: qnd_test_suite(name DIR dir LIBS ... [WRAPPER cmd...])
+# WITH_AVAHI runs each of its tests (and the listing of them) beside a private Avahi
+# daemon of its own (scripts/with-avahi); such tests advertise and may take the data
+# server's ports, so they run one at a time under one lock.
+# Usage: qnd_test_suite(name DIR dir LIBS ... [WITH_AVAHI])
 function(qnd_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WITH_AVAHI" "DIR" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp ${ARG_DIR}/*_fixture.cpp
        ${ARG_DIR}/*_fixture.h)
   foreach(ex IN LISTS ARG_EXCLUDE)
@@ -89,9 +92,16 @@ function(qnd_test_suite name)
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qnd_test_support GTest::gtest GTest::gmock)
   qnd_warnings(${name})
+  set(avahi_properties)
+  if(ARG_WITH_AVAHI)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/with-avahi)
+    set(avahi_properties RESOURCE_LOCK qnd_data_server_ports)
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ${QND_TEST_SANITIZER_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    PROPERTIES ${QND_TEST_SANITIZER_PROPERTIES} ${avahi_properties}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -38,10 +38,13 @@ int systemErrorOf(QAbstractSocket::SocketError error) {
 }  // namespace
 
 BonjourSharingController::BonjourSharingController(DataServerHost& host, const Defaults& settings,
-                                                   quint16 firstPort)
-    : host_(host), settings_(settings), firstPort_(firstPort) {}
+                                                   dnssd::Session* dnssd, quint16 firstPort)
+    : host_(host), settings_(settings), dnssd_(dnssd), firstPort_(firstPort) {}
 
-BonjourSharingController::~BonjourSharingController() = default;
+// The advertisement goes before the listener it names.
+BonjourSharingController::~BonjourSharingController() {
+    publication_.reset();
+}
 
 Status BonjourSharingController::Init() {
     if (!settings_.get(setting::QNDServer)) {
@@ -78,13 +81,37 @@ Status BonjourSharingController::Init() {
     connect(listener.get(), &QTcpServer::newConnection, this,
             &BonjourSharingController::connectionReceived);
     listener_ = std::move(listener);
+    if (dnssd_ && !publication_) {
+        dnssd::PublishHandlers handlers;
+        handlers.failed = [this](dnssd::PublishError error, const QString& detail) {
+            didNotPublish(error, detail);
+        };
+        publication_ =
+            dnssd_->publish(QString::fromLatin1(kServiceName), QString::fromLatin1(kServiceType),
+                            listener_->serverPort(), std::move(handlers));
+    }
     host_.do_log_entry(
         QStringLiteral("QND server is starting - running on port %1").arg(listener_->serverPort()));
     return Status::success();
 }
 
 void BonjourSharingController::weAreQuitting() {
-    // Nothing is advertised yet; the listener stays open until the process ends.
+    // Only the advertisement goes: the listener stays open until the process ends.
+    publication_.reset();
+}
+
+void BonjourSharingController::didNotPublish(dnssd::PublishError error, const QString& detail) {
+    if (error == dnssd::PublishError::NameCollision) {
+        host_.do_log_entry(QStringLiteral(
+            "***COULD NOT START WEATHER SERVER - THERE IS AN QND ALREADY RUNNING ON THIS "
+            "NETWORK***"));
+    } else {
+        host_.do_log_entry(QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"));
+        host_.do_log_entry(QStringLiteral("The DNS-SD service said: %1").arg(detail));
+    }
+    // A server nobody can find serves nothing until the program starts again.
+    listener_.reset();
+    publication_.reset();
 }
 
 void BonjourSharingController::updateCurrentWeather(WeatherReading reading) {

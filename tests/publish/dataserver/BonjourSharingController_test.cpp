@@ -1,7 +1,8 @@
 // The data server against real TCP clients on loopback: one whole packet per
 // connection and a close, the next port when one is taken, nothing sent for a
 // packet that is too long, and no packet mixed from two readings while the station
-// thread replaces the reading.
+// thread replaces the reading. Its advertisement here goes to a fake session; the
+// real daemon's part is in advertised/.
 
 #include "publish/dataserver/BonjourSharingController.h"
 
@@ -24,6 +25,7 @@
 #include "publish/dataserver/DataPacket.h"
 #include "publish/dataserver/DataServerHost.h"
 #include "support/CaseNames.h"
+#include "support/FakeDnsSdSession.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -137,7 +139,7 @@ protected:
     }
 
     std::unique_ptr<BonjourSharingController> makeServer() {
-        return std::make_unique<BonjourSharingController>(host_, *settings_, firstPort_);
+        return std::make_unique<BonjourSharingController>(host_, *settings_, &dnssd_, firstPort_);
     }
 
     QByteArray expected(const WeatherReading& r, const WindRunData& w, const MinMaxStruct& m) {
@@ -147,6 +149,7 @@ protected:
     }
 
     FakeServerHost host_;
+    qnd::test::FakeDnsSdSession dnssd_;
     std::unique_ptr<qnd::Defaults> settings_;
     quint16 firstPort_ = 0;
 };
@@ -198,6 +201,9 @@ TEST_P(DataServerPorts, TakesTheFirstFreePortOfFive) {
         ASSERT_TRUE(started.ok()) << started.message().toStdString();
         EXPECT_EQ(server->port(), firstPort_ + c.held);
         EXPECT_TRUE(fetch(server->port()).closed);
+        // The port advertised is the one taken.
+        ASSERT_EQ(dnssd_.published.size(), 1u);
+        EXPECT_EQ(dnssd_.published[0]->port, firstPort_ + c.held);
     } else {
         const QString line =
             QStringLiteral(
@@ -208,6 +214,7 @@ TEST_P(DataServerPorts, TakesTheFirstFreePortOfFive) {
         EXPECT_FALSE(started.ok());
         EXPECT_EQ(started.message(), line);
         EXPECT_EQ(server->port(), 0);
+        EXPECT_TRUE(dnssd_.published.empty());
         EXPECT_TRUE(host_.lines.contains(line)) << host_.lines.join('\n').toStdString();
         EXPECT_TRUE(host_.traces.contains(
             QStringLiteral("Failed to bind to network port error %1").arg(EADDRINUSE)))
@@ -220,6 +227,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataServerPorts,
                                            PortCase{"four_held", 4}, PortCase{"all_held", 5}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(DataServer, AdvertisesItselfOnThePortItListensOn) {
+    auto server = makeServer();
+    ASSERT_TRUE(server->Init().ok());
+    ASSERT_EQ(dnssd_.published.size(), 1u);
+    EXPECT_EQ(dnssd_.published[0]->name, QStringLiteral("Quillmoor Weather Data Server"));
+    EXPECT_EQ(dnssd_.published[0]->type, QStringLiteral("_qndrx._tcp"));
+    EXPECT_EQ(dnssd_.published[0]->port, firstPort_);
+    EXPECT_TRUE(server->advertising());
+
+    // Quitting withdraws the advertisement; clients that know the port are still served.
+    server->weAreQuitting();
+    EXPECT_TRUE(dnssd_.published[0]->withdrawn);
+    EXPECT_FALSE(server->advertising());
+    EXPECT_EQ(server->port(), firstPort_);
+    EXPECT_TRUE(fetch(firstPort_).closed);
+}
+
+struct PublishFailureCase {
+    const char* name;
+    qnd::dnssd::PublishError error;
+    QStringList lines;  // logged after the start line
+};
+
+class DataServerPublishFailure : public DataServer,
+                                 public ::testing::WithParamInterface<PublishFailureCase> {};
+
+TEST_P(DataServerPublishFailure, LogsWhyAndServesNothingMore) {
+    const PublishFailureCase& c = GetParam();
+    auto server = makeServer();
+    ASSERT_TRUE(server->Init().ok());
+    EXPECT_TRUE(fetch(firstPort_).closed);
+    host_.lines.clear();
+
+    dnssd_.failLastPublication(c.error, QStringLiteral("Daemon not running"));
+    EXPECT_EQ(host_.lines, c.lines);
+    EXPECT_TRUE(dnssd_.published[0]->withdrawn);
+    EXPECT_FALSE(server->advertising());
+    EXPECT_EQ(server->port(), 0);
+    // The listener is closed: the port is free for another program.
+    QTcpServer other;
+    EXPECT_TRUE(other.listen(QHostAddress::AnyIPv4, firstPort_));
+    other.close();
+    EXPECT_TRUE(fetch(firstPort_).bytes.isEmpty());
+    // Quitting afterwards has nothing left to withdraw.
+    server->weAreQuitting();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataServerPublishFailure,
+    ::testing::Values(
+        PublishFailureCase{"name_collision",
+                           qnd::dnssd::PublishError::NameCollision,
+                           {QStringLiteral("***COULD NOT START WEATHER SERVER - THERE IS AN QND "
+                                           "ALREADY RUNNING ON THIS NETWORK***")}},
+        PublishFailureCase{"other",
+                           qnd::dnssd::PublishError::Other,
+                           {QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"),
+                            QStringLiteral("The DNS-SD service said: Daemon not running")}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(DataServer, SettingOffListensNowhere) {
     settings_->set(qnd::setting::QNDServer, false);
     auto server = makeServer();
@@ -228,6 +295,7 @@ TEST_F(DataServer, SettingOffListensNowhere) {
     EXPECT_EQ(host_.lines, QStringList(QStringLiteral(
                                "***QND SERVER DISABLED IN PREFERENCES - QND CLIENTS WILL NOT BE "
                                "ABLE TO CONNECT***")));
+    EXPECT_TRUE(dnssd_.published.empty());
     // None of the five ports was taken.
     for (int i = 0; i < kServerPortCount; ++i) {
         QTcpServer other;

@@ -1,7 +1,9 @@
 // End to end: the real QND2, offscreen in a scratch home against the console
-// simulator, with its data server on. A client on loopback that connects to the
-// server's port gets one whole packet and the close, and the client's own reader
-// finds in it the station's reading once the program has one.
+// simulator, with its data server on, beside a private Avahi daemon (the suite runs
+// under scripts/with-avahi): a server that cannot advertise itself closes its
+// listener. A client on loopback that connects to the server's port gets one whole
+// packet and the close, and the client's own reader finds in it the station's
+// reading once the program has one.
 
 #include <gtest/gtest.h>
 
