@@ -137,6 +137,10 @@ namespace qnd::mail {
 class MailManager;
 }
 
+namespace qnd::dnssd {
+class Session;
+}
+
 namespace qnd {
 class Clock;
 class PowerNotices;
@@ -581,6 +585,8 @@ private:
     std::unique_ptr<ControllerWeatherServiceHost> weatherServiceHost_;
     std::unique_ptr<ControllerCWOPHost> cwopHost_;
     std::unique_ptr<ControllerDataServerHost> dataServerHost_;
+    // The data server's advertisement goes through it: it outlives the server.
+    std::unique_ptr<qnd::dnssd::Session> dnssd_;
     std::unique_ptr<qnd::publish::dataserver::BonjourSharingController> dataServer_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;

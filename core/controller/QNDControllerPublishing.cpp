@@ -17,6 +17,7 @@
 #include "drivers/api/ChannelType.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DnsSd.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/cgi/CustomCGIUploader.h"
@@ -285,8 +286,9 @@ void QNDController::startDataServer() {
             workerLog(), [this](WindRunData& data, int oldest, int newest) {
                 getWindRunData(data, oldest, newest);
             });
+        dnssd_ = qnd::dnssd::makeAvahiSession();
         dataServer_ = std::make_unique<qnd::publish::dataserver::BonjourSharingController>(
-            *dataServerHost_, qnd::Defaults::standard());
+            *dataServerHost_, qnd::Defaults::standard(), dnssd_.get());
     }
     dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
     // A server that cannot listen has logged why; the program runs on without it.

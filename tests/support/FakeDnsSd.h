@@ -87,6 +87,14 @@ public:
         return true;
     }
 
+    /// The daemon ends the newest publication with `error`, unless it was withdrawn.
+    void failLastPublication(dnssd::PublishError error, const QString& detail) {
+        const auto last = publications.back();
+        if (!last->active || !last->handlers.failed) return;
+        const auto failed = last->handlers.failed;  // a copy: the owner may drop it
+        failed(error, detail);
+    }
+
     /// A service of `type` named `name` as a browse on loopback reports it.
     static dnssd::ServiceId service(const QString& name,
                                     const QString& type = QStringLiteral("_qndrx._tcp")) {

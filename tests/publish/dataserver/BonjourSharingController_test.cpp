@@ -25,7 +25,7 @@
 #include "publish/dataserver/DataPacket.h"
 #include "publish/dataserver/DataServerHost.h"
 #include "support/CaseNames.h"
-#include "support/FakeDnsSdSession.h"
+#include "support/FakeDnsSd.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -149,7 +149,7 @@ protected:
     }
 
     FakeServerHost host_;
-    qnd::test::FakeDnsSdSession dnssd_;
+    qnd::test::FakeDnsSd dnssd_;
     std::unique_ptr<qnd::Defaults> settings_;
     quint16 firstPort_ = 0;
 };
@@ -202,8 +202,8 @@ TEST_P(DataServerPorts, TakesTheFirstFreePortOfFive) {
         EXPECT_EQ(server->port(), firstPort_ + c.held);
         EXPECT_TRUE(fetch(server->port()).closed);
         // The port advertised is the one taken.
-        ASSERT_EQ(dnssd_.published.size(), 1u);
-        EXPECT_EQ(dnssd_.published[0]->port, firstPort_ + c.held);
+        ASSERT_EQ(dnssd_.publications.size(), 1u);
+        EXPECT_EQ(dnssd_.publications[0]->port, firstPort_ + c.held);
     } else {
         const QString line =
             QStringLiteral(
@@ -214,7 +214,7 @@ TEST_P(DataServerPorts, TakesTheFirstFreePortOfFive) {
         EXPECT_FALSE(started.ok());
         EXPECT_EQ(started.message(), line);
         EXPECT_EQ(server->port(), 0);
-        EXPECT_TRUE(dnssd_.published.empty());
+        EXPECT_TRUE(dnssd_.publications.empty());
         EXPECT_TRUE(host_.lines.contains(line)) << host_.lines.join('\n').toStdString();
         EXPECT_TRUE(host_.traces.contains(
             QStringLiteral("Failed to bind to network port error %1").arg(EADDRINUSE)))
@@ -230,15 +230,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataServerPorts,
 TEST_F(DataServer, AdvertisesItselfOnThePortItListensOn) {
     auto server = makeServer();
     ASSERT_TRUE(server->Init().ok());
-    ASSERT_EQ(dnssd_.published.size(), 1u);
-    EXPECT_EQ(dnssd_.published[0]->name, QStringLiteral("Quillmoor Weather Data Server"));
-    EXPECT_EQ(dnssd_.published[0]->type, QStringLiteral("_qndrx._tcp"));
-    EXPECT_EQ(dnssd_.published[0]->port, firstPort_);
+    ASSERT_EQ(dnssd_.publications.size(), 1u);
+    EXPECT_EQ(dnssd_.publications[0]->name, QStringLiteral("Quillmoor Weather Data Server"));
+    EXPECT_EQ(dnssd_.publications[0]->type, QStringLiteral("_qndrx._tcp"));
+    EXPECT_EQ(dnssd_.publications[0]->port, firstPort_);
     EXPECT_TRUE(server->advertising());
 
     // Quitting withdraws the advertisement; clients that know the port are still served.
     server->weAreQuitting();
-    EXPECT_TRUE(dnssd_.published[0]->withdrawn);
+    EXPECT_FALSE(dnssd_.publications[0]->active);
     EXPECT_FALSE(server->advertising());
     EXPECT_EQ(server->port(), firstPort_);
     EXPECT_TRUE(fetch(firstPort_).closed);
@@ -262,7 +262,7 @@ TEST_P(DataServerPublishFailure, LogsWhyAndServesNothingMore) {
 
     dnssd_.failLastPublication(c.error, QStringLiteral("Daemon not running"));
     EXPECT_EQ(host_.lines, c.lines);
-    EXPECT_TRUE(dnssd_.published[0]->withdrawn);
+    EXPECT_FALSE(dnssd_.publications[0]->active);
     EXPECT_FALSE(server->advertising());
     EXPECT_EQ(server->port(), 0);
     // The listener is closed: the port is free for another program.
@@ -295,7 +295,7 @@ TEST_F(DataServer, SettingOffListensNowhere) {
     EXPECT_EQ(host_.lines, QStringList(QStringLiteral(
                                "***QND SERVER DISABLED IN PREFERENCES - QND CLIENTS WILL NOT BE "
                                "ABLE TO CONNECT***")));
-    EXPECT_TRUE(dnssd_.published.empty());
+    EXPECT_TRUE(dnssd_.publications.empty());
     // None of the five ports was taken.
     for (int i = 0; i < kServerPortCount; ++i) {
         QTcpServer other;
