@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <cstdlib>
 
+#include "support/ReferenceImage.h"
 #include "support/TestSupport.h"
 
 namespace clientpaneltest {
@@ -49,46 +50,8 @@ PanelRig::PanelRig(const QString& name, double start_s, bool showSolar)
     : settings(clientDefaults(name, showSolar)), clock(start_s), panel(*settings, clock) {}
 
 ::testing::AssertionResult matchesReference(const QImage& image, const QString& name) {
-    const QString path = qnd::test::sourceDir() + QStringLiteral("/tests/client/panel/reference/") +
-                         name + QStringLiteral(".png");
-    if (qgetenv("QND_UPDATE_REFERENCES") == "1") {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!image.save(path))
-            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
-        return ::testing::AssertionSuccess() << "wrote " << path.toStdString();
-    }
-    QImage reference(path);
-    if (reference.isNull()) {
-        return ::testing::AssertionFailure() << "no reference " << path.toStdString()
-                                             << " (run once with QND_UPDATE_REFERENCES=1)";
-    }
-    reference = reference.convertToFormat(QImage::Format_ARGB32);
-    const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
-    const QString saved =
-        QDir::current().absoluteFilePath(QStringLiteral("client-actual-") + name + ".png");
-    if (reference.size() != actual.size()) {
-        actual.save(saved);
-        return ::testing::AssertionFailure() << "size differs from " << path.toStdString();
-    }
-    long long misses = 0;
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb r = reference.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(r)) > 40 || std::abs(qGreen(a) - qGreen(r)) > 40 ||
-                std::abs(qBlue(a) - qBlue(r)) > 40 || std::abs(qAlpha(a) - qAlpha(r)) > 40) {
-                ++misses;
-            }
-        }
-    }
-    const long long allowed = static_cast<long long>(actual.width()) * actual.height() * 3 / 1000;
-    if (misses > allowed) {
-        actual.save(saved);
-        return ::testing::AssertionFailure()
-               << misses << " pixels differ from " << path.toStdString() << " (at most " << allowed
-               << " may); drawing saved as " << saved.toStdString();
-    }
-    return ::testing::AssertionSuccess();
+    return qnd::test::matchesReferenceImage(image, QStringLiteral("tests/client/panel/reference"),
+                                            name, QStringLiteral("client-actual-"));
 }
 
 }  // namespace clientpaneltest
