@@ -297,6 +297,8 @@ void QNDCustomGraphPlotterRealTime::drawData(PlotPass& pass) const {
         const bool temp = customplot::isTemperatureType(c);
         if (!temp && !customplot::isRainType(c)) continue;
         const CustomAxis a = stationAxis(pass, c);
+        // An axis that is not a number widens nothing; the others' range still holds.
+        if (!std::isfinite(a.min) || !std::isfinite(a.max)) continue;
         CustomAxis& shared = temp ? temperature : rain;
         shared.min = std::min(shared.min, a.min);
         shared.max = std::max(shared.max, a.max);

@@ -23,7 +23,7 @@ public:
     float lastHours = 0.0f;
     int lastStart = -1;
     bool lastAdjust = false;
-    MinMaxStruct record{};
+    MinMaxStruct record{};  ///< returned by each build, its max_temp set to the build's number
 
     float valueAt(DataTypeCode code, int index) override { return value(code, index); }
     int validationAt(int index) override { return validation(index); }
@@ -35,7 +35,9 @@ public:
         lastHours = hours;
         lastStart = startIndex;
         lastAdjust = adjust;
-        return record;
+        MinMaxStruct built = record;
+        built.max_temp = static_cast<float>(builds);
+        return built;
     }
 };
 
@@ -46,7 +48,7 @@ public:
     /// Axis per code; codes not listed get `defaultAxis`.
     std::map<DataTypeCode, CustomAxis> axes;
     CustomAxis defaultAxis{0.0f, 100.0f};
-    /// The records the axis queries were asked about (by their max_temp member).
+    /// The records the axis queries were asked about: the number of the build that made each.
     std::vector<float> axisRecordTags;
     CustomGraphUnits unitChoices;
     QStringList logLines;
