@@ -1,0 +1,126 @@
+// Whole custom graphs drawn and compared with reference pictures of our own
+// (tests/customgraphs/view/reference/): catches a change in where the grid, the
+// day lines, the time labels, the scales, the curves, fills, gradients, shadows,
+// the title and the key go. Time zone and locale are pinned.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+
+#include "customgraphs/view/CustomGraphView.h"
+#include "support/FakeCustomGraphHost.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+::testing::AssertionResult matchesReference(const QImage& image, const QString& name) {
+    const QString path = qnd::test::sourceDir() +
+                         QStringLiteral("/tests/customgraphs/view/reference/") + name + ".png";
+    if (qgetenv("QND_UPDATE_REFERENCES") == "1") {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!image.save(path))
+            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (reference.isNull())
+        return ::testing::AssertionFailure() << "no reference " << path.toStdString()
+                                             << " (run once with QND_UPDATE_REFERENCES=1)";
+    const QImage actual = image.convertToFormat(QImage::Format_RGB32);
+    if (reference.size() != actual.size())
+        return ::testing::AssertionFailure() << "size differs from " << path.toStdString();
+    long long misses = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb r = reference.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(r)) > 40 || std::abs(qGreen(a) - qGreen(r)) > 40 ||
+                std::abs(qBlue(a) - qBlue(r)) > 40)
+                ++misses;
+        }
+    const long long allowed = static_cast<long long>(actual.width()) * actual.height() * 3 / 1000;
+    if (misses > allowed) {
+        const QString saved =
+            QDir::current().absoluteFilePath(QStringLiteral("customgraph-actual-") + name + ".png");
+        actual.save(saved);
+        return ::testing::AssertionFailure()
+               << misses << " pixels differ from " << path.toStdString() << "; drawing saved as "
+               << saved.toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class CustomGraphReferenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale::c());
+        // 2026-06-10 14:30 local time.
+        host.station.lastSample = 1781094600.0;
+        host.station.value = [](DataTypeCode code, int i) {
+            const double t = i / 240.0;
+            switch (code) {
+                case 1:
+                    return static_cast<float>(15.0 + 6.0 * std::sin(t));
+                case 4:
+                    return static_cast<float>(1012.0 + 4.0 * std::cos(t / 3.0));
+                default:
+                    return static_cast<float>(60.0 + 25.0 * std::sin(t / 2.0));
+            }
+        };
+        host.station.modDay = [](int i) { return ((870 - i) % 1440 + 1440) % 1440; };
+        host.station.rainCounter = [](int i) { return i < 300 ? 40.0f - 0.02f * i : 34.0f; };
+        host.axes = {
+            {1, {5.0f, 25.0f}}, {4, {1005.0f, 1020.0f}}, {9, {0.0f, 100.0f}}, {8, {0.0f, 10.0f}}};
+    }
+    void TearDown() override { QLocale::setDefault(saved_); }
+
+    CustomGraphSettings settings() const {
+        CustomGraphSettings s;
+        s.name = QStringLiteral("Garden");
+        s.seriesCodes = {0, 1, 4, 9, 8};
+        s.seriesNames = {QString(), "Temperature", "Pressure", "Humidity", "Rain today"};
+        s.lineWidths = {2.0f, 1.5f, 1.0f};
+        s.lightDistance = 4.0f;
+        s.shadowAngle = 0.785398f;
+        return s;
+    }
+
+    qnd::test::ScopedTimeZone zone{"Europe/Berlin"};
+    FakeCustomGraphHost host;
+
+private:
+    QLocale saved_;
+};
+
+TEST_F(CustomGraphReferenceTest, ThreeDaysWithShadowDashesAndAGradientFill) {
+    CustomGraphSettings s = settings();
+    s.period = 5;
+    s.series = {1, 2, 3};
+    s.styles = {0, 1, 3};
+    s.shadows = {true, false, false};
+    s.useGradients = true;
+    host.unitChoices.timeUnits = 1;
+    CustomGraphView view(&host, QSize(600, 300));
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("three-days")));
+}
+
+TEST_F(CustomGraphReferenceTest, OneHourOfRainOnADarkBackgroundWithTwelveHourLabels) {
+    CustomGraphSettings s = settings();
+    s.period = 0;
+    s.series = {4, 0, 1};
+    s.styles = {3, 0, 2};
+    s.background = QColor::fromRgbF(0.2f, 0.25f, 0.3f);
+    s.colours[0] = QColor::fromRgbF(0.3f, 0.3f, 0.9f);
+    s.colours[2] = QColor::fromRgbF(0.25f, 0.3f, 0.3f);  // close to the background
+    s.lineWidths = {1.0f, 1.0f, 2.0f};
+    CustomGraphView view(&host, QSize(399, 240));
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("one-hour-rain")));
+}
+
+}  // namespace
