@@ -25,8 +25,7 @@ bool near(QRgb a, QRgb b) {
 }  // namespace
 
 ::testing::AssertionResult matchesReferenceImage(const QImage& image, const QString& folder,
-                                                 const QString& name,
-                                                 const QString& savedPrefix) {
+                                                 const QString& name, const QString& savedPrefix) {
     const QString path =
         sourceDir() + QLatin1Char('/') + folder + QLatin1Char('/') + name + QStringLiteral(".png");
     if (qgetenv("QND_UPDATE_REFERENCES") == "1") {
@@ -45,9 +44,8 @@ bool near(QRgb a, QRgb b) {
     const QString saved = QDir::current().absoluteFilePath(savedPrefix + name + ".png");
     if (reference.size() != actual.size()) {
         actual.save(saved);
-        return ::testing::AssertionFailure()
-               << "size differs from " << path.toStdString() << "; drawing saved as "
-               << saved.toStdString();
+        return ::testing::AssertionFailure() << "size differs from " << path.toStdString()
+                                             << "; drawing saved as " << saved.toStdString();
     }
     long long misses = 0;
     for (int y = 0; y < actual.height(); ++y) {

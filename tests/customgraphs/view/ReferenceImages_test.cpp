@@ -12,46 +12,16 @@
 
 #include "customgraphs/view/CustomGraphView.h"
 #include "support/FakeCustomGraphHost.h"
+#include "support/ReferenceImage.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 ::testing::AssertionResult matchesReference(const QImage& image, const QString& name) {
-    const QString path = qnd::test::sourceDir() +
-                         QStringLiteral("/tests/customgraphs/view/reference/") + name + ".png";
-    if (qgetenv("QND_UPDATE_REFERENCES") == "1") {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!image.save(path))
-            return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
-        return ::testing::AssertionSuccess();
-    }
-    const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
-    if (reference.isNull())
-        return ::testing::AssertionFailure() << "no reference " << path.toStdString()
-                                             << " (run once with QND_UPDATE_REFERENCES=1)";
-    const QImage actual = image.convertToFormat(QImage::Format_RGB32);
-    if (reference.size() != actual.size())
-        return ::testing::AssertionFailure() << "size differs from " << path.toStdString();
-    long long misses = 0;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-            const QRgb a = actual.pixel(x, y);
-            const QRgb r = reference.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(r)) > 40 || std::abs(qGreen(a) - qGreen(r)) > 40 ||
-                std::abs(qBlue(a) - qBlue(r)) > 40)
-                ++misses;
-        }
-    const long long allowed = static_cast<long long>(actual.width()) * actual.height() * 3 / 1000;
-    if (misses > allowed) {
-        const QString saved =
-            QDir::current().absoluteFilePath(QStringLiteral("customgraph-actual-") + name + ".png");
-        actual.save(saved);
-        return ::testing::AssertionFailure()
-               << misses << " pixels differ from " << path.toStdString() << "; drawing saved as "
-               << saved.toStdString();
-    }
-    return ::testing::AssertionSuccess();
+    return qnd::test::matchesReferenceImage(image,
+                                            QStringLiteral("tests/customgraphs/view/reference"),
+                                            name, QStringLiteral("customgraph-actual-"));
 }
 
 class CustomGraphReferenceTest : public ::testing::Test {
