@@ -28,6 +28,7 @@
 #include "core/controller/GraphWindowSets.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/ThreadSupervision.h"
+#include "core/controller/UpdateCheckSchedule.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"

@@ -81,6 +81,7 @@ class LocationStores;
 class LogManager;
 class LogWindowView;
 class MailService;
+class UpdateCheckSchedule;
 class MainWindowView;
 class QNDDataManager;
 class QNDToolManager;
@@ -489,6 +490,8 @@ private:
     /// Start-up: the data server gets today's extremes and listens (unless the user
     /// turned it off); from then on it is given every reading.
     void startDataServer();
+    /// Asks the maker's site for a newer release now and then (UpdateCheckSchedule).
+    void startUpdateChecks();
     /// The FTP accounts' passwords, made on first use.
     qnd::publish::FTPPasswordSource& ftpPasswords();
     /// A whole copy of the station's latest reading, for the uploads (any thread).
@@ -588,6 +591,8 @@ private:
     // The data server's advertisement goes through it: it outlives the server.
     std::unique_ptr<qnd::dnssd::Session> dnssd_;
     std::unique_ptr<qnd::publish::dataserver::BonjourSharingController> dataServer_;
+    // Its checks use the mail service and log: it goes before them.
+    std::unique_ptr<UpdateCheckSchedule> updateChecks_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;

@@ -11,6 +11,8 @@
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/HistoricalReading.h"
 #include "core/controller/QNDController.h"
+#include "core/controller/UpdateCheckSchedule.h"
+#include "core/controller/WindowFactory.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
@@ -278,6 +280,20 @@ std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
     }
     return std::make_unique<qnd::publish::CWOPWorker>(*cwopHost_, qnd::Defaults::standard(),
                                                       clock());
+}
+
+void QNDController::startUpdateChecks() {
+    if (updateChecks_) return;
+    const WorkerLog log = workerLog();
+    auto window = windows_.makeUpdateWindow(
+        [] {
+            return qnd::publish::update::productPageUrl(
+                qnd::Defaults::standard().get(qnd::setting::makerSite));
+        },
+        log.log);
+    updateChecks_ = std::make_unique<UpdateCheckSchedule>(
+        clock(), qnd::Defaults::standard(), std::move(window), mail_, log.log, log.trace);
+    updateChecks_->start();
 }
 
 void QNDController::startDataServer() {

@@ -291,6 +291,7 @@ void QNDController::continueBoot() {
     if (statsWindow_ && settings().get(qnd::setting::StatsWinOpen)) statsWindow_->show();
     reopenGraphControls();
     startDataServer();
+    startUpdateChecks();
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -5,6 +5,7 @@
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationCommsFailure.h"
 #include "gauges/extras/Aux_UI.h"
+#include "publish/update/UpdateCheck.h"
 
 std::unique_ptr<LogWindowView> WindowFactory::makeLogWindow() {
     return nullptr;
@@ -55,6 +56,11 @@ std::unique_ptr<FloaterWindowView> WindowFactory::makeFloater(ExtrasHost&, qnd::
 }
 
 std::unique_ptr<DockIconSink> WindowFactory::makeDockIconSink(std::function<void(const QString&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<qnd::publish::update::UpdateNotice> WindowFactory::makeUpdateWindow(
+    std::function<QString()>, std::function<void(const QString&)>) {
     return nullptr;
 }
 

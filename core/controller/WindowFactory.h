@@ -34,6 +34,9 @@ class TovrinRulesController;
 namespace qnd {
 class Clock;
 }
+namespace qnd::publish::update {
+class UpdateNotice;
+}
 
 class WindowFactory {
 public:
@@ -77,6 +80,10 @@ public:
     virtual std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules,
                                                              AlertHost& host,
                                                              RuleTestSender& sender);
+    /// The window that tells of a newer release; Update opens `productPage()`, and
+    /// `log` takes the line saying the browser could not be opened.
+    virtual std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(
+        std::function<QString()> productPage, std::function<void(const QString&)> log);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

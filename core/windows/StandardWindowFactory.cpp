@@ -16,6 +16,7 @@
 #include "core/windows/StatisticsWindows.h"
 #include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
+#include "ui/update/AutoUpdateWindow.h"
 
 namespace {
 
@@ -101,6 +102,11 @@ std::unique_ptr<FloaterWindowView> StandardWindowFactory::makeFloater(ExtrasHost
 std::unique_ptr<DockIconSink> StandardWindowFactory::makeDockIconSink(
     std::function<void(const QString&)> log) {
     return std::make_unique<DockIconDisplay>(std::move(log));
+}
+
+std::unique_ptr<qnd::publish::update::UpdateNotice> StandardWindowFactory::makeUpdateWindow(
+    std::function<QString()> productPage, std::function<void(const QString&)> log) {
+    return std::make_unique<AutoUpdateWindow>(std::move(productPage), std::move(log));
 }
 
 std::unique_ptr<RuleWindowsView> StandardWindowFactory::makeRuleWindows(

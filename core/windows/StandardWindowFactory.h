@@ -50,6 +50,8 @@ public:
         std::function<void(const QString&)> log) override;
     std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules, AlertHost& host,
                                                      RuleTestSender& sender) override;
+    std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(
+        std::function<QString()> productPage, std::function<void(const QString&)> log) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).

@@ -117,6 +117,8 @@ SettingsList QND2Test::quietSettings() const {
         {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
         {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
         {QStringLiteral("QNDServer"), QStringLiteral("NO")},
+        // A test never asks the maker's site for a newer release.
+        {QStringLiteral("checkUpdates"), QStringLiteral("NO")},
         {QStringLiteral("kicker"), QStringLiteral("NO")},
         {QStringLiteral("CopyLogCB"), QStringLiteral("YES")},
     };
@@ -132,6 +134,8 @@ SettingsList QND2Test::demoSettings() const {
         {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
         {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
         {QStringLiteral("QNDServer"), QStringLiteral("NO")},
+        // A test never asks the maker's site for a newer release.
+        {QStringLiteral("checkUpdates"), QStringLiteral("NO")},
         {QStringLiteral("CopyLogCB"), QStringLiteral("YES")},
     };
 }
