@@ -22,8 +22,8 @@ UpdateCheckSchedule::UpdateCheckSchedule(qnd::Clock& clock, qnd::Defaults& setti
         noMail_ = std::make_unique<NoMail>();
         mail = noMail_.get();
     }
-    check_ = std::make_unique<qnd::publish::update::UpdateCheck>(settings, *notice_, *mail,
-                                                                 std::move(log), std::move(console));
+    check_ = std::make_unique<qnd::publish::update::UpdateCheck>(
+        settings, *notice_, *mail, std::move(log), std::move(console));
 }
 
 UpdateCheckSchedule::~UpdateCheckSchedule() {

@@ -1,0 +1,75 @@
+#pragma once
+// The controller's side of the custom graphs: the station location's stored minutes,
+// the axis ranges rounded from the record each drawing built for itself, the unit
+// choices and texts; and the station's channels, from which the editors build their
+// series lists.
+//
+// Thread-safety: any thread for the graph host (the main thread draws the editors'
+// views, the custom web pages thread the web pictures); the data manager locks per
+// read. The channel list is read on the main thread.
+
+#include <functional>
+
+#include "customgraphs/SeriesLists.h"
+#include "customgraphs/view/CustomGraphHost.h"
+
+class QNDDataManager;
+class StationPlugInManager;
+
+class ControllerCustomGraphHost final : public CustomGraphHost {
+public:
+    struct Collaborators {
+        /// The station location's data manager; null before start-up made it.
+        std::function<QNDDataManager*()> station;
+        /// The user's unit choice of a quantity.
+        std::function<int(DataTypeCode)> units;
+        /// The unit text of a quantity.
+        std::function<QString(DataTypeCode)> unitsString;
+        /// A line for the log window.
+        std::function<void(const QString&)> log;
+    };
+    explicit ControllerCustomGraphHost(Collaborators with);
+
+    CustomGraphData* stationData() override;
+    CustomAxis axisForStation(DataTypeCode code, const MinMaxStruct& record) override;
+    CustomAxis axisForLocation(DataTypeCode code, const MinMaxStruct& record) override;
+    QString unitsString(DataTypeCode code) override;
+    CustomGraphUnits units() override;
+    QString localised(const QString& key) override;
+    void log(const QString& line) override;
+
+private:
+    /// The station's data manager, looked up at each call.
+    class StationMinutes final : public CustomGraphData {
+    public:
+        explicit StationMinutes(const Collaborators& with) : with_(with) {}
+        float valueAt(DataTypeCode code, int index) override;
+        int validationAt(int index) override;
+        std::optional<double> dateOfLastSample() override;
+        int indexModDay(int index) override;
+        float totalRainAt(int index) override;
+        MinMaxStruct initMinMaxRecords(float hours, int startIndex, bool useInvalid,
+                                       bool adjustForGraphs) override;
+
+    private:
+        const Collaborators& with_;
+    };
+
+    CustomAxis axisOf(DataTypeCode code, const MinMaxStruct& record, bool stationOnly);
+
+    Collaborators with_;
+    StationMinutes minutes_;
+};
+
+/// The station driver host's channels as the series lists read them.
+class StationChannelList final : public customgraphs::ChannelList {
+public:
+    explicit StationChannelList(std::function<StationPlugInManager*()> station)
+        : station_(std::move(station)) {}
+    int channelCount() const override;
+    int firstChannelOfType(std::int32_t type) const override;
+    QString channelName(int index) const override;
+
+private:
+    std::function<StationPlugInManager*()> station_;
+};
