@@ -7,6 +7,7 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/Defaults.h"
 #include "store/QNDDataManager.h"
+#include "store/StatsManager.h"
 
 ControllerCustomGraphHost::ControllerCustomGraphHost(Collaborators with)
     : with_(std::move(with)), minutes_(with_) {}
@@ -22,9 +23,9 @@ CustomAxis ControllerCustomGraphHost::axisOf(DataTypeCode code, const MinMaxStru
     station.inUse = true;
     station.shown = true;
     station.extremes = [&record, code] { return GraphAxis::recordExtremes(record, code); };
-    const AxisRange::Extremes range =
-        stationOnly ? AxisRange::forStation(station)
-                    : AxisRange::forLocation({station, {}, {}}, 0, false);
+    const AxisRange::Extremes range = stationOnly
+                                          ? AxisRange::forStation(station)
+                                          : AxisRange::forLocation({station, {}, {}}, 0, false);
     const GraphAxis::Units units{with_.units(DataType::Pressure), with_.units(DataType::RainRate)};
     const GraphAxis::Axis axis = GraphAxis::sensibleMinMax(range, code, units);
     return {axis.min, axis.max};
@@ -38,6 +39,25 @@ CustomAxis ControllerCustomGraphHost::axisForStation(DataTypeCode code,
 CustomAxis ControllerCustomGraphHost::axisForLocation(DataTypeCode code,
                                                       const MinMaxStruct& record) {
     return axisOf(code, record, false);
+}
+
+float ControllerCustomGraphHost::statsAverage(DataTypeCode code, int startIndex, int endIndex) {
+    StatsManager* stats = with_.stats ? with_.stats() : nullptr;
+    float value = kNoStatistics;
+    if (stats) stats->findAverageInDateRange(&value, 0, code, startIndex, endIndex);
+    return value;
+}
+
+float ControllerCustomGraphHost::statsExtreme(DataTypeCode code, bool highest, int startIndex,
+                                              int endIndex) {
+    StatsManager* stats = with_.stats ? with_.stats() : nullptr;
+    float value = kNoStatistics;
+    int index = 0;
+    if (stats) {
+        stats->findHighestOrLowestInDateRange(&value, &index, 0, code, highest, startIndex,
+                                              endIndex);
+    }
+    return value;
 }
 
 QString ControllerCustomGraphHost::unitsString(DataTypeCode code) {

@@ -15,6 +15,7 @@
 
 class QNDDataManager;
 class StationPlugInManager;
+class StatsManager;
 
 class ControllerCustomGraphHost final : public CustomGraphHost {
 public:
@@ -25,6 +26,8 @@ public:
         std::function<int(DataTypeCode)> units;
         /// The unit text of a quantity.
         std::function<QString(DataTypeCode)> unitsString;
+        /// The statistics manager; null before start-up made it.
+        std::function<StatsManager*()> stats;
         /// A line for the log window.
         std::function<void(const QString&)> log;
     };
@@ -33,6 +36,8 @@ public:
     CustomGraphData* stationData() override;
     CustomAxis axisForStation(DataTypeCode code, const MinMaxStruct& record) override;
     CustomAxis axisForLocation(DataTypeCode code, const MinMaxStruct& record) override;
+    float statsAverage(DataTypeCode code, int startIndex, int endIndex) override;
+    float statsExtreme(DataTypeCode code, bool highest, int startIndex, int endIndex) override;
     QString unitsString(DataTypeCode code) override;
     CustomGraphUnits units() override;
     QString localised(const QString& key) override;

@@ -64,6 +64,9 @@ public:
 
 class CustomGraphHost {
 public:
+    /// What the statistics answer for a range without data.
+    static constexpr float kNoStatistics = -1000000.0f;
+
     virtual ~CustomGraphHost() = default;
     /// The station location's data; null when there is none.
     virtual CustomGraphData* stationData() = 0;
@@ -72,6 +75,11 @@ public:
     virtual CustomAxis axisForStation(DataTypeCode code, const MinMaxStruct& record) = 0;
     /// The rounded axis of a quantity of location 0 for the screen (not the web).
     virtual CustomAxis axisForLocation(DataTypeCode code, const MinMaxStruct& record) = 0;
+    /// The station location's hourly statistics over the sample indexes from
+    /// `startIndex` back to `endIndex` (newest 0), in display units, as the statistics
+    /// thread answers them; kNoStatistics when the range holds no data.
+    virtual float statsAverage(DataTypeCode code, int startIndex, int endIndex) = 0;
+    virtual float statsExtreme(DataTypeCode code, bool highest, int startIndex, int endIndex) = 0;
     /// The unit text of a quantity ("°C").
     virtual QString unitsString(DataTypeCode code) = 0;
     virtual CustomGraphUnits units() = 0;

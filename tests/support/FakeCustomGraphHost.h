@@ -1,7 +1,8 @@
 #pragma once
 // A custom graph host for tests: a station location of scripted minutes (values per
 // code, validations, rain counter, minutes since midnight, last-sample date), axes
-// set per code, and the log lines and min/max builds it saw.
+// set per code, statistics answered by a function with every query recorded, and the
+// log lines and min/max builds it saw.
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,28 @@ public:
     }
     CustomAxis axisForLocation(DataTypeCode code, const MinMaxStruct& record) override {
         return axisForStation(code, record);
+    }
+    /// One statistics query: the code, the range, and what was asked.
+    struct StatsQuery {
+        enum class Kind { Average, Highest, Lowest };
+        Kind kind;
+        DataTypeCode code;
+        int startIndex;
+        int endIndex;
+    };
+    std::vector<StatsQuery> statsQueries;
+    /// The answer to each query (default: no data).
+    std::function<float(const StatsQuery&)> statsAnswer = [](const StatsQuery&) {
+        return CustomGraphHost::kNoStatistics;
+    };
+    float statsAverage(DataTypeCode code, int startIndex, int endIndex) override {
+        statsQueries.push_back({StatsQuery::Kind::Average, code, startIndex, endIndex});
+        return statsAnswer(statsQueries.back());
+    }
+    float statsExtreme(DataTypeCode code, bool highest, int startIndex, int endIndex) override {
+        statsQueries.push_back({highest ? StatsQuery::Kind::Highest : StatsQuery::Kind::Lowest,
+                                code, startIndex, endIndex});
+        return statsAnswer(statsQueries.back());
     }
     QString unitsString(DataTypeCode) override { return QStringLiteral("u"); }
     CustomGraphUnits units() override { return unitChoices; }
