@@ -181,8 +181,16 @@ void ClientGaugePanel::everyMinute() {
 void ClientGaugePanel::drawFrame() {
     const QSize size = PanelLayout::frameSize(show_solar);
     const QRectF whole(QPointF(0, 0), QSizeF(size));
-    QPainter painter(&image_);
-    GaugeCanvas canvas(painter, whole);
+    {
+        QPainter painter(&image_);
+        // The canvas restores the painter as it goes: it must go before the painter ends.
+        GaugeCanvas canvas(painter, whole);
+        drawOn(canvas, whole);
+    }
+    if (listener_) listener_();
+}
+
+void ClientGaugePanel::drawOn(GaugeCanvas& canvas, const QRectF& whole) {
     if (lost_connection) {
         canvas.fillRect(whole, Qt::white);
         canvas.drawText(kLostTextAt,
@@ -222,8 +230,6 @@ void ClientGaugePanel::drawFrame() {
             draw_count += 1;
         }
     }
-    painter.end();
-    if (listener_) listener_();
 }
 
 }  // namespace qnd::client

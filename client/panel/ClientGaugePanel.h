@@ -82,6 +82,8 @@ private:
     void initInstruments();
     void setupDisplayUpdateTimer(float fps);
     void drawFrame();
+    /// One frame onto the canvas of the panel's image.
+    void drawOn(GaugeCanvas& canvas, const QRectF& whole);
 
     Defaults& settings_;
     Clock& clock_;

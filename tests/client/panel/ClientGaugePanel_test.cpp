@@ -17,6 +17,7 @@
 #include "client/panel/client_panel_fixture.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
+#include "support/FakeStationHost.h"
 #include "support/ScopedTimeZone.h"
 
 using namespace qnd::client;
@@ -259,6 +260,8 @@ TEST(ClientWindRunRose, AnEmptyRecordDrawsNoSpokesAndNoVector) {
 }
 
 TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
+    // Every frame must leave the painter as it found it, without complaint.
+    const qnd::test::ConsoleCapture console;
     PanelRig rig(QStringLiteral("client-lost"));
     rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
     rig.panel.force_redraw();
@@ -277,6 +280,8 @@ TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
     rig.panel.setLostConnection();
     rig.clock.advance(1.0);
     EXPECT_EQ(bluePixels(), 0);
+    EXPECT_TRUE(console.lines.filter(QStringLiteral("Painter not active")).isEmpty())
+        << console.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ClientPanelDrawing, SettledPanelMatchesItsReference) {
