@@ -1,6 +1,7 @@
 #include "publish/pages/PageMacros.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <optional>
@@ -480,7 +481,13 @@ void PageMacros::processCustomGraphs(QString& page, bool pictureMode) {
 }
 
 bool PageMacros::generateCustomWebJpeg(const QString& number) {
-    if (!ctx_.customGraphs) return false;
+    // The number names a file: anything but plain digits ("1/..") could lead it out of
+    // the web folder.
+    const bool plainDigits =
+        !number.isEmpty() && std::all_of(number.cbegin(), number.cend(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+    if (!ctx_.customGraphs || !plainDigits) return false;
     const QByteArray jpeg =
         ctx_.customGraphs->getAsJpeg(QStringLiteral("CUSTOMGRAPH$%1$").arg(number));
     if (jpeg.isEmpty()) return false;

@@ -302,6 +302,16 @@ TEST_F(MacroFixture, CustomGraphPicturesAreWrittenByTheirTagAsWritten) {
     EXPECT_EQ(queued, (QStringList{"customgraph07.jpg", "customgraph07.jpg"}));
 }
 
+TEST_F(MacroFixture, OnlyPlainDigitsNameACustomGraphFile) {
+    customGraphs.pictures.insert("CUSTOMGRAPH$1/..$", "jpeg");
+    customGraphs.pictures.insert("CUSTOMGRAPH$1 2$", "jpeg");
+    EXPECT_EQ(expand("CUSTOMGRAPH$1/..$|CUSTOMGRAPH$1 2$", true),
+              "QND was not able to find the custom graph with the webTag: customgraph$1/..$|QND "
+              "was not able to find the custom graph with the webTag: customgraph$1 2$");
+    EXPECT_EQ(customGraphs.asked, QStringList());
+    EXPECT_EQ(queued, QStringList());
+}
+
 TEST_F(MacroFixture, AMalformedCustomGraphTagEndsThePassWithALogLine) {
     customGraphs.pictures.insert("CUSTOMGRAPH$1$", "jpeg 1");
     QString page = "CUSTOMGRAPH$0$ CUSTOMGRAPH$1$ CUSTOMGRAPH$12345$";
