@@ -182,44 +182,50 @@ void ClientGaugePanel::drawFrame() {
     const QSize size = PanelLayout::frameSize(show_solar);
     const QRectF whole(QPointF(0, 0), QSizeF(size));
     QPainter painter(&image_);
-    GaugeCanvas canvas(painter, whole);
-    if (lost_connection) {
-        canvas.fillRect(whole, Qt::white);
-        canvas.drawText(kLostTextAt,
-                        GaugeText::lookUp("Lost connection to QND server - trying to reconnect..."),
-                        systemFont(14));
-    } else {
-        if (need_to_erase_flag) {
+    {
+        // The canvas hands the painter its transform back when it goes, so it goes
+        // before the painter ends.
+        GaugeCanvas canvas(painter, whole);
+        if (lost_connection) {
             canvas.fillRect(whole, Qt::white);
-            need_to_erase_flag = false;
-            draw_count = 0;
-        }
-        if (!have_windrun) {
-            canvas.fillRect(whole, Qt::white);
-            canvas.drawText(QPointF(show_solar ? 270.0 : 200.0, 6.0),
-                            GaugeText::lookUp("Looking For QND Server."), systemFont(9));
+            canvas.drawText(
+                kLostTextAt,
+                GaugeText::lookUp("Lost connection to QND server - trying to reconnect..."),
+                systemFont(14));
         } else {
-            first_run = false;
-            const GaugeLook panelLook = look();
-            PanelDrawing::Frame frame;
-            frame.values = &v_;
-            frame.parts = PanelLayout::partsToDraw(
-                v_, {draw_count, false, draw_count == 0, show_solar, old_pressure});
-            frame.showSolar = show_solar;
-            frame.erase = draw_count == 0;
-            frame.pressureInches = baro_units == 1;
-            frame.thermometers = &thermometers_;
-            frame.barometer = &barometer_;
-            frame.cloudBase = &cloudBase_;
-            frame.windSpeedScale = &windSpeedScale_;
-            frame.solarScale = &solarScale_;
-            const int wsUnits = windSpeedUnits_;
-            frame.windRun = [this, wsUnits, &panelLook](GaugeCanvas& c, QPointF origin, int d) {
-                ClientWindRunDial::draw(c, origin, d, windrun_data, wsUnits, panelLook);
-            };
-            PanelDrawing::draw(canvas, frame, PanelDrawing::Style::client(), panelLook);
-            if (frame.parts.dial(PanelLayout::Dial::Barometer)) old_pressure = v_.relative_pressure;
-            draw_count += 1;
+            if (need_to_erase_flag) {
+                canvas.fillRect(whole, Qt::white);
+                need_to_erase_flag = false;
+                draw_count = 0;
+            }
+            if (!have_windrun) {
+                canvas.fillRect(whole, Qt::white);
+                canvas.drawText(QPointF(show_solar ? 270.0 : 200.0, 6.0),
+                                GaugeText::lookUp("Looking For QND Server."), systemFont(9));
+            } else {
+                first_run = false;
+                const GaugeLook panelLook = look();
+                PanelDrawing::Frame frame;
+                frame.values = &v_;
+                frame.parts = PanelLayout::partsToDraw(
+                    v_, {draw_count, false, draw_count == 0, show_solar, old_pressure});
+                frame.showSolar = show_solar;
+                frame.erase = draw_count == 0;
+                frame.pressureInches = baro_units == 1;
+                frame.thermometers = &thermometers_;
+                frame.barometer = &barometer_;
+                frame.cloudBase = &cloudBase_;
+                frame.windSpeedScale = &windSpeedScale_;
+                frame.solarScale = &solarScale_;
+                const int wsUnits = windSpeedUnits_;
+                frame.windRun = [this, wsUnits, &panelLook](GaugeCanvas& c, QPointF origin, int d) {
+                    ClientWindRunDial::draw(c, origin, d, windrun_data, wsUnits, panelLook);
+                };
+                PanelDrawing::draw(canvas, frame, PanelDrawing::Style::client(), panelLook);
+                if (frame.parts.dial(PanelLayout::Dial::Barometer))
+                    old_pressure = v_.relative_pressure;
+                draw_count += 1;
+            }
         }
     }
     painter.end();

@@ -71,7 +71,8 @@ QString QND2Run::output() {
 }
 
 QString QND2Run::state() const {
-    if (process_.state() != QProcess::NotRunning) return program_ + QStringLiteral(" still running");
+    if (process_.state() != QProcess::NotRunning)
+        return program_ + QStringLiteral(" still running");
     return QStringLiteral("%1 ended (exit %2, %3)")
         .arg(program_)
         .arg(process_.exitCode())

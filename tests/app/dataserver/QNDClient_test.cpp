@@ -150,8 +150,8 @@ TEST_F(QNDClientEndToEnd, TheClientProgramAndAnInProcessClientFindTheServerAndRe
     client.start();
 
     // The program's console: its search, the service found, then its address.
-    ASSERT_TRUE(pollUntil(clientProgram, [&] { return clientProgram.output().contains(kDetails); },
-                          kStartUpLimit_ms))
+    ASSERT_TRUE(pollUntil(
+        clientProgram, [&] { return clientProgram.output().contains(kDetails); }, kStartUpLimit_ms))
         << "QNDClient printed no server details\n"
         << diagnosis(clientProgram) << "\n--- QND2 ---\n"
         << diagnosis();
@@ -171,8 +171,11 @@ TEST_F(QNDClientEndToEnd, TheClientProgramAndAnInProcessClientFindTheServerAndRe
     EXPECT_LE(shown, high + kResolution_C) << "the console sent " << low << " to " << high;
     EXPECT_GT(client.controller().packetsRxd(), 0);
     EXPECT_EQ(client.panel.lostShown, 0);
-    // The program still runs: nothing it read made it quit.
+    // The program still runs: nothing it read made it quit. Its console, drawn
+    // on for a while by now, holds no complaint of its painting.
     EXPECT_TRUE(clientProgram.running()) << diagnosis(clientProgram);
+    EXPECT_FALSE(clientProgram.output().contains(QLatin1String("QPainter")))
+        << clientProgram.output().left(2000).toStdString();
 }
 
 TEST_F(QNDClientEndToEnd, AServerThatStopsShowsTheLostDisplayAndIsFoundAgainWhenItReturns) {
@@ -203,8 +206,8 @@ TEST_F(QNDClientEndToEnd, AServerThatStopsShowsTheLostDisplayAndIsFoundAgainWhen
     EXPECT_EQ(client.panel.lostShown, 1);
 
     ASSERT_TRUE(startQND2(serverHome_)) << qnd_.process().errorString().toStdString();
-    ASSERT_TRUE(pollUntil([&] { return client.console.count(kDetails) > detailsBefore; },
-                          kStartUpLimit_ms))
+    ASSERT_TRUE(
+        pollUntil([&] { return client.console.count(kDetails) > detailsBefore; }, kStartUpLimit_ms))
         << "the returning server was not found; the client printed:\n"
         << client.console.join(QLatin1Char('\n')).toStdString() << "\n"
         << diagnosis();

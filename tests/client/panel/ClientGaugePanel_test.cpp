@@ -17,6 +17,7 @@
 #include "client/panel/client_panel_fixture.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
+#include "support/FakeStationHost.h"
 #include "support/ScopedTimeZone.h"
 
 using namespace qnd::client;
@@ -277,6 +278,20 @@ TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
     rig.panel.setLostConnection();
     rig.clock.advance(1.0);
     EXPECT_EQ(bluePixels(), 0);
+}
+
+// The client draws up to 15 frames a second for months: a frame that leaves its
+// painter unhappy floods the console with a warning each time.
+TEST(ClientPanelDrawing, FramesDrawWithoutPainterWarnings) {
+    PanelRig rig(QStringLiteral("client-quiet"));
+    qnd::test::ConsoleCapture console;
+    rig.clock.advance(1.0);  // looking for the server
+    rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
+    rig.panel.force_redraw();
+    rig.clock.advance(1.0);  // the gauges
+    rig.panel.setLostConnection();
+    rig.clock.advance(1.0);  // the lost-connection text
+    EXPECT_EQ(console.lines, QStringList()) << console.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ClientPanelDrawing, SettledPanelMatchesItsReference) {
