@@ -61,7 +61,7 @@ bool QND2Run::start(const QString& home) {
     process_.setWorkingDirectory(home);
     // Should this test process be killed (a runner's time limit), QND2 goes with it.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_.start(paths::binDir() + QStringLiteral("/QND2"), {});
+    process_.start(paths::binDir() + QLatin1Char('/') + program_, {});
     return process_.waitForStarted(10000);
 }
 
@@ -71,8 +71,10 @@ QString QND2Run::output() {
 }
 
 QString QND2Run::state() const {
-    if (process_.state() != QProcess::NotRunning) return QStringLiteral("QND2 still running");
-    return QStringLiteral("QND2 ended (exit %1, %2)")
+    if (process_.state() != QProcess::NotRunning)
+        return program_ + QStringLiteral(" still running");
+    return QStringLiteral("%1 ended (exit %2, %3)")
+        .arg(program_)
         .arg(process_.exitCode())
         .arg(process_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
                                                            : QStringLiteral("crashed"));

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peers/console_sim/ConsoleSimProcess.h"
@@ -39,10 +40,11 @@ std::vector<MonthFileFound> monthFiles(const QString& home);
 /// The lines stored in them.
 int storedLines(const QString& home);
 
-/// One QND2 process, offscreen, its standard output and error merged.
+/// One QND2 process (or another of the build's programs), offscreen, its standard
+/// output and error merged.
 class QND2Run {
 public:
-    QND2Run() = default;
+    explicit QND2Run(QString program = QStringLiteral("QND2")) : program_(std::move(program)) {}
     ~QND2Run();
     QND2Run(const QND2Run&) = delete;
     QND2Run& operator=(const QND2Run&) = delete;
@@ -54,11 +56,12 @@ public:
     QString output();
     bool running() const { return process_.state() != QProcess::NotRunning; }
     QProcess& process() { return process_; }
-    /// "QND2 still running" or how it ended.
+    /// "QND2 still running" or how it ended (named after its program).
     QString state() const;
     void kill();
 
 private:
+    QString program_;
     QProcess process_;
     QString output_;
     QProcessEnvironment env_;

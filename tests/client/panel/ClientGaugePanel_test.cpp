@@ -260,8 +260,6 @@ TEST(ClientWindRunRose, AnEmptyRecordDrawsNoSpokesAndNoVector) {
 }
 
 TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
-    // Every frame must leave the painter as it found it, without complaint.
-    const qnd::test::ConsoleCapture console;
     PanelRig rig(QStringLiteral("client-lost"));
     rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
     rig.panel.force_redraw();
@@ -280,8 +278,20 @@ TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
     rig.panel.setLostConnection();
     rig.clock.advance(1.0);
     EXPECT_EQ(bluePixels(), 0);
-    EXPECT_TRUE(console.lines.filter(QStringLiteral("Painter not active")).isEmpty())
-        << console.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// The client draws up to 15 frames a second for months: a frame that leaves its
+// painter unhappy floods the console with a warning each time.
+TEST(ClientPanelDrawing, FramesDrawWithoutPainterWarnings) {
+    PanelRig rig(QStringLiteral("client-quiet"));
+    qnd::test::ConsoleCapture console;
+    rig.clock.advance(1.0);  // looking for the server
+    rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
+    rig.panel.force_redraw();
+    rig.clock.advance(1.0);  // the gauges
+    rig.panel.setLostConnection();
+    rig.clock.advance(1.0);  // the lost-connection text
+    EXPECT_EQ(console.lines, QStringList()) << console.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ClientPanelDrawing, SettledPanelMatchesItsReference) {
