@@ -174,14 +174,15 @@ QPen CustomGraphPlotter::seriesPen(const SeriesStyle& s) const {
     return pen;
 }
 
-QBrush CustomGraphPlotter::seriesFill(const PlotPass& pass, const SeriesStyle& s) const {
+QBrush CustomGraphPlotter::seriesFill(const PlotPass& pass, const SeriesStyle& s,
+                                      float lightAlpha) const {
     if (!pass.settings.useGradients) return QBrush(s.colour);
     // 270 degrees: from the series colour at the top to the lighter one at the bottom.
     const QRectF& b = pass.bounds;
     QLinearGradient gradient(QPointF(0.0, b.y() + b.height()), QPointF(0.0, b.y()));
     const QColor light = QColor::fromRgbF(std::min(1.0f, s.colour.redF() + 0.4f),
                                           std::min(1.0f, s.colour.greenF() + 0.4f),
-                                          std::min(1.0f, s.colour.blueF() + 0.4f), 0.7f);
+                                          std::min(1.0f, s.colour.blueF() + 0.4f), lightAlpha);
     gradient.setColorAt(0.0, s.colour);
     gradient.setColorAt(1.0, light);
     return QBrush(gradient);

@@ -130,7 +130,8 @@ protected:
         bool shadow = false;
     };
     QPen seriesPen(const SeriesStyle& s) const;
-    QBrush seriesFill(const PlotPass& pass, const SeriesStyle& s) const;
+    /// The area's brush; a gradient's lighter end has `lightAlpha`.
+    QBrush seriesFill(const PlotPass& pass, const SeriesStyle& s, float lightAlpha = 0.7f) const;
     /// Runs `draw` (which strokes and fills through the painter it is given, in view
     /// coordinates) with the series' shadow when `shadow` is set.
     void drawSeries(PlotPass& pass, bool shadow, const std::function<void(QPainter&)>& draw) const;

@@ -1,6 +1,7 @@
 #include "customgraphs/view/CustomGraphPlotters.h"
 
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
+#include "customgraphs/view/CustomGraphPlotterRolling.h"
 
 QString CustomGraphPlotterOutline::seriesMenuIndexToString(const PlotPass& pass,
                                                            int position) const {
@@ -10,14 +11,6 @@ QString CustomGraphPlotterOutline::seriesMenuIndexToString(const PlotPass& pass,
 DataTypeCode CustomGraphPlotterOutline::translateMenuSelectionToDataSel(
     const CustomGraphSettings& settings, int position) const {
     return settings.codeAt(position);
-}
-
-QStringList CustomGraphPlotterRolling::periodTitles(CustomGraphHost& host) const {
-    static const char* const kTitles[] = {"1 Hour", "3 Hours", "6 Hours", "12 Hours", "24 Hours",
-                                          "3 Days", "7 Days",  "14 Days", "28 Days"};
-    QStringList titles;
-    for (const char* title : kTitles) titles << host.localised(QString::fromLatin1(title));
-    return titles;
 }
 
 QStringList CustomGraphPlotterAnchored::periodTitles(CustomGraphHost& host) const {

@@ -16,13 +16,6 @@ public:
                                                  int position) const override;
 };
 
-/// Types 1 to 3: rolling periods of hourly statistics.
-class CustomGraphPlotterRolling : public CustomGraphPlotterOutline {
-public:
-    QStringList periodTitles(CustomGraphHost& host) const override;
-    SeriesListKind seriesList() const override { return SeriesListKind::Statistics; }
-};
-
 /// Types 4 to 10: calendar periods.
 class CustomGraphPlotterAnchored : public CustomGraphPlotterOutline {
 public:
@@ -33,10 +26,6 @@ protected:
     /// The fourth period's title: "Year" for type 4, "Current Year" for the others.
     virtual const char* yearTitle() const { return "Current Year"; }
 };
-
-class QNDCustomGraphPlotterAverage : public CustomGraphPlotterRolling {};
-class QNDCustomGraphPlotterMinMax : public CustomGraphPlotterRolling {};
-class QNDCustomGraphPlotterMinMaxAverage : public CustomGraphPlotterRolling {};
 
 class QNDCustomGraphPlotterRealTimeAnchored : public CustomGraphPlotterAnchored {
 public:

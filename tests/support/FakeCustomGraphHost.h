@@ -60,8 +60,13 @@ public:
         const auto it = axes.find(code);
         return it == axes.end() ? defaultAxis : it->second;
     }
+    /// Axes the location's query gives per code; codes not listed get the station's.
+    std::map<DataTypeCode, CustomAxis> locationAxes;
     CustomAxis axisForLocation(DataTypeCode code, const MinMaxStruct& record) override {
-        return axisForStation(code, record);
+        const auto it = locationAxes.find(code);
+        if (it == locationAxes.end()) return axisForStation(code, record);
+        axisRecordTags.push_back(record.max_temp);
+        return it->second;
     }
     /// One statistics query: the code, the range, and what was asked.
     struct StatsQuery {
