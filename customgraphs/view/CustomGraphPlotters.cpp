@@ -1,6 +1,8 @@
 #include "customgraphs/view/CustomGraphPlotters.h"
 
+#include "customgraphs/view/CustomGraphPlotterAnchoredStats.h"
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
+#include "customgraphs/view/CustomGraphPlotterRealTimeAnchored.h"
 
 QString CustomGraphPlotterOutline::seriesMenuIndexToString(const PlotPass& pass,
                                                            int position) const {
@@ -17,13 +19,6 @@ QStringList CustomGraphPlotterRolling::periodTitles(CustomGraphHost& host) const
                                           "3 Days", "7 Days",  "14 Days", "28 Days"};
     QStringList titles;
     for (const char* title : kTitles) titles << host.localised(QString::fromLatin1(title));
-    return titles;
-}
-
-QStringList CustomGraphPlotterAnchored::periodTitles(CustomGraphHost& host) const {
-    QStringList titles;
-    for (const char* title : {"Current Day", "Current Week", "Current Month", yearTitle()})
-        titles << host.localised(QString::fromLatin1(title));
     return titles;
 }
 

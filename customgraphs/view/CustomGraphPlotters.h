@@ -23,43 +23,9 @@ public:
     SeriesListKind seriesList() const override { return SeriesListKind::Statistics; }
 };
 
-/// Types 4 to 10: calendar periods.
-class CustomGraphPlotterAnchored : public CustomGraphPlotterOutline {
-public:
-    QStringList periodTitles(CustomGraphHost& host) const override;
-    SeriesListKind seriesList() const override { return SeriesListKind::Statistics; }
-
-protected:
-    /// The fourth period's title: "Year" for type 4, "Current Year" for the others.
-    virtual const char* yearTitle() const { return "Current Year"; }
-};
-
 class QNDCustomGraphPlotterAverage : public CustomGraphPlotterRolling {};
 class QNDCustomGraphPlotterMinMax : public CustomGraphPlotterRolling {};
 class QNDCustomGraphPlotterMinMaxAverage : public CustomGraphPlotterRolling {};
-
-class QNDCustomGraphPlotterRealTimeAnchored : public CustomGraphPlotterAnchored {
-public:
-    SeriesListKind seriesList() const override { return SeriesListKind::RealTime; }
-
-protected:
-    const char* yearTitle() const override { return "Year"; }
-};
-
-/// The parent of types 5 to 10: hourly statistics over calendar periods.
-class QNDCustomGraphPlotterRealTimeAnchoredStatsBase : public CustomGraphPlotterAnchored {};
-class QNDCustomGraphPlotterRealTimeAnchoredAverage
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
-class QNDCustomGraphPlotterRealTimeAnchoredMinMax
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
-class QNDCustomGraphPlotterRealTimeAnchoredMinMaxAverage
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
-class QNDCustomGraphPlotterRealTimeAnchoredBarAverage
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
-class QNDCustomGraphPlotterRealTimeAnchoredBarMinMax
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
-class QNDCustomGraphPlotterRealTimeAnchoredBarMinMaxAverage
-    : public QNDCustomGraphPlotterRealTimeAnchoredStatsBase {};
 
 /// A new plotter of `type` (0 to 10), marked as a bar plotter for 8 to 10; null for
 /// any other type.
