@@ -128,7 +128,7 @@ void AnchoredStatisticsLines::plotGraph(PlotPass& pass, DataTypeCode code,
                                         const CustomAxis& range) const {
     if (!pass.host || code == 0 || !statsplot::hasStatistics(code)) return;
     // Equal ends, no data or no period leave nothing to place the points by.
-    if (window.length <= 0 || !customplot::drawable(range)) return;
+    if (window.length <= 0 || !usable(range)) return;
     SeriesStyle s = given;
     if (s.style > 2) s.colour.setAlphaF(0.7f);
     const QRectF& b = pass.bounds;
@@ -176,7 +176,7 @@ void AnchoredStatisticsBars::plotGraph(PlotPass& pass, DataTypeCode code,
                                        const calendarplot::LocalNow& local,
                                        const SeriesStyle& given, const CustomAxis& range) const {
     if (!pass.host || code == 0 || !statsplot::hasStatistics(code)) return;
-    if (window.length <= 0 || !customplot::drawable(range)) return;
+    if (window.length <= 0 || !usable(range)) return;
     SeriesStyle s = given;
     if (s.style > 2) s.colour.setAlphaF(0.7f);
     const QRectF& b = pass.bounds;

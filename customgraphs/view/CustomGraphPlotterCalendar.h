@@ -77,6 +77,11 @@ protected:
     virtual QString yearTitle(CustomGraphHost& host) const = 0;
 
     /// The value range a series of `code` is drawn against.
+    /// A curve needs one that is drawable and runs upwards: the shared ranges keep
+    /// their inverted starting ends when no series widened them.
+    static bool usable(const CustomAxis& range) {
+        return customplot::drawable(range) && range.min < range.max;
+    }
     CustomAxis seriesRange(PlotPass& pass, DataTypeCode code, const CustomAxis& temperature,
                            const CustomAxis& rain) const;
     /// Rebuilds the pass's min/max record over the period so far (from now) and

@@ -91,7 +91,7 @@ void QNDCustomGraphPlotterRealTimeAnchored::plotGraph(PlotPass& pass, DataTypeCo
                                                       const CustomAxis& range) const {
     if (!pass.data || code == 0 || window.length <= 0) return;
     // Equal ends (or no data) leave no scale to draw the curve against.
-    if (!customplot::drawable(range)) return;
+    if (!usable(range)) return;
     SeriesStyle s = given;
     if (s.style > 2) s.colour.setAlphaF(0.7f);
     const QRectF& b = pass.bounds;
@@ -132,7 +132,7 @@ void QNDCustomGraphPlotterRealTimeAnchored::plotGraph(PlotPass& pass, DataTypeCo
 void QNDCustomGraphPlotterRealTimeAnchored::plotGraphPrecipCum(
     PlotPass& pass, const calendarplot::CalendarWindow& window, const SeriesStyle& given,
     const CustomAxis& rain) const {
-    if (!pass.data || window.length <= 0 || !customplot::drawable(rain)) return;
+    if (!pass.data || window.length <= 0 || !usable(rain)) return;
     SeriesStyle s = given;
     if (s.style > 2) s.colour.setAlphaF(0.7f);
     const QRectF& b = pass.bounds;
