@@ -14,6 +14,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/Clock.h"
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
 
@@ -87,4 +88,8 @@ public:
     virtual QString localised(const QString& key) = 0;
     /// A line for the program's log.
     virtual void log(const QString& line) = 0;
+    /// The clock the calendar periods are read from.
+    virtual qnd::Clock& clock() { return qnd::Clock::shared(); }
+    /// A developer's trace line (the console, not the log window).
+    virtual void consoleTrace(const QString& line);
 };

@@ -1,24 +1,9 @@
 #include "customgraphs/view/CustomGraphPlotters.h"
 
+#include "customgraphs/view/CustomGraphPlotterAnchoredStats.h"
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
+#include "customgraphs/view/CustomGraphPlotterRealTimeAnchored.h"
 #include "customgraphs/view/CustomGraphPlotterRolling.h"
-
-QString CustomGraphPlotterOutline::seriesMenuIndexToString(const PlotPass& pass,
-                                                           int position) const {
-    return pass.settings.nameAt(position);
-}
-
-DataTypeCode CustomGraphPlotterOutline::translateMenuSelectionToDataSel(
-    const CustomGraphSettings& settings, int position) const {
-    return settings.codeAt(position);
-}
-
-QStringList CustomGraphPlotterAnchored::periodTitles(CustomGraphHost& host) const {
-    QStringList titles;
-    for (const char* title : {"Current Day", "Current Week", "Current Month", yearTitle()})
-        titles << host.localised(QString::fromLatin1(title));
-    return titles;
-}
 
 std::unique_ptr<CustomGraphPlotter> makeCustomGraphPlotter(int type) {
     std::unique_ptr<CustomGraphPlotter> p;

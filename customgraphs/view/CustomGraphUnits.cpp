@@ -1,3 +1,4 @@
+#include <QtGlobal>
 #include <cmath>
 
 #include "customgraphs/view/CustomGraphHost.h"
@@ -10,4 +11,8 @@ void CustomGraphUnits::readSettings(qnd::Defaults& d) {
     filter1 = std::isfinite(filter) ? filter : 0.0f;
     timeUnits = d.get(k::timeUnitsMenu);
     precipitationUnits = d.get(k::precipitationUnitsMenu);
+}
+
+void CustomGraphHost::consoleTrace(const QString& line) {
+    qInfo("%s", qUtf8Printable(line));
 }

@@ -94,4 +94,9 @@ public:
     CustomGraphUnits units() override { return unitChoices; }
     QString localised(const QString& key) override { return key; }
     void log(const QString& line) override { logLines << line; }
+    /// The clock the drawings read; null: the process's.
+    qnd::Clock* clockSource = nullptr;
+    qnd::Clock& clock() override { return clockSource ? *clockSource : qnd::Clock::shared(); }
+    QStringList traceLines;
+    void consoleTrace(const QString& line) override { traceLines << line; }
 };

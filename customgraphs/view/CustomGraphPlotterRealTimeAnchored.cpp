@@ -1,0 +1,167 @@
+#include "customgraphs/view/CustomGraphPlotterRealTimeAnchored.h"
+
+#include <QPainter>
+#include <cmath>
+#include <optional>
+
+#include "customgraphs/view/CustomGraphPlotterRealTime.h"
+
+namespace anchoredplot {
+
+int sampleStep(int length, DataTypeCode code, int style, bool resizing) {
+    if (length <= 5760) return 1;
+    if (length <= 11520) return resizing ? 32 : 1;
+    if (length <= 46080) {
+        if (resizing) return 48;
+        return code == 7 || style <= 2 ? 1 : 8;
+    }
+    if (resizing) return 720;
+    return code == 7 ? 2 : 30;
+}
+
+int firstIndex(int startIndex, int minuteOfHour, int step) {
+    return startIndex - minuteOfHour % std::max(1, step);
+}
+
+std::vector<int> sampleIndexes(int startIndex, int minuteOfHour, int step) {
+    std::vector<int> indexes;
+    step = std::max(1, step);
+    for (int i = firstIndex(startIndex, minuteOfHour, step); i > 0; i -= step) indexes.push_back(i);
+    return indexes;
+}
+
+std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeLimit) {
+    std::vector<float> totals;
+    float total = 0.0f;
+    std::optional<float> previous;
+    int minutes = 0;
+    for (int i = startIndex; i >= 0; --i) {
+        if (minutes > 1439) {
+            total = 0.0f;
+            minutes = 0;
+        }
+        int validation = data.validationAt(i);
+        if (i == 0 && validation == 0) continue;
+        if (validation == 16) validation = 4;
+        if (validation == 4) {
+            const float counter = data.totalRainAt(i);
+            if (std::isfinite(counter)) {
+                if (previous) {
+                    const float rise = counter - *previous;
+                    if (rise > 0.0f && rise < spikeLimit) total += rise;
+                }
+                previous = counter;
+            }
+        }
+        totals.push_back(total);
+        ++minutes;
+    }
+    return totals;
+}
+
+}  // namespace anchoredplot
+
+void QNDCustomGraphPlotterRealTimeAnchored::drawData(PlotPass& pass) const {
+    const calendarplot::LocalNow local = now(pass);
+    const calendarplot::CalendarWindow window =
+        calendarplot::calendarWindow(pass.settings.period, local);
+    const std::array<DataTypeCode, 3> codes = seriesCodes(pass.settings);
+    CustomAxis temperature;
+    CustomAxis rain;
+    buildScales(pass, window, codes, temperature, rain);
+
+    for (int s = 0; s < 3; ++s) {
+        const size_t i = static_cast<size_t>(s);
+        const DataTypeCode c = codes[i];
+        if (c == 0) continue;
+        const SeriesStyle style{pass.settings.colours[i], pass.settings.styles[i],
+                                pass.settings.lineWidths[i], pass.settings.shadows[i]};
+        if (c == 8)
+            plotGraphPrecipCum(pass, window, style, rain);
+        else
+            plotGraph(pass, c, window, local.minute, style,
+                      seriesRange(pass, c, temperature, rain));
+        drawScale(pass, c, s + 1, pass.settings.colours[i], temperature, rain);
+    }
+}
+
+void QNDCustomGraphPlotterRealTimeAnchored::plotGraph(PlotPass& pass, DataTypeCode code,
+                                                      const calendarplot::CalendarWindow& window,
+                                                      int minuteOfHour, const SeriesStyle& given,
+                                                      const CustomAxis& range) const {
+    if (!pass.data || code == 0 || window.length <= 0) return;
+    // Equal ends (or no data) leave no scale to draw the curve against.
+    if (!usable(range)) return;
+    SeriesStyle s = given;
+    if (s.style > 2) s.colour.setAlphaF(0.7f);
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    const double x0 = b.x() + pass.leftMargin;
+    const double y0 = b.y() + 36.0;
+    const double xscale = (pw + 2.0) / window.length;
+    const double yscale = (b.height() - 60.0) / (range.max - range.min);
+    const int step = anchoredplot::sampleStep(window.length, code, s.style, pass.settings.resizing);
+
+    std::vector<QPointF> points;
+    for (int index : anchoredplot::sampleIndexes(window.startIndex, minuteOfHour, step)) {
+        double y = y0 + (pass.data->valueAt(code, index) - range.min) * yscale;
+        if (!std::isfinite(y) || y < 0.0) y = y0;
+        points.emplace_back(x0 + static_cast<double>(points.size()) * step * xscale, y);
+    }
+    if (points.empty()) return;
+
+    drawSeries(pass, s.shadow, [&](QPainter& painter) {
+        const QPen pen = seriesPen(s);
+        if (s.style <= 2) {
+            for (const QPainterPath& piece : realtimeplot::linePieces(points))
+                painter.strokePath(piece, pen);
+            return;
+        }
+        QPainterPath line(points.front());
+        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
+        line.lineTo(points.back().x(), y0);
+        QPainterPath fill = line;
+        fill.lineTo(points.back().x(), b.y() + 36.0);
+        fill.lineTo(points.front().x(), b.y() + 36.0);
+        fill.closeSubpath();
+        painter.strokePath(line, pen);
+        painter.fillPath(fill, seriesFill(pass, s));
+    });
+}
+
+void QNDCustomGraphPlotterRealTimeAnchored::plotGraphPrecipCum(
+    PlotPass& pass, const calendarplot::CalendarWindow& window, const SeriesStyle& given,
+    const CustomAxis& rain) const {
+    if (!pass.data || window.length <= 0 || !usable(rain)) return;
+    SeriesStyle s = given;
+    if (s.style > 2) s.colour.setAlphaF(0.7f);
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    const double x0 = b.x() + pass.leftMargin;
+    const double y1 = b.y() + 37.0;
+    const double xscale = pw / window.length;
+    const double yscale = (b.height() - 60.0) / (rain.max - rain.min);
+    const float limit = pass.units.precipitationUnits == 0 ? 50.0f : 2.0f;
+    std::vector<QPointF> points;
+    for (float total : anchoredplot::dailyRain(*pass.data, window.startIndex, limit)) {
+        double y = y1 + (total - rain.min) * yscale;
+        if (!std::isfinite(y) || y < 0.0) y = y1;
+        points.emplace_back(x0 + static_cast<double>(points.size()) * xscale, y);
+    }
+    if (points.empty()) return;
+    drawSeries(pass, s.shadow, [&](QPainter& painter) {
+        const QPen pen = seriesPen(s);
+        QPainterPath line(points.front());
+        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
+        if (s.style <= 2) {
+            painter.strokePath(line, pen);
+            return;
+        }
+        QPainterPath fill = line;
+        fill.lineTo(points.back().x(), b.y() + 36.0);
+        fill.lineTo(points.front().x(), b.y() + 36.0);
+        fill.closeSubpath();
+        painter.strokePath(line, pen);
+        painter.fillPath(fill, seriesFill(pass, s));
+    });
+}
