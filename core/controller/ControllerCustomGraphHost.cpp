@@ -81,6 +81,18 @@ void ControllerCustomGraphHost::log(const QString& line) {
     if (with_.log) with_.log(line);
 }
 
+qnd::Clock& ControllerCustomGraphHost::clock() {
+    return with_.clock ? *with_.clock : CustomGraphHost::clock();
+}
+
+void ControllerCustomGraphHost::consoleTrace(const QString& line) {
+    if (with_.trace) {
+        with_.trace(line);
+    } else {
+        CustomGraphHost::consoleTrace(line);
+    }
+}
+
 // ---- The station's minutes ----
 
 namespace {

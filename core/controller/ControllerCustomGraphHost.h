@@ -30,6 +30,10 @@ public:
         std::function<StatsManager*()> stats;
         /// A line for the log window.
         std::function<void(const QString&)> log;
+        /// A line for the console trace.
+        std::function<void(const QString&)> trace;
+        /// The program's clock (the calendar periods are read from it).
+        qnd::Clock* clock = nullptr;
     };
     explicit ControllerCustomGraphHost(Collaborators with);
 
@@ -42,6 +46,8 @@ public:
     CustomGraphUnits units() override;
     QString localised(const QString& key) override;
     void log(const QString& line) override;
+    qnd::Clock& clock() override;
+    void consoleTrace(const QString& line) override;
 
 private:
     /// The station's data manager, looked up at each call.
