@@ -1,0 +1,431 @@
+#include "customgraphs/view/CustomGraphPlotterRealTime.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "gauges/graphs/GraphTexts.h"
+#include "gauges/panel/GaugeCanvas.h"
+
+namespace {
+
+constexpr int kLengths[] = {60, 180, 360, 720, 1440, 4320, 10080, 20160, 40320};
+constexpr const char* kTitles[] = {"1 Hour", "3 Hours", "6 Hours", "12 Hours", "24 Hours",
+                                   "3 Days", "7 Days",  "14 Days", "28 Days"};
+/// Vertical divisions (periods 0 to 4) or days (5 to 8) of each period.
+constexpr int kDivisions[] = {6, 3, 6, 12, 24, 3, 7, 14, 28};
+
+int validPeriod(int period) {
+    return period >= 0 && period <= 8 ? period : 0;
+}
+
+struct tm localTime(double seconds) {
+    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    return parts;
+}
+
+}  // namespace
+
+namespace realtimeplot {
+
+int periodLength(int period) {
+    return kLengths[validPeriod(period)];
+}
+
+int sampleStep(int length, DataTypeCode code, int style, bool resizing) {
+    if (length <= 4320) return 1;
+    if (length <= 11520) return resizing ? 4 : 1;
+    if (length <= 46080) {
+        if (resizing) return 48;
+        if (code == 7) return 1;
+        return style > 2 ? 10 : 4;
+    }
+    return resizing ? 64 : 16;
+}
+
+int hourLabelStep(int period, double w) {
+    switch (period) {
+        case 0:
+        case 2:
+            return w < 400.0 ? 2 : 1;
+        case 3:
+            return w < 400.0 ? 4 : w < 800.0 ? 2 : 1;
+        case 4:
+            return w < 400.0 ? 6 : w < 800.0 ? 4 : w < 1400.0 ? 2 : 1;
+        default:
+            return 1;
+    }
+}
+
+std::vector<double> verticalLines(int period, double x0, double pw, int hour, int minute) {
+    period = validPeriod(period);
+    const int n = kDivisions[period];
+    std::vector<double> lines;
+    if (period <= 4) {
+        for (int i = 1; i < n; ++i) lines.push_back(x0 + i * pw / n);
+    } else {
+        const double first = (1440.0 - 60.0 * hour - minute) * pw / (1440.0 * n);
+        for (int i = 0; i < n; ++i) lines.push_back(x0 + first + i * pw / n);
+    }
+    return lines;
+}
+
+std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, int length,
+                                            float threshold) {
+    std::vector<CumulativePoint> points;
+    const int oldest = scroll + length;
+    const int start = oldest + std::max(0, data.indexModDay(oldest));
+    float total = 0.0f;
+    std::optional<float> previous;
+    int minutes = 0;
+    int drawn = 0;
+    for (int index = start; index >= scroll; --index) {
+        if (minutes > 1439) {
+            total = 0.0f;
+            minutes = 0;
+        }
+        int validation = data.validationAt(index);
+        if (index == 0 && validation == 0) continue;
+        if (validation == 16) validation = 4;
+        if (validation == 4) {
+            const float counter = data.totalRainAt(index);
+            if (previous && std::isfinite(counter)) {
+                const float rise = counter - *previous;
+                if (rise > 0.0f && rise < threshold) total += rise;
+            }
+            if (std::isfinite(counter)) previous = counter;
+        }
+        if (index > oldest) {
+            ++minutes;
+            continue;
+        }
+        points.push_back({drawn, total});
+        ++drawn;
+        ++minutes;
+    }
+    return points;
+}
+
+std::vector<CurveSample> curveSamples(CustomGraphData& data, DataTypeCode code, int scroll,
+                                      int length, int step, float filter1) {
+    std::vector<CurveSample> samples;
+    float limit = 3.0f - 3.0f * filter1;
+    const bool smooth = limit < 2.95f;
+    limit = std::max(limit, 0.07f);
+    std::optional<float> previous;
+    for (int i = 0; i < length; i += std::max(1, step)) {
+        if (i == 0 && data.validationAt(scroll) == 0) continue;
+        float v = data.valueAt(code, scroll + i);
+        if (smooth && previous && std::isfinite(v))
+            v = std::clamp(v, *previous - limit, *previous + limit);
+        previous = v;
+        samples.push_back({i, v});
+    }
+    return samples;
+}
+
+std::vector<QPainterPath> linePieces(const std::vector<QPointF>& points) {
+    std::vector<QPainterPath> pieces;
+    if (points.empty()) return pieces;
+    QPainterPath piece(points.front());
+    int segments = 0;
+    for (size_t k = 1; k < points.size(); ++k) {
+        piece.lineTo(points[k]);
+        if (++segments > 200) {
+            pieces.push_back(piece);
+            piece = QPainterPath(points[k]);
+            segments = 0;
+        }
+    }
+    if (segments > 0 || pieces.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+}  // namespace realtimeplot
+
+QStringList QNDCustomGraphPlotterRealTime::periodTitles(CustomGraphHost& host) const {
+    QStringList titles;
+    for (const char* title : kTitles) titles << host.localised(QString::fromLatin1(title));
+    return titles;
+}
+
+DataTypeCode QNDCustomGraphPlotterRealTime::translateMenuSelectionToDataSel(
+    const CustomGraphSettings& settings, int position) const {
+    return settings.codeAt(position);
+}
+
+QString QNDCustomGraphPlotterRealTime::seriesMenuIndexToString(const PlotPass& pass,
+                                                               int position) const {
+    const DataTypeCode code = pass.settings.codeAt(position);
+    const QString units = pass.host ? pass.host->unitsString(code) : QString();
+    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
+}
+
+std::optional<double> QNDCustomGraphPlotterRealTime::getScrolledDateFromSampleDate(
+    const PlotPass& pass) const {
+    if (!pass.data) return std::nullopt;
+    const std::optional<double> last = pass.data->dateOfLastSample();
+    if (!last) return std::nullopt;
+    return *last - 60.0 * pass.settings.scrollIndex;
+}
+
+void QNDCustomGraphPlotterRealTime::drawGrid(PlotPass& pass) const {
+    const QRectF& b = pass.bounds;
+    int shown = 0;
+    for (DataTypeCode c : seriesCodes(pass.settings))
+        if (c != 0) ++shown;
+    const customplot::Margins m = customplot::margins(b.width(), shown);
+    pass.leftMargin = m.left;
+    pass.rightMargin = m.right;
+    pass.dualScale = m.dual;
+
+    QPainterPath grid;
+    const double top = b.y() + b.height() - 24.0;
+    const double bottom = b.y() + 36.0;
+    for (int k = 1; k <= 9; ++k) {
+        const double y = bottom + k * (top - bottom) / 10.0;
+        grid.moveTo(b.x() + pass.leftMargin, y);
+        grid.lineTo(b.x() + b.width() - pass.rightMargin, y);
+    }
+    QPen pen(pass.textColour, 1.0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({1.0, 1.0});
+    pass.canvas.strokePath(grid, pen);
+    drawDayLines(pass);
+    drawTimeLabels(pass);
+}
+
+void QNDCustomGraphPlotterRealTime::drawDayLines(PlotPass& pass) const {
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    QPainterPath frame;
+    frame.addRect(QRectF(b.x() + pass.leftMargin - 1.0, b.y() + 35.0, pw + 2.0, b.height() - 59.0));
+    pass.canvas.strokePath(frame, pass.textColour, 1.0);
+
+    const int period = validPeriod(pass.settings.period);
+    int hour = 0;
+    int minute = 0;
+    if (period >= 5) {
+        // Without a date the epoch stands in, as local time.
+        const struct tm t = localTime(getScrolledDateFromSampleDate(pass).value_or(0.0));
+        hour = t.tm_hour;
+        minute = t.tm_min;
+    }
+    pass.dayLines = realtimeplot::verticalLines(period, b.x() + pass.leftMargin, pw, hour, minute);
+    if (pass.dayLines.size() > 200) pass.dayLines.resize(200);
+    QPainterPath lines;
+    for (double x : pass.dayLines) {
+        lines.moveTo(x, b.y() + b.height() - 24.0);
+        lines.lineTo(x, b.y() + 36.0);
+    }
+    // Half a point wide: the dashes are counted in pen widths.
+    QPen pen(pass.textColour, 0.5);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({2.0, 2.0});
+    pass.canvas.strokePath(lines, pen);
+}
+
+void QNDCustomGraphPlotterRealTime::drawTimeLabels(PlotPass& pass) const {
+    const QRectF& b = pass.bounds;
+    const double w = b.width();
+    const double pw = w - pass.leftMargin - pass.rightMargin;
+    const double y = b.y() + 22.0;
+    const QFont font = labelFont();
+    const int period = validPeriod(pass.settings.period);
+    const QString locale =
+        pass.host ? pass.host->localised(QStringLiteral("ISO_639-1Language_code")) : QString();
+    const graphtext::GraphDateFormats formats(locale);
+    const std::optional<double> date = getScrolledDateFromSampleDate(pass);
+    const int n = kDivisions[period];
+
+    if (period <= 4) {
+        if (!date) return;
+        const int k = realtimeplot::hourLabelStep(period, w);
+        const double unit = period == 0 ? 600.0 : 3600.0;
+        for (int r = n; r > 0; r -= k) {
+            const double t = *date - (n - r) * unit;
+            QString text;
+            double allowance = 26.0;
+            if (pass.units.timeUnits == 1) {
+                text = graphtext::strftimeLocal(t, "%H:%M");
+            } else {
+                text = formats.twelveHour.format(t);
+                const int h = localTime(t).tm_hour;
+                allowance = (h >= 1 && h <= 9) || (h >= 13 && h <= 21) ? 38.0 : 44.0;
+            }
+            pass.canvas.drawText(QPointF(b.x() + pass.leftMargin + r * pw / n - allowance, y), text,
+                                 font, pass.textColour);
+        }
+        return;
+    }
+
+    if (pass.dayLines.size() < 2) return;
+    int s = w > 40.0 * n ? 1 : 2;
+    if (w < 20.0 * n) s = 4;
+    const int p = static_cast<int>(s * (pass.dayLines[1] - pass.dayLines[0]));
+    const double newest = date.value_or(0.0);
+    for (int j = 0; j < n && static_cast<size_t>(j) < pass.dayLines.size(); j += s) {
+        const double t = newest - (n - 1 - j) * 86400.0;
+        double x = pass.dayLines[static_cast<size_t>(j)];
+        if (x < pass.leftMargin) x = pass.leftMargin + 5.0;
+        QString text;
+        if (p <= 34)
+            text = graphtext::strftimeLocal(t, "%d");
+        else if (p <= 79)
+            text = period == 6 ? formats.weekday.format(t) : formats.dayMonth.format(t);
+        else
+            text = formats.weekdayDayMonth.format(t);
+        pass.canvas.drawText(QPointF(x, y), text, font, pass.textColour);
+    }
+}
+
+void QNDCustomGraphPlotterRealTime::drawData(PlotPass& pass) const {
+    const int length = realtimeplot::periodLength(pass.settings.period);
+    const std::array<DataTypeCode, 3> codes = seriesCodes(pass.settings);
+    const bool anyRain = std::find(codes.begin(), codes.end(), 8) != codes.end();
+    if (pass.data)
+        pass.record = pass.data->initMinMaxRecords(static_cast<float>(length) / 60.0f,
+                                                   pass.settings.scrollIndex, false, anyRain);
+
+    CustomAxis temperature{100000.0f, -10000.0f};
+    CustomAxis rain{100000.0f, -10000.0f};
+    for (DataTypeCode c : codes) {
+        if (c == 0) continue;
+        const bool temp = customplot::isTemperatureType(c);
+        if (!temp && !customplot::isRainType(c)) continue;
+        const CustomAxis a = stationAxis(pass, c);
+        // An axis that is not a number widens nothing; the others' range still holds.
+        if (!std::isfinite(a.min) || !std::isfinite(a.max)) continue;
+        CustomAxis& shared = temp ? temperature : rain;
+        shared.min = std::min(shared.min, a.min);
+        shared.max = std::max(shared.max, a.max);
+    }
+
+    for (int s = 0; s < 3; ++s) {
+        const size_t i = static_cast<size_t>(s);
+        const DataTypeCode c = codes[i];
+        if (c == 0) continue;
+        SeriesStyle style{pass.settings.colours[i], pass.settings.styles[i],
+                          pass.settings.lineWidths[i], pass.settings.shadows[i]};
+        if (c == 8)
+            plotGraphPrecipCum(pass, length, style, rain);
+        else
+            plotGraph(pass, c, length, style, temperature, rain);
+        drawScale(pass, c, s + 1, pass.settings.colours[i], temperature, rain);
+    }
+}
+
+namespace {
+
+/// The value range of a curve's code.
+CustomAxis curveRange(const CustomGraphPlotter& plotter, PlotPass& pass, DataTypeCode c,
+                      const CustomAxis& temperature, const CustomAxis& rain) {
+    if (customplot::isTemperatureType(c)) return temperature;
+    if (customplot::isRainType(c)) return rain;
+    if (c == 5 || c == 12)
+        return {0.0f,
+                std::max(plotter.stationAxis(pass, 5).max, plotter.stationAxis(pass, 12).max)};
+    CustomAxis a = plotter.stationAxis(pass, c);
+    if (c == 17 || c == 18) {
+        if (a.min < 0.0f) a.min = 0.0f;
+        if (a.max < 5.0f) a.max = 5.0f;
+    }
+    return a;
+}
+
+}  // namespace
+
+void QNDCustomGraphPlotterRealTime::plotGraph(PlotPass& pass, DataTypeCode code, int length,
+                                              const SeriesStyle& given,
+                                              const CustomAxis& temperature,
+                                              const CustomAxis& rain) const {
+    if (!pass.data || code == 0) return;
+    SeriesStyle s = given;
+    if (s.style > 2) s.colour.setAlphaF(0.7f);
+    const CustomAxis range = curveRange(*this, pass, code, temperature, rain);
+    // Equal ends (or no data) leave no scale to draw the curve against.
+    if (!customplot::drawable(range)) return;
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    const double y0 = b.y() + 36.0;
+    const double yscale = (b.height() - 60.0) / (range.max - range.min);
+    const double x0 = b.x() + pass.leftMargin;
+    const double xscale = pw / length;
+    const int step = realtimeplot::sampleStep(length, code, s.style, pass.settings.resizing);
+
+    const std::vector<realtimeplot::CurveSample> samples = realtimeplot::curveSamples(
+        *pass.data, code, pass.settings.scrollIndex, length, step, pass.units.filter1);
+    std::vector<QPointF> points;
+    points.reserve(samples.size() + 1);
+    int m = 0;
+    for (const realtimeplot::CurveSample& sample : samples) {
+        double y = y0 + (sample.value - range.min) * yscale;
+        if (!std::isfinite(y)) continue;
+        if (y < 0.0) y = y0;
+        points.emplace_back(x0 + (length - m * step) * xscale, y);
+        ++m;
+    }
+    if (points.empty()) return;
+    points.emplace_back(x0, points.back().y());
+
+    drawSeries(pass, s.shadow, [&](QPainter& painter) {
+        const QPen pen = seriesPen(s);
+        if (s.style <= 2) {
+            for (const QPainterPath& piece : realtimeplot::linePieces(points))
+                painter.strokePath(piece, pen);
+            return;
+        }
+        QPainterPath path(points.front());
+        for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
+        QPainterPath fill = path;
+        fill.lineTo(x0, b.y() + 36.0);
+        fill.lineTo(points.front().x(), b.y() + 36.0);
+        fill.closeSubpath();
+        painter.strokePath(path, pen);
+        painter.fillPath(fill, seriesFill(pass, s));
+    });
+}
+
+void QNDCustomGraphPlotterRealTime::plotGraphPrecipCum(PlotPass& pass, int length,
+                                                       const SeriesStyle& given,
+                                                       const CustomAxis& rain) const {
+    if (!pass.data) return;
+    SeriesStyle s = given;
+    if (s.style > 2) s.colour.setAlphaF(0.7f);
+    if (!customplot::drawable(rain)) return;
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    const double y0 = b.y() + 37.0;
+    const double yscale = (b.height() - 60.0) / (rain.max - rain.min);
+    const double x0 = b.x() + pass.leftMargin;
+    const double xscale = pw / length;
+    const float threshold = pass.units.precipitationUnits == 0 ? 50.0f : 2.0f;
+    const std::vector<realtimeplot::CumulativePoint> totals =
+        realtimeplot::cumulativeRain(*pass.data, pass.settings.scrollIndex, length, threshold);
+    std::vector<QPointF> points;
+    for (const realtimeplot::CumulativePoint& p : totals) {
+        double y = y0 + (p.total - rain.min) * yscale;
+        if (!std::isfinite(y)) continue;
+        if (y < 0.0) y = y0;
+        points.emplace_back(x0 + p.drawn * xscale, y);
+    }
+    if (points.empty()) return;
+    drawSeries(pass, s.shadow, [&](QPainter& painter) {
+        const QPen pen = seriesPen(s);
+        QPainterPath path(points.front());
+        for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
+        if (s.style <= 2) {
+            painter.strokePath(path, pen);
+            return;
+        }
+        QPainterPath fill = path;
+        fill.lineTo(points.back().x(), b.y() + 36.0);
+        fill.lineTo(points.front().x(), b.y() + 36.0);
+        fill.closeSubpath();
+        painter.strokePath(path, pen);
+        painter.fillPath(fill, seriesFill(pass, s));
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The plotter of type 0: every stored minute of up to three quantities of the
+// station's location over a rolling period that ends at the view's scroll position,
+// with hour or day lines and labels, a value scale per series and, for the daily
+// rain, a cumulative curve that restarts at each local midnight.
+//
+// Thread-safety: as CustomGraphPlotter.
+
+#include <optional>
+
+#include "customgraphs/view/CustomGraphPlotter.h"
+
+namespace realtimeplot {
+
+/// The length in minutes of a period (0 to 8); 60 for any other.
+int periodLength(int period);
+/// The step between plotted sample indexes.
+int sampleStep(int length, DataTypeCode code, int style, bool resizing);
+/// The step between labelled hour lines of periods 0 to 4 on a view `width` wide.
+int hourLabelStep(int period, double width);
+/// The x of the vertical lines of `period` in a plot from `x0`, `plotWidth` wide,
+/// the newest shown minute at local `hour`:`minute` (periods 5 to 8).
+std::vector<double> verticalLines(int period, double x0, double plotWidth, int hour, int minute);
+
+/// One point of a curve: how many were drawn before it, and its value.
+struct CumulativePoint {
+    int drawn = 0;
+    float total = 0.0f;
+};
+/// The daily rain from the rain counter, from the midnight that begins the day of
+/// index `scroll + length` down to `scroll`: one point per shown minute.
+std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, int length,
+                                            float threshold);
+
+/// The samples a curve plots: offsets from the scroll index, and the values
+/// (smoothed by `filter1`).
+struct CurveSample {
+    int offset = 0;
+    float value = 0.0f;
+};
+std::vector<CurveSample> curveSamples(CustomGraphData& data, DataTypeCode code, int scroll,
+                                      int length, int step, float filter1);
+
+/// A line through `points` in strokes of at most 201 segments, each starting where
+/// the one before ended.
+std::vector<QPainterPath> linePieces(const std::vector<QPointF>& points);
+
+}  // namespace realtimeplot
+
+class QNDCustomGraphPlotterRealTime : public CustomGraphPlotter {
+public:
+    QStringList periodTitles(CustomGraphHost& host) const override;
+    SeriesListKind seriesList() const override { return SeriesListKind::RealTime; }
+    void drawGrid(PlotPass& pass) const override;
+    void drawData(PlotPass& pass) const override;
+    QString seriesMenuIndexToString(const PlotPass& pass, int position) const override;
+    DataTypeCode translateMenuSelectionToDataSel(const CustomGraphSettings& settings,
+                                                 int position) const override;
+
+    /// Seconds since 1970 of the newest shown minute; none without data.
+    std::optional<double> getScrolledDateFromSampleDate(const PlotPass& pass) const;
+
+private:
+    void drawDayLines(PlotPass& pass) const;
+    void drawTimeLabels(PlotPass& pass) const;
+    void plotGraph(PlotPass& pass, DataTypeCode code, int length, const SeriesStyle& style,
+                   const CustomAxis& temperature, const CustomAxis& rain) const;
+    void plotGraphPrecipCum(PlotPass& pass, int length, const SeriesStyle& style,
+                            const CustomAxis& rain) const;
+};
