@@ -71,6 +71,9 @@ CustomGraphWindow::CustomGraphWindow(const CustomGraphRecord& record, CustomGrap
 
 CustomGraphWindow::~CustomGraphWindow() {
     if (animation_) animation_->stop();
+    // The screen widget lets go of view_ when it is destroyed, so it goes before
+    // view_ does rather than with the other children after it.
+    delete viewWidget_;
 }
 
 void CustomGraphWindow::buildControls() {

@@ -10,7 +10,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextDocument>
@@ -20,6 +22,7 @@
 #include <thread>
 
 #include "customgraphs/customgraphs_fixture.h"
+#include "customgraphs/view/windows/CustomGraphViewWidget.h"
 #include "customgraphs/windows/CustomGraphWindow.h"
 #include "customgraphs/windows/ScreenFrame.h"
 #include "support/FakeCustomGraphHost.h"
@@ -104,6 +107,24 @@ TEST_F(CustomGraphManagerTest, MenusListEveryGraphAndDeleteIsEnabledOnlyWithGrap
     EXPECT_TRUE(menu.actions()[1]->isEnabled());
     EXPECT_EQ(graphItems(), (QStringList{"New Graph 1", "New Graph 2"}));
     EXPECT_EQ(deleteItems(), (QStringList{"New Graph 1", "New Graph 2"}));
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(CustomGraphManagerTest, AnUnreadableGraphsFileIsToldOnceTheWindowsExist) {
+    QFile file(files.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a property list");
+    file.close();
+    start();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].style, AlertRequest::Style::Critical);
+    EXPECT_EQ(alerts[0].text, store->startupStatus().message());
+    EXPECT_TRUE(alerts[0].text.contains(".bad")) << alerts[0].text.toStdString();
+    EXPECT_EQ(graphItems(), QStringList());
+
+    // A readable file at the next start is not reported.
+    alerts.clear();
+    start();
     EXPECT_TRUE(alerts.empty());
 }
 
@@ -213,6 +234,30 @@ TEST_F(CustomGraphManagerTest, StoredFramesAreNotWrittenBackWhileTheWindowsOpen)
     start();
     EXPECT_EQ(record(0).window, odd);
     EXPECT_EQ(files.start().graphs().at(0).window, odd);
+}
+
+TEST_F(CustomGraphManagerTest, MovingAndTheEndOfAResizeStoreTheFrame) {
+    CustomGraphManager& m = start();
+    m.createCustomGraph();
+    CustomGraphWindow* editor = m.window(record(0).unique_id);
+    const QRect screen = primaryScreenGeometry();
+
+    editor->move(screen.x() + 200, screen.y() + 20);
+    EXPECT_EQ(record(0).window, toGraphFrame(editor->geometry(), screen));
+    EXPECT_GT(record(0).window.x, 100.0f);
+
+    editor->resize(900, 700);
+    const QSize graph = editor->viewWidget().size();
+    EXPECT_EQ(editor->controls().viewSize->text(),
+              QStringLiteral("Graph Size:%1x%2").arg(graph.width()).arg(graph.height()));
+    EXPECT_TRUE(editor->view().settings().resizing);
+    EXPECT_EQ(record(0).window.width, 840.0f);  // not before the resize ends
+
+    editor->endResize();
+    EXPECT_EQ(record(0).window, toGraphFrame(editor->geometry(), screen));
+    EXPECT_EQ(record(0).window.width, 900.0f);
+    EXPECT_TRUE(editor->controls().viewSize->text().isEmpty());
+    EXPECT_FALSE(editor->view().settings().resizing);
 }
 
 TEST_F(CustomGraphManagerTest, TheBoxGrowsTheWindowFromItsBottomLeftAndGivesBackItsFrame) {
