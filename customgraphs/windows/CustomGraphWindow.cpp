@@ -505,9 +505,12 @@ void CustomGraphWindow::handleDisclosure(bool open) {
         if (frame.width() < minimum.width() || frame.height() < minimum.height()) {
             const QSize size = frame.size().expandedTo(minimum);
             // The bottom-left corner stays: the window grows upward and to the right.
-            setFrame(QRect(QPoint(frame.left(), frame.bottom() + 1 - size.height()), size), true);
+            // The minimum waits for the frame: set first, it would make the window jump.
+            setFrame(QRect(QPoint(frame.left(), frame.bottom() + 1 - size.height()), size), true,
+                     [this, minimum] { setMinimumSize(minimum); });
+        } else {
+            setMinimumSize(minimum);
         }
-        setMinimumSize(minimum);
         controls_.box->show();
         controls_.disclosure->setArrowType(Qt::DownArrow);
     } else {
@@ -522,20 +525,25 @@ void CustomGraphWindow::handleDisclosure(bool open) {
     (void)manager_.store().updateDisclosure(open, uniqueId_);
 }
 
-void CustomGraphWindow::setFrame(const QRect& geometry, bool animated) {
+void CustomGraphWindow::setFrame(const QRect& geometry, bool animated,
+                                 const std::function<void()>& then) {
     const int duration = manager_.options().frameAnimationMs;
     if (animation_) animation_->stop();
     if (!animated || duration <= 0 || !isVisible()) {
         placingFrame_ = true;
         setGeometry(geometry);
         placingFrame_ = false;
+        if (then) then();
         return;
     }
     auto* animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(duration);
     animation->setEndValue(geometry);
     placingFrame_ = true;
-    connect(animation, &QPropertyAnimation::finished, this, [this] { placingFrame_ = false; });
+    connect(animation, &QPropertyAnimation::finished, this, [this, then] {
+        placingFrame_ = false;
+        if (then) then();
+    });
     animation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

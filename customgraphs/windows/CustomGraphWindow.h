@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "customgraphs/CustomGraphRecord.h"
@@ -107,7 +108,8 @@ private:
     void applyToViews(const std::function<void(CustomGraphView&)>& apply);
     void redrawBoth();
     void storeFrame();
-    void setFrame(const QRect& geometry, bool animated);
+    /// Moves the window to `geometry`, animated when asked and allowed, then runs `then`.
+    void setFrame(const QRect& geometry, bool animated, const std::function<void()>& then = {});
     void showColour(QPushButton* button, const QColor& colour);
     void chooseColour(QPushButton* button, const std::function<void(const QColor&)>& take);
     QSize boxSize() const;
