@@ -158,30 +158,31 @@ TEST_F(CustomGraphManagerTest, DeletingAsksAndRemovesExactlyTheChosenGraph) {
     EXPECT_EQ(alerts[0].buttons, (QStringList{"Cancel", "OK"}));
     EXPECT_TRUE(alerts[0].text.contains("\"New Graph 2\"")) << alerts[0].text.toStdString();
     EXPECT_EQ(store->graphs().size(), 3);
-    EXPECT_EQ(files.start().graphs().size(), 3);
-    store = &files.store();
+    const auto onFile = store->loadGraphsArray();
+    ASSERT_TRUE(onFile.ok());
+    EXPECT_EQ(onFile.value.size(), 3);
     EXPECT_EQ(deleteItems().size(), 3);
+    EXPECT_NE(m.window(second), nullptr);
 
-    manager.reset();
-    CustomGraphManager& again = start();
     answer = 1;  // OK
-    again.deleteMenu()->actions()[1]->trigger();
+    m.deleteMenu()->actions()[1]->trigger();
     ASSERT_EQ(store->graphs().size(), 2);
     EXPECT_EQ(record(0).unique_id, first);
     EXPECT_EQ(record(1).unique_id, third);
-    EXPECT_EQ(again.window(second), nullptr);
+    EXPECT_EQ(m.window(second), nullptr);
+    EXPECT_EQ(store->loadGraphsArray().value.size(), 2);
     EXPECT_EQ(graphItems(), (QStringList{"New Graph 1", "New Graph 3"}));
     EXPECT_EQ(deleteItems(), (QStringList{"New Graph 1", "New Graph 3"}));
 
     // The remaining items still name their own graphs.
-    again.window(third)->close();
+    m.window(third)->close();
     EXPECT_FALSE(record(1).window_open);
     menu.actions()[4]->trigger();
     EXPECT_TRUE(record(1).window_open);
-    EXPECT_TRUE(again.window(third)->isVisible());
+    EXPECT_TRUE(m.window(third)->isVisible());
     alerts.clear();
     answer = 0;
-    again.deleteMenu()->actions()[1]->trigger();
+    m.deleteMenu()->actions()[1]->trigger();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(alerts[0].text.contains("\"New Graph 3\"")) << alerts[0].text.toStdString();
 }
