@@ -8,10 +8,13 @@
 // views, the custom web pages thread the web pictures); the data manager locks per
 // read. The channel list is read on the main thread.
 
+#include <atomic>
 #include <functional>
 
+#include "core/controller/ControllerWindows.h"
 #include "customgraphs/SeriesLists.h"
 #include "customgraphs/view/CustomGraphHost.h"
+#include "publish/pages/PagesHost.h"
 
 class QNDDataManager;
 class StationPlugInManager;
@@ -70,6 +73,21 @@ private:
 
     Collaborators with_;
     StationMinutes minutes_;
+};
+
+/// The custom graphs' web pictures for the custom web pages, whose worker may start
+/// before the graphs exist and asks from its own thread.
+class ControllerCustomGraphSource final : public CustomGraphSource {
+public:
+    /// The graphs to ask (null: none yet, or no longer).
+    void setGraphs(const CustomGraphsView* graphs) { graphs_.store(graphs); }
+    QByteArray getAsJpeg(const QString& webTag) override {
+        const CustomGraphsView* graphs = graphs_.load();
+        return graphs ? graphs->getAsJpeg(webTag) : QByteArray();
+    }
+
+private:
+    std::atomic<const CustomGraphsView*> graphs_{nullptr};
 };
 
 /// The station driver host's channels as the series lists read them.

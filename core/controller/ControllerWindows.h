@@ -120,6 +120,24 @@ public:
     virtual bool anyMenuWindowShown() const = 0;
 };
 
+/// The user's custom graphs: their menu items, their editor windows and their web
+/// pictures. Main thread, except getAsJpeg().
+class CustomGraphsView {
+public:
+    virtual ~CustomGraphsView() = default;
+    /// Fills the Custom Graphs menu and opens the graphs whose windows were open.
+    virtual void start() = 0;
+    /// Draws every graph's screen view again (after each sample and unit change).
+    virtual void forceRedraw() = 0;
+    /// The built-in graphs' scroll position, for the rolling custom graphs.
+    virtual void setScrollIndex(int index) = 0;
+    /// The program has begun to quit: windows closed from now on stay open on file.
+    virtual void shutDown() = 0;
+    /// The JPEG of the graph whose web tag is `webTag`, at its web size; empty when no
+    /// graph has it. Any thread (the custom web pages thread asks).
+    virtual QByteArray getAsJpeg(const QString& webTag) const = 0;
+};
+
 /// The fifteen graph windows, by their row in the window sets' order
 /// (core/controller/GraphWindowSets.h). Made once and kept; a window closed by the
 /// user is only hidden.

@@ -81,6 +81,13 @@ class LocationStores;
 class LogManager;
 class LogWindowView;
 class MailService;
+class ControllerCustomGraphHost;
+class ControllerCustomGraphSource;
+class CustomGraphsView;
+class StationChannelList;
+namespace customgraphs {
+class CustomGraphStore;
+}
 class UpdateCheckSchedule;
 class MainWindowView;
 class QNDDataManager;
@@ -490,6 +497,10 @@ private:
     /// Start-up: the data server gets today's extremes and listens (unless the user
     /// turned it off); from then on it is given every reading.
     void startDataServer();
+    /// Makes the custom graphs' store and windows and fills their menu.
+    void initMyCustomGraphsManager();
+    /// What the custom web pages draw custom graphs through (made on first use).
+    ControllerCustomGraphSource& customGraphSource();
     /// Asks the maker's site for a newer release now and then (UpdateCheckSchedule).
     void startUpdateChecks();
     /// The FTP accounts' passwords, made on first use.
@@ -594,6 +605,13 @@ private:
     // Its checks use the mail service and log: it goes before them.
     std::unique_ptr<UpdateCheckSchedule> updateChecks_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
+    // The custom graphs. The pages worker draws their web pictures from its thread, so
+    // they are declared before the chain, whose threads stop first.
+    std::unique_ptr<customgraphs::CustomGraphStore> customGraphStore_;
+    std::unique_ptr<ControllerCustomGraphHost> customGraphHost_;
+    std::unique_ptr<StationChannelList> channelList_;
+    std::unique_ptr<CustomGraphsView> customGraphs_;
+    std::unique_ptr<ControllerCustomGraphSource> customGraphSource_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;
 

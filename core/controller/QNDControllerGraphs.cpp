@@ -39,6 +39,8 @@ void QNDController::makeGraphs() {
     };
     scrolling.redrawGraphs = [this] {
         if (graphWindows_) graphWindows_->redrawAll();
+        if (customGraphs_)
+            customGraphs_->setScrollIndex(static_cast<int>(graphScrolling_->scrollIndex()));
     };
     scrolling.redrawAll = [this] { force_redraw(0); };
     graphScrolling_ =

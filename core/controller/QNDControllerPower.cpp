@@ -69,6 +69,8 @@ void QNDController::applicationShouldTerminate() {
     Aux_UI::sharedInstance().reset_dock_icon();
     if (graphPanels_) graphPanels_->saveFrames();
     if (dataServer_) dataServer_->weAreQuitting();
+    // Before the windows close, so that the graphs open now open again next time.
+    if (customGraphs_) customGraphs_->shutDown();
     // A daily or test mail in transit gets a moment to finish; none starts after.
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // So that the relauncher does not start the program again.

@@ -5,6 +5,7 @@
 #include "alerts/cycle/AlertCycle.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
+#include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerPublishHosts.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/ControllerUploadHosts.h"
@@ -139,8 +140,9 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
     passes.entities = [](QString& page) { htmlentities::processInternationalCharacters(page); };
     passes.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
     passes.firstCycle_s = firstPagesCycleDelay_s_;
-    return std::make_unique<CustomWebPagesWorker>(
-        *pagesHost_, *macroSource_, nullptr, qnd::Defaults::standard(), clock(), std::move(passes));
+    return std::make_unique<CustomWebPagesWorker>(*pagesHost_, *macroSource_, &customGraphSource(),
+                                                  qnd::Defaults::standard(), clock(),
+                                                  std::move(passes));
 }
 
 std::unique_ptr<SimpleWebPagesThread> QNDController::makeSimpleWebPages() {

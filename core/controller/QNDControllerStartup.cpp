@@ -282,6 +282,8 @@ void QNDController::continueBoot() {
     // The menus stay within reach: with no other window carrying them open, the main
     // window is shown whatever CCWinOpen says.
     showMenusIfNoneShown();
+    // Its menu is the main window's, made just above.
+    initMyCustomGraphsManager();
 
     reopenGraphWindows();
 

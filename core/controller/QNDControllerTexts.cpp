@@ -266,6 +266,7 @@ void QNDController::force_redraw(int flag) {
     if (graphWindows_) graphWindows_->redrawAll();
     if (screenGauges_) screenGauges_->forceRedraw();
     if (webGauges_) webGauges_->forceRedraw();
+    if (customGraphs_) customGraphs_->forceRedraw();
     // A full redraw also brings the statistics text up to date.
     if (flag) updateStats();
 }

@@ -59,6 +59,12 @@ std::unique_ptr<DockIconSink> WindowFactory::makeDockIconSink(std::function<void
     return nullptr;
 }
 
+std::unique_ptr<CustomGraphsView> WindowFactory::makeCustomGraphs(
+    customgraphs::CustomGraphStore&, const customgraphs::ChannelList&, CustomGraphHost&,
+    AlertPresenter, std::function<void(const QString&)>) {
+    return nullptr;
+}
+
 std::unique_ptr<qnd::publish::update::UpdateNotice> WindowFactory::makeUpdateWindow(
     std::function<QString()>, std::function<void(const QString&)>) {
     return nullptr;

@@ -37,6 +37,11 @@ class Clock;
 namespace qnd::publish::update {
 class UpdateNotice;
 }
+namespace customgraphs {
+class ChannelList;
+class CustomGraphStore;
+}  // namespace customgraphs
+class CustomGraphHost;
 
 class WindowFactory {
 public:
@@ -80,6 +85,12 @@ public:
     virtual std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules,
                                                              AlertHost& host,
                                                              RuleTestSender& sender);
+    /// The custom graphs over `store`: their menu goes in the main window's Custom
+    /// Graphs menu (no main window: none is made), their editors build their series
+    /// lists from `channels`, their views draw through `host`.
+    virtual std::unique_ptr<CustomGraphsView> makeCustomGraphs(
+        customgraphs::CustomGraphStore& store, const customgraphs::ChannelList& channels,
+        CustomGraphHost& host, AlertPresenter alerts, std::function<void(const QString&)> log);
     /// The window that tells of a newer release; Update opens `productPage()`, and
     /// `log` takes the line saying the browser could not be opened.
     virtual std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(

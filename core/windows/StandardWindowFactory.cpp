@@ -4,6 +4,7 @@
 #include "core/windows/CommsFailureWindowWidget.h"
 #include "core/windows/CommsSetupWindow.h"
 #include "core/windows/ControllerAlertBox.h"
+#include "core/windows/CustomGraphsWindows.h"
 #include "core/windows/FloaterWindowHolder.h"
 #include "core/windows/GaugePanelWindow.h"
 #include "core/windows/GraphPanelWindows.h"
@@ -11,6 +12,7 @@
 #include "core/windows/HistoryProgressWindow.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
+#include "core/windows/QNDMainWindow.h"
 #include "core/windows/QuitWindow.h"
 #include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
@@ -102,6 +104,14 @@ std::unique_ptr<FloaterWindowView> StandardWindowFactory::makeFloater(ExtrasHost
 std::unique_ptr<DockIconSink> StandardWindowFactory::makeDockIconSink(
     std::function<void(const QString&)> log) {
     return std::make_unique<DockIconDisplay>(std::move(log));
+}
+
+std::unique_ptr<CustomGraphsView> StandardWindowFactory::makeCustomGraphs(
+    customgraphs::CustomGraphStore& store, const customgraphs::ChannelList& channels,
+    CustomGraphHost& host, AlertPresenter alerts, std::function<void(const QString&)> log) {
+    if (!mainWindow_) return nullptr;
+    return std::make_unique<CustomGraphsWindows>(*mainWindow_->window().customGraphsMenu(), store,
+                                                 channels, host, std::move(alerts), std::move(log));
 }
 
 std::unique_ptr<qnd::publish::update::UpdateNotice> StandardWindowFactory::makeUpdateWindow(

@@ -50,6 +50,10 @@ public:
         std::function<void(const QString&)> log) override;
     std::unique_ptr<RuleWindowsView> makeRuleWindows(TovrinRulesController& rules, AlertHost& host,
                                                      RuleTestSender& sender) override;
+    std::unique_ptr<CustomGraphsView> makeCustomGraphs(
+        customgraphs::CustomGraphStore& store, const customgraphs::ChannelList& channels,
+        CustomGraphHost& host, AlertPresenter alerts,
+        std::function<void(const QString&)> log) override;
     std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(
         std::function<QString()> productPage, std::function<void(const QString&)> log) override;
     AlertPresenter alertPresenter() override;
