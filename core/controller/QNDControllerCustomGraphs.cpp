@@ -33,10 +33,9 @@ void QNDController::initMyCustomGraphsManager() {
     customGraphHost_ = std::make_unique<ControllerCustomGraphHost>(std::move(with));
     channelList_ = std::make_unique<StationChannelList>([this] { return stationHost_.get(); });
 
-    customGraphs_ = windows_.makeCustomGraphs(*customGraphStore_, *channelList_, *customGraphHost_,
-                                              alerts_, [this](const QString& line) {
-                                                  do_log_entry(line);
-                                              });
+    customGraphs_ =
+        windows_.makeCustomGraphs(*customGraphStore_, *channelList_, *customGraphHost_, alerts_,
+                                  [this](const QString& line) { do_log_entry(line); });
     if (!customGraphs_) return;
     customGraphs_->start();
     customGraphSource().setGraphs(customGraphs_.get());

@@ -115,6 +115,10 @@ void CustomGraphWindow::buildControls() {
     label(tr("Web Tag:"), row, 4);
     controls_.webTag = new QLineEdit(controls_.box);
     controls_.webTag->setReadOnly(true);
+    // Wide enough for the longest tag a template can name.
+    controls_.webTag->setMinimumWidth(
+        controls_.webTag->fontMetrics().horizontalAdvance(QStringLiteral("CUSTOMGRAPH$9999$")) +
+        16);
     grid->addWidget(controls_.webTag, row, 5);
     ++row;
 
