@@ -7,11 +7,15 @@
 //   on-screen redraw (840 x 600) of 28 days, cold (the data manager's min/max memo
 //   dropped, as each new sample does) and warm;
 // - types 1 to 10 on a year of the same minutes (2004, with its hourly statistics,
-//   clock at the last minute of the year): for each type and period one web picture and one
-//   on-screen redraw, cold (a fresh statistics object, its extremes cache empty, and
-//   the data manager's min/max memo dropped) and warm (the same drawing again); the year min/max
-//   build every calendar drawing starts with; and the worst case the main thread pays after each
-//   sample, one graph of each type on its longest period redrawn one after the other.
+//   clock at the last minute of the year): for each type and period one web
+//   picture and one on-screen redraw, cold (a fresh statistics object, its extremes
+//   cache empty, and the data manager's min/max memo dropped) and warm (the same
+//   drawing again); the year min/max build every calendar drawing starts with; and
+//   the worst case the main thread pays after each sample, one graph of each type
+//   on its longest period redrawn one after the other (lines 1.5 wide, as
+//   everywhere else here, and one-pixel lines);
+// - the year web pictures against a widely used Python weather program's 8 ms per
+//   year plot on this machine.
 // Prints the best and the median of 10 runs of each figure.
 //
 //   customgraphs_bench [runs]     (default 10)
@@ -150,7 +154,7 @@ double screenRedraw(const CustomGraphView& view) {
 
 void row(const char* label, const std::vector<double>& runs) {
     const bench::Figures f = bench::figuresOf(runs);
-    std::printf("  %-44s %10.2f %10.2f\n", label, f.best, f.median);
+    std::printf("  %-52s %10.2f %10.2f\n", label, f.best, f.median);
 }
 
 /// The year's statistics: the archive's own manager and a statistics object that a
@@ -204,7 +208,7 @@ int main(int argc, char** argv) {
     ControllerCustomGraphHost host(collaboratorsOf(station, clock));
 
     std::printf("custom graphs in %s, best and median of %d runs (ms)\n", home.c_str(), runs);
-    std::printf("  %-44s %10s %10s\n", "", "best", "median");
+    std::printf("  %-52s %10s %10s\n", "", "best", "median");
 
     // ---- type 0 on the 60-day minute archive ----
     {
@@ -319,23 +323,29 @@ int main(int argc, char** argv) {
         std::vector<std::unique_ptr<CustomGraphView>> views;
         for (int type = 1; type <= 10; ++type)
             views.push_back(viewOf(host, type, type <= 3 ? kRollingLongest : kCalendarYear));
-        std::vector<double> cold, sample, warm;
         const auto redrawAll = [&views](std::vector<double>& into) {
             const auto start = Clock::now();
             for (const auto& view : views) (void)view->render(kScreen);
             into.push_back(ms(start));
         };
-        for (int r = 0; r < runs; ++r) {
-            year.forget(true, true);
-            redrawAll(cold);
-            year.forget(false, true);
-            redrawAll(sample);
-            redrawAll(warm);
-        }
         std::printf("worst case: types 1-3 on 28 days and 4-10 on the year, 840 x 600 each\n");
-        row("ten redraws, both caches dropped", cold);
-        row("ten redraws after a sample (memo dropped)", sample);
-        row("ten redraws, both warm", warm);
+        // The editor's width 0 draws one-pixel lines; a wider pen is stroked as an outline.
+        for (const float width : {1.5f, 0.0f}) {
+            for (const auto& view : views)
+                for (int n = 1; n <= 3; ++n) view->setSeriesLineWidth(n, width);
+            std::vector<double> cold, sample, warm;
+            for (int r = 0; r < runs; ++r) {
+                year.forget(true, true);
+                redrawAll(cold);
+                year.forget(false, true);
+                redrawAll(sample);
+                redrawAll(warm);
+            }
+            const std::string lines = width > 0.0f ? ", lines 1.5 wide" : ", lines width 0";
+            row(("ten redraws, both caches dropped" + lines).c_str(), cold);
+            row(("ten redraws after a sample" + lines).c_str(), sample);
+            row(("ten redraws, both warm" + lines).c_str(), warm);
+        }
     }
 
     // A widely used Python weather program's year plots on this machine: 15 in 0.12 s.
