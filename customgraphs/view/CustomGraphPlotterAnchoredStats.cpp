@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "customgraphs/view/CustomGraphPlotterRealTime.h"
+
 namespace statsplot {
 
 std::vector<Span> lineSpans(int length, int startIndex, int step,
@@ -153,19 +155,22 @@ void AnchoredStatisticsLines::plotGraph(PlotPass& pass, DataTypeCode code,
 
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        for (const std::vector<QPointF>& p : points) {
-            QPainterPath line(p.front());
-            for (size_t k = 1; k < p.size(); ++k) line.lineTo(p[k]);
+        for (std::vector<QPointF>& p : points) {
+            // A year holds thousands of hours: stroked whole with a wide pen, such a line
+            // takes the painter seconds, stroked in short pieces milliseconds.
             if (s.style <= 2) {
-                painter.strokePath(line, pen);
+                for (const QPainterPath& piece : realtimeplot::linePieces(p))
+                    painter.strokePath(piece, pen);
                 continue;
             }
-            line.lineTo(p.back().x(), yb);
-            QPainterPath area = line;
+            p.emplace_back(p.back().x(), yb);
+            QPainterPath area(p.front());
+            for (size_t k = 1; k < p.size(); ++k) area.lineTo(p[k]);
             area.lineTo(p.back().x(), b.y() + 36.0);
             area.lineTo(p.front().x(), b.y() + 36.0);
             area.closeSubpath();
-            painter.strokePath(line, pen);
+            for (const QPainterPath& piece : realtimeplot::linePieces(p))
+                painter.strokePath(piece, pen);
             painter.fillPath(area, seriesFill(pass, s));
         }
     });
