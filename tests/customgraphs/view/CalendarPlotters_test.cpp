@@ -679,6 +679,20 @@ TEST_F(CalendarReferenceTest, TypeFiveDayDottedAndTypeSevenYearWithGradient) {
     EXPECT_TRUE(matchesReference(wide.render(), QStringLiteral("calendar-type7-year-dual")));
 }
 
+TEST_F(CalendarReferenceTest, TypeSixMonthDashedAndTypeNineYearBars) {
+    CustomGraphSettings s = styled(6, 2);
+    s.styles = {1, 0, 0};
+    s.shadows = {true, false, false};
+    CustomGraphView view(&host, QSize(314, 232));
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("calendar-type6-month")));
+    s = styled(9, 3);
+    s.styles = {3, 2, 0};
+    s.useGradients = true;
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("calendar-type9-year")));
+}
+
 TEST_F(CalendarReferenceTest, BarsOfTheDayAndTheWeek) {
     CustomGraphSettings s = styled(8, 0);
     s.styles = {3, 1, 0};
