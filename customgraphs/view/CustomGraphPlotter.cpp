@@ -314,3 +314,40 @@ void CustomGraphPlotter::drawScale(PlotPass& pass, DataTypeCode code, int series
         put(y0 + i * division, text, columnWidth);
     }
 }
+
+void CustomGraphPlotter::drawHorizontalGrid(PlotPass& pass) const {
+    const QRectF& b = pass.bounds;
+    int shown = 0;
+    for (DataTypeCode c : seriesCodes(pass.settings))
+        if (c != 0) ++shown;
+    const customplot::Margins m = customplot::margins(b.width(), shown);
+    pass.leftMargin = m.left;
+    pass.rightMargin = m.right;
+    pass.dualScale = m.dual;
+
+    QPainterPath grid;
+    const double top = b.y() + b.height() - 24.0;
+    const double bottom = b.y() + 36.0;
+    for (int k = 1; k <= 9; ++k) {
+        const double y = bottom + k * (top - bottom) / 10.0;
+        grid.moveTo(b.x() + pass.leftMargin, y);
+        grid.lineTo(b.x() + b.width() - pass.rightMargin, y);
+    }
+    QPen pen(pass.textColour, 1.0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({1.0, 1.0});
+    pass.canvas.strokePath(grid, pen);
+}
+
+QString CustomGraphPlotter::nameWithUnits(const PlotPass& pass, int position) {
+    const DataTypeCode code = pass.settings.codeAt(position);
+    const QString units = pass.host ? pass.host->unitsString(code) : QString();
+    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
+}
+
+std::optional<double> CustomGraphPlotter::scrolledEnd(const PlotPass& pass) {
+    if (!pass.data) return std::nullopt;
+    const std::optional<double> last = pass.data->dateOfLastSample();
+    if (!last) return std::nullopt;
+    return *last - 60.0 * pass.settings.scrollIndex;
+}

@@ -122,6 +122,14 @@ public:
 protected:
     /// The 10-point label font.
     static QFont labelFont();
+    /// The start of every grid: the margins for the series shown (and the dual scale
+    /// above 500 wide) set on the pass, and the nine inner horizontal lines.
+    void drawHorizontalGrid(PlotPass& pass) const;
+    /// A series' key text on the rolling and real-time graphs: its name and its unit.
+    static QString nameWithUnits(const PlotPass& pass, int position);
+    /// The time of the newest sample shown: the last stored one, less the scroll;
+    /// nothing without a stored sample.
+    static std::optional<double> scrolledEnd(const PlotPass& pass);
     /// How one series is drawn.
     struct SeriesStyle {
         QColor colour;

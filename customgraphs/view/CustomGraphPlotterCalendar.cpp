@@ -158,26 +158,7 @@ double CustomGraphPlotterCalendar::periodWidth(const PlotPass& pass, const Local
 }
 
 void CustomGraphPlotterCalendar::drawGrid(PlotPass& pass) const {
-    const QRectF& b = pass.bounds;
-    int shown = 0;
-    for (DataTypeCode c : seriesCodes(pass.settings))
-        if (c != 0) ++shown;
-    const customplot::Margins m = customplot::margins(b.width(), shown);
-    pass.leftMargin = m.left;
-    pass.rightMargin = m.right;
-    pass.dualScale = m.dual;
-
-    QPainterPath grid;
-    const double y0 = b.y() + 36.0;
-    const double step = (b.height() - 24.0 - y0) / 10.0;
-    for (int k = 1; k <= 9; ++k) {
-        grid.moveTo(b.x() + pass.leftMargin, y0 + k * step);
-        grid.lineTo(b.x() + b.width() - pass.rightMargin, y0 + k * step);
-    }
-    QPen pen(pass.textColour, 1.0);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({1.0, 1.0});
-    pass.canvas.strokePath(grid, pen);
+    drawHorizontalGrid(pass);
     const LocalNow local = now(pass);
     drawDayLines(pass, local);
     drawTimeLabels(pass, local);

@@ -159,41 +159,16 @@ DataTypeCode QNDCustomGraphPlotterRealTime::translateMenuSelectionToDataSel(
 
 QString QNDCustomGraphPlotterRealTime::seriesMenuIndexToString(const PlotPass& pass,
                                                                int position) const {
-    const DataTypeCode code = pass.settings.codeAt(position);
-    const QString units = pass.host ? pass.host->unitsString(code) : QString();
-    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
+    return nameWithUnits(pass, position);
 }
 
 std::optional<double> QNDCustomGraphPlotterRealTime::getScrolledDateFromSampleDate(
     const PlotPass& pass) const {
-    if (!pass.data) return std::nullopt;
-    const std::optional<double> last = pass.data->dateOfLastSample();
-    if (!last) return std::nullopt;
-    return *last - 60.0 * pass.settings.scrollIndex;
+    return scrolledEnd(pass);
 }
 
 void QNDCustomGraphPlotterRealTime::drawGrid(PlotPass& pass) const {
-    const QRectF& b = pass.bounds;
-    int shown = 0;
-    for (DataTypeCode c : seriesCodes(pass.settings))
-        if (c != 0) ++shown;
-    const customplot::Margins m = customplot::margins(b.width(), shown);
-    pass.leftMargin = m.left;
-    pass.rightMargin = m.right;
-    pass.dualScale = m.dual;
-
-    QPainterPath grid;
-    const double top = b.y() + b.height() - 24.0;
-    const double bottom = b.y() + 36.0;
-    for (int k = 1; k <= 9; ++k) {
-        const double y = bottom + k * (top - bottom) / 10.0;
-        grid.moveTo(b.x() + pass.leftMargin, y);
-        grid.lineTo(b.x() + b.width() - pass.rightMargin, y);
-    }
-    QPen pen(pass.textColour, 1.0);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({1.0, 1.0});
-    pass.canvas.strokePath(grid, pen);
+    drawHorizontalGrid(pass);
     drawDayLines(pass);
     drawTimeLabels(pass);
 }
