@@ -71,6 +71,13 @@ KeyLayout keyLayout(const std::vector<int>& textWidths, double left, double widt
     return k;
 }
 
+struct tm localTime(double seconds) {
+    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
+    struct tm parts {};
+    localtime_r(&t, &parts);
+    return parts;
+}
+
 bool drawable(const CustomAxis& axis) {
     return std::isfinite(axis.min) && std::isfinite(axis.max) && axis.min != axis.max &&
            axis.max != -10000.0f;
@@ -350,4 +357,33 @@ std::optional<double> CustomGraphPlotter::scrolledEnd(const PlotPass& pass) {
     const std::optional<double> last = pass.data->dateOfLastSample();
     if (!last) return std::nullopt;
     return *last - 60.0 * pass.settings.scrollIndex;
+}
+
+void CustomGraphPlotter::drawPlotFrame(PlotPass& pass) {
+    const QRectF& b = pass.bounds;
+    const double pw = b.width() - pass.leftMargin - pass.rightMargin;
+    QPainterPath frame;
+    frame.addRect(QRectF(b.x() + pass.leftMargin - 1.0, b.y() + 35.0, pw + 2.0, b.height() - 59.0));
+    pass.canvas.strokePath(frame, pass.textColour, 1.0);
+}
+
+void CustomGraphPlotter::drawRainCurve(PlotPass& pass, const SeriesStyle& s,
+                                       const std::vector<QPointF>& points) const {
+    if (points.empty()) return;
+    const double bottom = pass.bounds.y() + 36.0;
+    drawSeries(pass, s.shadow, [&](QPainter& painter) {
+        const QPen pen = seriesPen(s);
+        QPainterPath line(points.front());
+        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
+        if (s.style <= 2) {
+            painter.strokePath(line, pen);
+            return;
+        }
+        QPainterPath fill = line;
+        fill.lineTo(points.back().x(), bottom);
+        fill.lineTo(points.front().x(), bottom);
+        fill.closeSubpath();
+        painter.strokePath(line, pen);
+        painter.fillPath(fill, seriesFill(pass, s));
+    });
 }

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <array>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -90,6 +91,21 @@ KeyLayout keyLayout(const std::vector<int>& textWidths, double left, double widt
 /// An axis a line can be drawn against: both ends finite, different, and data.
 bool drawable(const CustomAxis& axis);
 
+/// The rolling periods (types 0 to 3): their lengths in minutes, their titles and
+/// their vertical divisions (periods 0 to 4) or days (5 to 8).
+inline constexpr int kRollingLengths[] = {60, 180, 360, 720, 1440, 4320, 10080, 20160, 40320};
+inline constexpr const char* kRollingTitles[] = {"1 Hour",   "3 Hours",  "6 Hours",
+                                                 "12 Hours", "24 Hours", "3 Days",
+                                                 "7 Days",   "14 Days",  "28 Days"};
+inline constexpr int kRollingDivisions[] = {6, 3, 6, 12, 24, 3, 7, 14, 28};
+/// A rolling period index, 0 when it is none of the nine.
+inline int rollingPeriod(int period) {
+    return period >= 0 && period <= 8 ? period : 0;
+}
+
+/// The local calendar time of `seconds` since 1970.
+struct tm localTime(double seconds);
+
 }  // namespace customplot
 
 class CustomGraphPlotter {
@@ -125,6 +141,8 @@ protected:
     /// The start of every grid: the margins for the series shown (and the dual scale
     /// above 500 wide) set on the pass, and the nine inner horizontal lines.
     void drawHorizontalGrid(PlotPass& pass) const;
+    /// The frame around the plot area, in the text colour.
+    static void drawPlotFrame(PlotPass& pass);
     /// A series' key text on the rolling and real-time graphs: its name and its unit.
     static QString nameWithUnits(const PlotPass& pass, int position);
     /// The time of the newest sample shown: the last stored one, less the scroll;
@@ -143,6 +161,10 @@ protected:
     /// Runs `draw` (which strokes and fills through the painter it is given, in view
     /// coordinates) with the series' shadow when `shadow` is set.
     void drawSeries(PlotPass& pass, bool shadow, const std::function<void(QPainter&)>& draw) const;
+    /// A daily-rain curve through `points`: a line for styles 0 to 2, above them an
+    /// area filled down to the plot's bottom line.
+    void drawRainCurve(PlotPass& pass, const SeriesStyle& s,
+                       const std::vector<QPointF>& points) const;
 
 private:
     bool graphIsBar_ = false;

@@ -167,9 +167,7 @@ void CustomGraphPlotterCalendar::drawGrid(PlotPass& pass) const {
 void CustomGraphPlotterCalendar::drawDayLines(PlotPass& pass, const LocalNow& local) const {
     const QRectF& b = pass.bounds;
     const double pw = b.width() - pass.leftMargin - pass.rightMargin;
-    QPainterPath frame;
-    frame.addRect(QRectF(b.x() + pass.leftMargin - 1.0, b.y() + 35.0, pw + 2.0, b.height() - 59.0));
-    pass.canvas.strokePath(frame, pass.textColour, 1.0);
+    drawPlotFrame(pass);
 
     const int n = calendarplot::slotCount(pass.settings.period, local);
     pass.dayLines.clear();

@@ -10,21 +10,13 @@
 
 namespace {
 
-constexpr int kLengths[] = {60, 180, 360, 720, 1440, 4320, 10080, 20160, 40320};
-constexpr const char* kTitles[] = {"1 Hour", "3 Hours", "6 Hours", "12 Hours", "24 Hours",
-                                   "3 Days", "7 Days",  "14 Days", "28 Days"};
-/// Vertical divisions (periods 0 to 4) or days (5 to 8) of each period.
-constexpr int kDivisions[] = {6, 3, 6, 12, 24, 3, 7, 14, 28};
+using customplot::localTime;
+constexpr const auto& kLengths = customplot::kRollingLengths;
+constexpr const auto& kTitles = customplot::kRollingTitles;
+constexpr const auto& kDivisions = customplot::kRollingDivisions;
 
 int validPeriod(int period) {
-    return period >= 0 && period <= 8 ? period : 0;
-}
-
-struct tm localTime(double seconds) {
-    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
-    struct tm parts {};
-    localtime_r(&t, &parts);
-    return parts;
+    return customplot::rollingPeriod(period);
 }
 
 }  // namespace
@@ -176,9 +168,7 @@ void QNDCustomGraphPlotterRealTime::drawGrid(PlotPass& pass) const {
 void QNDCustomGraphPlotterRealTime::drawDayLines(PlotPass& pass) const {
     const QRectF& b = pass.bounds;
     const double pw = b.width() - pass.leftMargin - pass.rightMargin;
-    QPainterPath frame;
-    frame.addRect(QRectF(b.x() + pass.leftMargin - 1.0, b.y() + 35.0, pw + 2.0, b.height() - 59.0));
-    pass.canvas.strokePath(frame, pass.textColour, 1.0);
+    drawPlotFrame(pass);
 
     const int period = validPeriod(pass.settings.period);
     int hour = 0;
@@ -387,20 +377,5 @@ void QNDCustomGraphPlotterRealTime::plotGraphPrecipCum(PlotPass& pass, int lengt
         if (y < 0.0) y = y0;
         points.emplace_back(x0 + p.drawn * xscale, y);
     }
-    if (points.empty()) return;
-    drawSeries(pass, s.shadow, [&](QPainter& painter) {
-        const QPen pen = seriesPen(s);
-        QPainterPath path(points.front());
-        for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
-        if (s.style <= 2) {
-            painter.strokePath(path, pen);
-            return;
-        }
-        QPainterPath fill = path;
-        fill.lineTo(points.back().x(), b.y() + 36.0);
-        fill.lineTo(points.front().x(), b.y() + 36.0);
-        fill.closeSubpath();
-        painter.strokePath(path, pen);
-        painter.fillPath(fill, seriesFill(pass, s));
-    });
+    drawRainCurve(pass, s, points);
 }

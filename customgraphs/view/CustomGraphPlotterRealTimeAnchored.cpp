@@ -148,20 +148,5 @@ void QNDCustomGraphPlotterRealTimeAnchored::plotGraphPrecipCum(
         if (!std::isfinite(y) || y < 0.0) y = y1;
         points.emplace_back(x0 + static_cast<double>(points.size()) * xscale, y);
     }
-    if (points.empty()) return;
-    drawSeries(pass, s.shadow, [&](QPainter& painter) {
-        const QPen pen = seriesPen(s);
-        QPainterPath line(points.front());
-        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
-        if (s.style <= 2) {
-            painter.strokePath(line, pen);
-            return;
-        }
-        QPainterPath fill = line;
-        fill.lineTo(points.back().x(), b.y() + 36.0);
-        fill.lineTo(points.front().x(), b.y() + 36.0);
-        fill.closeSubpath();
-        painter.strokePath(line, pen);
-        painter.fillPath(fill, seriesFill(pass, s));
-    });
+    drawRainCurve(pass, s, points);
 }

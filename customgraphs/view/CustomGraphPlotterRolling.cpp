@@ -10,20 +10,13 @@
 
 namespace {
 
-constexpr int kLengths[] = {60, 180, 360, 720, 1440, 4320, 10080, 20160, 40320};
-constexpr const char* kTitles[] = {"1 Hour", "3 Hours", "6 Hours", "12 Hours", "24 Hours",
-                                   "3 Days", "7 Days",  "14 Days", "28 Days"};
-constexpr int kDivisions[] = {6, 3, 6, 12, 24, 3, 7, 14, 28};
+using customplot::localTime;
+constexpr const auto& kLengths = customplot::kRollingLengths;
+constexpr const auto& kTitles = customplot::kRollingTitles;
+constexpr const auto& kDivisions = customplot::kRollingDivisions;
 
 int validPeriod(int period) {
-    return period >= 0 && period <= 8 ? period : 0;
-}
-
-struct tm localTime(double seconds) {
-    const std::time_t t = static_cast<std::time_t>(std::floor(seconds));
-    struct tm parts {};
-    localtime_r(&t, &parts);
-    return parts;
+    return customplot::rollingPeriod(period);
 }
 
 /// `seconds` with the minutes and seconds of its local time dropped.
@@ -207,9 +200,7 @@ void CustomGraphPlotterRolling::drawGrid(PlotPass& pass) const {
 void CustomGraphPlotterRolling::drawDayLines(PlotPass& pass) const {
     const QRectF& b = pass.bounds;
     const double pw = b.width() - pass.leftMargin - pass.rightMargin;
-    QPainterPath frame;
-    frame.addRect(QRectF(b.x() + pass.leftMargin - 1.0, b.y() + 35.0, pw + 2.0, b.height() - 59.0));
-    pass.canvas.strokePath(frame, pass.textColour, 1.0);
+    drawPlotFrame(pass);
 
     pass.dayLines = rollingplot::verticalLines(pass.settings.period, b.x() + pass.leftMargin, pw,
                                                getScrolledDateFromSampleDate(pass));
