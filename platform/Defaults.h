@@ -73,6 +73,19 @@ public:
         }
     }
 
+    /// Stores a value of another type than the key's, in that type's stored form:
+    /// the preferences write a check box as the number 0 or 1 under a boolean key,
+    /// which every typed read accepts.
+    template <typename As, typename T>
+    void setAs(const setting::Key<T>& key, const std::type_identity_t<As>& value) {
+        static_assert(setting::isSettingType<As>);
+        if constexpr (std::is_same_v<As, QString>) {
+            setString(key.name(), value);
+        } else {
+            setObject(key.name(), QVariant::fromValue(value));
+        }
+    }
+
     /// A group of text entries kept under one key (a saved window set): in the file,
     /// each entry is "entry=value" in the key's own section. Empty when the key holds
     /// no group. Groups are never registered.

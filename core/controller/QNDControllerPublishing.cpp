@@ -81,7 +81,7 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
                                              [this](const QString& line) { do_log_entry(line); });
         };
         host.prefsStatus = [this](int status) {
-            chain_->updatePrefsPaneWithCustomWebStatus(QString::number(status));
+            chain_->updatePrefsPaneWithCustomWebStatus(status);
         };
         pagesHost_ = std::make_unique<ControllerPagesHost>(std::move(host));
 

@@ -360,7 +360,7 @@ void WorkerChain::ftpThis(const QString& path, int kind) {
 // The upload threads call these on their own threads; the window is only ever
 // touched on the main thread.
 
-void WorkerChain::updatePrefsPaneWithCustomWebStatus(const QString& status) {
+void WorkerChain::updatePrefsPaneWithCustomWebStatus(int status) {
     mainThread_.run([this, status] {
         if (uploadStatus_) uploadStatus_->updateWithCustomWebStatus(status);
     });
@@ -377,7 +377,7 @@ void WorkerChain::setGeneratingPages(bool generating) {
 }
 
 void WorkerChain::updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
-                                                int sent, double time_sent, double av,
+                                                std::int64_t sent, double time_sent, double av,
                                                 const QString& url_string) {
     mainThread_.run([=, this] {
         if (uploadStatus_) {
@@ -388,7 +388,7 @@ void WorkerChain::updatePrefsWithCustomCGIState(int state, int packets_sent, int
 }
 
 void WorkerChain::updatePrefsWithWundergroundState(int state, int packets_sent,
-                                                   int packets_not_acked, int sent,
+                                                   int packets_not_acked, std::int64_t sent,
                                                    double time_sent, double av) {
     myWundergroundState_.store(state);
     mainThread_.run([=, this] {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -121,12 +122,13 @@ public:
 
     // ---- Upload state for the preferences window (called on the upload threads;
     // shown on the main thread) ----
-    void updatePrefsPaneWithCustomWebStatus(const QString& status);
+    void updatePrefsPaneWithCustomWebStatus(int status);
     void setGeneratingPages(bool generating);
-    void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked, int sent,
-                                       double time_sent, double av, const QString& url_string);
+    void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
+                                       std::int64_t sent, double time_sent, double av,
+                                       const QString& url_string);
     void updatePrefsWithWundergroundState(int state, int packets_sent, int packets_not_acked,
-                                          int sent, double time_sent, double av);
+                                          std::int64_t sent, double time_sent, double av);
     void updatePrefsWithCWOPState(int state, int packets_sent, int acks);
     /// Any thread: the last state each reported.
     int myWundergroundState() const { return myWundergroundState_.load(); }

@@ -35,6 +35,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -97,8 +98,9 @@ enum class ReportMoment {
 struct HttpCounters {
     int sent_packets = 0;
     int bad_packets = 0;
-    /// Characters of the uploads counted as sent (the uploader's rule).
-    int bytes_sent = 0;
+    /// Characters of the uploads counted as sent (the uploader's rule). 64 bits: a
+    /// rapid-fire upload running for months passes 2^31.
+    std::int64_t bytes_sent = 0;
     /// Characters of the URL of the upload last started.
     int data_sent_length = 0;
     /// When the upload last started was started (seconds since 1970).

@@ -9,6 +9,7 @@
 // in the order they were made.
 
 #include <QString>
+#include <cstdint>
 
 namespace qnd::publish {
 
@@ -19,7 +20,7 @@ struct WorkerStatusReport {
     int state = 0;
     int packets_sent = 0;
     int packets_not_acked = 0;
-    int sent = 0;
+    std::int64_t sent = 0;  ///< bytes, 64 bits: a long rapid-fire run passes 2^31
     double time_sent = 0.0;
     double av = 0.0;
     /// The custom CGI upload's URL in its report at upload start; empty in all others.

@@ -83,12 +83,15 @@ public:
         }
         calls.append(call);
     }
-    void updateWithCustomWebStatus(const QString& status) override { note(status); }
-    void updatePrefsWithCustomCGIState(int state, int, int, int, double, double,
+    void updateWithCustomWebStatus(int status) override {
+        note(QStringLiteral("pages %1").arg(status));
+    }
+    void updatePrefsWithCustomCGIState(int state, int, int, std::int64_t, double, double,
                                        const QString& url) override {
         note(QStringLiteral("cgi %1 %2").arg(state).arg(url));
     }
-    void updatePrefsWithWundergroundState(int state, int sent, int, int, double, double) override {
+    void updatePrefsWithWundergroundState(int state, int sent, int, std::int64_t, double,
+                                          double) override {
         note(QStringLiteral("wu %1 %2").arg(state).arg(sent));
     }
     void updatePrefsWithCWOPState(int state, int sent, int acks) override {
@@ -101,8 +104,7 @@ TEST_F(ControllerTest, UploadStateFromTheUploadThreadsIsShownOnTheMainThread) {
     uploadStatus_ = &status;
     startUp();
     std::thread upload([&] {
-        controller().workerChain().updatePrefsPaneWithCustomWebStatus(
-            QStringLiteral("pages written"));
+        controller().workerChain().updatePrefsPaneWithCustomWebStatus(1);
         controller().workerChain().updatePrefsWithCustomCGIState(
             1, 2, 0, 2, 1.8e9, 0.5, QStringLiteral("http://127.0.0.1/cgi"));
         controller().workerChain().updatePrefsWithWundergroundState(3, 7, 0, 7, 1.8e9, 1.0);
@@ -116,9 +118,9 @@ TEST_F(ControllerTest, UploadStateFromTheUploadThreadsIsShownOnTheMainThread) {
     EXPECT_EQ(controller().workerChain().myCWOPState(), 2);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return status.calls.size() == 4; }));
     EXPECT_FALSE(status.offMainThread);
-    EXPECT_EQ(status.calls, QStringList({QStringLiteral("pages written"),
-                                         QStringLiteral("cgi 1 http://127.0.0.1/cgi"),
-                                         QStringLiteral("wu 3 7"), QStringLiteral("cwop 2 4 4")}));
+    EXPECT_EQ(status.calls,
+              QStringList({QStringLiteral("pages 1"), QStringLiteral("cgi 1 http://127.0.0.1/cgi"),
+                           QStringLiteral("wu 3 7"), QStringLiteral("cwop 2 4 4")}));
     ASSERT_TRUE(qnd::test::waitUntil(
         [&] { return mainWindow()->statusText() == QStringLiteral("Fetching Location 2..."); }));
     // The build text comes back ten seconds later.
