@@ -96,6 +96,21 @@ struct PaneContext {
     std::function<void(const QString&)> log;
 };
 
+/// What the window offers its panes once they are in it.
+class PrefsWindowAccess {
+public:
+    virtual ~PrefsWindowAccess() = default;
+    /// Any pane's control by object name (a pane that enables another's controls);
+    /// null when there is none.
+    virtual QWidget* control(const QString& objectName) const = 0;
+    /// The whole load pass again (after the simple pages' FTP account is stored).
+    virtual void reloadWindow() = 0;
+    /// The save pass (the test buttons save what is on screen first).
+    virtual void runSavePass() = 0;
+    /// The window sheets and choosers are shown on.
+    virtual QWidget* window() = 0;
+};
+
 class PrefsPane : public QWidget {
     Q_OBJECT
 public:
@@ -108,8 +123,12 @@ public:
     virtual void save(SaveStep) {}
     virtual void setUp(SetUpStep) {}
 
+    /// Called by the window when it takes the pane in, before the first load pass.
+    void attach(PrefsWindowAccess* window) { window_ = window; }
+
 protected:
     PaneContext ctx_;
+    PrefsWindowAccess* window_ = nullptr;  ///< null until attached
 };
 
 }  // namespace qnd::prefs
