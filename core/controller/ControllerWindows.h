@@ -92,6 +92,8 @@ struct MainWindowCommands {
     /// The custom-alert rule editor and the rule tester.
     std::function<void()> showRules;
     std::function<void()> showRulesTester;
+    /// The preferences window.
+    std::function<void()> showPrefs;
     /// The gauges' midnight-reset check box was changed by the user.
     std::function<void(bool checked)> gaugesResetMinMaxChanged;
     /// Asked when the last window with the menus closes: true to quit.

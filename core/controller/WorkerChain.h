@@ -122,6 +122,8 @@ public:
 
     // ---- Upload state for the preferences window (called on the upload threads;
     // shown on the main thread) ----
+    /// Where the state is shown from now on (main thread); null: nowhere.
+    void setUploadStatus(UploadStatusDisplay* display) { uploadStatus_ = display; }
     void updatePrefsPaneWithCustomWebStatus(int status);
     void setGeneratingPages(bool generating);
     void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,

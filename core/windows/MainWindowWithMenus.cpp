@@ -40,6 +40,8 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showFloater); });
     QObject::connect(w->showRulesAction(), &QAction::triggered, w,
                      [this] { call(commands_.showRules); });
+    QObject::connect(w->showPrefsAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showPrefs); });
     QObject::connect(w->showRulesTesterAction(), &QAction::triggered, w,
                      [this] { call(commands_.showRulesTester); });
     for (int row = 0; row < w->showGraphActions().size(); ++row) {

@@ -34,6 +34,9 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     QMenu* file = menuBar()->addMenu(tr("&File"));
     updateNow_ = file->addAction(tr("Update Now"));
     file->addSeparator();
+    showPrefs_ = file->addAction(tr("Preferences..."));
+    showPrefs_->setShortcut(QKeySequence::Preferences);
+    file->addSeparator();
     quit_ = file->addAction(tr("Quit QND"));
     quit_->setShortcut(QKeySequence::Quit);
 

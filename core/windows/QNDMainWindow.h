@@ -43,6 +43,7 @@ public:
     QAction* showHControllerAction() const { return showHController_; }
     QAction* showFloaterAction() const { return showFloater_; }
     QAction* showRulesAction() const { return showRules_; }
+    QAction* showPrefsAction() const { return showPrefs_; }
     QAction* showRulesTesterAction() const { return showRulesTester_; }
     /// The graph windows' items in the window sets' order.
     const QList<QAction*>& showGraphActions() const { return showGraph_; }
@@ -76,6 +77,7 @@ private:
     QAction* showHController_;
     QAction* showFloater_;
     QAction* showRules_;
+    QAction* showPrefs_;
     QAction* showRulesTester_;
     QList<QAction*> showGraph_;
     QList<QAction*> saveWindowSet_;
