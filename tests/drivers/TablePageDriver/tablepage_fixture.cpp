@@ -28,11 +28,12 @@ QByteArray pageOf(const Rows& rows) {
     return TablePageServer::page(rows);
 }
 
-void TablePageDriverTest::SetUp() {
+void TablePageDriverTest::makeDriver() {
     auto scripted = std::make_unique<ScriptedPageFetcher>();
     fetcher = scripted.get();
     driver = std::make_unique<TablePageDriver>(std::move(scripted));
     driver->setClock(&clock);
+    host.logs.clear();
     host.formulas = FakeStationHost::Formulas::Simple;
     driver->initWithQND(&host);
 }

@@ -45,7 +45,10 @@ class TablePageDriverTest : public ::testing::Test {
 protected:
     static constexpr double kStart_s = 1.7e9;
 
-    void SetUp() override;
+    void SetUp() override { makeDriver(); }
+
+    /// A new driver (as a new start of the program), on the same host and clock.
+    void makeDriver();
 
     /// Connects the driver to a station serving `rows` and runs prepareToRun().
     void connectTo(const Rows& rows);
