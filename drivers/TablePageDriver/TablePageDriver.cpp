@@ -182,7 +182,8 @@ ChannelData TablePageDriver::getChannelData(std::int32_t channel) const {
 
 void TablePageDriver::updateData() {
     sequentialUpdateData();
-    integratorUpdate(davis_weather);
+    // A direction the page did not give does not pull the integrated one.
+    if (davis_weather.got_winddirection) integratorUpdate(davis_weather);
     rainTick();
 }
 

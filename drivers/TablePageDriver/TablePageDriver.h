@@ -40,7 +40,8 @@ public:
     std::uint32_t getNumberOfChannels() const override;
     QString getChannelName(std::int32_t channel) const override;
     ChannelType getChannelType(std::int32_t channel) const override;
-    /// sequentialUpdateData(), the integrator over the raw reading, rainTick().
+    /// sequentialUpdateData(), the integrator over the raw reading's direction (when
+    /// the page gave one), rainTick().
     void updateData() override;
     ChannelData getChannelData(std::int32_t channel) const override;
     bool getHistoricalFromHW(const QDateTime&, HistoricalReading*) override { return false; }

@@ -175,6 +175,19 @@ TEST_F(TablePageCycle, GustsFollowThePagesSpeed) {
     EXPECT_FLOAT_EQ(channel(kWindSpeed).value, 14.4f);
 }
 
+TEST_F(TablePageCycle, AMissingDirectionDoesNotPullTheAverageDirection) {
+    connectTo(stationRows());
+    for (int i = 0; i < 12; ++i) cycle();
+    ASSERT_FLOAT_EQ(channel(kAverageDirection).value, 225.0f);
+    serve(withoutKey(stationRows(), QStringLiteral("WindDirect_deg")));
+    for (int i = 0; i < 5; ++i) cycle();
+    EXPECT_EQ(channel(kAverageDirection).status, 0);
+    serve(stationRows());
+    cycle();
+    EXPECT_EQ(channel(kAverageDirection).status, 1);
+    EXPECT_FLOAT_EQ(channel(kAverageDirection).value, 225.0f);
+}
+
 TEST_F(TablePageCycle, TheSpikeRuleHoldsFromTheSecondPageForTheLifeOfTheDriver) {
     connectTo(stationRows({{"AirTemp_C", "-120"}}));
     cycle();
