@@ -1,0 +1,1 @@
+#include "drivers/TablePageDriver/plugin/TablePageDriverPlugin.h"
