@@ -90,6 +90,11 @@ int SerialDriverFrameSerialDriver::getWMRPath(QStringList& iterator, QString* pa
                              candidate.toLocal8Bit().constData()));
         const int fd = openSerialPort(candidate);
         if (fd == -1) continue;  // not there at all: the next device
+        // A line whose settings cannot be read or set is a port where no console spoke.
+        if (fd < 0) {
+            console(
+                QStringLiteral("\nFrameSerialDriver driver: Could not talk to weather station!"));
+        }
         const bool heard = fd >= 0 && check_FrameSerialDriver(fd) == 1;
         if (heard) {
             console(QStringLiteral(
