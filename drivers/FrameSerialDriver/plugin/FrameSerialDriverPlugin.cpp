@@ -1,0 +1,1 @@
+#include "drivers/FrameSerialDriver/plugin/FrameSerialDriverPlugin.h"
