@@ -24,41 +24,42 @@ namespace qnd::prefs {
 
 /// The load pass, in its order.
 enum class LoadGroup {
-    ReadTexts = 1,          ///< Location1search, Email1/2, SMS numbers, UserText read for later groups
-    GeneralChecks,          ///< send_local_CB, OPSpeechCB, CopyLogCB
-    WebPages,               ///< the web pages and FTP pane, then sendAdminEmail ... sendRecordEmail
-    LocationNames,          ///< the three location fields, the user text field
-    Colours,                ///< colours and graph look
-    Mail,                   ///< e-mail, SMS and the daily mails
-    FixedAlerts,            ///< ice, rain and clear-sky alerts
-    Units,                  ///< the eight unit menus and lockTempDew
-    Speech,                 ///< the four speech boxes
-    DockAndFloater,         ///< dock icon, speech location, floating picture
-    WeatherService,         ///< the weather-service pane with its counters and state
-    LatLong,                ///< latitude, longitude, elevation
-    CwopCustomImagery,      ///< CWOP, custom pages, custom CGI with its state, FTP queues, imagery
-    RainBucket,             ///< the rain-bucket alert
-    CommsFailure,           ///< comms-failure sound and item
-    Server,                 ///< ServerCB
+    ReadTexts = 1,      ///< Location1search, Email1/2, SMS numbers, UserText read for later groups
+    GeneralChecks,      ///< send_local_CB, OPSpeechCB, CopyLogCB
+    WebPages,           ///< the web pages and FTP pane, then sendAdminEmail ... sendRecordEmail
+    LocationNames,      ///< the three location fields, the user text field
+    Colours,            ///< colours and graph look
+    Mail,               ///< e-mail, SMS and the daily mails
+    FixedAlerts,        ///< ice, rain and clear-sky alerts
+    Units,              ///< the eight unit menus and lockTempDew
+    Speech,             ///< the four speech boxes
+    DockAndFloater,     ///< dock icon, speech location, floating picture
+    WeatherService,     ///< the weather-service pane with its counters and state
+    LatLong,            ///< latitude, longitude, elevation
+    CwopCustomImagery,  ///< CWOP, custom pages, custom CGI with its state, FTP queues, imagery
+    RainBucket,         ///< the rain-bucket alert
+    CommsFailure,       ///< comms-failure sound and item
+    Server,             ///< ServerCB
 };
 inline constexpr int kLoadGroups = 16;
 
 /// The save pass, in its order.
 enum class SaveStep {
-    RainSeason = 1,     ///< rainSeasonStartMonth (tag), rainSeasonOffset, rainAnnualOffset
-    GeneralChecks,      ///< OPSpeechCB, CopyLogCB, CFUserItemCB, CFPlaySoundCB, CFSoundRepeatInSecs, QNDServer
-    SpeechAndSources,   ///< speech_pref_changed, checkSourcesEnabledState
-    MailTexts,          ///< UserText, Email1/2, emailFrom ... SMS keys, sendAdminEmail, sendRecordEmail
-    FixedAlerts,        ///< the fixed alerts' boxes and menus
-    DailyMail,          ///< DailyTestEmail, emailDataMenu, the four data boxes
-    Speech,             ///< hand the speech service the new values, then write the speech keys
-    Units,              ///< each data manager re-reads the unit keys
-    Dock,               ///< dock keys, speechLocationMenu
-    Floater,            ///< floaterLocation (refused for a location not in use)
-    WebCam,             ///< setupWebCamOptions
-    CustomClears,       ///< SendCustomClearsCB, TwoMinuteWindRainClear
-    Synchronise,        ///< the settings flushed to disk
-    Redraw,             ///< update_dock_icon, then force_redraw(NO)
+    RainSeason = 1,    ///< rainSeasonStartMonth (tag), rainSeasonOffset, rainAnnualOffset
+    GeneralChecks,     ///< OPSpeechCB, CopyLogCB, CFUserItemCB, CFPlaySoundCB, CFSoundRepeatInSecs,
+                       ///< QNDServer
+    SpeechAndSources,  ///< speech_pref_changed, checkSourcesEnabledState
+    MailTexts,     ///< UserText, Email1/2, emailFrom ... SMS keys, sendAdminEmail, sendRecordEmail
+    FixedAlerts,   ///< the fixed alerts' boxes and menus
+    DailyMail,     ///< DailyTestEmail, emailDataMenu, the four data boxes
+    Speech,        ///< hand the speech service the new values, then write the speech keys
+    Units,         ///< each data manager re-reads the unit keys
+    Dock,          ///< dock keys, speechLocationMenu
+    Floater,       ///< floaterLocation (refused for a location not in use)
+    WebCam,        ///< setupWebCamOptions
+    CustomClears,  ///< SendCustomClearsCB, TwoMinuteWindRainClear
+    Synchronise,   ///< the settings flushed to disk
+    Redraw,        ///< update_dock_icon, then force_redraw(NO)
 };
 inline constexpr int kSaveSteps = 14;
 

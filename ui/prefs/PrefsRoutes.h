@@ -27,9 +27,8 @@ public:
                                                   int packets_not_acked, std::int64_t sent,
                                                   double time_sent, double av_time) = 0;
     virtual void updatePrefsWithCWOPState(int state, int packets_sent, int acks) = 0;
-    virtual void updatePrefsWithCustomCGIState(int state, int packets_sent,
-                                               int packets_not_acked, std::int64_t sent,
-                                               double time_sent, double av_time,
+    virtual void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
+                                               std::int64_t sent, double time_sent, double av_time,
                                                const QString& url_string) = 0;
 };
 
