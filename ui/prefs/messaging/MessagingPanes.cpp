@@ -1,8 +1,5 @@
 #include "ui/prefs/messaging/MessagingPanes.h"
 
-#include "ui/prefs/messaging/AlertsPane.h"
-#include "ui/prefs/messaging/SamplingPane.h"
-
 namespace qnd::prefs {
 
 MessagingPanes::MessagingPanes(PaneContext ctx, MessagingPaneHost& host,

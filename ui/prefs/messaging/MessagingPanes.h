@@ -10,13 +10,13 @@
 
 #include "ui/prefs/PrefsPane.h"
 #include "ui/prefs/PrefsRoutes.h"
+#include "ui/prefs/messaging/AlertsPane.h"
 #include "ui/prefs/messaging/MailPane.h"
+#include "ui/prefs/messaging/SamplingPane.h"
 
 namespace qnd::prefs {
 
-class AlertsPane;
 class MessagingPaneHost;
-class SamplingPane;
 
 class MessagingPanes final : public MessagingStatus {
 public:
