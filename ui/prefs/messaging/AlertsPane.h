@@ -4,9 +4,9 @@
 // delete buttons.
 //
 // The launch-path choosers write their path at once; whatever way such a chooser
-// ends, the web cam controller then reads its local picture file again (the web cam
-// pane's local-file chooser shares that ending). The rain-bucket controls write
-// their keys at once. The rest is written by the save pass.
+// ends, the web cam controller then reads its local picture file again, since the
+// file chosen may be the one it shows. The rain-bucket controls write their keys at
+// once. The rest is written by the save pass.
 //
 // Thread-safety: main thread only.
 

@@ -4,11 +4,9 @@
 // over the panes it is given, as the preferences window does.
 
 #include <QList>
-#include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
-#include <memory>
 
 #include "alerts/rules/TovrinRulesController.h"
 #include "platform/Defaults.h"
