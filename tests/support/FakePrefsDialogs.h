@@ -54,9 +54,13 @@ public:
 
 private:
     std::optional<QString> next() {
+        // The text is taken out of the queue's optional, never the optional copied:
+        // GCC's optimiser takes a copied std::optional<QString> for uninitialised.
         if (chosen.empty()) return std::nullopt;
-        std::optional<QString> path = chosen.front();
+        const bool answered = chosen.front().has_value();
+        QString path = answered ? *chosen.front() : QString();
         chosen.pop_front();
+        if (!answered) return std::nullopt;
         return path;
     }
 };
