@@ -278,6 +278,8 @@ public:
     /// The program's mail service (daily mails, the test mail); null when the
     /// controller was given mail services of its own.
     qnd::mail::MailManager* mailManager() const { return ownMail_; }
+    /// The rule editor and tester; null until the alerts started (or without windows).
+    RuleWindowsView* ruleWindows() const { return ruleWindows_.get(); }
 
     // ---- The graphs (QNDControllerGraphs.cpp) ----
 
@@ -483,6 +485,9 @@ public:
     void showStats();
 
 private:
+    // The preferences panes' hosts answer from the controller's own services.
+    friend class ControllerPrefsHosts;
+
     /// The chain's workers made over the program's services (alert cycle, custom
     /// and simple web pages, FTP queues, the custom CGI, weather-service and CWOP
     /// uploads).

@@ -1,0 +1,204 @@
+#include "core/controller/ControllerPrefsHosts.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+#include "alerts/mail/MailManager.h"
+#include "alerts/rules/TovrinRulesController.h"
+#include "alerts/AlertLock.h"
+#include "core/controller/AlertSystem.h"
+#include "core/controller/ControllerWindows.h"
+#include "core/controller/QNDController.h"
+#include "core/controller/WorkerChain.h"
+#include "core/runtime/TimeBaseManager.h"
+#include "core/tools/QNDToolManager.h"
+#include "core/tools/locationLookup.h"
+#include "store/QNDDataManager.h"
+#include "store/WeatherAlgorithms.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("ControllerPrefsHosts", text);
+}
+
+}  // namespace
+
+ControllerPrefsHosts::ControllerPrefsHosts(QNDController& controller) : controller_(controller) {}
+
+void ControllerPrefsHosts::notThereYet(const QString& service) {
+    if (saidNotThere_.contains(service)) return;
+    saidNotThere_.append(service);
+    controller_.do_log_entry(
+        tr("The preferences asked the %1, which this version of QND does not have yet.")
+            .arg(service));
+}
+
+// ---- Locations ----
+
+int ControllerPrefsHosts::getNumberOfDecoders() {
+    return controller_.tools().getNumberOfDecoders();
+}
+
+void ControllerPrefsHosts::startLocationLookupTimer() {
+    controller_.timeBaseService().startLookupProgressTimer();
+}
+
+void ControllerPrefsHosts::stopLocationLookupTimer() {
+    controller_.timeBaseService().stopLookupProgressTimer();
+}
+
+std::optional<qnd::prefs::LocationLookupRecord> ControllerPrefsHosts::get_location(
+    const QString& place, int whichLocation) {
+    locationLookup* lookup = controller_.get_location_lookup();
+    if (!lookup) return std::nullopt;
+    const LocationLookupRecord* found = lookup->get_location(place, whichLocation);
+    if (!found) return std::nullopt;
+    qnd::prefs::LocationLookupRecord record;
+    record.loc_name = found->loc_name;
+    record.serverName = found->serverName;
+    record.loc_url1 = found->loc_url1;
+    record.decoderName1 = found->decoderName1;
+    record.loc_url2 = found->loc_url2;
+    record.decoderName2 = found->decoderName2;
+    record.loc_url3 = found->loc_url3;
+    record.decoderName3 = found->decoderName3;
+    record.accepted = found->accepted ? 1 : 0;
+    return record;
+}
+
+void ControllerPrefsHosts::eraseLocation(int location) {
+    if (QNDDataManager* store = controller_.get_QNDdatamanager(location)) store->eraseLocation();
+}
+
+void ControllerPrefsHosts::createLocation(int location) {
+    if (QNDDataManager* store = controller_.get_QNDdatamanager(location)) store->createLocation();
+}
+
+void ControllerPrefsHosts::initLocation(int location) {
+    if (QNDDataManager* store = controller_.get_QNDdatamanager(location)) store->initLocation();
+}
+
+void ControllerPrefsHosts::initStatsManager(int location) {
+    controller_.initStatsManager(location);
+}
+
+void ControllerPrefsHosts::changeJournalLocation() {
+    // The journal comes with the data tools; until then there is none to move.
+    notThereYet(tr("journal"));
+}
+
+void ControllerPrefsHosts::forceKeyRedraw() {
+    controller_.forceKeyRedraw();
+}
+
+void ControllerPrefsHosts::force_redraw(bool all) {
+    controller_.force_redraw(all ? 1 : 0);
+}
+
+void ControllerPrefsHosts::updateStats() {
+    controller_.updateStats();
+}
+
+void ControllerPrefsHosts::setImmediateDecoderUpdate() {
+    controller_.setImmediateDecoderUpdate();
+}
+
+void ControllerPrefsHosts::update_weather() {
+    controller_.update_weather();
+}
+
+void ControllerPrefsHosts::calcSunSetRiseTimes() {
+    WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
+}
+
+// ---- Units, display and colours ----
+
+void ControllerPrefsHosts::set_units() {
+    for (int location = 0; location < 3; ++location)
+        if (QNDDataManager* store = controller_.get_QNDdatamanager(location)) store->set_units();
+}
+
+void ControllerPrefsHosts::update_dock_icon() {
+    controller_.update_dock_icon();
+}
+
+void ControllerPrefsHosts::resetMinMaxGauges() {
+    controller_.updateMinMaxAll();
+}
+
+void ControllerPrefsHosts::update_dock_update_timer() {
+    controller_.timeBaseService().update_dock_update_timer();
+}
+
+bool ControllerPrefsHosts::isLocationInUse(int location) {
+    return controller_.isLocationInUse(location);
+}
+
+void ControllerPrefsHosts::changeShowSolar(bool show) {
+    controller_.changeShowSolar(show);
+}
+
+// ---- Sampling, alerts and messaging ----
+
+void ControllerPrefsHosts::test_email(
+    const QString& address, QObject* context,
+    std::function<void(const qnd::prefs::MailTestOutcome&)> done) {
+    qnd::mail::MailManager* mail = controller_.mailManager();
+    if (!mail) {
+        qnd::prefs::MailTestOutcome outcome;
+        outcome.showSheet = true;
+        outcome.title = tr("Mail Test Failed");
+        outcome.message = tr("QND has no mail service to send the test with.");
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), outcome] { done(outcome); }, Qt::QueuedConnection);
+        return;
+    }
+    mail->test_email(address, context, [done = std::move(done)](const qnd::mail::MailTestResult& r) {
+        done({r.sent, r.showSheet, r.title, r.message});
+    });
+}
+
+bool ControllerPrefsHosts::isSMSInProgress() {
+    return false;
+}
+
+void ControllerPrefsHosts::startSMS(const QString&, const QString&) {
+    notThereYet(tr("SMS service"));
+}
+
+void ControllerPrefsHosts::speak_speech_prefs_changes(bool, bool, bool) {
+    notThereYet(tr("speech service"));
+}
+
+QStringList ControllerPrefsHosts::ruleNames() {
+    QStringList names;
+    AlertSystem* alerts = controller_.alertSystem();
+    if (!alerts) return names;
+    TovrinRulesController& rules = alerts->getRulesController();
+    QMutexLocker held(&rules.lock().mutex());
+    for (const RuleDictionary& rule : rules.getRulesArray()) names.append(rule.ruleName);
+    return names;
+}
+
+void ControllerPrefsHosts::newRule() {
+    if (RuleWindowsView* windows = controller_.ruleWindows()) windows->newRule();
+}
+
+void ControllerPrefsHosts::editSelectedRule(int index) {
+    if (RuleWindowsView* windows = controller_.ruleWindows()) windows->editSelectedRule(index);
+}
+
+qnd::Status ControllerPrefsHosts::deleteRule(int index) {
+    AlertSystem* alerts = controller_.alertSystem();
+    if (!alerts) return qnd::Status::notFound(tr("There is no custom alert list."));
+    return alerts->getRulesController().deleteRule(index);
+}
+
+void ControllerPrefsHosts::lockOutCustomAlertsProcessingTemporarily() {
+    controller_.workerChain().lockOutCustomAlertsProcessingTemporarily();
+}
+
+void ControllerPrefsHosts::forceReloadFromDiskForLocalFile() {
+    notThereYet(tr("web cam"));
+}
