@@ -311,7 +311,7 @@ TEST_F(PrefsWindowTest, TheRoundTripFindsAKeyThatIsNotSavedOrSavedInAnotherForm)
     writeGeneralFixture(settingsPath_);
     makeSettings();
     GeneralPane pane(recorder.context(*settings_));
-    // The pane's save, but for its server box, and the copy box written as YES/NO.
+    // A save that forgets the server box and writes the copy box as YES.
     const qnd::test::RoundTripOutcome outcome = qnd::test::roundTrip(
         *settings_, {qnd::prefs::generalBindings()}, [&] { pane.load(LoadGroup::GeneralChecks); },
         [&] {
@@ -320,8 +320,6 @@ TEST_F(PrefsWindowTest, TheRoundTripFindsAKeyThatIsNotSavedOrSavedInAnotherForm)
         });
     EXPECT_EQ(outcome.differences, (QStringList{QStringLiteral("CopyLogCB: 1 -> YES"),
                                                 QStringLiteral("QNDServer: 0 -> (none)")}));
-    writeGeneralFixture(settingsPath_);
-    makeSettings();
     ASSERT_TRUE(qnd::test::writeFile(settingsPath_, "[General]\nCopyLogCB=1\n"));
     makeSettings();
     const qnd::test::RoundTripOutcome partial = qnd::test::roundTrip(
@@ -330,7 +328,7 @@ TEST_F(PrefsWindowTest, TheRoundTripFindsAKeyThatIsNotSavedOrSavedInAnotherForm)
               (QStringList{QStringLiteral("OPSpeechCB"), QStringLiteral("QNDServer")}));
 }
 
-TEST_F(PrefsWindowTest, TheGeneralBoxesLoadInTheirGroupsAndSaveAsNumbers) {
+TEST_F(PrefsWindowTest, WhatTheUserTicksInTheGeneralPaneIsSavedAsNumbers) {
     // What the user ticks is saved as 0 or 1, read back by the next load pass.
     const struct Case {
         const char* control;
