@@ -209,18 +209,19 @@ TEST_F(UploadsPaneTest, StartIsRefusedSilentlyWithoutAnIdentifierOrPassword) {
 TEST_F(UploadsPaneTest, ButtonsAskTheirThreads) {
     struct Case {
         const char* button;
+        int reported;  ///< the threads' state, which enables the button
         QList<int> wunderground;
         QList<int> cwop;
         QList<int> cgi;
     };
     const Case cases[] = {
-        {"wundergroundUploadNowButton", {2}, {}, {}},
-        {"wundergroundStopButton", {0}, {}, {}},
-        {"CWOPStartButton", {}, {1}, {}},
-        {"CWOPStopButton", {}, {0}, {}},
+        {"wundergroundUploadNowButton", 200, {2}, {}, {}},
+        {"wundergroundStopButton", 200, {0}, {}, {}},
+        {"CWOPStartButton", 100, {}, {1}, {}},
+        {"CWOPStopButton", 200, {}, {0}, {}},
         // The custom CGI starts whatever the address: the thread reports a bad one.
-        {"custom_cgiStartButton", {}, {}, {1}},
-        {"custom_cgiStopButton", {}, {}, {0}},
+        {"custom_cgiStartButton", 100, {}, {}, {1}},
+        {"custom_cgiStopButton", 200, {}, {}, {0}},
     };
     writeSettings({{QStringLiteral("CWOPStationID"), QStringLiteral("CW1234")},
                    {QStringLiteral("CustomCGIURL"), QString()}});
@@ -228,12 +229,9 @@ TEST_F(UploadsPaneTest, ButtonsAskTheirThreads) {
         SCOPED_TRACE(c.button);
         host = {};
         makePane();
-        // Buttons a disabled thread's state leaves greyed are still the user's to press
-        // once the thread reports otherwise.
-        pane->updatePrefsWithCWOPState(c.cwop == QList<int>{1} ? 100 : 200, 0, 0);
-        pane->updatePrefsWithCustomCGIState(c.cgi == QList<int>{1} ? 100 : 200, 0, 0, 0, 0.0, 0.0,
-                                            {});
-        pane->updatePrefsWithWundergroundState(200, 0, 0, 0, 0.0, 0.0);
+        pane->updatePrefsWithWundergroundState(c.reported, 0, 0, 0, 0.0, 0.0);
+        pane->updatePrefsWithCWOPState(c.reported, 0, 0);
+        pane->updatePrefsWithCustomCGIState(c.reported, 0, 0, 0, 0.0, 0.0, {});
         click(c.button);
         EXPECT_EQ(host.wundergroundRunStates, c.wunderground);
         EXPECT_EQ(host.cwopRunStates, c.cwop);
