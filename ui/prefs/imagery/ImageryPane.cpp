@@ -36,7 +36,9 @@ namespace qnd::prefs {
 
 using namespace qnd::setting;
 
-QString ImageryPane::noImagePath() { return QStringLiteral(":/qnd/prefs/imagery/noimage.jpg"); }
+QString ImageryPane::noImagePath() {
+    return QStringLiteral(":/qnd/prefs/imagery/noimage.jpg");
+}
 
 BindingTable ImageryPane::bindings() {
     BindingTable table;
@@ -113,13 +115,17 @@ ImageryPane::~ImageryPane() {
     }
 }
 
-QString ImageryPane::title() const { return tr("Imagery"); }
+QString ImageryPane::title() const {
+    return tr("Imagery");
+}
 
 void ImageryPane::load(LoadGroup group) {
     if (group == LoadGroup::CwopCustomImagery) loadImageryPrefs();
 }
 
-void ImageryPane::loadImageryPrefs() { loadControls(*this, bindings(), ctx_.settings); }
+void ImageryPane::loadImageryPrefs() {
+    loadControls(*this, bindings(), ctx_.settings);
+}
 
 void ImageryPane::imageryOnOff(int location) {
     if (location < 0 || location > 2) return;

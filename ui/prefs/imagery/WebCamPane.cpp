@@ -30,11 +30,17 @@ W* named(W* widget, const char* name) {
 }
 
 /// The rows handleWebCamOptions writes in its second step, in order.
-const char* const kOptionRows[] = {
-    "WebCamMovieSizeMenu", "overlayHeaderText",          "sourceRemoteFileURL",
-    "CaptureRateMenu",     "enableMovieCB",              "enable_historical_photosCB",
-    "enable_historical_moviesCB", "WCoverlayWeatherCB",  "WCoverlayDeltasCB",
-    "WCoverlayTimeCB",     "WebCamUseOldCodeCB"};
+const char* const kOptionRows[] = {"WebCamMovieSizeMenu",
+                                   "overlayHeaderText",
+                                   "sourceRemoteFileURL",
+                                   "CaptureRateMenu",
+                                   "enableMovieCB",
+                                   "enable_historical_photosCB",
+                                   "enable_historical_moviesCB",
+                                   "WCoverlayWeatherCB",
+                                   "WCoverlayDeltasCB",
+                                   "WCoverlayTimeCB",
+                                   "WebCamUseOldCodeCB"};
 
 const char* const kWeatherServiceCamera[] = {"wundergroundCameraID", "wundergroundCameraUpdateRate",
                                              "wundergroundCameraUpdateStepper",
@@ -64,12 +70,20 @@ BindingTable WebCamPane::bindings() {
 }
 
 const QStringList& WebCamPane::enabledWithWebCam() {
-    static const QStringList names = {
-        "overlayHeaderText",          "WebCamCameraSelectorMenu", "CaptureRateMenu",
-        "enable_historical_photosCB", "enable_historical_moviesCB", "WCoverlayWeatherCB",
-        "WCoverlayTimeCB",            "enableMovieCB",            "WebCamMovieSizeMenu",
-        "WebCamLog",                  "webCamSource",             "webCamSizeMenu",
-        "WebCamUseOldCodeCB",         "WCoverlayDeltasCB"};
+    static const QStringList names = {"overlayHeaderText",
+                                      "WebCamCameraSelectorMenu",
+                                      "CaptureRateMenu",
+                                      "enable_historical_photosCB",
+                                      "enable_historical_moviesCB",
+                                      "WCoverlayWeatherCB",
+                                      "WCoverlayTimeCB",
+                                      "enableMovieCB",
+                                      "WebCamMovieSizeMenu",
+                                      "WebCamLog",
+                                      "webCamSource",
+                                      "webCamSizeMenu",
+                                      "WebCamUseOldCodeCB",
+                                      "WCoverlayDeltasCB"};
     return names;
 }
 
@@ -104,8 +118,7 @@ WebCamPane::WebCamPane(PaneContext ctx, WebCamPaneHost& host, QWidget* parent)
 
     auto* picture = new QGroupBox(tr("Picture and movie"), this);
     auto* form = new QFormLayout(picture);
-    const QStringList sizes = {tr("320 x 240"), tr("640 x 480"), tr("800 x 600"),
-                               tr("1280 x 720")};
+    const QStringList sizes = {tr("320 x 240"), tr("640 x 480"), tr("800 x 600"), tr("1280 x 720")};
     sizeMenu_ = named(new QComboBox(picture), "webCamSizeMenu");
     sizeMenu_->addItems(sizes);
     form->addRow(tr("Picture size:"), sizeMenu_);
@@ -137,12 +150,12 @@ WebCamPane::WebCamPane(PaneContext ctx, WebCamPaneHost& host, QWidget* parent)
 
     auto* misc = new QGroupBox(tr("Options"), this);
     auto* miscLayout = new QVBoxLayout(misc);
-    miscLayout->addWidget(named(
-        new QCheckBox(tr("Use the older capture code (from the next launch)"), misc),
-        "WebCamUseOldCodeCB"));
+    miscLayout->addWidget(
+        named(new QCheckBox(tr("Use the older capture code (from the next launch)"), misc),
+              "WebCamUseOldCodeCB"));
     miscLayout->addWidget(named(new QCheckBox(tr("Log web cam activity"), misc), "WebCamLog"));
-    miscLayout->addWidget(named(
-        new QCheckBox(tr("A missing camera stops the launch"), misc), "WebCamStopsLaunch"));
+    miscLayout->addWidget(
+        named(new QCheckBox(tr("A missing camera stops the launch"), misc), "WebCamStopsLaunch"));
     auto* buttons = new QHBoxLayout;
     auto* preview = named(new QPushButton(tr("Preview"), misc), "webcamPreviewButton");
     auto* reconnect = named(new QPushButton(tr("Connect Web Cam"), misc), "connectWebCamButton");
@@ -170,7 +183,9 @@ WebCamPane::WebCamPane(PaneContext ctx, WebCamPaneHost& host, QWidget* parent)
     connect(reconnect, &QPushButton::clicked, this, &WebCamPane::connectWebCam);
 }
 
-QString WebCamPane::title() const { return tr("Web Cam"); }
+QString WebCamPane::title() const {
+    return tr("Web Cam");
+}
 
 void WebCamPane::save(SaveStep step) {
     if (step == SaveStep::WebCam) setupWebCamOptions();
@@ -198,7 +213,7 @@ void WebCamPane::handleWebCamOptions() {
     store("webCamSizeMenu");
     if (s.get(webCamSizeMenu) != oldSize) {
         // The older back-end's camera settings belong to the old size.
-        s.setObject(CamSettingsData.name(), QByteArray());
+        s.set(CamSettingsData, QString());
         restart(true);
     }
 
@@ -230,15 +245,18 @@ void WebCamPane::setupWebCamOptions() {
 
     const bool on = ctx_.settings.get(WebCamGlobalEnabled);
     if (on) {
-        for (const QString& name : enabledWithWebCam()) enableHere(name.toLatin1().constData(), true);
+        for (const QString& name : enabledWithWebCam())
+            enableHere(name.toLatin1().constData(), true);
         cameraMenu_->setEnabled(!host_.useOldWebCamCode());
         for (const char* name : kWeatherServiceCamera) enableOther(name, true);
         enableHere("WCoverlayDeltasCB", ctx_.settings.get(WebCamOverlayWeather));
         updateWebCamSourceWidgets();
     } else {
-        for (const QString& name : enabledWithWebCam()) enableHere(name.toLatin1().constData(), false);
+        for (const QString& name : enabledWithWebCam())
+            enableHere(name.toLatin1().constData(), false);
         for (const char* name : kWeatherServiceCamera) enableOther(name, false);
-        for (const char* name : {"sourceRemoteFileURL", "sourceLocalFilePath", "sourceLocalFileButton"})
+        for (const char* name :
+             {"sourceRemoteFileURL", "sourceLocalFilePath", "sourceLocalFileButton"})
             enableHere(name, false);
     }
     sizeMenu_->setCurrentIndex(ctx_.settings.get(webCamSizeMenu));

@@ -46,17 +46,25 @@ W* named(W* widget, const char* name) {
 }
 
 /// The rows handleWebOptions writes from its controls.
-const char* const kWebOptionControls[] = {
-    "enableBGCheckbox",  "kicker",        "checkUpdates",       "FTPEnabled",
-    "FTPLog",            "webCamLocationMenu", "webCamEnabled", "FTPUploadRateMenu",
-    "webPageMasterSwitch", "wpAddJournal", "wpJournalLocationMenu", "remoteWebCam",
-    "remoteWebCamURL"};
+const char* const kWebOptionControls[] = {"enableBGCheckbox",
+                                          "kicker",
+                                          "checkUpdates",
+                                          "FTPEnabled",
+                                          "FTPLog",
+                                          "webCamLocationMenu",
+                                          "webCamEnabled",
+                                          "FTPUploadRateMenu",
+                                          "webPageMasterSwitch",
+                                          "wpAddJournal",
+                                          "wpJournalLocationMenu",
+                                          "remoteWebCam",
+                                          "remoteWebCamURL"};
 
 /// The controls the master switch enables (step 1 of the rule).
 const char* const kMasterControls[] = {
-    "FTPEnabled",         "FTPUploadRateMenu", "webPageDirectory", "webCamLocationMenu",
-    "webCamEnabled",      "webPagesPathButton", "FTPDetailsButton", "enableBGCheckbox",
-    "setBgButton",        "saveButton",        "webTestButton",    "wpAddJournal",
+    "FTPEnabled",           "FTPUploadRateMenu",  "webPageDirectory", "webCamLocationMenu",
+    "webCamEnabled",        "webPagesPathButton", "FTPDetailsButton", "enableBGCheckbox",
+    "setBgButton",          "saveButton",         "webTestButton",    "wpAddJournal",
     "quillmoorWebDirectory"};
 
 void enable(QWidget& pane, const char* name, bool on) {
@@ -145,7 +153,9 @@ WebPagesPane::~WebPagesPane() {
     if (webTagWin_) delete webTagWin_.data();
 }
 
-QString WebPagesPane::title() const { return tr("Web"); }
+QString WebPagesPane::title() const {
+    return tr("Web");
+}
 
 void WebPagesPane::buildSimpleTab(QWidget* tab) {
     auto* outer = new QVBoxLayout(tab);
@@ -205,8 +215,8 @@ void WebPagesPane::buildSimpleTab(QWidget* tab) {
     bgRow->addWidget(setBgButton_);
     pagesForm->addRow(bgRow);
 
-    webCamEnabled_ = named(new QCheckBox(tr("Web cam picture on the page of"), pages),
-                           "webCamEnabled");
+    webCamEnabled_ =
+        named(new QCheckBox(tr("Web cam picture on the page of"), pages), "webCamEnabled");
     auto* camMenu = named(new QComboBox(pages), "webCamLocationMenu");
     for (int n = 1; n <= 3; ++n) camMenu->addItem(tr("Location %1").arg(n));
     auto* camRow = new QHBoxLayout;
@@ -222,8 +232,8 @@ void WebPagesPane::buildSimpleTab(QWidget* tab) {
 
     webTestButton_ = named(new QPushButton(tr("Test Web Pages Locally"), pages), "webTestButton");
     webGenProgress_ = spinner(pages, "webGenProgressIndicator");
-    auto* directory =
-        named(new QPushButton(tr("Submit to the Web Directory..."), pages), "quillmoorWebDirectory");
+    auto* directory = named(new QPushButton(tr("Submit to the Web Directory..."), pages),
+                            "quillmoorWebDirectory");
     auto* testRow = new QHBoxLayout;
     testRow->addWidget(webTestButton_);
     testRow->addWidget(webGenProgress_);
@@ -247,8 +257,7 @@ void WebPagesPane::buildSimpleTab(QWidget* tab) {
     auto* user = named(new QLineEdit(ftp), "FTPUserNameText");
     user->setReadOnly(true);
     auto* account = named(new QPushButton(tr("FTP Account..."), ftp), "FTPDetailsButton");
-    auto* upload =
-        named(new QPushButton(tr("Upload Now"), ftp), "uploadSimpleWebPagesButton");
+    auto* upload = named(new QPushButton(tr("Upload Now"), ftp), "uploadSimpleWebPagesButton");
     auto* userRow = new QHBoxLayout;
     userRow->addWidget(user, 1);
     userRow->addWidget(account);
@@ -345,7 +354,8 @@ void WebPagesPane::buildCustomTab(QWidget* tab) {
         connect(b, &QCheckBox::clicked, this, &WebPagesPane::handleCustomWebPages);
     connect(customRateMenu_, &QComboBox::activated, this, &WebPagesPane::handleCustomWebPages);
     connect(account, &QPushButton::clicked, this, &WebPagesPane::customWebHandleWebAccount);
-    connect(customTestButton_, &QPushButton::clicked, this, &WebPagesPane::processCustomWebPagesNow);
+    connect(customTestButton_, &QPushButton::clicked, this,
+            &WebPagesPane::processCustomWebPagesNow);
 }
 
 void WebPagesPane::load(LoadGroup group) {
@@ -353,7 +363,8 @@ void WebPagesPane::load(LoadGroup group) {
         loadSimplePages();
     } else if (group == LoadGroup::CwopCustomImagery) {
         loadCustomWebPagesPrefs();
-        if (const ControlBinding* row = findBinding(customBindings(), QStringLiteral("NumberOFFTPThreadsMenu")))
+        if (const ControlBinding* row =
+                findBinding(customBindings(), QStringLiteral("NumberOFFTPThreadsMenu")))
             loadControl(*this, *row, ctx_.settings);
     }
 }
@@ -368,7 +379,9 @@ void WebPagesPane::loadSimplePages() {
     enableWebOptions(ctx_.settings.get(webPageMasterSwitch));
 }
 
-void WebPagesPane::showWebFolder() { webPageDirectory_->setText(host_.getWebPath()); }
+void WebPagesPane::showWebFolder() {
+    webPageDirectory_->setText(host_.getWebPath());
+}
 
 void WebPagesPane::handleWebOptions() {
     if (loading_) return;
@@ -377,8 +390,8 @@ void WebPagesPane::handleWebOptions() {
         if (const ControlBinding* row = findBinding(table, QString::fromLatin1(name)))
             saveControl(*this, *row, ctx_.settings);
     if (!ctx_.settings.synchronize())
-        ctx_.log(tr("The web page settings could not be written to %1.")
-                     .arg(ctx_.settings.filePath()));
+        ctx_.log(
+            tr("The web page settings could not be written to %1.").arg(ctx_.settings.filePath()));
     enableWebOptions(masterSwitch_->isChecked());
     if (ctx_.settings.get(kicker))
         host_.launchKicker();
@@ -408,7 +421,9 @@ void WebPagesPane::loadWebNoteStrings() {
     loading_ = false;
 }
 
-void WebPagesPane::checkEnableWebOptions() { masterSwitch_->setEnabled(true); }
+void WebPagesPane::checkEnableWebOptions() {
+    masterSwitch_->setEnabled(true);
+}
 
 void WebPagesPane::enableWebOptions(bool masterOn) {
     for (const char* name : kMasterControls) enable(*this, name, masterOn);
@@ -437,7 +452,9 @@ void WebPagesPane::viewWebPages() {
         ctx_.log(tr("%1 could not be opened.").arg(index));
 }
 
-void WebPagesPane::updateSimpleWebPagesNow() { host_.uploadNow(); }
+void WebPagesPane::updateSimpleWebPagesNow() {
+    host_.uploadNow();
+}
 
 void WebPagesPane::setWebPagesPath() {
     const std::optional<QString> folder = ctx_.dialogs.chooseFolder();
@@ -447,9 +464,9 @@ void WebPagesPane::setWebPagesPath() {
 }
 
 void WebPagesPane::setBGImagePath() {
-    const std::optional<QString> file = ctx_.dialogs.chooseFile(
-        QFileInfo(ctx_.settings.get(bgPathText)).absolutePath(),
-        {QStringLiteral("jpg"), QStringLiteral("jpeg")});
+    const std::optional<QString> file =
+        ctx_.dialogs.chooseFile(QFileInfo(ctx_.settings.get(bgPathText)).absolutePath(),
+                                {QStringLiteral("jpg"), QStringLiteral("jpeg")});
     if (!file) return;
     ctx_.settings.set(bgPathText, *file);
     if (auto* field = findChild<QLineEdit*>(QStringLiteral("bgPathText"))) field->setText(*file);
@@ -464,7 +481,9 @@ void WebPagesPane::handleNumberOfFTPThreads() {
     ctx_.settings.set(numberOfFTPThreads, selectedTag(*queueMenu_));
 }
 
-void WebPagesPane::handleQuillmoorWebDirectory() { host_.showWebDirectory(); }
+void WebPagesPane::handleQuillmoorWebDirectory() {
+    host_.showWebDirectory();
+}
 
 void WebPagesPane::displayWebTags() {
     if (!webTagWin_) {
@@ -507,9 +526,9 @@ void WebPagesPane::loadCustomWebPagesPrefs() {
             loadControl(*this, row, ctx_.settings);
     loading_ = false;
     const bool on = ctx_.settings.get(CustomWebPagesEnabled);
-    for (const char* name : {"CustomWebPagesSetHTMLButton", "CustomWebPagesSetImagesButton",
-                             "CustomWebPagesSetOutputButton", "customWebUploadRateMenu",
-                             "CustomWebPagesFTPEnabled"})
+    for (const char* name :
+         {"CustomWebPagesSetHTMLButton", "CustomWebPagesSetImagesButton",
+          "CustomWebPagesSetOutputButton", "customWebUploadRateMenu", "CustomWebPagesFTPEnabled"})
         enable(*this, name, on);
 }
 
@@ -531,7 +550,9 @@ void WebPagesPane::customWebHandleWebAccount() {
     host_.showFTPDetails(true);
 }
 
-void WebPagesPane::processCustomWebPagesNow() { host_.processCustomWebPagesNow(); }
+void WebPagesPane::processCustomWebPagesNow() {
+    host_.processCustomWebPagesNow();
+}
 
 SecretResult WebPagesPane::setFTPPrefs(const QString& user, const QString& password,
                                        const QString& url) {

@@ -17,13 +17,13 @@
 #include <QSettings>
 #include <memory>
 
-#include "ui/prefs/imagery/FakeImageryHosts.h"
 #include "peers/LoopbackHttpServer.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "support/FakePrefsDialogs.h"
 #include "support/TestSupport.h"
 #include "ui/prefs/binding/BoundControls.h"
+#include "ui/prefs/imagery/FakeImageryHosts.h"
 
 namespace {
 
@@ -180,7 +180,9 @@ TEST_F(ImageryPaneTest, PreviewFetchesInTheBackgroundAndShowsNoImageOnFailure) {
         {"a picture", {200, picture, 0.0}, true},
         {"missing", {404, "not here\n", 0.0}, false},
         {"not a picture", {200, "<html>hello</html>\n", 0.0}, false},
-        {"never answers", {200, picture, LoopbackHttpServer::kNever_s}, false,
+        {"never answers",
+         {200, picture, LoopbackHttpServer::kNever_s},
+         false,
          std::chrono::milliseconds(300)},
     };
     for (const Case& c : cases) {
@@ -207,7 +209,8 @@ TEST_F(ImageryPaneTest, PreviewFetchesInTheBackgroundAndShowsNoImageOnFailure) {
 
 TEST_F(ImageryPaneTest, PreviewOfAnEmptyOrClosedAddressShowsNoImage) {
     for (const QString& address :
-         {QString(), QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(LoopbackHttpServer::closedPort())}) {
+         {QString(),
+          QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(LoopbackHttpServer::closedPort())}) {
         SCOPED_TRACE(address.toStdString());
         const std::optional<bool> outcome = preview(address);
         ASSERT_TRUE(outcome.has_value());

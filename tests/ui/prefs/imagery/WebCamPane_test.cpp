@@ -139,10 +139,17 @@ TEST_F(WebCamPaneTest, EnablingFollowsTheMasterSwitchSourceAndBackEnd) {
         {true, false, false, 2, false, false, true, false},
         {true, true, false, 2, false, false, true, false},
     };
-    const char* const withSwitch[] = {
-        "overlayHeaderText",  "CaptureRateMenu", "enable_historical_photosCB",
-        "enable_historical_moviesCB", "WCoverlayWeatherCB", "WCoverlayTimeCB", "enableMovieCB",
-        "WebCamMovieSizeMenu", "WebCamLog", "webCamSource", "WebCamUseOldCodeCB"};
+    const char* const withSwitch[] = {"overlayHeaderText",
+                                      "CaptureRateMenu",
+                                      "enable_historical_photosCB",
+                                      "enable_historical_moviesCB",
+                                      "WCoverlayWeatherCB",
+                                      "WCoverlayTimeCB",
+                                      "enableMovieCB",
+                                      "WebCamMovieSizeMenu",
+                                      "WebCamLog",
+                                      "webCamSource",
+                                      "WebCamUseOldCodeCB"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "on " << c.on << " old " << c.oldCode << " weather "
                                         << c.weather << " source " << c.source);
@@ -261,11 +268,14 @@ TEST_F(WebCamPaneTest, SourceIsStoredAsTextAndTellsTheController) {
         QStringList calls;
     };
     const Case cases[] = {
-        {"webCamSourceLocalFile", "1",
+        {"webCamSourceLocalFile",
+         "1",
          {"enableCameraSettingsButton(NO)", "reconfigure(NO)", "setPreviewVisible(NO)"}},
-        {"webCamSourceRemote", "2",
+        {"webCamSourceRemote",
+         "2",
          {"enableCameraSettingsButton(NO)", "reconfigure(NO)", "setPreviewVisible(NO)"}},
-        {"webCamSourceCamera", "0",
+        {"webCamSourceCamera",
+         "0",
          {"enableCameraSettingsButton(YES)", "reconfigure(NO)", "setPreviewVisible(YES)"}},
     };
     control<QComboBox>("WebCamCameraSelectorMenu")->setCurrentIndex(1);
@@ -305,8 +315,8 @@ TEST_F(WebCamPaneTest, LocalFileChooserStoresOnOkAndAlwaysReloadsTheFile) {
 
     control<QPushButton>("sourceLocalFileButton")->click();  // cancelled
     EXPECT_EQ(settings.get(webcamLocalFilePath), "/pictures/view.tif");
-    EXPECT_EQ(host.calls, (QStringList{"forceReloadFromDiskForLocalFile",
-                                       "forceReloadFromDiskForLocalFile"}));
+    EXPECT_EQ(host.calls,
+              (QStringList{"forceReloadFromDiskForLocalFile", "forceReloadFromDiskForLocalFile"}));
 }
 
 TEST_F(WebCamPaneTest, OptionsAreWrittenAtOnceWithTheCaptureRateByTag) {

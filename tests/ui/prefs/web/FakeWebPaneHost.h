@@ -18,8 +18,8 @@ public:
     explicit FakeWebPaneHost(qnd::Defaults& settings) : settings_(settings) {}
 
     QStringList calls;
-    QStringList written;          ///< what customWebPagesWritten answers
-    bool makesIndex = true;       ///< checkForWebUpload(false) leaves an index.html
+    QStringList written;     ///< what customWebPagesWritten answers
+    bool makesIndex = true;  ///< checkForWebUpload(false) leaves an index.html
 
     void launchKicker() override { calls << QStringLiteral("launchKicker"); }
     void quitKicker() override { calls << QStringLiteral("quitKicker"); }
@@ -33,7 +33,9 @@ public:
         return makesIndex;
     }
     void uploadNow() override { calls << QStringLiteral("uploadNow"); }
-    void processCustomWebPagesNow() override { calls << QStringLiteral("processCustomWebPagesNow"); }
+    void processCustomWebPagesNow() override {
+        calls << QStringLiteral("processCustomWebPagesNow");
+    }
     QStringList customWebPagesWritten() override { return written; }
     void showFTPDetails(bool customWeb) override {
         calls << QStringLiteral("showFTPDetails(%1)").arg(customWeb ? "YES" : "NO");

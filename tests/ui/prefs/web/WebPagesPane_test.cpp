@@ -143,21 +143,21 @@ TEST_F(WebPagesPaneTest, EnablingFollowsTheMasterSwitchAndItsSubordinateBoxes) {
         bool master, ftp, webCam, background, journal;
     };
     const Case cases[] = {
-        {false, true, true, true, true},   {false, false, false, false, false},
+        {false, true, true, true, true},    {false, false, false, false, false},
         {true, false, false, false, false}, {true, true, false, true, false},
-        {true, false, true, false, true},  {true, true, true, true, true},
+        {true, false, true, false, true},   {true, true, true, true, true},
     };
-    const char* const stepOne[] = {"FTPEnabled",         "FTPUploadRateMenu", "webPageDirectory",
-                                   "webCamEnabled",      "webPagesPathButton", "enableBGCheckbox",
-                                   "saveButton",         "webTestButton",     "wpAddJournal",
+    const char* const stepOne[] = {"FTPEnabled",           "FTPUploadRateMenu",  "webPageDirectory",
+                                   "webCamEnabled",        "webPagesPathButton", "enableBGCheckbox",
+                                   "saveButton",           "webTestButton",      "wpAddJournal",
                                    "quillmoorWebDirectory"};
-    const char* const untouched[] = {"FTPLog",      "kicker",      "checkUpdates",
-                                     "wpTitleText", "wpLoc1Notes", "wpLoc2Notes",
-                                     "wpLoc3Notes", "NumberOFFTPThreadsMenu", "webPageMasterSwitch"};
+    const char* const untouched[] = {
+        "FTPLog",      "kicker",      "checkUpdates",           "wpTitleText",        "wpLoc1Notes",
+        "wpLoc2Notes", "wpLoc3Notes", "NumberOFFTPThreadsMenu", "webPageMasterSwitch"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "master " << c.master << " ftp " << c.ftp << " cam "
-                                        << c.webCam << " bg " << c.background << " journal "
-                                        << c.journal);
+        SCOPED_TRACE(testing::Message()
+                     << "master " << c.master << " ftp " << c.ftp << " cam " << c.webCam << " bg "
+                     << c.background << " journal " << c.journal);
         settings.setAs<int>(webPageMasterSwitch, c.master);
         settings.setAs<int>(FTPEnabled, c.ftp);
         settings.setAs<int>(webCamEnabled, c.webCam);
@@ -346,9 +346,9 @@ TEST_F(WebPagesPaneTest, CustomPagesTestRunOpensOnlyTheReadableFilesItWrote) {
         bool opens;
     };
     const File files[] = {
-        {"index.html", true, false, true},     {"sky.jpg", true, false, false},
-        {".hidden.html", true, false, false},  {"sub/notes.txt", true, false, true},
-        {"upload.sh", true, true, false},      {"stray.html", false, false, false},
+        {"index.html", true, false, true},    {"sky.jpg", true, false, false},
+        {".hidden.html", true, false, false}, {"sub/notes.txt", true, false, true},
+        {"upload.sh", true, true, false},     {"stray.html", false, false, false},
         {"sub/old.txt", false, false, false},
     };
     QStringList expected;
@@ -468,7 +468,9 @@ TEST_F(WebPagesPaneTest, FtpAccountIsStoredIntoTheAccountTheSheetWasOpenedFor) {
 
 TEST_F(WebPagesPaneTest, PasswordTheSecretServiceRefusedIsReturnedLoggedAndShown) {
     const QString secret = QStringLiteral("never-logged");
-    passwordResult = {false, qnd::SecretResult::Status::NoService, {},
+    passwordResult = {false,
+                      qnd::SecretResult::Status::NoService,
+                      {},
                       QStringLiteral("No Secret Service is running")};
     control<QPushButton>("CustomWebPagesEditFTPButton")->click();
     const qnd::SecretResult r = pane().setFTPPrefs("cw", secret, "ftp://custom.example/");
