@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -165,6 +166,9 @@ void ImageryPane::imageryPreview(int location) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
+    // The transfer limit only counts a stall; a server that trickles its bytes is
+    // stopped here all the same.
+    QTimer::singleShot(timeLimit_, reply, [reply] { reply->abort(); });
     busy_->setVisible(true);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { previewArrived(reply); });
 }
