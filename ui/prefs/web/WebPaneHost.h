@@ -1,0 +1,36 @@
+#pragma once
+// What the web pages panes ask of the rest of the program: the relauncher, the
+// simple-page generator, the custom web pages thread and the sheets they open.
+//
+// Thread-safety: main thread only.
+
+#include <QString>
+#include <QStringList>
+
+namespace qnd::prefs {
+
+class WebPaneHost {
+public:
+    virtual ~WebPaneHost() = default;
+    /// Starts the relauncher.
+    virtual void launchKicker() = 0;
+    /// Stops the relauncher.
+    virtual void quitKicker() = 0;
+    /// The web folder: the stored webPath, tilde expanded, followed by "/QNDWeb".
+    virtual QString getWebPath() = 0;
+    /// Builds the simple pages now without uploading them (checkForWebUpload(false));
+    /// true when the web folder's "index.html" exists afterwards.
+    virtual bool checkForWebUpload(bool upload) = 0;
+    /// Builds and uploads the simple pages now.
+    virtual void uploadNow() = 0;
+    /// Has the custom web pages thread make the pages once for the window.
+    virtual void processCustomWebPagesNow() = 0;
+    /// The files (absolute paths) the last custom pages run for the window wrote.
+    virtual QStringList customWebPagesWritten() = 0;
+    /// Opens the FTP account sheet for the custom pages' account or the simple one.
+    virtual void showFTPDetails(bool customWeb) = 0;
+    /// Opens the web-directory submission sheet on the window.
+    virtual void showWebDirectory() = 0;
+};
+
+}  // namespace qnd::prefs
