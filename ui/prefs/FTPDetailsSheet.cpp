@@ -12,6 +12,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/ftp/FTPAccountDetails.h"
+#include "ui/prefs/controls/SecretField.h"
 
 using qnd::publish::FTPAccountTest;
 
@@ -98,8 +99,16 @@ void FTPDetailsSheet::showDetails(QWidget* parent, bool customWeb) {
 
 void FTPDetailsSheet::FTPDetailsOK() {
     saveFrame();
+    if (setFTPPrefs_) {
+        const qnd::SecretResult stored =
+            setFTPPrefs_(user_->text(), password_->text(), url_->text());
+        if (!stored.ok) {
+            // The user must not leave believing the password was kept.
+            testText_->setText(qnd::prefs::secretProblemText(stored));
+            return;
+        }
+    }
     hide();
-    if (setFTPPrefs_) setFTPPrefs_(user_->text(), password_->text(), url_->text());
 }
 
 void FTPDetailsSheet::FTPDetailsCancel() {

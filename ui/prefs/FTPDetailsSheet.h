@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "platform/SecretStore.h"
+
 #include "publish/ftp/FTPAccountTest.h"
 
 class QLabel;
@@ -35,9 +37,10 @@ class FTPAccountDetails;
 class FTPDetailsSheet final : public QDialog {
     Q_OBJECT
 public:
-    /// The preferences' setFTPPrefs(user, password, url).
-    using FTPPrefsSetter =
-        std::function<void(const QString& user, const QString& password, const QString& url)>;
+    /// The preferences' setFTPPrefs(user, password, url): what the Secret Service said
+    /// to the password. A refused password keeps the sheet open, saying why.
+    using FTPPrefsSetter = std::function<qnd::SecretResult(
+        const QString& user, const QString& password, const QString& url)>;
 
     /// `accounts`, `settings` (the frame; active-mode transfers for the test) and
     /// `clock` (the test's steps) must outlive the sheet.

@@ -66,6 +66,7 @@ protected:
         sheet = std::make_unique<FTPDetailsSheet>(
             [this](const QString& user, const QString& password, const QString& url) {
                 handed.push_back({user, password, url});
+                return answer;
             },
             accounts, settings, clock, options);
         return *sheet;
@@ -86,6 +87,8 @@ protected:
     qnd::ManualClock clock{1700000000.0};
     QWidget prefsWindow;
     std::vector<Handed> handed;
+    /// What the preferences answer for the password.
+    qnd::SecretResult answer{true, qnd::SecretResult::Status::Ok, {}, {}};
     std::unique_ptr<FTPDetailsSheet> sheet;
 
 private:
@@ -159,6 +162,22 @@ TEST_F(FTPDetailsSheetTest, OKHandsOverTheTextsAsTypedAndStoresNothingItself) {
     EXPECT_EQ(settings.get(qnd::setting::CustomWebFTPUser), QStringLiteral("custom-user"));
     EXPECT_EQ(settings.get(qnd::setting::CustomWebFTPURL),
               QStringLiteral("ftp://127.0.0.1:1/custom/"));
+}
+
+TEST_F(FTPDetailsSheetTest, APasswordTheSecretServiceRefusedKeepsTheSheetOpenSayingWhy) {
+    answer = {false, qnd::SecretResult::Status::NoService, {}, {}};
+    FTPDetailsSheet& s = makeSheet();
+    s.showDetails(&prefsWindow, false);
+    s.passwordField()->setText(QStringLiteral("secret pw"));
+    s.okButton()->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_TRUE(s.testText()->text().contains(QStringLiteral("Secret Service")));
+    EXPECT_FALSE(s.testText()->text().contains(QStringLiteral("secret pw")));
+    // Stored the second time: the sheet closes.
+    answer = {true, qnd::SecretResult::Status::Ok, {}, {}};
+    s.okButton()->click();
+    EXPECT_FALSE(s.isVisible());
 }
 
 TEST_F(FTPDetailsSheetTest, CancelAfterASuccessfulTestStoresNothing) {

@@ -443,11 +443,17 @@ void WebPagesPane::enableWebOptions(bool masterOn) {
 
 void WebPagesPane::viewWebPages() {
     saveWebNoteStrings();
-    if (!host_.checkForWebUpload(false)) {
+    // The pages are built on their worker; the page opens once it reports the end.
+    viewRequested_ = true;
+    host_.viewWebPages();
+}
+
+void WebPagesPane::openBuiltIndex() {
+    const QString index = QDir(host_.getWebPath()).filePath(QStringLiteral("index.html"));
+    if (!QFileInfo::exists(index)) {
         ctx_.log(tr("The web pages were not made: %1 has no index.html.").arg(host_.getWebPath()));
         return;
     }
-    const QString index = QDir(host_.getWebPath()).filePath(QStringLiteral("index.html"));
     if (!ctx_.openUrl(QUrl::fromLocalFile(index)))
         ctx_.log(tr("%1 could not be opened.").arg(index));
 }
@@ -623,6 +629,10 @@ void WebPagesPane::clearGeneratingPages() {
     spin(*webGenProgress_, false);
     webTestButton_->setEnabled(true);
     webTestButton_->setText(tr("Test Web Pages Locally"));
+    if (viewRequested_) {
+        viewRequested_ = false;
+        openBuiltIndex();
+    }
 }
 
 }  // namespace qnd::prefs

@@ -94,6 +94,8 @@ public:
     static constexpr int kCustomRateTags[] = {300, 600, 900, 1800, 3600, 7200};
 
 private:
+    /// Opens the web folder's index.html after a build the test button asked for.
+    void openBuiltIndex();
     void buildSimpleTab(QWidget* tab);
     void buildCustomTab(QWidget* tab);
     void loadSimplePages();
@@ -103,6 +105,7 @@ private:
     WebPaneHost& host_;
     PasswordWriter writePassword_;
     bool doingCustomWeb_ = false;
+    bool viewRequested_ = false;  // the test button asked for a build to open
     bool loading_ = false;
 
     QCheckBox* masterSwitch_ = nullptr;

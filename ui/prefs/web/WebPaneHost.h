@@ -18,9 +18,10 @@ public:
     virtual void quitKicker() = 0;
     /// The web folder: the stored webPath, tilde expanded, followed by "/QNDWeb".
     virtual QString getWebPath() = 0;
-    /// Builds the simple pages now without uploading them (checkForWebUpload(false));
-    /// true when the web folder's "index.html" exists afterwards.
-    virtual bool checkForWebUpload(bool upload) = 0;
+    /// Has the simple pages worker build the pages now without uploading them. The
+    /// build runs on the worker: the window hears of it through setGeneratingPages and
+    /// clearGeneratingPages.
+    virtual void viewWebPages() = 0;
     /// Builds and uploads the simple pages now.
     virtual void uploadNow() = 0;
     /// Has the custom web pages thread make the pages once for the window.

@@ -19,7 +19,6 @@ public:
 
     QStringList calls;
     QStringList written;     ///< what customWebPagesWritten answers
-    bool makesIndex = true;  ///< checkForWebUpload(false) leaves an index.html
 
     void launchKicker() override { calls << QStringLiteral("launchKicker"); }
     void quitKicker() override { calls << QStringLiteral("quitKicker"); }
@@ -28,10 +27,7 @@ public:
         if (path.startsWith(QLatin1Char('~'))) path.replace(0, 1, QDir::homePath());
         return path + QStringLiteral("/QNDWeb");
     }
-    bool checkForWebUpload(bool upload) override {
-        calls << QStringLiteral("checkForWebUpload(%1)").arg(upload ? "YES" : "NO");
-        return makesIndex;
-    }
+    void viewWebPages() override { calls << QStringLiteral("viewWebPages"); }
     void uploadNow() override { calls << QStringLiteral("uploadNow"); }
     void processCustomWebPagesNow() override {
         calls << QStringLiteral("processCustomWebPagesNow");

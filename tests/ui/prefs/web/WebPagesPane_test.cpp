@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -407,17 +408,29 @@ TEST_F(WebPagesPaneTest, SimplePagesBuildingStatusShowsOnTheTestButton) {
     EXPECT_TRUE(control<QProgressBar>("webGenProgressIndicator")->isHidden());
 }
 
-TEST_F(WebPagesPaneTest, TestingTheSimplePagesSavesTheNotesBuildsAndOpensTheIndex) {
+TEST_F(WebPagesPaneTest, TestingTheSimplePagesSavesTheNotesBuildsAndOpensTheIndexOnceBuilt) {
+    const QString root = qnd::test::makeScratchFolder(QStringLiteral("web-test-pages"));
     settings.setAs<int>(webPageMasterSwitch, 1);
-    settings.set(webPath, QStringLiteral("/srv/www"));
+    settings.set(webPath, root);
     control<QTextEdit>("wpLoc3Notes")->setPlainText(QStringLiteral("typed"));
     control<QPushButton>("webTestButton")->click();
     EXPECT_EQ(settings.get(wpLocNotes(3)), "typed");
-    EXPECT_EQ(host.calls, QStringList{"checkForWebUpload(NO)"});
-    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl::fromLocalFile("/srv/www/QNDWeb/index.html")});
+    EXPECT_EQ(host.calls, QStringList{"viewWebPages"});
+    // Nothing opens before the worker reports the end of its build.
+    EXPECT_TRUE(recorder.opened.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/QNDWeb")));
+    ASSERT_TRUE(qnd::test::writeFile(root + QStringLiteral("/QNDWeb/index.html"), "<html/>"));
+    pane().setGeneratingPages();
+    pane().clearGeneratingPages();
+    EXPECT_EQ(recorder.opened,
+              QList<QUrl>{QUrl::fromLocalFile(root + QStringLiteral("/QNDWeb/index.html"))});
 
-    host.makesIndex = false;
+    // A build of the minute cycle opens nothing; a build that made no index says so.
+    pane().clearGeneratingPages();
+    EXPECT_EQ(recorder.opened.size(), 1);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/QNDWeb/index.html")));
     control<QPushButton>("webTestButton")->click();
+    pane().clearGeneratingPages();
     EXPECT_EQ(recorder.opened.size(), 1);
     EXPECT_FALSE(recorder.logged.isEmpty());
 }
