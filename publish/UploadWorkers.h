@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class GaugeDriver;
 
@@ -33,6 +34,10 @@ public:
     virtual void emergencyStop() = 0;
     /// The preferences' switch: starts or stops the upload and stores its setting.
     virtual void SetRunState(bool run) = 0;
+    /// The preferences' command: 0 stop, 1 start, 2 upload now; others do nothing.
+    virtual void SetRunStateCommand(int command) {
+        if (command == 0 || command == 1) SetRunState(command == 1);
+    }
     /// False while the station's data are stale: its periodic work is skipped.
     virtual void setRunState(bool run) = 0;
 };
@@ -60,6 +65,9 @@ public:
     virtual void movieReady(const QString& moviePath) = 0;
     /// The driver of the web gauge panel (owned by the worker); null when it has none.
     virtual GaugeDriver* webGaugeDriver() = 0;
+    /// Any thread: the files the last run for the preferences window wrote (full
+    /// paths), set before the run reports its end.
+    virtual QStringList lastPrefsRunFiles() const { return {}; }
 };
 
 /// The custom CGI upload: hello 1200.

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include "alerts/AlertLock.h"
 #include "alerts/mail/MailManager.h"
 #include "alerts/rules/TovrinRulesController.h"
-#include "alerts/AlertLock.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
@@ -13,6 +13,9 @@
 #include "core/runtime/TimeBaseManager.h"
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/locationLookup.h"
+#include "platform/Defaults.h"
+#include "publish/UploadWorkers.h"
+#include "publish/worker/WebFolder.h"
 #include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -35,6 +38,14 @@ void ControllerPrefsHosts::notThereYet(const QString& service) {
 }
 
 // ---- Locations ----
+
+void ControllerPrefsHosts::incrementLocationLookupIndicator() {
+    if (lookupView_) lookupView_->incrementLocationLookupIndicator();
+}
+
+void ControllerPrefsHosts::finishLocationLookupIndicator() {
+    if (lookupView_) lookupView_->finishLocationLookupIndicator();
+}
 
 int ControllerPrefsHosts::getNumberOfDecoders() {
     return controller_.tools().getNumberOfDecoders();
@@ -154,9 +165,10 @@ void ControllerPrefsHosts::test_email(
             context, [done = std::move(done), outcome] { done(outcome); }, Qt::QueuedConnection);
         return;
     }
-    mail->test_email(address, context, [done = std::move(done)](const qnd::mail::MailTestResult& r) {
-        done({r.sent, r.showSheet, r.title, r.message});
-    });
+    mail->test_email(address, context,
+                     [done = std::move(done)](const qnd::mail::MailTestResult& r) {
+                         done({r.sent, r.showSheet, r.title, r.message});
+                     });
 }
 
 bool ControllerPrefsHosts::isSMSInProgress() {
@@ -201,4 +213,127 @@ void ControllerPrefsHosts::lockOutCustomAlertsProcessingTemporarily() {
 
 void ControllerPrefsHosts::forceReloadFromDiskForLocalFile() {
     notThereYet(tr("web cam"));
+}
+
+// ---- Web pages ----
+
+void ControllerPrefsHosts::launchKicker() {
+    controller_.tools().launchKicker();
+}
+
+void ControllerPrefsHosts::quitKicker() {
+    controller_.tools().quitKicker();
+}
+
+QString ControllerPrefsHosts::getWebPath() {
+    return qnd::publish::webFolder(qnd::Defaults::standard());
+}
+
+void ControllerPrefsHosts::viewWebPages() {
+    if (SimpleWebPagesThread* pages = controller_.workerChain().simpleWebPages()) {
+        pages->viewWebPages();
+        return;
+    }
+    controller_.do_log_entry(tr("The simple web pages are not running yet; try again shortly."));
+}
+
+void ControllerPrefsHosts::uploadNow() {
+    if (SimpleWebPagesThread* pages = controller_.workerChain().simpleWebPages()) {
+        pages->uploadNow();
+        return;
+    }
+    controller_.do_log_entry(tr("The simple web pages are not running yet; try again shortly."));
+}
+
+void ControllerPrefsHosts::processCustomWebPagesNow() {
+    controller_.workerChain().processCustomWebPagesNow();
+}
+
+QStringList ControllerPrefsHosts::customWebPagesWritten() {
+    CustomWebPagesThread* pages = controller_.workerChain().customWebPages();
+    return pages ? pages->lastPrefsRunFiles() : QStringList();
+}
+
+// ---- Imagery and web cam: services this version does not have yet ----
+
+void ControllerPrefsHosts::fetchImageryForLocation(int) {
+    notThereYet(tr("imagery"));
+}
+
+void ControllerPrefsHosts::directSetDesktopImage(int) {
+    notThereYet(tr("desktop picture"));
+}
+
+QList<qnd::prefs::WebCamPaneHost::Camera> ControllerPrefsHosts::cameras() {
+    return {};
+}
+
+void ControllerPrefsHosts::doStop() {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::run(bool) {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::reconfigure(bool) {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::doPlay() {
+    notThereYet(tr("web cam"));
+}
+
+bool ControllerPrefsHosts::isWebCamWindowShown() {
+    return false;
+}
+
+void ControllerPrefsHosts::removeCaptureDevice() {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::setWebCamStatus(int status) {
+    controller_.setWebCamStatus(status);
+}
+
+void ControllerPrefsHosts::setOverlayAttributes() {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::enableCameraSettingsButton(bool) {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::setPreviewVisible(bool) {
+    notThereYet(tr("web cam"));
+}
+
+bool ControllerPrefsHosts::useOldWebCamCode() {
+    return controller_.useOldWebCamCode();
+}
+
+void ControllerPrefsHosts::showLiveVideo() {
+    notThereYet(tr("web cam"));
+}
+
+void ControllerPrefsHosts::runVideo() {
+    controller_.runVideo();
+}
+
+// ---- Uploads ----
+
+void ControllerPrefsHosts::SetWundregroundRunState(int state) {
+    controller_.workerChain().SetWundregroundRunState(state);
+}
+
+void ControllerPrefsHosts::SetCWOPRunState(int state) {
+    if (state == 0 || state == 1) controller_.workerChain().SetCWOPRunState(state == 1);
+}
+
+void ControllerPrefsHosts::SetCustomCGIRunState(int state) {
+    if (state == 0 || state == 1) controller_.workerChain().SetCustomCGIRunState(state == 1);
+}
+
+double ControllerPrefsHosts::now() const {
+    return controller_.clock().now();
 }

@@ -21,6 +21,8 @@
 #include "platform/Status.h"
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
+#include "ui/UploadStatusDisplay.h"
+#include "ui/prefs/PrefsRoutes.h"
 
 class GaugePanelHost;
 
@@ -204,6 +206,17 @@ public:
     /// The editor as it stands; on a new rule when it has never held one.
     virtual void showRules() = 0;
     virtual void showRulesTester() = 0;
+};
+
+/// The preferences window: made once at start-up and kept for the run. It shows the
+/// upload threads' state, the location lookup's progress and the SMS test button's
+/// state as the controller hands them over, always on the main thread.
+class PrefsWindowView : public UploadStatusDisplay,
+                        public qnd::prefs::LookupProgressView,
+                        public qnd::prefs::MessagingStatus {
+public:
+    /// Shows the window and brings it forward, as it stands (nothing reloaded).
+    virtual void showPrefs() = 0;
 };
 
 /// The statistics window with its query dialog.

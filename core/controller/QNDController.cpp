@@ -19,6 +19,7 @@
 #include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
+#include "core/controller/ControllerPrefsHosts.h"
 #include "core/controller/ControllerPublishHosts.h"
 #include "core/controller/ControllerSamplingHost.h"
 #include "core/controller/ControllerStationHistory.h"
@@ -96,6 +97,7 @@ QNDController::QNDController(Setup setup)
     hooks.complete = [this] { chainComplete(); };
     chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
                                            std::move(hooks), setup.uploadStatus);
+    ownUploadStatus_ = setup.uploadStatus != nullptr;
     supervision_ = std::make_unique<ThreadSupervision>(*chain_, log_, mail_);
 
     const auto station = [this] { return stationHost_.get(); };
@@ -188,6 +190,11 @@ QNDController::~QNDController() {
         if (*timer) (*timer)->cancel();
         timer->reset();
     }
+    // The preferences window's panes answer through hosts over the controller.
+    tools().setLookupProgress(nullptr);
+    if (!ownUploadStatus_) chain_->setUploadStatus(nullptr);
+    prefs_.reset();
+    prefsHosts_.reset();
     log_.init(nullptr, nullptr, nullptr);
     log_.setMyController(nullptr);
 }
@@ -242,6 +249,7 @@ void QNDController::makeWindows() {
         commands.showGauges = [this] { launchCC(); };
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
+        commands.showPrefs = [this] { showPrefs(); };
         commands.showGraphControls = [this] { showGraphControls(); };
         commands.showVController = [this] { showVController(); };
         commands.showHController = [this] { showHController(); };

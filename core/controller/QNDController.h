@@ -107,6 +107,8 @@ class TovrinRulesController;
 class TimeBaseManager;
 class ToolManagerDataLookup;
 class UploadStatusDisplay;
+class ControllerPrefsHosts;
+class PrefsWindowView;
 class WindowFactory;
 class WorkerChain;
 class GraphScrolling;
@@ -468,7 +470,7 @@ public:
     void update_dock_icon() override;
     void testFTP() override {}
     void animationUpdate() override {}
-    void timedIncrementLocationLookupIndicator() override {}
+    void timedIncrementLocationLookupIndicator() override;
     void doWebGenAndUpload() override {}
     void autoSaveJournal() override {}
     void handleSMSPoll() override {}
@@ -483,6 +485,9 @@ public:
     void comeForward();
     /// The statistics window, opened from the menu (and kept open at the next start).
     void showStats();
+    /// The preferences window, made at start-up (launchPrefs); the menu shows it.
+    void showPrefs();
+    PrefsWindowView* prefsWindow() const { return prefs_.get(); }
 
 private:
     // The preferences panes' hosts answer from the controller's own services.
@@ -640,6 +645,11 @@ private:
     std::unique_ptr<ControllerAlertHost> alertHost_;
     std::unique_ptr<AlertSystem> alertSystem_;
     std::unique_ptr<RuleWindowsView> ruleWindows_;
+    // The preferences window and what answers its panes; made once by launchPrefs.
+    std::unique_ptr<ControllerPrefsHosts> prefsHosts_;
+    std::unique_ptr<PrefsWindowView> prefs_;
+    bool ownUploadStatus_ = false;  // the Setup named where the upload state goes
+    void launchPrefs();
 
     // The graphs: what they read of the program, and the web pictures' graph.
     std::unique_ptr<ControllerGraphHost> graphHost_;

@@ -48,6 +48,8 @@ void QNDController::launchAlerts() {
         AlertSystem::Collaborators{*alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_});
     ruleWindows_ =
         windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_, *alertSystem_);
+    // The preferences' rule list was made before the rules were loaded.
+    if (prefs_) prefs_->kickBrowser();
 }
 
 TovrinRulesController* QNDController::getRulesController() const {

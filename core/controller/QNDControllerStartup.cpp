@@ -163,6 +163,7 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
     locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
+    launchPrefs();
 
     checkForBackup();
 

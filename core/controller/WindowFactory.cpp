@@ -70,6 +70,11 @@ std::unique_ptr<qnd::publish::update::UpdateNotice> WindowFactory::makeUpdateWin
     return nullptr;
 }
 
+std::unique_ptr<PrefsWindowView> WindowFactory::makePrefsWindow(
+    ControllerPrefsHosts&, MailService*, qnd::Clock&, std::function<void(const QString&)>) {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

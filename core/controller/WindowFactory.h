@@ -18,6 +18,8 @@
 #include "core/runtime/ControllerAlerts.h"
 
 class AlertHost;
+class MailService;
+class ControllerPrefsHosts;
 class ControlPanelActions;
 class DockIconSink;
 class ExtrasHost;
@@ -95,6 +97,12 @@ public:
     /// `log` takes the line saying the browser could not be opened.
     virtual std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(
         std::function<QString()> productPage, std::function<void(const QString&)> log);
+    /// The preferences window: its panes are answered by `hosts`, its web-directory
+    /// sheet mails through `mail` (may be null), its FTP account test runs on `clock`,
+    /// and `log` takes its log lines.
+    virtual std::unique_ptr<PrefsWindowView> makePrefsWindow(
+        ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
+        std::function<void(const QString&)> log);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

@@ -281,8 +281,8 @@ void WorkerChain::SetCWOPRunState(bool run) {
     if (cwop_) cwop_->SetRunState(run);
 }
 
-void WorkerChain::SetWundregroundRunState(bool run) {
-    if (wunderground_) wunderground_->SetRunState(run);
+void WorkerChain::SetWundregroundRunState(int command) {
+    if (wunderground_) wunderground_->SetRunStateCommand(command);
 }
 
 void WorkerChain::setWundergroundRunning(bool run) {

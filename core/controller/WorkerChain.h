@@ -101,7 +101,8 @@ public:
     /// The preferences' run switches of three uploads.
     void SetCustomCGIRunState(bool run);
     void SetCWOPRunState(bool run);
-    void SetWundregroundRunState(bool run);
+    /// 0 stop, 1 start, 2 upload now.
+    void SetWundregroundRunState(int command);
     /// The comms failure halts and restarts these (looked up when it happens:
     /// supervision may have replaced them).
     void setWundergroundRunning(bool run);
@@ -116,6 +117,8 @@ public:
     void lockOutCustomAlertsProcessingTemporarily();
     /// Any thread: the custom web pages worker; null before it started.
     CustomWebPagesThread* customWebPages() const { return customWebPages_.load(); }
+    /// Main thread: the simple web pages worker; null before it started.
+    SimpleWebPagesThread* simpleWebPages() const { return simpleWeb_; }
 
     /// Any thread: hands an upload to the next FTP queue in turn (on the main thread).
     void ftpThis(const QString& path, int kind);

@@ -12,6 +12,7 @@
 #include "core/windows/HistoryProgressWindow.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
+#include "core/windows/PrefsWindow.h"
 #include "core/windows/QNDMainWindow.h"
 #include "core/windows/QuitWindow.h"
 #include "core/windows/RuleWindows.h"
@@ -129,6 +130,12 @@ std::unique_ptr<CommsSetupView> StandardWindowFactory::makeCommsSetupWindow(
     auto window = std::make_unique<CommsSetupWindow>(station);
     window->setMyController(std::move(confirmed));
     return kept<CommsSetupView>(std::move(window), commsSetupWindow_);
+}
+
+std::unique_ptr<PrefsWindowView> StandardWindowFactory::makePrefsWindow(
+    ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
+    std::function<void(const QString&)> log) {
+    return std::make_unique<PrefsWindow>(hosts, mail, clock, std::move(log));
 }
 
 AlertPresenter StandardWindowFactory::alertPresenter() {

@@ -56,6 +56,9 @@ public:
         std::function<void(const QString&)> log) override;
     std::unique_ptr<qnd::publish::update::UpdateNotice> makeUpdateWindow(
         std::function<QString()> productPage, std::function<void(const QString&)> log) override;
+    std::unique_ptr<PrefsWindowView> makePrefsWindow(
+        ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
+        std::function<void(const QString&)> log) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).

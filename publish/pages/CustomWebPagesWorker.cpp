@@ -392,9 +392,18 @@ void CustomWebPagesWorker::webcamCompleteDelayed() {
     finishRun(false);
 }
 
+QStringList CustomWebPagesWorker::lastPrefsRunFiles() const {
+    QMutexLocker held(&prefsRunFilesMutex_);
+    return prefsRunFiles_;
+}
+
 void CustomWebPagesWorker::finishRun(bool logFinished) {
     if (logFinished) log(lookUp("Finished processing custom web pages."));
     if (localTest_) {
+        {
+            QMutexLocker held(&prefsRunFilesMutex_);
+            prefsRunFiles_ = output_.written();
+        }
         host_.updatePrefsPaneWithCustomWebStatus(1);
         clearWorkingForPrefs();
         localTest_ = false;

@@ -107,6 +107,7 @@ public:
     void weatherSync() override { weather_sync_flag.store(true); }
     void movieReady(const QString& moviePath) override;
     GaugeDriver* webGaugeDriver() override;
+    QStringList lastPrefsRunFiles() const override;
 
     /// Whether the pages of the run asked for the web cam's sized pictures.
     bool needWebCam320() const { return upload320.load(); }
@@ -148,6 +149,8 @@ private:
     qnd::Clock& clock_;
     PagesCollaborators collaborators_;
     PageOutput output_;
+    mutable QMutex prefsRunFilesMutex_;
+    QStringList prefsRunFiles_;  // guarded by prefsRunFilesMutex_
     std::unique_ptr<PageMacros> macros_;
     std::unique_ptr<WebPanelDriver> panelDriver_;
 

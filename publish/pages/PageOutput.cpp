@@ -73,6 +73,8 @@ qnd::Status PageOutput::save(const QByteArray& data, const QString& name) {
     if (!written.ok()) {
         log_(lookUp("***Error*** Couldn't write temporary custom web file. File was: %@")
                  .replace(QLatin1String("%@"), path));
+    } else {
+        written_.append(path);
     }
     return written;
 }

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/Status.h"
@@ -39,6 +40,8 @@ public:
     /// Writes `data` under `name` atomically (ensureFolder and checkName first),
     /// logging a failure with the file's full path.
     qnd::Status save(const QByteArray& data, const QString& name);
+    /// The full paths save() wrote, in order.
+    const QStringList& written() const { return written_; }
 
     /// A template read whole as text: a byte-order mark chooses UTF-16 or UTF-8,
     /// text without one is read as UTF-8 when it is valid UTF-8 and as Latin-1
@@ -52,4 +55,5 @@ public:
 private:
     QString folder_;
     Log log_;
+    QStringList written_;
 };

@@ -91,7 +91,7 @@ public:
 
     /// The preferences' command: 1 start, 0 stop, 2 a cycle now, anything else only
     /// reports.
-    void SetRunStateCommand(int command);
+    void SetRunStateCommand(int command) override;
 
     int currentState() const { return skeleton_.currentState(); }
     /// Seconds until the next cycle, or -1 when none is armed (for tests).

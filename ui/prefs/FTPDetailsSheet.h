@@ -17,7 +17,6 @@
 #include <functional>
 
 #include "platform/SecretStore.h"
-
 #include "publish/ftp/FTPAccountTest.h"
 
 class QLabel;

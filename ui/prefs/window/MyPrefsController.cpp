@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
@@ -121,8 +123,11 @@ void MyPrefsController::saveFrame() {
 
 void MyPrefsController::restoreFrame() {
     const QString frame = ctx_.settings.get(setting::PrefsWindowFrame);
-    if (frame.isEmpty() || !restoreGeometry(QByteArray::fromBase64(frame.toLatin1())))
-        resize(sizeHint());
+    if (frame.isEmpty() || !restoreGeometry(QByteArray::fromBase64(frame.toLatin1()))) {
+        // Wide enough that every tab's title shows without scrolling the tab bar.
+        const QSize hint = sizeHint();
+        resize(std::max(hint.width(), tabs_->tabBar()->sizeHint().width() + 40), hint.height());
+    }
 }
 
 std::optional<QString> MyPrefsController::readPassword(int kind) const {

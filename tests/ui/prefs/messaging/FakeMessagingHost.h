@@ -11,6 +11,7 @@
 #include "alerts/rules/TovrinRulesController.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "support/FakePrefsWindow.h"
 #include "ui/prefs/PrefsPane.h"
 #include "ui/prefs/messaging/MessagingPaneHost.h"
 
@@ -75,39 +76,6 @@ public:
         calls.append(QStringLiteral("lock out"));
     }
     void forceReloadFromDiskForLocalFile() override { ++reloads; }
-};
-
-/// The window as the panes see it: the save pass walks its steps over the panes.
-class FakePrefsWindow final : public qnd::prefs::PrefsWindowAccess {
-public:
-    QList<qnd::prefs::PrefsPane*> panes;
-    QWidget* host = nullptr;
-    int savePasses = 0;
-
-    QWidget* control(const QString& name) const override {
-        for (auto* pane : panes)
-            if (auto* found = pane->findChild<QWidget*>(name)) return found;
-        return nullptr;
-    }
-    void reloadWindow() override { loadPass(); }
-    void runSavePass() override {
-        ++savePasses;
-        for (int step = 1; step <= qnd::prefs::kSaveSteps; ++step)
-            for (auto* pane : panes) pane->save(static_cast<qnd::prefs::SaveStep>(step));
-    }
-    QWidget* window() override { return host; }
-
-    void attachAll() {
-        for (auto* pane : panes) pane->attach(this);
-    }
-    void loadPass() {
-        for (int group = 1; group <= qnd::prefs::kLoadGroups; ++group)
-            for (auto* pane : panes) pane->load(static_cast<qnd::prefs::LoadGroup>(group));
-    }
-    void setUpAll() {
-        for (int step = 1; step <= 4; ++step)
-            for (auto* pane : panes) pane->setUp(static_cast<qnd::prefs::SetUpStep>(step));
-    }
 };
 
 }  // namespace qnd::test

@@ -33,7 +33,7 @@ protected:
         panes_ = std::make_unique<prefs::MessagingPanes>(recorder_.context(*settings_), host_,
                                                          passwordStore(), parent_.get());
         window_.panes = panes_->panes();
-        window_.host = parent_.get();
+        window_.frame = parent_.get();
         window_.attachAll();
     }
 

@@ -18,7 +18,7 @@ public:
     explicit FakeWebPaneHost(qnd::Defaults& settings) : settings_(settings) {}
 
     QStringList calls;
-    QStringList written;     ///< what customWebPagesWritten answers
+    QStringList written;  ///< what customWebPagesWritten answers
 
     void launchKicker() override { calls << QStringLiteral("launchKicker"); }
     void quitKicker() override { calls << QStringLiteral("quitKicker"); }
