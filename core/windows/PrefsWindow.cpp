@@ -34,8 +34,7 @@ PrefsWindow::PrefsWindow(ControllerPrefsHosts& hosts, MailService* mail, qnd::Cl
       ftpAccounts_(std::make_unique<qnd::publish::FTPAccountDetails>(qnd::Defaults::standard(),
                                                                      *ftpPasswords_)) {
     const PaneContext context{qnd::Defaults::standard(), *dialogs_,
-                              [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-                              log_};
+                              [](const QUrl& url) { return QDesktopServices::openUrl(url); }, log_};
 
     std::vector<std::unique_ptr<PrefsPane>> panes;
     auto locations = std::make_unique<LocationsPane>(context, hosts_);
@@ -80,9 +79,8 @@ void PrefsWindow::updateWithCustomWebStatus(int status) {
     frame_->updateWithCustomWebStatus(status);
 }
 
-void PrefsWindow::updatePrefsWithCustomCGIState(int state, int packets_sent,
-                                                int packets_not_acked, std::int64_t sent,
-                                                double time_sent, double av_time,
+void PrefsWindow::updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
+                                                std::int64_t sent, double time_sent, double av_time,
                                                 const QString& url_string) {
     frame_->updatePrefsWithCustomCGIState(state, packets_sent, packets_not_acked, sent, time_sent,
                                           av_time, url_string);

@@ -51,8 +51,8 @@ TEST(AllPanesBindings, EachControlAndEachKeyBelongsToOnePane) {
         EXPECT_EQ(it.value().size(), 1) << "control " << it.key().toStdString() << " in "
                                         << it.value().join(", ").toStdString();
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        EXPECT_EQ(it.value().size(), 1) << "key " << it.key().toStdString() << " in "
-                                        << it.value().join(", ").toStdString();
+        EXPECT_EQ(it.value().size(), 1)
+            << "key " << it.key().toStdString() << " in " << it.value().join(", ").toStdString();
     // The password keys of older settings files are never bound: passwords live in the
     // Secret Service.
     for (const char* clearText : {"emailPassword", "wundergroundStationPwd"})

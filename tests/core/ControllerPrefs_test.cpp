@@ -1,0 +1,58 @@
+// QND2's preferences window as the controller makes and feeds it: made once at
+// start-up, shown from the File menu, and told the upload threads' state from their
+// own threads only through the main thread.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <thread>
+
+#include "core/controller/ControllerWindows.h"
+#include "core/controller/WorkerChain.h"
+#include "core/controller_fixture.h"
+#include "core/windows/QNDMainWindow.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using controller_test::ControllerTest;
+
+QWidget* prefsFrame() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->findChild<QLabel*>(QStringLiteral("wundergroundUploadState"))) return top;
+    return nullptr;
+}
+
+TEST_F(ControllerTest, ThePreferencesWindowIsMadeAtStartUpAndShownFromTheMenu) {
+    startUp();
+    ASSERT_NE(controller().prefsWindow(), nullptr);
+    QWidget* frame = prefsFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->isVisible());
+
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->showPrefsAction()->trigger();
+    EXPECT_TRUE(frame->isVisible());
+    // Made once: showing it again makes no second window.
+    controller().showPrefs();
+    EXPECT_EQ(prefsFrame(), frame);
+}
+
+TEST_F(ControllerTest, UploadStateFromAnotherThreadReachesThePreferencesPanel) {
+    startUp();
+    QWidget* frame = prefsFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* state = frame->findChild<QLabel*>(QStringLiteral("wundergroundUploadState"));
+    ASSERT_NE(state, nullptr);
+    std::thread upload([&] {
+        controller().workerChain().updatePrefsWithWundergroundState(712, 3, 1, 4096, 0.0, 0.0);
+    });
+    upload.join();
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return state->text() == QStringLiteral("No Connection"); }))
+        << state->text().toStdString();
+}
+
+}  // namespace
