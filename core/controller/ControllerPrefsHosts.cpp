@@ -27,6 +27,20 @@ QString tr(const char* text) {
 
 }  // namespace
 
+qnd::prefs::LocationLookupRecord prefsLookupRecord(const LocationLookupRecord& found) {
+    qnd::prefs::LocationLookupRecord record;
+    record.loc_name = found.loc_name;
+    record.serverName = found.serverName;
+    record.loc_url1 = found.loc_url1;
+    record.decoderName1 = found.decoderName1;
+    record.loc_url2 = found.loc_url2;
+    record.decoderName2 = found.decoderName2;
+    record.loc_url3 = found.loc_url3;
+    record.decoderName3 = found.decoderName3;
+    record.accepted = found.accepted ? 1 : 0;
+    return record;
+}
+
 ControllerPrefsHosts::ControllerPrefsHosts(QNDController& controller) : controller_(controller) {}
 
 void ControllerPrefsHosts::notThereYet(const QString& service) {
@@ -65,17 +79,7 @@ std::optional<qnd::prefs::LocationLookupRecord> ControllerPrefsHosts::get_locati
     if (!lookup) return std::nullopt;
     const LocationLookupRecord* found = lookup->get_location(place, whichLocation);
     if (!found) return std::nullopt;
-    qnd::prefs::LocationLookupRecord record;
-    record.loc_name = found->loc_name;
-    record.serverName = found->serverName;
-    record.loc_url1 = found->loc_url1;
-    record.decoderName1 = found->decoderName1;
-    record.loc_url2 = found->loc_url2;
-    record.decoderName2 = found->decoderName2;
-    record.loc_url3 = found->loc_url3;
-    record.decoderName3 = found->decoderName3;
-    record.accepted = found->accepted ? 1 : 0;
-    return record;
+    return prefsLookupRecord(*found);
 }
 
 void ControllerPrefsHosts::eraseLocation(int location) {

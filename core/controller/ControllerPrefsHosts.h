@@ -21,6 +21,10 @@
 #include "ui/prefs/window/PrefsFrameHost.h"
 
 class QNDController;
+struct LocationLookupRecord;
+
+/// The location lookup's answer as the locations pane takes it.
+qnd::prefs::LocationLookupRecord prefsLookupRecord(const LocationLookupRecord& found);
 
 class ControllerPrefsHosts final : public qnd::prefs::LocationsPaneHost,
                                    public qnd::prefs::DisplayPaneHost,

@@ -51,8 +51,9 @@ TEST_F(ControllerTest, UploadStateFromAnotherThreadReachesThePreferencesPanel) {
         controller().workerChain().updatePrefsWithWundergroundState(712, 3, 1, 4096, 0.0, 0.0);
     });
     upload.join();
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return state->text() == QStringLiteral("No Connection"); }))
-        << state->text().toStdString();
+    ASSERT_TRUE(qnd::test::waitUntil([&] {
+        return state->text() == QStringLiteral("No Connection");
+    })) << state->text().toStdString();
 }
 
 }  // namespace
