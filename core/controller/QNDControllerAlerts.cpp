@@ -48,8 +48,12 @@ void QNDController::launchAlerts() {
         AlertSystem::Collaborators{*alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_});
     ruleWindows_ =
         windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_, *alertSystem_);
-    // The preferences' rule list was made before the rules were loaded.
+    // The preferences' rule list was made before the rules were loaded, and follows
+    // every change the rule editor makes.
     if (prefs_) prefs_->kickBrowser();
+    alertSystem_->getRulesController().setListChangedHandler([this] {
+        if (prefs_) prefs_->kickBrowser();
+    });
 }
 
 TovrinRulesController* QNDController::getRulesController() const {
