@@ -18,6 +18,7 @@
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WorkerChain.h"
+#include "core/controller/upgradeAssistant.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
@@ -164,6 +165,11 @@ void QNDController::awakeFromNib() {
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
     locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
     launchPrefs();
+    // Before the data managers, so that they find the locations' folders under the
+    // names of the newer layout.
+    upgradeAssistant(settings(), qnd::paths::dataFolder(), [this](const QString& line) {
+        log_.do_log_entry(line);
+    }).run();
 
     checkForBackup();
 
