@@ -77,7 +77,8 @@ void upgradeAssistant::run() {
     for (int location = 0; location < 3; ++location) attempted += upgradePath(location);
     if (attempted != 0) {
         for (int n = 1; n <= 3; ++n)
-            settings_.set(qnd::setting::Locationsearch(n), settings_.get(qnd::setting::Location(n)));
+            settings_.set(qnd::setting::Locationsearch(n),
+                          settings_.get(qnd::setting::Location(n)));
     }
     log_(tr("Update complete"));
 }

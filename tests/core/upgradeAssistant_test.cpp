@@ -3,13 +3,14 @@
 // tree after, the log lines in order and the search settings, as a table; and a
 // second run that finds nothing more to do.
 
+#include "core/controller/upgradeAssistant.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
-#include "core/controller/upgradeAssistant.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "support/TestSupport.h"
@@ -27,8 +28,9 @@ struct Case {
     bool searchesSet;
 };
 
-const QString kStart = QStringLiteral("Updating the data folder to the layout of version 1.20. "
-                                      "Please wait...");
+const QString kStart = QStringLiteral(
+    "Updating the data folder to the layout of version 1.20. "
+    "Please wait...");
 QString moved(int n) {
     return QStringLiteral("Updated Location %1 to 1.20 spec").arg(n);
 }
@@ -99,9 +101,8 @@ TEST(upgradeAssistantTest, MovesTheOlderLayoutOnceAndNeverOutsideTheDataFolder) 
         for (const QString& folder : c.folders) {
             if (folder.isEmpty()) continue;
             ASSERT_TRUE(QDir().mkpath(data + QLatin1Char('/') + folder));
-            ASSERT_TRUE(qnd::test::writeFile(data + QLatin1Char('/') + folder +
-                                                 QStringLiteral("/marker"),
-                                             folder.toUtf8()));
+            ASSERT_TRUE(qnd::test::writeFile(
+                data + QLatin1Char('/') + folder + QStringLiteral("/marker"), folder.toUtf8()));
         }
         qnd::Defaults settings(home + QStringLiteral("/QND2.conf"));
         for (int n = 1; n <= 3; ++n) {
