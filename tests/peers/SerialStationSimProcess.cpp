@@ -1,17 +1,11 @@
 #include "peers/SerialStationSimProcess.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 
 namespace qnd::test {
 
 namespace {
-
-// Safety nets for a broken simulator, never a measure: answers come at once.
-constexpr int kStartLimitMs = 10000;
-constexpr int kAnswerLimitMs = 10000;
 
 QString number(double v) {
     return QString::number(v, 'f', 4);
@@ -23,102 +17,27 @@ QString hex(int address) {
 
 }  // namespace
 
-SerialStationSimProcess::SerialStationSimProcess() = default;
-
-SerialStationSimProcess::~SerialStationSimProcess() {
-    stop();
-}
-
 QString SerialStationSimProcess::programPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/qnd-serial-station-sim");
 }
 
 bool SerialStationSimProcess::start(const QString& imagePath, const QString& linkPath) {
-    stop();
-    const QString program = programPath();
-    if (!QFileInfo(program).isExecutable()) {
-        error_ = QStringLiteral("no simulator at %1").arg(program);
-        return false;
-    }
     QStringList args;
     if (!imagePath.isEmpty()) args << QStringLiteral("--image") << imagePath;
     if (!linkPath.isEmpty()) args << QStringLiteral("--link") << linkPath;
-
-    process_ = std::make_unique<QProcess>();
-    // The simulator's notes on odd bytes belong in the test's own log.
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(program, args);
-    if (!process_->waitForStarted(kStartLimitMs)) {
-        error_ = QStringLiteral("simulator did not start: %1").arg(process_->errorString());
-        process_.reset();
-        return false;
-    }
-    QByteArray line;
-    const bool answered = readAnswerLine(&line);
-    if (!answered || !line.startsWith("device ")) {
-        if (answered) {
-            error_ = QStringLiteral("simulator did not name its terminal: \"%1\"")
-                         .arg(QString::fromLocal8Bit(line));
-        }
-        stop();
-        return false;
-    }
-    device_ = QString::fromLocal8Bit(line.mid(7));
-    error_.clear();
-    return true;
+    return sim_.start(programPath(), args);
 }
 
 void SerialStationSimProcess::stop() {
-    if (!process_) return;
-    if (process_->state() == QProcess::Running) {
-        // The end of its input ends the simulator, which then removes its link.
-        process_->closeWriteChannel();
-        if (!process_->waitForFinished(kStartLimitMs)) {
-            process_->kill();
-            process_->waitForFinished(kStartLimitMs);
-        }
-    }
-    process_.reset();
-    device_.clear();
+    sim_.stop();
 }
 
 bool SerialStationSimProcess::isRunning() const {
-    return process_ && process_->state() == QProcess::Running;
-}
-
-bool SerialStationSimProcess::readAnswerLine(QByteArray* line) {
-    line->clear();
-    while (!process_->canReadLine()) {
-        if (!process_->waitForReadyRead(kAnswerLimitMs) && !process_->canReadLine()) {
-            error_ = process_->state() == QProcess::Running
-                         ? QStringLiteral("simulator did not answer")
-                         : QStringLiteral("simulator has ended");
-            return false;
-        }
-    }
-    *line = process_->readLine().trimmed();
-    return true;
+    return sim_.isRunning();
 }
 
 bool SerialStationSimProcess::command(const QString& line, QString* value) {
-    if (value) value->clear();
-    if (!isRunning()) {
-        error_ = QStringLiteral("simulator is not running");
-        return false;
-    }
-    process_->write(line.toUtf8() + '\n');
-    if (!process_->waitForBytesWritten(kAnswerLimitMs) && process_->bytesToWrite() > 0) {
-        error_ = QStringLiteral("simulator took no command");
-        return false;
-    }
-    QByteArray answer;
-    if (!readAnswerLine(&answer)) return false;
-    if (answer == "ok" || answer.startsWith("ok ")) {
-        if (value) *value = QString::fromUtf8(answer.mid(3));
-        return true;
-    }
-    error_ = QString::fromUtf8(answer.startsWith("error ") ? answer.mid(6) : answer);
-    return false;
+    return sim_.command(line, value);
 }
 
 bool SerialStationSimProcess::poke(int address, const QString& nibbles) {
@@ -141,7 +60,7 @@ bool SerialStationSimProcess::setWind(double speed_ms, double direction_deg) {
 
 bool SerialStationSimProcess::setArchiveInfo(const ArchiveInfo& info) {
     if (!info.latest.isValid()) {
-        error_ = QStringLiteral("archive information needs the time of the latest record");
+        sim_.setError(QStringLiteral("archive information needs the time of the latest record"));
         return false;
     }
     return command(QStringLiteral("archive %1 %2 %3 %4 %5")

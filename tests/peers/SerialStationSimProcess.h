@@ -15,9 +15,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <memory>
 
-class QProcess;
+#include "peers/PtySimulatorProcess.h"
 
 namespace qnd::test {
 
@@ -43,11 +42,6 @@ public:
         double direction_deg = 0.0;
     };
 
-    SerialStationSimProcess();
-    ~SerialStationSimProcess();  ///< stops the simulator
-    SerialStationSimProcess(const SerialStationSimProcess&) = delete;
-    SerialStationSimProcess& operator=(const SerialStationSimProcess&) = delete;
-
     /// The simulator beside the running executable.
     static QString programPath();
 
@@ -57,8 +51,8 @@ public:
     void stop();
     bool isRunning() const;
     /// The terminal a driver opens ("/dev/pts/N"); empty until started.
-    QString devicePath() const { return device_; }
-    QString lastError() const { return error_; }
+    QString devicePath() const { return sim_.devicePath(); }
+    QString lastError() const { return sim_.lastError(); }
 
     /// Sends one control line; true on "ok", with the rest of the answer in `value`.
     bool command(const QString& line, QString* value = nullptr);
@@ -99,11 +93,7 @@ public:
     QByteArray takeReceived();
 
 private:
-    bool readAnswerLine(QByteArray* line);
-
-    std::unique_ptr<QProcess> process_;
-    QString device_;
-    QString error_;
+    PtySimulatorProcess sim_;  // stops the simulator when the test's object goes
 };
 
 }  // namespace qnd::test

@@ -9,19 +9,13 @@
 // Thread-safety: one object per test, used from the thread that made it.
 
 #include <QString>
-#include <memory>
 
-class QProcess;
+#include "peers/PtySimulatorProcess.h"
 
 namespace qnd::test {
 
 class WmrConsoleSimProcess {
 public:
-    WmrConsoleSimProcess();
-    ~WmrConsoleSimProcess();  ///< stops the simulator
-    WmrConsoleSimProcess(const WmrConsoleSimProcess&) = delete;
-    WmrConsoleSimProcess& operator=(const WmrConsoleSimProcess&) = delete;
-
     /// The simulator beside the running executable.
     static QString programPath();
 
@@ -30,8 +24,8 @@ public:
     void stop();
     bool isRunning() const;
     /// The terminal a driver opens ("/dev/pts/N"); empty until started.
-    QString devicePath() const { return device_; }
-    QString lastError() const { return error_; }
+    QString devicePath() const { return sim_.devicePath(); }
+    QString lastError() const { return sim_.lastError(); }
 
     /// Sends one control line; true on "ok", with the rest of the answer in `value`.
     bool command(const QString& line, QString* value = nullptr);
@@ -50,11 +44,7 @@ public:
     long rounds();
 
 private:
-    bool readAnswerLine(QByteArray* line);
-
-    std::unique_ptr<QProcess> process_;
-    QString device_;
-    QString error_;
+    PtySimulatorProcess sim_;  // stops the simulator when the test's object goes
 };
 
 }  // namespace qnd::test
