@@ -28,11 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "../RawTerminal.h"
 #include "ControlCommands.h"
 #include "SimulatorState.h"
 #include "StationLayout.h"
 
 namespace {
+
+using qnd::peers::openTerminal;
+using qnd::peers::writeAll;
 
 using Clock = std::chrono::steady_clock;
 
@@ -102,42 +106,6 @@ private:
     std::deque<Item> queue_;
 };
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The slave end stays open here too, so that the master keeps working while no driver
-// has the terminal open (between a driver's close and its reopen).
-bool openTerminal(int* master, int* slave, std::string* name) {
-    char path[PATH_MAX] = {};
-    if (::openpty(master, slave, path, nullptr, nullptr) != 0) {
-        std::fprintf(stderr, "station: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-        return false;
-    }
-    termios tio{};
-    ::tcgetattr(*slave, &tio);
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B2400);
-    ::cfsetospeed(&tio, B2400);
-    if (::tcsetattr(*slave, TCSANOW, &tio) != 0) {
-        std::fprintf(stderr, "station: cannot make the terminal raw: %s\n", std::strerror(errno));
-        return false;
-    }
-    ::fcntl(*master, F_SETFL, ::fcntl(*master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(*master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(*slave, F_SETFD, FD_CLOEXEC);
-    *name = path;
-    return true;
-}
-
 bool makeLink(const std::string& link, const std::string& target) {
     struct stat st {};
     if (::lstat(link.c_str(), &st) == 0) {
@@ -186,7 +154,7 @@ int main(int argc, char** argv) {
 
     int master = -1, slave = -1;
     std::string device;
-    if (!openTerminal(&master, &slave, &device)) return 2;
+    if (!openTerminal(B2400, "station", &master, &slave, &device)) return 2;
     if (!options.link.empty() && !makeLink(options.link, device)) return 2;
     if (!writeAll(STDOUT_FILENO, "device " + device + "\n")) return 2;
 

@@ -39,9 +39,13 @@
 #include <string>
 #include <vector>
 
+#include "../RawTerminal.h"
 #include "ConsoleFrames.h"
 
 namespace {
+
+using qnd::peers::openTerminal;
+using qnd::peers::writeAll;
 
 using Clock = std::chrono::steady_clock;
 using qnd::peers::ConsoleReadings;
@@ -63,42 +67,6 @@ struct State {
     long rounds = 0;
     bool quit = false;
 };
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The slave end stays open here too, so that the master keeps working while no
-// driver has the terminal open.
-bool openTerminal(int* master, int* slave, std::string* name) {
-    char path[PATH_MAX] = {};
-    if (::openpty(master, slave, path, nullptr, nullptr) != 0) {
-        std::fprintf(stderr, "console: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-        return false;
-    }
-    termios tio{};
-    ::tcgetattr(*slave, &tio);
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    if (::tcsetattr(*slave, TCSANOW, &tio) != 0) {
-        std::fprintf(stderr, "console: cannot make the terminal raw: %s\n", std::strerror(errno));
-        return false;
-    }
-    ::fcntl(*master, F_SETFL, ::fcntl(*master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(*master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(*slave, F_SETFD, FD_CLOEXEC);
-    *name = path;
-    return true;
-}
 
 bool onOff(const std::string& word, bool* value) {
     if (word == "on") {
@@ -185,7 +153,7 @@ int main(int argc, char** argv) {
 
     int master = -1, slave = -1;
     std::string device;
-    if (!openTerminal(&master, &slave, &device)) return 2;
+    if (!openTerminal(B9600, "console", &master, &slave, &device)) return 2;
     if (!writeAll(STDOUT_FILENO, "device " + device + "\n")) return 2;
 
     std::string controlInput;
