@@ -8,13 +8,13 @@
 #include "alerts/fixed/rainAlert.h"
 #include "alerts/fixed/rainBucketAlert.h"
 #include "alerts/rules/TovrinRulesController.h"
-#include "alerts/sms/StandInSms.h"
+#include "alerts/sms/modem.h"
 #include "platform/WorkerThread.h"
 #include "store/WeatherAlgorithms.h"
 
 AlertSystem::AlertSystem(Collaborators with) : with_(with) {
     AlertHost& host = with_.host;
-    sms_ = std::make_unique<StandInSms>([&host](const QString& line) { host.do_log_entry(line); });
+    sms_ = std::make_unique<modem>(with_.modemHost);
     for (int location = 0; location < 3; ++location) {
         custom_[size_t(location)] =
             std::make_unique<customAlert>(location, static_cast<RuleList&>(*this), host, with_.mail,
@@ -36,6 +36,10 @@ AlertSystem::AlertSystem(Collaborators with) : with_(with) {
 }
 
 AlertSystem::~AlertSystem() = default;
+
+SmsSender& AlertSystem::sms() {
+    return *sms_;
+}
 
 QList<RuleDictionary>& AlertSystem::getRulesArray() {
     return rules_->getRulesArray();

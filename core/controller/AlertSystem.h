@@ -1,7 +1,7 @@
 #pragma once
 // The alerts the controller owns for the run: the rule store and its lock, each
 // location's custom-rule checker and fixed ice, rain and clear-sky alerts, the
-// rain-bucket alert, the SMS service, and the sender of the rule tester's test
+// rain-bucket alert, the SMS modem, and the sender of the rule tester's test
 // mail. It makes the alert cycle that drives them when the worker chain asks.
 //
 // It is made once the data folder is settled (the rule store creates the rules
@@ -22,11 +22,13 @@
 class AlertHost;
 class AlertMail;
 class AlertsThread;
+class ModemHost;
 class SmsSender;
 class TovrinRulesController;
 class clearSkyAlert;
 class customAlert;
 class iceAlert;
+class modem;
 class rainAlert;
 class rainBucketAlert;
 
@@ -44,6 +46,8 @@ public:
         qnd::Clock& clock;
         /// Seconds from the alert thread's start to its first tick.
         double firstTickDelay_s;
+        /// What the SMS modem uses of the program.
+        ModemHost& modemHost;
     };
 
     explicit AlertSystem(Collaborators with);
@@ -56,7 +60,8 @@ public:
 
     TovrinRulesController& getRulesController() { return *rules_; }
     customAlert& getCustomAlert(int location) { return *custom_.at(size_t(location)); }
-    SmsSender& sms() { return *sms_; }
+    SmsSender& sms();
+    modem& smsModem() { return *sms_; }
     AlertLock& alertLock() { return lock_; }
 
     /// The rule tester's send: the test mail and SMS of location 0's checker, sent on
@@ -71,7 +76,7 @@ private:
 
     Collaborators with_;
     AlertLock lock_;
-    std::unique_ptr<SmsSender> sms_;
+    std::unique_ptr<modem> sms_;
     std::array<std::unique_ptr<customAlert>, 3> custom_;
     std::unique_ptr<TovrinRulesController> rules_;
     std::array<std::unique_ptr<iceAlert>, 3> ice_;

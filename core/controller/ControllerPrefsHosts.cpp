@@ -6,6 +6,7 @@
 #include "alerts/AlertLock.h"
 #include "alerts/mail/MailManager.h"
 #include "alerts/rules/TovrinRulesController.h"
+#include "alerts/sms/modem.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
@@ -176,11 +177,17 @@ void ControllerPrefsHosts::test_email(
 }
 
 bool ControllerPrefsHosts::isSMSInProgress() {
-    return false;
+    AlertSystem* alerts = controller_.alertSystem();
+    return alerts && alerts->smsModem().isSMSInProgress();
 }
 
-void ControllerPrefsHosts::startSMS(const QString&, const QString&) {
-    notThereYet(tr("SMS service"));
+void ControllerPrefsHosts::startSMS(const QString& centreLine, const QString& message) {
+    AlertSystem* alerts = controller_.alertSystem();
+    if (!alerts) {
+        notThereYet(tr("SMS service"));
+        return;
+    }
+    alerts->smsModem().startSMS(centreLine, message);
 }
 
 void ControllerPrefsHosts::speak_speech_prefs_changes(bool, bool, bool) {

@@ -65,6 +65,7 @@ class AlertMail;
 class AlertSystem;
 class ChainWorkerFactory;
 class ControllerAlertHost;
+class ControllerModemHost;
 class ControllerGraphHost;
 class GraphWindowFrames;
 class GraphWindowSets;
@@ -473,7 +474,7 @@ public:
     void timedIncrementLocationLookupIndicator() override;
     void doWebGenAndUpload() override {}
     void autoSaveJournal() override {}
-    void handleSMSPoll() override {}
+    void handleSMSPoll() override;
 
     // ---- Windows ----
 
@@ -643,6 +644,7 @@ private:
     // The alerts: what they ask of the program, the alerts themselves (used by the
     // alert cycle until the chain stops it) and their windows.
     std::unique_ptr<ControllerAlertHost> alertHost_;
+    std::unique_ptr<ControllerModemHost> modemHost_;
     std::unique_ptr<AlertSystem> alertSystem_;
     std::unique_ptr<RuleWindowsView> ruleWindows_;
     // The preferences window and what answers its panes; made once by launchPrefs.

@@ -6,8 +6,10 @@
 #include "alerts/custom/customAlert.h"
 #include "alerts/mail/MailManager.h"
 #include "alerts/rules/TovrinRulesController.h"
+#include "alerts/sms/modem.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerAlertHost.h"
+#include "core/controller/ControllerModemHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/WindowFactory.h"
@@ -44,8 +46,19 @@ std::unique_ptr<ControllerAlertHost> QNDController::makeAlertHost() {
 }
 
 void QNDController::launchAlerts() {
-    alertSystem_ = std::make_unique<AlertSystem>(
-        AlertSystem::Collaborators{*alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_});
+    modemHost_ = std::make_unique<ControllerModemHost>(ControllerModemHost::Collaborators{
+        log_, timeBase_, [this](const QString& line) { consoleTrace(line); },
+        [this](bool enabled) {
+            mainThread_.run([this, enabled] {
+                if (!prefs_) return;
+                if (enabled)
+                    prefs_->setCanDoSMSTest();
+                else
+                    prefs_->clearCanDoSMSTest();
+            });
+        }});
+    alertSystem_ = std::make_unique<AlertSystem>(AlertSystem::Collaborators{
+        *alertHost_, *alertMail_, clock(), firstAlertTickDelay_s_, *modemHost_});
     ruleWindows_ =
         windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_, *alertSystem_);
     // The preferences' rule list was made before the rules were loaded, and follows
@@ -54,6 +67,10 @@ void QNDController::launchAlerts() {
     alertSystem_->getRulesController().setListChangedHandler([this] {
         if (prefs_) prefs_->kickBrowser();
     });
+}
+
+void QNDController::handleSMSPoll() {
+    if (alertSystem_) alertSystem_->smsModem().handleSMSPoll();
 }
 
 TovrinRulesController* QNDController::getRulesController() const {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 
 #include "alerts/mail/MailManager.h"
+#include "alerts/sms/modem.h"
+#include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/DisplayTexts.h"
 #include "core/controller/QNDController.h"
@@ -73,6 +75,8 @@ void QNDController::applicationShouldTerminate() {
     if (customGraphs_) customGraphs_->shutDown();
     // A daily or test mail in transit gets a moment to finish; none starts after.
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
+    // A call in progress is hung up.
+    if (alertSystem_) alertSystem_->smsModem().quit();
     // So that the relauncher does not start the program again.
     tools().quitKicker();
     log_.do_log_entry(tr("QND - shutdown complete..."));

@@ -17,8 +17,10 @@
 // Thread-safety: every operation runs on the main thread, with two exceptions:
 // setRunState may be called from any thread (run is atomic), and startWebGenTimer
 // may be called from the simple web pages thread, which then owns that slot (its
-// timer fires there). A slot is touched by one thread at a time; there is no lock.
-// The clock readers may be called from any thread.
+// timer fires there), and start/stopSMSPollTimer are called on the thread that runs
+// the modem's exchange (the alert cycle's or the main thread), whose timer fires there. A slot is
+// touched by one thread at a time; there is no lock. The clock readers may be called from any
+// thread.
 
 #include <QDateTime>
 #include <atomic>
