@@ -11,10 +11,11 @@
 //
 // Thread-safety: none; one thread at a time uses an object (its owner serialises).
 
+#include <termios.h>
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <termios.h>
 
 #include "platform/Status.h"
 

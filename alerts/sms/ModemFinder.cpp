@@ -29,8 +29,8 @@ ModemPath MyGetModemPath(const qnd::Defaults& settings, const PortLister& ports)
     const QString named = settings.get(setting::SMSModemDevice).trimmed();
     if (!named.isEmpty()) return {named, false};
     QStringList station;
-    for (const auto& key : {setting::stationCommsPort1, setting::stationCommsPort2,
-                            setting::stationCommsPort3}) {
+    for (const auto& key :
+         {setting::stationCommsPort1, setting::stationCommsPort2, setting::stationCommsPort3}) {
         const QString port = settings.get(key).trimmed();
         if (!port.isEmpty()) station.append(samePort(port));
     }

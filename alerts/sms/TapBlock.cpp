@@ -11,11 +11,11 @@ namespace {
 
 // Characters whose decomposition gives no ASCII letter, spelt as a reader would.
 constexpr std::array<std::pair<char32_t, const char*>, 28> kSpelt{{
-    {U'ß', "ss"},  {U'æ', "ae"},  {U'Æ', "AE"},  {U'ø', "o"},      {U'Ø', "O"},   {U'œ', "oe"},
-    {U'Œ', "OE"},  {U'ł', "l"},   {U'Ł', "L"},   {U'đ', "d"},      {U'Đ', "D"},   {U'ð', "d"},
-    {U'Ð', "D"},   {U'þ', "th"},  {U'Þ', "TH"},  {U'°', "deg"},    {U'µ', "u"},   {U'×', "x"},
-    {U'÷', "/"},   {U'‘', "'"},   {U'’', "'"},   {U'“', "\""},     {U'”', "\""},  {U'–', "-"},
-    {U'—', "-"},   {U'…', "..."}, {U'⁄', "/"},   {U'\u00a0', " "},
+    {U'ß', "ss"}, {U'æ', "ae"},  {U'Æ', "AE"}, {U'ø', "o"},      {U'Ø', "O"},  {U'œ', "oe"},
+    {U'Œ', "OE"}, {U'ł', "l"},   {U'Ł', "L"},  {U'đ', "d"},      {U'Đ', "D"},  {U'ð', "d"},
+    {U'Ð', "D"},  {U'þ', "th"},  {U'Þ', "TH"}, {U'°', "deg"},    {U'µ', "u"},  {U'×', "x"},
+    {U'÷', "/"},  {U'‘', "'"},   {U'’', "'"},  {U'“', "\""},     {U'”', "\""}, {U'–', "-"},
+    {U'—', "-"},  {U'…', "..."}, {U'⁄', "/"},  {U'\u00a0', " "},
 }};
 
 QByteArray spelt(char32_t c) {
@@ -90,10 +90,18 @@ QString MyLogString(const QByteArray& bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-            case '\t': out += QLatin1String("\\t"); break;
-            case '\n': out += QLatin1String("\\n"); break;
-            case '\r': out += QLatin1String("\\r"); break;
-            case 0x1b: out += QLatin1String("\\e"); break;
+            case '\t':
+                out += QLatin1String("\\t");
+                break;
+            case '\n':
+                out += QLatin1String("\\n");
+                break;
+            case '\r':
+                out += QLatin1String("\\r");
+                break;
+            case 0x1b:
+                out += QLatin1String("\\e");
+                break;
             default:
                 if (byte >= 0x20 && byte < 0x7f)
                     out += QLatin1Char(char(byte));

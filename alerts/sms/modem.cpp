@@ -250,7 +250,8 @@ void modem::step() {
             return;
         case 9:
             if (waitedTooLong(kReplyPolls)) {
-                log(tr("SMS: Timed out waiting for SMS center to send me a sign-on message - "
+                log(
+                    tr("SMS: Timed out waiting for SMS center to send me a sign-on message - "
                        "hanging up"));
                 SMSState_ = 18;
                 return;

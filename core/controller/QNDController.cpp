@@ -19,6 +19,7 @@
 #include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
+#include "core/controller/ControllerModemHost.h"
 #include "core/controller/ControllerPrefsHosts.h"
 #include "core/controller/ControllerPublishHosts.h"
 #include "core/controller/ControllerSamplingHost.h"

@@ -150,14 +150,15 @@ TEST_F(ModemExchange, Failures) {
     struct Case {
         const char* name;
         std::function<void(ModemSimProcess&)> script;
-        QString line;     // written this many times
+        QString line;  // written this many times
         int times;
-        bool accepted;    // the message got through in the end
-        int attempts;     // attempts in all
+        bool accepted;  // the message got through in the end
+        int attempts;   // attempts in all
     };
     const auto repeat = [](Stage stage, const QByteArray& bytes, int n) {
         return [=](ModemSimProcess& s) {
-            for (int i = 0; i < n; ++i) ASSERT_TRUE(s.reply(stage, bytes)) << s.lastError().toStdString();
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE(s.reply(stage, bytes)) << s.lastError().toStdString();
         };
     };
     const Case cases[] = {
@@ -175,8 +176,8 @@ TEST_F(ModemExchange, Failures) {
          QStringLiteral("TAP: Tried to send message 3 times. Failed."), 1, false, 1},
         {"centre silent after the log-on",
          [](ModemSimProcess& s) { ASSERT_TRUE(s.noReply(Stage::LogOn)); },
-         QStringLiteral("TAP: Timed out waiting for reply from <ESC>PG1<CR> - hanging up"), 1,
-         true, 2},
+         QStringLiteral("TAP: Timed out waiting for reply from <ESC>PG1<CR> - hanging up"), 1, true,
+         2},
         {"centre silent after the block",
          [](ModemSimProcess& s) { ASSERT_TRUE(s.noReply(Stage::Block)); },
          QStringLiteral("TAP: Timed out waiting to see if our message was accepted - hanging up"),
@@ -208,7 +209,8 @@ TEST_F(ModemExchange, Failures) {
         // Every attempt ends with the port closed, and the exchange with the button back.
         EXPECT_EQ(count(QStringLiteral("MODEM: Modem port is closed.")), c.attempts);
         EXPECT_EQ(host.smsLog.last(), QStringLiteral("MODEM: Modem port is closed."));
-        EXPECT_EQ(host.button, QStringList({QStringLiteral("disabled"), QStringLiteral("enabled")}));
+        EXPECT_EQ(host.button,
+                  QStringList({QStringLiteral("disabled"), QStringLiteral("enabled")}));
         EXPECT_FALSE(openHere(sim.devicePath()));
         EXPECT_EQ(clock.pendingTimers(), 0);
     }
