@@ -13,7 +13,8 @@ ClientOutcome runTo(QProcess& process, const QString& program, const QStringList
     process.start(program, args);
     ClientOutcome outcome;
     if (!process.waitForStarted(kLimit_ms)) return outcome;
-    const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, kLimit_ms);
+    const bool ended =
+        waitUntil([&] { return process.state() == QProcess::NotRunning; }, kLimit_ms);
     if (!ended) {
         process.kill();
         process.waitForFinished(kLimit_ms);

@@ -1,0 +1,44 @@
+#include "core/scripting/ScriptingService.h"
+
+#include <utility>
+
+#include "core/scripting/ScriptingKeys.h"
+
+const QString ScriptingService::kServiceName = QStringLiteral("com.quillmoor.qnd.QND2");
+const QString ScriptingService::kObjectPath = QStringLiteral("/com/quillmoor/qnd/QND2");
+const QString ScriptingService::kInterfaceName =
+    QStringLiteral("com.quillmoor.qnd.QND2.Scripting");
+
+namespace {
+
+QString signatureOf(ScriptingKeys::Type type) {
+    switch (type) {
+        case ScriptingKeys::Type::Bool:
+            return QStringLiteral("b");
+        case ScriptingKeys::Type::Int:
+            return QStringLiteral("i");
+        case ScriptingKeys::Type::String:
+            return QStringLiteral("s");
+        case ScriptingKeys::Type::Double:
+            break;
+    }
+    return QStringLiteral("d");
+}
+
+}  // namespace
+
+ScriptingService::ScriptingService(ScriptingKeys& keys, QDBusConnection connection)
+    : service_(std::move(connection), kServiceName, kObjectPath, kInterfaceName,
+               properties(keys)) {}
+
+std::vector<qnd::DBusProperty> ScriptingService::properties(ScriptingKeys& keys) {
+    std::vector<qnd::DBusProperty> out;
+    out.reserve(keys.keys().size());
+    for (const ScriptingKeys::Key& key : keys.keys())
+        out.push_back({key.name, signatureOf(key.type), key.get, key.set, key.doc});
+    return out;
+}
+
+QString ScriptingService::dictionary(ScriptingKeys& keys) {
+    return qnd::DBusPropertyService::introspectionXml(kInterfaceName, properties(keys));
+}
