@@ -192,7 +192,9 @@ double ScriptingKeys::UpTime() const {
 std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
     std::vector<Key> keys;
     const auto number = [&](const char* name, const char* doc, std::function<double()> value) {
-        keys.push_back({QString::fromLatin1(name), Type::Double, QString::fromUtf8(doc),
+        keys.push_back({QString::fromLatin1(name),
+                        Type::Double,
+                        QString::fromUtf8(doc),
                         [value = std::move(value)] { return QVariant(value()); },
                         {}});
     };
@@ -204,10 +206,10 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
                             DataTypeCode code) {
         for (int n = 1; n <= count; ++n) {
             const QByteArray name = QByteArray(prefix) + QByteArray::number(n);
-            const QByteArray doc = QByteArray(what) + ' ' + QByteArray::number(n) +
-                                   QByteArray(code == DataType::Temperature
-                                                  ? ", in the temperature unit chosen."
-                                                  : ", on the station's own scale.");
+            const QByteArray doc =
+                QByteArray(what) + ' ' + QByteArray::number(n) +
+                QByteArray(code == DataType::Temperature ? ", in the temperature unit chosen."
+                                                         : ", on the station's own scale.");
             reading(name.constData(), doc.constData(), nth(first, n), code);
         }
     };
@@ -215,7 +217,8 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
         number(name, doc, [this, op] { return (this->*op)(); });
     };
 
-    keys.push_back({QStringLiteral("StationDriverStatus"), Type::Bool,
+    keys.push_back({QStringLiteral("StationDriverStatus"),
+                    Type::Bool,
                     QStringLiteral("True while the station delivers fresh data, false while its "
                                    "data are stale."),
                     [this] {
@@ -272,8 +275,9 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
     family("SM", "Soil moisture", ChannelType::SoilMoisture1, 4, kSoilMoistureCode);
     family("ST", "Soil temperature", ChannelType::SoilTemperature1, 4, DataType::Temperature);
 
-    delta("ExternalTempDelta1", "Outside temperature now less an hour ago; NaN without a sample "
-                                "an hour ago.",
+    delta("ExternalTempDelta1",
+          "Outside temperature now less an hour ago; NaN without a sample "
+          "an hour ago.",
           &ScriptingKeys::ExternalTempDelta1);
     delta("DewPointDelta1", "Dew point now less an hour ago; NaN without a sample an hour ago.",
           &ScriptingKeys::DewPointDelta1);
@@ -288,8 +292,9 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
           "Average wind speed now less the wind speed an hour ago; NaN without a sample an hour "
           "ago.",
           &ScriptingKeys::AverageWindSpeedDelta1);
-    delta("WindGustDelta1", "The 10-minute gust now less the gust an hour ago; NaN without a "
-                            "sample an hour ago.",
+    delta("WindGustDelta1",
+          "The 10-minute gust now less the gust an hour ago; NaN without a "
+          "sample an hour ago.",
           &ScriptingKeys::WindGustDelta1);
     delta("WindDirectionDelta1",
           "Wind direction now less an hour ago, degrees, without wrapping at 360; NaN without a "
@@ -319,7 +324,8 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
     delta("UVIndexDelta1", "UV index now less an hour ago; NaN without a sample an hour ago.",
           &ScriptingKeys::UVIndexDelta1);
 
-    keys.push_back({QStringLiteral("NumberOfChannels"), Type::Int,
+    keys.push_back({QStringLiteral("NumberOfChannels"),
+                    Type::Int,
                     QStringLiteral("The station's channels, the two calculated ones included."),
                     [this] {
                         StationPlugInManager* host = station();
@@ -337,7 +343,8 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
            [this] { return WorkingChannelValue(); });
     number("WorkingChannelStatus", "The status of that channel: 1 valid, 0 not.",
            [this] { return WorkingChannelStatus(); });
-    keys.push_back({QStringLiteral("WorkingChannelName"), Type::String,
+    keys.push_back({QStringLiteral("WorkingChannelName"),
+                    Type::String,
                     QStringLiteral("The name of that channel."),
                     [this] { return QVariant(WorkingChannelName()); },
                     {}});
@@ -345,13 +352,16 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
     number("CWOPState", "The CWOP upload's last status code; 0 before its first report.",
            [this] { return sources_.cwopState ? double(sources_.cwopState()) : 0.0; });
     number("WundergroundState",
-           "The weather-service upload's last status code; 0 before its first report.",
-           [this] { return sources_.wundergroundState ? double(sources_.wundergroundState()) : 0.0; });
-    keys.push_back({QStringLiteral("MailFailed"), Type::Bool,
+           "The weather-service upload's last status code; 0 before its first report.", [this] {
+               return sources_.wundergroundState ? double(sources_.wundergroundState()) : 0.0;
+           });
+    keys.push_back({QStringLiteral("MailFailed"),
+                    Type::Bool,
                     QStringLiteral("True when the last mail sent failed."),
                     [this] { return QVariant(sources_.emailFail && sources_.emailFail()); },
                     {}});
-    keys.push_back({QStringLiteral("FTPFailed"), Type::Bool,
+    keys.push_back({QStringLiteral("FTPFailed"),
+                    Type::Bool,
                     QStringLiteral("True when the last FTP upload failed."),
                     [this] { return QVariant(sources_.ftpFail && sources_.ftpFail()); },
                     {}});

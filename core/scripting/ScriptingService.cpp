@@ -4,11 +4,6 @@
 
 #include "core/scripting/ScriptingKeys.h"
 
-const QString ScriptingService::kServiceName = QStringLiteral("com.quillmoor.qnd.QND2");
-const QString ScriptingService::kObjectPath = QStringLiteral("/com/quillmoor/qnd/QND2");
-const QString ScriptingService::kInterfaceName =
-    QStringLiteral("com.quillmoor.qnd.QND2.Scripting");
-
 namespace {
 
 QString signatureOf(ScriptingKeys::Type type) {
@@ -28,8 +23,8 @@ QString signatureOf(ScriptingKeys::Type type) {
 }  // namespace
 
 ScriptingService::ScriptingService(ScriptingKeys& keys, QDBusConnection connection)
-    : service_(std::move(connection), kServiceName, kObjectPath, kInterfaceName,
-               properties(keys)) {}
+    : service_(std::move(connection), QString(kServiceName), QString(kObjectPath),
+               QString(kInterfaceName), properties(keys)) {}
 
 std::vector<qnd::DBusProperty> ScriptingService::properties(ScriptingKeys& keys) {
     std::vector<qnd::DBusProperty> out;
@@ -40,5 +35,5 @@ std::vector<qnd::DBusProperty> ScriptingService::properties(ScriptingKeys& keys)
 }
 
 QString ScriptingService::dictionary(ScriptingKeys& keys) {
-    return qnd::DBusPropertyService::introspectionXml(kInterfaceName, properties(keys));
+    return qnd::DBusPropertyService::introspectionXml(QString(kInterfaceName), properties(keys));
 }

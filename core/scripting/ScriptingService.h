@@ -9,6 +9,7 @@
 // and set on that thread's event loop.
 
 #include <QDBusConnection>
+#include <QLatin1StringView>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -20,9 +21,10 @@ class ScriptingKeys;
 
 class ScriptingService {
 public:
-    static const QString kServiceName;
-    static const QString kObjectPath;
-    static const QString kInterfaceName;
+    // Constant-initialised, so that other files' statics may copy them.
+    static constexpr QLatin1StringView kServiceName{"com.quillmoor.qnd.QND2"};
+    static constexpr QLatin1StringView kObjectPath{"/com/quillmoor/qnd/QND2"};
+    static constexpr QLatin1StringView kInterfaceName{"com.quillmoor.qnd.QND2.Scripting"};
 
     /// Serves `keys` (not owned; it outlives the service) on `connection`.
     ScriptingService(ScriptingKeys& keys, QDBusConnection connection);

@@ -114,9 +114,9 @@ TEST_F(QND2Scripting, ScriptsReadTheStationAndHandInTheConditionsOfTheNextSample
     EXPECT_LE(read, high + 0.01) << "the console sent " << low << " to " << high;
 
     const QDateTime setAt = QDateTime::currentDateTime();
-    const QJsonObject set = probe({QStringLiteral("set"), kInterface,
-                                   QStringLiteral("CurrentConditions"), QStringLiteral("s"),
-                                   QStringLiteral("\"Hazy\"")});
+    const QJsonObject set =
+        probe({QStringLiteral("set"), kInterface, QStringLiteral("CurrentConditions"),
+               QStringLiteral("s"), QStringLiteral("\"Hazy\"")});
     ASSERT_FALSE(set.contains(QStringLiteral("error")))
         << set.value(QStringLiteral("error")).toString().toStdString();
 

@@ -23,9 +23,9 @@ namespace {
 
 using qnd::test::ClientOutcome;
 
-const QString kName = ScriptingService::kServiceName;
-const QString kPath = ScriptingService::kObjectPath;
-const QString kInterface = ScriptingService::kInterfaceName;
+const QString kName(ScriptingService::kServiceName);
+const QString kPath(ScriptingService::kObjectPath);
+const QString kInterface(ScriptingService::kInterfaceName);
 
 class ScriptingServiceTest : public ::testing::Test {
 protected:
@@ -70,9 +70,9 @@ TEST_F(ScriptingServiceTest, TheDictionaryHoldsExactlyTheClaimedKeysAndIsShipped
         r.value(QStringLiteral("interfaces")).toObject().value(kInterface).toObject();
     QJsonArray expected;
     for (const QString& key : scripting_test::claimedKeys()) {
-        expected.append(QJsonArray{key, scripting_test::busType(key),
-                                   scripting_test::settable(key) ? QStringLiteral("readwrite")
-                                                                 : QStringLiteral("read")});
+        expected.append(QJsonArray{
+            key, scripting_test::busType(key),
+            scripting_test::settable(key) ? QStringLiteral("readwrite") : QStringLiteral("read")});
     }
     QJsonArray got;
     for (const QJsonValue& p : ours.value(QStringLiteral("properties")).toArray()) {
@@ -123,10 +123,11 @@ TEST_F(ScriptingServiceTest, ClientsGetSetAndGetAll) {
                               QStringLiteral("i"), QStringLiteral("5")});
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     EXPECT_EQ(keys_->WorkingChannel(), 5);
-    const QJsonObject set = probe({QStringLiteral("set"), kInterface,
-                                   QStringLiteral("CurrentConditions"), QStringLiteral("s"),
-                                   QStringLiteral("\"Hazy\"")});
-    EXPECT_FALSE(set.contains(QStringLiteral("error"))) << set.value("error").toString().toStdString();
+    const QJsonObject set =
+        probe({QStringLiteral("set"), kInterface, QStringLiteral("CurrentConditions"),
+               QStringLiteral("s"), QStringLiteral("\"Hazy\"")});
+    EXPECT_FALSE(set.contains(QStringLiteral("error")))
+        << set.value("error").toString().toStdString();
     EXPECT_EQ(kept_, QStringList{QStringLiteral("Hazy")});
 
     o = bus_.gdbus({QStringLiteral("call"), QStringLiteral("--dest"), kName,
@@ -135,7 +136,8 @@ TEST_F(ScriptingServiceTest, ClientsGetSetAndGetAll) {
     ASSERT_EQ(o.exitCode, 0) << o.err.toStdString();
     const QString all = QString::fromUtf8(o.out);
     for (const QString& key : scripting_test::claimedKeys())
-        EXPECT_TRUE(all.contains(QLatin1Char('\'') + key + QStringLiteral("': <"))) << key.toStdString();
+        EXPECT_TRUE(all.contains(QLatin1Char('\'') + key + QStringLiteral("': <")))
+            << key.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("'WorkingChannel': <5>"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("PrecipitationDailyDelta1")));
 }
