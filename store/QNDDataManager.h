@@ -190,7 +190,10 @@ public:
     bool setSampleByDateSearch(double time, const SampleRecord& sample, int index);
     /// The sample of the minute `minutes` before now (by date).
     DMSample getSampleInPastMinutes(int minutes);
+    /// Whether the minute 60 (180) minutes back holds a usable sample: stored, or a
+    /// copy of an earlier one standing in a short gap.
     bool isDataValid1HourAgo();
+    bool isDataValid3HoursAgo();
     /// The record answered for an index that lies in no cached month.
     static DMSample voidSample();
 

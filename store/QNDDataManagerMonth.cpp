@@ -347,9 +347,18 @@ DMSample QNDDataManager::getSampleInPastMinutes(int minutes) {
     return getSample(std::floor(now() - minutes * 60.0));
 }
 
-bool QNDDataManager::isDataValid1HourAgo() {
-    const std::int32_t v = getSampleInPastMinutes(60).validation;
+namespace {
+bool usablePast(std::int32_t v) {
     return v == kSynthesizedSample || v == kGoodSample || v == kFillCopy;
+}
+}  // namespace
+
+bool QNDDataManager::isDataValid1HourAgo() {
+    return usablePast(getSampleInPastMinutes(60).validation);
+}
+
+bool QNDDataManager::isDataValid3HoursAgo() {
+    return usablePast(getSampleInPastMinutes(180).validation);
 }
 
 // ---- a new location ----

@@ -38,6 +38,8 @@
 #include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycle.h"
+#include "core/scripting/ScriptingKeys.h"
+#include "core/scripting/ScriptingService.h"
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationDataManagerView.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -168,6 +170,8 @@ void QNDController::weather_is_ready() {
 }
 
 QNDController::~QNDController() {
+    // Scripts stop reaching the program before anything they read goes.
+    scripting_.reset();
     // Whatever calls into the controller from another thread stops first: the
     // station driver thread, the workers, the watchdog.
     stationHost_.reset();

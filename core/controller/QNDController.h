@@ -97,6 +97,8 @@ class QObject;
 class QuitWindowView;
 class RuleWindowsView;
 class SamplingCycle;
+class ScriptingKeys;
+class ScriptingService;
 class StationDataManagerView;
 class StationPlugInManager;
 class StatsManager;
@@ -490,6 +492,12 @@ public:
     void showPrefs();
     PrefsWindowView* prefsWindow() const { return prefs_.get(); }
 
+    // ---- Scripting (QNDControllerScripting.cpp) ----
+
+    /// The keys scripts read, and the change operations the web cam overlay prints;
+    /// null before the main window has loaded.
+    ScriptingKeys* scriptingKeys() const { return scriptingKeys_.get(); }
+
 private:
     // The preferences panes' hosts answer from the controller's own services.
     friend class ControllerPrefsHosts;
@@ -711,4 +719,10 @@ private:
     // for them from then on).
     mutable QMutex unitsMutex_;
     UnitChoices units_;  // guarded by unitsMutex_
+
+    // Scripting: the keys, and their service on the session bus (which the
+    // destructor ends first). Made once the main window has loaded.
+    void launchScripting();
+    std::unique_ptr<ScriptingKeys> scriptingKeys_;
+    std::unique_ptr<ScriptingService> scripting_;
 };

@@ -145,6 +145,9 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(bootLine);
     logDeferredWarnings();
+    // Scripts may read as soon as the main window is there, while start-up still
+    // waits for the station set-up window.
+    launchScripting();
     // A settings file that could not be read was moved aside at start: the user is
     // told before the program goes on as a new install.
     if (const qnd::Status opened = settings().openStatus(); !opened.ok()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "store/DataManager_fixture.h"
@@ -372,20 +373,27 @@ TEST_F(DataManagerCacheTest, TheMinuteAnHourAgo) {
         std::vector<std::tuple<int, float, std::int32_t>> slots;
         bool valid;
     };
-    const int minute = slotOf(15, 11, 30);
-    const std::vector<Case> cases = {
-        {"empty", {}, false},
-        {"synthesized", {{minute, 5.0f, kSynthesizedSample}}, true},
-        {"good", {{minute, 5.0f, kGoodSample}}, true},
-        {"a fill copy", {{minute - 1, 5.0f, kGoodSample}, {minute + 1, 5.0f, kGoodSample}}, true},
-        {"void", {{minute, 5.0f, kVoidSample}}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QDir(DataPaths::dataFolder()).removeRecursively();
-        writeMonthCoded(1, 2024, 6, c.slots);
-        auto dm = startAt(1, at(2024, 6, 15, 12, 30, 30));
-        EXPECT_EQ(dm->isDataValid1HourAgo(), c.valid);
+    // Each case is laid at the minute an hour back, then at the one three hours back;
+    // each question looks at its own minute only.
+    for (const int hours : {1, 3}) {
+        const int minute = slotOf(15, 12 - hours, 30);
+        const std::vector<Case> cases = {
+            {"empty", {}, false},
+            {"synthesized", {{minute, 5.0f, kSynthesizedSample}}, true},
+            {"good", {{minute, 5.0f, kGoodSample}}, true},
+            {"a fill copy",
+             {{minute - 1, 5.0f, kGoodSample}, {minute + 1, 5.0f, kGoodSample}},
+             true},
+            {"void", {{minute, 5.0f, kVoidSample}}, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(hours) + " h back");
+            QDir(DataPaths::dataFolder()).removeRecursively();
+            writeMonthCoded(1, 2024, 6, c.slots);
+            auto dm = startAt(1, at(2024, 6, 15, 12, 30, 30));
+            EXPECT_EQ(dm->isDataValid1HourAgo(), hours == 1 && c.valid);
+            EXPECT_EQ(dm->isDataValid3HoursAgo(), hours == 3 && c.valid);
+        }
     }
 }
 

@@ -11,12 +11,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "support/PrivateDBus.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -29,30 +30,8 @@ const QString kPath = QStringLiteral("/org/quillmoor/QNDTest");
 const QString kInterface = QStringLiteral("org.quillmoor.QNDTest.Station");
 const QString kTemperatureDoc = QStringLiteral("Outdoor temperature in \u00b0C & \"feels\" <like>");
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-/// Runs a client to its end while this thread's events are handled.
-Outcome runClient(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    Outcome outcome;
-    if (!process.waitForStarted(20000)) return outcome;
-    const bool ended =
-        qnd::test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished(20000);
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
+using Outcome = qnd::test::ClientOutcome;
+using qnd::test::runClient;
 
 /// The values the table serves; the setters write here and count their calls.
 struct Station {
@@ -94,13 +73,8 @@ std::vector<DBusProperty> tableFor(Station& s) {
 class DBusPropertyServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--print-address"),
-                       QStringLiteral("--nofork")});
-        ASSERT_TRUE(daemon_.waitForStarted(20000)) << daemon_.errorString().toStdString();
-        ASSERT_TRUE(qnd::test::waitUntil([&] { return daemon_.canReadLine(); }, 20000));
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        ASSERT_FALSE(address_.isEmpty());
+        ASSERT_TRUE(bus_.start()) << bus_.errorText().toStdString();
+        address_ = bus_.address();
         connection_.emplace(connect(QStringLiteral("first")));
         ASSERT_TRUE(connection_->isConnected()) << connection_->lastError().message().toStdString();
         service_ = std::make_unique<DBusPropertyService>(*connection_, kName, kPath, kInterface,
@@ -112,25 +86,11 @@ protected:
     void TearDown() override {
         service_.reset();
         connection_.reset();
-        for (const QString& name : connectionNames_) QDBusConnection::disconnectFromBus(name);
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(20000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(20000);
-        }
     }
 
-    QDBusConnection connect(const QString& name) {
-        const QString unique = QStringLiteral("dbus-test-%1").arg(name);
-        connectionNames_.append(unique);
-        return QDBusConnection::connectToBus(address_, unique);
-    }
+    QDBusConnection connect(const QString& name) { return bus_.connect(name); }
 
-    Outcome busctl(QStringList args) {
-        // "--" so that a negative value is not taken for an option.
-        args = QStringList{QStringLiteral("--address=") + address_, QStringLiteral("--")} + args;
-        return runClient(QStringLiteral("busctl"), args);
-    }
+    Outcome busctl(QStringList args) { return bus_.busctl(std::move(args)); }
 
     Outcome getProperty(const QString& property) {
         return busctl({QStringLiteral("get-property"), kName, kPath, kInterface, property});
@@ -138,18 +98,14 @@ protected:
 
     /// One python call; its JSON answer.
     QJsonObject probe(QStringList args) {
-        args = QStringList{qnd::test::sourceDir() +
-                               QStringLiteral("/tests/platform/dbus/dbus_probe.py"),
-                           address_, kName, kPath} +
-               args;
-        const Outcome o = runClient(QStringLiteral("/usr/bin/python3"), args);
-        EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
-        return QJsonDocument::fromJson(o.out).object();
+        const QJsonObject answer = bus_.probe(kName, kPath, std::move(args));
+        EXPECT_FALSE(answer.contains(QStringLiteral("probeFailed")))
+            << answer.value(QStringLiteral("probeFailed")).toString().toStdString();
+        return answer;
     }
 
-    QProcess daemon_;
+    qnd::test::PrivateDBus bus_;
     QString address_;
-    QStringList connectionNames_;
     std::optional<QDBusConnection> connection_;
     Station station_;
     std::unique_ptr<DBusPropertyService> service_;
