@@ -60,7 +60,8 @@ void SpeechManager::speak_weather(int location) {
 
 void SpeechManager::speak_speech_prefs_changes(bool speech, bool speechDeltas, bool speechTime) {
     namespace key = qnd::setting;
-    if (speech == settings().get(key::Speech) && speechDeltas == settings().get(key::SpeechDeltas) &&
+    if (speech == settings().get(key::Speech) &&
+        speechDeltas == settings().get(key::SpeechDeltas) &&
         speechTime == settings().get(key::SpeechTime))
         return;
     Speak(announcement(speech, speechDeltas, speechTime));
@@ -69,23 +70,23 @@ void SpeechManager::speak_speech_prefs_changes(bool speech, bool speechDeltas, b
 void SpeechManager::speak_current(int location, const QString& city) {
     const std::optional<SpeechReadings> now = host_.currentReadings(location);
     if (!now) return;
-    Speak(qnd::mail::fill(qnd::speech::formatText("speak2"),
-                          {sentenceTime(), city, host_.get_current_str(location),
-                           spokenNumber(now->temperature), host_.getUnitsStringSpeech(1),
-                           spokenNumber(now->dewpoint), host_.getUnitsStringSpeech(2),
-                           spokenNumber(now->windspeed), host_.getUnitsStringSpeech(5),
-                           spokenNumber(now->pressure), host_.getUnitsStringSpeech(4)}));
+    Speak(qnd::mail::fill(
+        qnd::speech::formatText("speak2"),
+        {sentenceTime(), city, host_.get_current_str(location), spokenNumber(now->temperature),
+         host_.getUnitsStringSpeech(1), spokenNumber(now->dewpoint), host_.getUnitsStringSpeech(2),
+         spokenNumber(now->windspeed), host_.getUnitsStringSpeech(5), spokenNumber(now->pressure),
+         host_.getUnitsStringSpeech(4)}));
 }
 
 void SpeechManager::speak_deltas(int location, const QString& city) {
     const std::optional<SpeechReadings> now = host_.currentReadings(location);
     const std::optional<SpeechReadings> then = host_.readingsHourAgo(location);
     if (!now || !then) return;
-    Speak(qnd::mail::fill(qnd::speech::formatText("speak3"),
-                          {sentenceTime(), city, trendWord(now->temperature - then->temperature),
-                           trendWord(now->dewpoint - then->dewpoint),
-                           trendWord(now->windspeed - then->windspeed),
-                           trendWord(now->pressure - then->pressure)}));
+    Speak(qnd::mail::fill(
+        qnd::speech::formatText("speak3"),
+        {sentenceTime(), city, trendWord(now->temperature - then->temperature),
+         trendWord(now->dewpoint - then->dewpoint), trendWord(now->windspeed - then->windspeed),
+         trendWord(now->pressure - then->pressure)}));
 }
 
 void SpeechManager::speak_combined(int location, const QString& city) {
@@ -94,8 +95,8 @@ void SpeechManager::speak_combined(int location, const QString& city) {
     if (!now || !then) return;
     // A fall to calm is no falling wind.
     const double windChange = now->windspeed - then->windspeed;
-    const QString windTrend = windChange < 0.0 && now->windspeed <= 0.0 ? trendWord(0.0)
-                                                                        : trendWord(windChange);
+    const QString windTrend =
+        windChange < 0.0 && now->windspeed <= 0.0 ? trendWord(0.0) : trendWord(windChange);
     Speak(qnd::mail::fill(
         qnd::speech::formatText("speak1"),
         {sentenceTime(), city, host_.get_current_str(location), spokenNumber(now->temperature),

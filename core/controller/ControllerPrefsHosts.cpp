@@ -6,6 +6,7 @@
 #include "alerts/AlertLock.h"
 #include "alerts/mail/MailManager.h"
 #include "alerts/rules/TovrinRulesController.h"
+#include "alerts/speech/SpeechManager.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
@@ -183,8 +184,10 @@ void ControllerPrefsHosts::startSMS(const QString&, const QString&) {
     notThereYet(tr("SMS service"));
 }
 
-void ControllerPrefsHosts::speak_speech_prefs_changes(bool, bool, bool) {
-    notThereYet(tr("speech service"));
+void ControllerPrefsHosts::speak_speech_prefs_changes(bool speech, bool speechDeltas,
+                                                      bool speechTime) {
+    if (SpeechManager* speaking = controller_.speechManager())
+        speaking->speak_speech_prefs_changes(speech, speechDeltas, speechTime);
 }
 
 QStringList ControllerPrefsHosts::ruleNames() {

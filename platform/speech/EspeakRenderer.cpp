@@ -18,9 +18,9 @@ std::mutex& engineLock() {
     static std::mutex lock;
     return lock;
 }
-bool started = false;            // guarded by engineLock()
-Status startStatus;              // guarded by engineLock()
-Pcm* target = nullptr;           // guarded by engineLock()
+bool started = false;                          // guarded by engineLock()
+Status startStatus;                            // guarded by engineLock()
+Pcm* target = nullptr;                         // guarded by engineLock()
 const std::atomic<bool>* abortFlag = nullptr;  // guarded by engineLock()
 
 QString statusText(espeak_ng_STATUS status) {
@@ -31,7 +31,8 @@ QString statusText(espeak_ng_STATUS status) {
 
 // Called by espeak-ng on the rendering thread, inside render(), with the lock held.
 int collect(short* wave, int count, espeak_EVENT*) {
-    if (target && wave && count > 0) target->samples.insert(target->samples.end(), wave, wave + count);
+    if (target && wave && count > 0)
+        target->samples.insert(target->samples.end(), wave, wave + count);
     return abortFlag && abortFlag->load() ? 1 : 0;
 }
 
@@ -43,15 +44,15 @@ Status startLocked() {
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     if (status != ENS_OK) {
         espeak_ng_ClearErrorContext(&context);
-        startStatus = Status::notFound(QStringLiteral("espeak-ng could not start: %1")
-                                           .arg(statusText(status)));
+        startStatus = Status::notFound(
+            QStringLiteral("espeak-ng could not start: %1").arg(statusText(status)));
         return startStatus;
     }
     status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
     if (status == ENS_OK) status = espeak_ng_SetVoiceByName(kVoice);
     if (status != ENS_OK) {
-        startStatus = Status::notFound(QStringLiteral("espeak-ng could not start: %1")
-                                           .arg(statusText(status)));
+        startStatus = Status::notFound(
+            QStringLiteral("espeak-ng could not start: %1").arg(statusText(status)));
         return startStatus;
     }
     espeak_SetSynthCallback(collect);
@@ -82,8 +83,8 @@ Result<Pcm> render(const QString& text, const std::atomic<bool>* cancelled) {
     target = nullptr;
     abortFlag = nullptr;
     if (status != ENS_OK)
-        out.status = Status::ioError(QStringLiteral("espeak-ng could not speak \"%1\": %2")
-                                         .arg(text, statusText(status)));
+        out.status = Status::ioError(
+            QStringLiteral("espeak-ng could not speak \"%1\": %2").arg(text, statusText(status)));
     return out;
 }
 

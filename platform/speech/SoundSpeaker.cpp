@@ -44,13 +44,15 @@ void SoundSpeaker::say(const QString& text, const std::atomic<bool>& cancelled) 
     const int opened = audio_object_open(device.get(), AUDIO_OBJECT_FORMAT_S16LE,
                                          static_cast<uint32_t>(audio.value.sampleRate), 1);
     if (opened != 0)
-        return report(QStringLiteral("the sound device could not be opened: %1")
-                          .arg(QString::fromLocal8Bit(audio_object_strerror(device.get(), opened))));
+        return report(
+            QStringLiteral("the sound device could not be opened: %1")
+                .arg(QString::fromLocal8Bit(audio_object_strerror(device.get(), opened))));
 
     const std::vector<std::int16_t>& samples = audio.value.samples;
     for (std::size_t at = 0; at < samples.size() && !cancelled.load(); at += kChunkSamples) {
         const std::size_t count = std::min(kChunkSamples, samples.size() - at);
-        if (audio_object_write(device.get(), samples.data() + at, count * sizeof(std::int16_t)) != 0)
+        if (audio_object_write(device.get(), samples.data() + at, count * sizeof(std::int16_t)) !=
+            0)
             break;
     }
     if (cancelled.load())

@@ -23,8 +23,9 @@ SpeakerChoice makeSpeaker(std::function<void(const QString&)> problem) {
     }
     if (!QDir().mkpath(folder)) {
         choice.speaker = std::make_unique<NullSpeaker>();
-        choice.note = QStringLiteral("Speech is off: the folder \"%1\" named by %2 could not be made.")
-                          .arg(folder, QLatin1String(kWavFolderVariable));
+        choice.note =
+            QStringLiteral("Speech is off: the folder \"%1\" named by %2 could not be made.")
+                .arg(folder, QLatin1String(kWavFolderVariable));
         return choice;
     }
     choice.speaker = std::make_unique<WavSpeaker>(folder, std::move(problem));

@@ -33,8 +33,10 @@ void WavSpeaker::say(const QString& text, const std::atomic<bool>& cancelled) {
     const Result<Pcm> audio = render(text, &cancelled);
     if (cancelled.load()) return;
     Status status = audio.status;
-    const QString base = QDir(folder_).filePath(QStringLiteral("speech-%1").arg(next_, 4, 10, QLatin1Char('0')));
-    if (status.ok()) status = safefile::writeWhole(base + QStringLiteral(".wav"), wavFile(audio.value));
+    const QString base =
+        QDir(folder_).filePath(QStringLiteral("speech-%1").arg(next_, 4, 10, QLatin1Char('0')));
+    if (status.ok())
+        status = safefile::writeWhole(base + QStringLiteral(".wav"), wavFile(audio.value));
     if (status.ok()) status = safefile::writeWhole(base + QStringLiteral(".txt"), text.toUtf8());
     if (status.ok()) {
         ++next_;

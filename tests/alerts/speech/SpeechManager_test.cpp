@@ -104,14 +104,10 @@ TEST_F(SpeechManagerTest, EachCombinationOfTheSettingsChoosesItsSentence) {
         Flags flags;
         QString spoken;  // empty: nothing at all
     } const cases[] = {
-        {{true, true, true}, kTime + kCombined},
-        {{true, true, false}, kNoTime + kCombined},
-        {{true, false, true}, kTime + kCurrent},
-        {{true, false, false}, kNoTime + kCurrent},
-        {{false, true, true}, kTime + kChanges},
-        {{false, true, false}, kNoTime + kChanges},
-        {{false, false, true}, kTime},
-        {{false, false, false}, QString()},
+        {{true, true, true}, kTime + kCombined}, {{true, true, false}, kNoTime + kCombined},
+        {{true, false, true}, kTime + kCurrent}, {{true, false, false}, kNoTime + kCurrent},
+        {{false, true, true}, kTime + kChanges}, {{false, true, false}, kNoTime + kChanges},
+        {{false, false, true}, kTime},           {{false, false, false}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flags.speech << c.flags.deltas << c.flags.time);
@@ -130,9 +126,8 @@ TEST_F(SpeechManagerTest, OnlyTheChosenLocationInUseIsSpoken) {
         bool chosenInUse;
         bool spoken;
     } const cases[] = {
-        {1, 1, true, true},   {1, 1, false, false}, {1, 0, true, false},
-        {2, 1, true, false},  {0, 0, false, false}, {2, 2, true, true},
-        {3, 3, true, false},  // no such location
+        {1, 1, true, true},   {1, 1, false, false}, {1, 0, true, false}, {2, 1, true, false},
+        {0, 0, false, false}, {2, 2, true, true},   {3, 3, true, false},  // no such location
     };
     setFlags({false, false, true});
     for (const Case& c : cases) {
@@ -189,7 +184,8 @@ TEST_F(SpeechManagerTest, AFallToCalmIsSteadyWhenCombinedAndFallingAsAChange) {
     speech_.speak_weather(0);
     const QStringList spoken = speaker_.sentences();
     ASSERT_EQ(spoken.size(), 2);
-    EXPECT_TRUE(spoken[0].contains(QStringLiteral("the wind speed is 0 kilometres per hour and steady")))
+    EXPECT_TRUE(
+        spoken[0].contains(QStringLiteral("the wind speed is 0 kilometres per hour and steady")))
         << spoken[0].toStdString();
     EXPECT_TRUE(spoken[1].contains(QStringLiteral("the wind speed is falling")))
         << spoken[1].toStdString();
@@ -240,7 +236,7 @@ TEST(SpeechTexts, TimeTextIsTwelveHourWithATrailingBlank) {
         QTime time;
         const char* text;
     } const cases[] = {
-        {QTime(0, 5), "12 05 AM "},  {QTime(9, 7), "09 07 AM "},  {QTime(11, 59), "11 59 AM "},
+        {QTime(0, 5), "12 05 AM "},  {QTime(9, 7), "09 07 AM "},   {QTime(11, 59), "11 59 AM "},
         {QTime(12, 0), "12 00 PM "}, {QTime(13, 30), "01 30 PM "}, {QTime(23, 59), "11 59 PM "},
     };
     for (const Case& c : cases)
@@ -253,7 +249,7 @@ TEST(SpeechTexts, NumbersAndTrendWords) {
         double value;
         const char* spoken;
     } const numbers[] = {
-        {12.5, "12.5"}, {8.0, "8"},   {29.921, "29.92"}, {1013.25, "1013.25"},
+        {12.5, "12.5"},   {8.0, "8"},    {29.921, "29.92"}, {1013.25, "1013.25"},
         {-3.25, "-3.25"}, {-0.001, "0"}, {0.0, "0"},
     };
     for (const Number& n : numbers)

@@ -44,7 +44,8 @@ QStringList readWavs(const QStringList& paths) {
 }
 
 TEST(EspeakRenderer, RendersASentenceToAudioWithoutASoundDevice) {
-    const qnd::Result<Pcm> audio = render(QStringLiteral("The temperature is 12.5 degrees and rising."));
+    const qnd::Result<Pcm> audio =
+        render(QStringLiteral("The temperature is 12.5 degrees and rising."));
     ASSERT_TRUE(audio.ok()) << audio.status.message().toStdString();
     EXPECT_GT(audio.value.sampleRate, 0);
     // Over half a second of sound, and not silence.
@@ -55,8 +56,8 @@ TEST(EspeakRenderer, RendersASentenceToAudioWithoutASoundDevice) {
 
     // A rendering asked to stop before it starts ends at once with little or nothing.
     const std::atomic<bool> cancelled{true};
-    const qnd::Result<Pcm> cut = render(QStringLiteral("The temperature is 12.5 degrees and rising."),
-                                        &cancelled);
+    const qnd::Result<Pcm> cut =
+        render(QStringLiteral("The temperature is 12.5 degrees and rising."), &cancelled);
     EXPECT_LT(cut.value.samples.size(), audio.value.samples.size());
 }
 
@@ -81,7 +82,8 @@ TEST(WavSpeaker, WritesEachSentenceAsAWavFileAndItsTextNumberedOn) {
 
     QStringList wavs;
     for (int i = 0; i < sentences.size(); ++i) {
-        const QString base = QStringLiteral("%1/speech-%2").arg(folder).arg(8 + i, 4, 10, QLatin1Char('0'));
+        const QString base =
+            QStringLiteral("%1/speech-%2").arg(folder).arg(8 + i, 4, 10, QLatin1Char('0'));
         QFile text(base + QStringLiteral(".txt"));
         ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << base.toStdString();
         EXPECT_EQ(QString::fromUtf8(text.readAll()), sentences[i]);
