@@ -30,8 +30,8 @@ QString QNDController::startSpeech() {
     QString note;
     if (!speaker_) {
         // Told from the speaker's own thread; the log hands it to the main thread.
-        qnd::speech::SpeakerChoice choice = qnd::speech::makeSpeaker(
-            [&log = log_](const QString& why) {
+        qnd::speech::SpeakerChoice choice =
+            qnd::speech::makeSpeaker([&log = log_](const QString& why) {
                 log.do_log_entry_no_speech(QStringLiteral("Speech: %1").arg(why));
             });
         ownSpeaker_ = std::move(choice.speaker);
