@@ -68,8 +68,8 @@ TEST_F(QND2Speech, EachStoredSampleOfTheChosenLocationIsSpokenIntoAWavFile) {
                    files(wavs, QStringLiteral("*.txt")).size() == spoken;
         },
         kSamplesLimit_ms))
-        << "WAV files: " << files(wavs, QStringLiteral("*.wav")).join(QLatin1Char(' ')).toStdString()
-        << "\n"
+        << "WAV files: "
+        << files(wavs, QStringLiteral("*.wav")).join(QLatin1Char(' ')).toStdString() << "\n"
         << diagnosis();
 
     const QStringList texts = files(wavs, QStringLiteral("*.txt"));
@@ -80,7 +80,8 @@ TEST_F(QND2Speech, EachStoredSampleOfTheChosenLocationIsSpokenIntoAWavFile) {
         // The current values of the station location, without the time.
         EXPECT_TRUE(sentence.startsWith(QStringLiteral(" In Local, the conditions are ")))
             << sentence.toStdString();
-        EXPECT_TRUE(sentence.contains(QStringLiteral("the pressure is "))) << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("the pressure is ")))
+            << sentence.toStdString();
     }
 
     QByteArray out, err;
