@@ -7,6 +7,7 @@
 #include "alerts/mail/MailManager.h"
 #include "alerts/rules/TovrinRulesController.h"
 #include "alerts/sms/modem.h"
+#include "alerts/speech/SpeechManager.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
@@ -190,8 +191,10 @@ void ControllerPrefsHosts::startSMS(const QString& centreLine, const QString& me
     alerts->smsModem().startSMS(centreLine, message);
 }
 
-void ControllerPrefsHosts::speak_speech_prefs_changes(bool, bool, bool) {
-    notThereYet(tr("speech service"));
+void ControllerPrefsHosts::speak_speech_prefs_changes(bool speech, bool speechDeltas,
+                                                      bool speechTime) {
+    if (SpeechManager* speaking = controller_.speechManager())
+        speaking->speak_speech_prefs_changes(speech, speechDeltas, speechTime);
 }
 
 QStringList ControllerPrefsHosts::ruleNames() {

@@ -1,7 +1,7 @@
 #pragma once
 // The controller's side of the preferences panes: each pane's host answered from
 // the controller, its data managers, its clock service and its services. The
-// services the program does not have yet (speech, the web cam, the imagery,
+// services the program does not have yet (the web cam, the imagery,
 // the dock icon) take their calls with a line in the log saying so.
 //
 // Thread-safety: the panes call on the main thread.

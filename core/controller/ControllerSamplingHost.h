@@ -1,9 +1,9 @@
 #pragma once
 // The controller's side of the sampling cycle: answers what the cycle asks from
 // the objects the controller owns (the locations' data, the current-conditions
-// texts, the worker chain) and the program's shared services. The services a
-// sample is announced to that the program does not have yet (speech, the data
-// server, the data viewer) and the windows it has no place for
+// texts, the worker chain, speech) and the program's shared services. The services
+// a sample is announced to that the program does not have yet (the data server,
+// the data viewer) and the windows it has no place for
 // yet (the graph control panels' spinners, the first-run questions) take the call
 // and do nothing.
 //
@@ -45,6 +45,8 @@ public:
         std::function<void()> checkDailyMails;
         /// Gives the data server today's extremes; empty: there is no server.
         std::function<void()> updateDataServerMinMax;
+        /// Speaks a location's new sample; empty: nothing is spoken.
+        std::function<void(int location)> speakWeather;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -73,7 +75,9 @@ public:
     void checkForNewRecord(float temperature, float dewpoint, float windchill, float pressure,
                            float windspeed, float precipitation, int location) override;
     void updateStatistics(int location) override;
-    void speak_weather(int) override {}
+    void speak_weather(int location) override {
+        if (with_.speakWeather) with_.speakWeather(location);
+    }
     void updateDataServerMinMax() override {
         if (with_.updateDataServerMinMax) with_.updateDataServerMinMax();
     }

@@ -13,6 +13,7 @@
 
 #include "alerts/AlertsThread.h"
 #include "alerts/mail/MailManager.h"
+#include "alerts/speech/SpeechManager.h"
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/ControllerAlertHost.h"
@@ -23,6 +24,7 @@
 #include "core/controller/ControllerPrefsHosts.h"
 #include "core/controller/ControllerPublishHosts.h"
 #include "core/controller/ControllerSamplingHost.h"
+#include "core/controller/ControllerSpeechHost.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/ControllerUploadHosts.h"
@@ -53,6 +55,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "platform/speech/Speaker.h"
 #include "publish/dataserver/BonjourSharingController.h"
 #include "publish/ftp/FTPAccounts.h"
 
@@ -82,6 +85,7 @@ QNDController::QNDController(Setup setup)
       alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),
       pause_(std::move(setup.pauseMainThread)) {
     realTime_.setAdaptiveSampling(&adaptive_);
+    speaker_ = setup.speaker;
     texts_ = std::make_unique<CurrentConditionsTexts>([this] { return now(); });
 
     WorkerChain::Hooks hooks;
@@ -154,6 +158,9 @@ QNDController::QNDController(Setup setup)
         },
         [this] {
             if (dataServer_) dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
+        },
+        [this](int location) {
+            if (speech_) speech_->speak_weather(location);
         },
     });
     alertHost_ = makeAlertHost();

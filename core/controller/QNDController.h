@@ -72,6 +72,7 @@ class GraphWindowSets;
 class GraphWindowsView;
 class CommsSetupView;
 class ControllerSamplingHost;
+class ControllerSpeechHost;
 class ControllerStationHistory;
 class ControllerStoreHost;
 class CurrentConditionsTexts;
@@ -79,6 +80,7 @@ class GaugePanelView;
 class HistoryDownloadProgress;
 class HistoryProgressView;
 class LocationStores;
+class SpeechManager;
 class LogManager;
 class LogWindowView;
 class MailService;
@@ -154,6 +156,10 @@ namespace qnd::dnssd {
 class Session;
 }
 
+namespace qnd::speech {
+class Speaker;
+}
+
 namespace qnd {
 class Clock;
 class PowerNotices;
@@ -202,6 +208,8 @@ public:
         std::function<void(double seconds)> pauseMainThread;
         /// Where the upload threads' state is shown (the preferences window); may be null.
         UploadStatusDisplay* uploadStatus = nullptr;
+        /// Where spoken sentences go; null: the program's (espeak-ng, or WAV files).
+        qnd::speech::Speaker* speaker = nullptr;
     };
 
     /// Everything the program's own, without windows.
@@ -283,6 +291,8 @@ public:
     /// The program's mail service (daily mails, the test mail); null when the
     /// controller was given mail services of its own.
     qnd::mail::MailManager* mailManager() const { return ownMail_; }
+    /// Main thread: the spoken weather; null until awakeFromNib.
+    SpeechManager* speechManager() const { return speech_.get(); }
     /// The rule editor and tester; null until the alerts started (or without windows).
     RuleWindowsView* ruleWindows() const { return ruleWindows_.get(); }
 
@@ -679,6 +689,15 @@ private:
     // The sampling cycle.
     std::unique_ptr<ControllerSamplingHost> samplingHost_;
     std::unique_ptr<SamplingCycle> sampling_;
+
+    // Speech (QNDControllerSpeech.cpp): the speaker, the spoken weather over it and
+    // the log's voice. Made by awakeFromNib; answers the start-up note for the log.
+    std::unique_ptr<qnd::speech::Speaker> ownSpeaker_;
+    qnd::speech::Speaker* speaker_ = nullptr;
+    std::unique_ptr<ControllerSpeechHost> speechHost_;
+    std::unique_ptr<SpeechManager> speech_;
+    std::unique_ptr<LogSpeaker> logSpeaker_;
+    QString startSpeech();
 
     // The main-thread port, the watchdog, and the ports of the hellos the
     // controller answers itself. The threads are stopped before the port goes (see

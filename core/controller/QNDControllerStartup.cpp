@@ -132,7 +132,9 @@ void QNDController::awakeFromNib() {
                                  .arg(QString::fromLatin1(__DATE__), QString::fromLatin1(__TIME__));
 
     makeWindows();
-    log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
+    const QString speechNote = startSpeech();
+    log_.init(logWindow_.get(), bootWindow_.get(), logSpeaker_.get());
+    if (!speechNote.isEmpty()) log_.do_log_entry_no_speech(speechNote);
     if (ownMail_) ownMail_->set_controller(alertHost_.get());
     if (bootWindow_) bootWindow_->bringForward();
     if (settings().get(qnd::setting::logWinOpen)) showLog();

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <thread>
 
+#include "core/controller/ControllerPrefsHosts.h"
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/WorkerChain.h"
 #include "core/controller_fixture.h"
@@ -54,6 +55,34 @@ TEST_F(ControllerTest, UploadStateFromAnotherThreadReachesThePreferencesPanel) {
     ASSERT_TRUE(qnd::test::waitUntil([&] {
         return state->text() == QStringLiteral("No Connection");
     })) << state->text().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using controller_test::ControllerTest;
+
+TEST_F(ControllerTest, ThePreferencesSpeechChangesAndTheLogSpeakThroughTheProgramsSpeaker) {
+    setting(QStringLiteral("Speech"), "NO");
+    setting(QStringLiteral("SpeechDeltas"), "NO");
+    setting(QStringLiteral("SpeechTime"), "NO");
+    setting(QStringLiteral("OPSpeechCB"), "YES");
+    ASSERT_TRUE(bootToRunning());
+    speaker_.clear();
+
+    ControllerPrefsHosts prefs(controller());
+    prefs.speak_speech_prefs_changes(true, false, true);
+    prefs.speak_speech_prefs_changes(false, false, false);  // no change: nothing
+    EXPECT_EQ(speaker_.sentences(),
+              QStringList{QStringLiteral("The current weather and time will be spoken.")});
+
+    // A log entry cuts off what is being said and is spoken; one without speech is not.
+    speaker_.clear();
+    controller().logService().do_log_entry(QStringLiteral("Spoken entry"));
+    controller().logService().do_log_entry_no_speech(QStringLiteral("Quiet entry"));
+    EXPECT_EQ(speaker_.sentences(), QStringList{QStringLiteral("Spoken entry")});
+    EXPECT_EQ(speaker_.stops(), 1);
 }
 
 }  // namespace

@@ -261,6 +261,7 @@ QNDController& ControllerTest::controller() {
             clock_.advance(seconds);
         };
         setup.uploadStatus = uploadStatus_;
+        setup.speaker = &speaker_;
         setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }

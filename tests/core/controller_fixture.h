@@ -34,6 +34,7 @@
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/windows/StandardWindowFactory.h"
 #include "platform/Clock.h"
+#include "platform/speech/NullSpeaker.h"
 #include "support/RecordingMail.h"
 
 class BootWindow;
@@ -171,6 +172,8 @@ protected:
     QNDToolManager tools_;
     ToolManagerDataLookup lookup_;
     RecordingMailService mail_;
+    /// What the program said (the spoken weather and the log).
+    qnd::speech::NullSpeaker speaker_;
     TestWorkers workers_;
     TestWindows windows_;
     /// Windows that are no widgets, for a test that sets useHeadlessWindows_ first.
