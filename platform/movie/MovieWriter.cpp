@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,6 +19,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -90,6 +92,11 @@ Result<OpenMovie> openMovie(const QString& path) {
                                         .arg(quoted(path), avReason(rc))),
                 {}};
     OpenMovie movie{Input(raw), -1};
+    // The picture size of MPEG-4 video is known only from its stream header.
+    if (const int rc = avformat_find_stream_info(raw, nullptr); rc < 0)
+        return {Status::invalidData(QStringLiteral("Couldn't read the movie %1: %2")
+                                        .arg(quoted(path), avReason(rc))),
+                {}};
     movie.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (movie.stream < 0 || raw->streams[movie.stream]->codecpar->codec_id != AV_CODEC_ID_MPEG4)
         return {Status::invalidData(
@@ -252,13 +259,26 @@ Status writeMovie(const QString& workPath, OpenMovie* old, const QImage& picture
         return Status::ioError(
             QStringLiteral("The MPEG-4 encoder gave %1 frames for one picture").arg(written));
     if (const int rc = av_write_trailer(raw); rc < 0) return writeFailure(workPath, rc);
+    // The muxer does not always pass on a write the system refused (a full disk).
+    avio_flush(raw->pb);
+    if (raw->pb->error < 0) return writeFailure(workPath, raw->pb->error);
     if (const int rc = avio_closep(&raw->pb); rc < 0) return writeFailure(workPath, rc);
     return Status::success();
+}
+
+/// FFmpeg's notes on every rewrite ("Starting second pass ...") would fill the
+/// console every capture; its warnings and errors still come through.
+void quietenLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
+    });
 }
 
 }  // namespace
 
 Result<MovieFacts> readFacts(const QString& moviePath) {
+    quietenLibraries();
     Result<OpenMovie> movie = openMovie(moviePath);
     if (!movie.ok()) return {movie.status, {}};
     AVFormatContext* ctx = movie.value.context.get();
@@ -277,6 +297,7 @@ Result<MovieFacts> readFacts(const QString& moviePath) {
 
 Status appendFrame(const QString& moviePath, const QImage& picture, const QDateTime& created,
                    const QString& workFolder) {
+    quietenLibraries();
     if (picture.isNull())
         return Status::invalidData(
             QStringLiteral("No picture to add to the movie %1").arg(quoted(moviePath)));
