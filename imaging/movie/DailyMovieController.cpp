@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double kMovieArchiveLife_s = 604800.0;   // 7 days
-constexpr double kStillLife_s = 86400.0;           // 24 hours
+constexpr double kMovieArchiveLife_s = 604800.0;    // 7 days
+constexpr double kStillLife_s = 86400.0;            // 24 hours
 constexpr double kStillCleanUpInterval_s = 3600.0;  // at most hourly
 
 const QString kMovieName = QStringLiteral("QNDDailyMovie.mov");
@@ -37,8 +37,7 @@ double ageOf(const QDateTime& then, const QDateTime& now) {
 
 /// Renames, replacing a file of the new name.
 bool replaceRename(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
-           0;
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool removeEntry(const QFileInfo& entry) {
@@ -101,7 +100,8 @@ void DailyMovieController::doFrameCapture() {
         }
         const QString previous = pictures + kStillPicture;
         if (QFileInfo::exists(previous)) {
-            const QString kept = pictures + now().toString(QStringLiteral("'webcam_'HH_mm_ss'.jpg'"));
+            const QString kept =
+                pictures + now().toString(QStringLiteral("'webcam_'HH_mm_ss'.jpg'"));
             if (!replaceRename(previous, kept))
                 log(QStringLiteral("DailyMovieController: Couldn't rename %1 to %2")
                         .arg(previous, kept));
@@ -175,9 +175,9 @@ bool DailyMovieController::rollOverDay(const QDateTime& lastDay) {
     const QString today = todayFolder();
     if (settings().get(qnd::setting::EnableHistoricalMovies)) {
         const QDate day = lastDay.date();
-        const QString archive = moviesFolder() + QStringLiteral("/QNDDailyMovie") +
-                                QString::asprintf("_%i_%.2d_%.2d", day.year(), day.month(),
-                                                  day.day());
+        const QString archive =
+            moviesFolder() + QStringLiteral("/QNDDailyMovie") +
+            QString::asprintf("_%i_%.2d_%.2d", day.year(), day.month(), day.day());
         if (QDir().rename(today, archive)) {
             if (settings().get(qnd::setting::WebCamLog))
                 log(QStringLiteral("DailyMovieController: Renamed %1 to %2").arg(today, archive));
@@ -202,9 +202,9 @@ void DailyMovieController::renameFinishedHour() {
     const QDateTime created = facts.ok() && facts.value.created.isValid()
                                   ? facts.value.created.toLocalTime()
                                   : QFileInfo(movie).lastModified();
-    const QString finished = todayFolder() + QStringLiteral("/QNDDailyMovie") +
-                             QString::asprintf("_%.2d_%.2d.mov", created.time().hour(),
-                                               created.time().minute());
+    const QString finished =
+        todayFolder() + QStringLiteral("/QNDDailyMovie") +
+        QString::asprintf("_%.2d_%.2d.mov", created.time().hour(), created.time().minute());
     if (replaceRename(movie, finished)) {
         if (settings().get(qnd::setting::WebCamLog))
             log(QStringLiteral("DailyMovieController: Renamed %1 to %2").arg(movie, finished));

@@ -18,8 +18,7 @@ Status setModificationTime(const QString& path, const QDateTime& when) {
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0)
         return Status::success();
     const QString reason = qt_error_string(errno);
-    return Status::ioError(
-        QStringLiteral("Couldn't set the time of \"%1\": %2").arg(path, reason));
+    return Status::ioError(QStringLiteral("Couldn't set the time of \"%1\": %2").arg(path, reason));
 }
 
 }  // namespace qnd::movie

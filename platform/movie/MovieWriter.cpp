@@ -88,15 +88,17 @@ Result<OpenMovie> openMovie(const QString& path) {
     AVFormatContext* raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (const int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr); rc < 0)
-        return {Status::invalidData(QStringLiteral("Couldn't open the movie %1: %2")
-                                        .arg(quoted(path), avReason(rc))),
-                {}};
+        return {
+            Status::invalidData(
+                QStringLiteral("Couldn't open the movie %1: %2").arg(quoted(path), avReason(rc))),
+            {}};
     OpenMovie movie{Input(raw), -1};
     // The picture size of MPEG-4 video is known only from its stream header.
     if (const int rc = avformat_find_stream_info(raw, nullptr); rc < 0)
-        return {Status::invalidData(QStringLiteral("Couldn't read the movie %1: %2")
-                                        .arg(quoted(path), avReason(rc))),
-                {}};
+        return {
+            Status::invalidData(
+                QStringLiteral("Couldn't read the movie %1: %2").arg(quoted(path), avReason(rc))),
+            {}};
     movie.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (movie.stream < 0 || raw->streams[movie.stream]->codecpar->codec_id != AV_CODEC_ID_MPEG4)
         return {Status::invalidData(
@@ -134,8 +136,8 @@ Result<Codec> openEncoder(int width, int height) {
     ctx->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
     ctx->global_quality = FF_QP2LAMBDA * kQuality768Quantiser;
     if (const int rc = avcodec_open2(ctx.get(), codec, nullptr); rc < 0)
-        return {Status::ioError(QStringLiteral("Couldn't start the MPEG-4 encoder: %1")
-                                    .arg(avReason(rc))),
+        return {Status::ioError(
+                    QStringLiteral("Couldn't start the MPEG-4 encoder: %1").arg(avReason(rc))),
                 {}};
     return {Status::success(), std::move(ctx)};
 }
@@ -150,9 +152,8 @@ Result<Frame> toFrame(const QImage& picture, const AVCodecContext& enc, int64_t 
     if (av_frame_get_buffer(frame.get(), 0) < 0)
         return {Status::ioError(QStringLiteral("Out of memory for a movie frame")), {}};
     // Format_RGB32 is 0xffRRGGBB in native order: B, G, R, A in memory.
-    Scaler scaler(sws_getContext(rgb.width(), rgb.height(), AV_PIX_FMT_BGRA, enc.width,
-                                 enc.height, enc.pix_fmt, SWS_BICUBIC, nullptr, nullptr,
-                                 nullptr));
+    Scaler scaler(sws_getContext(rgb.width(), rgb.height(), AV_PIX_FMT_BGRA, enc.width, enc.height,
+                                 enc.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return {Status::ioError(QStringLiteral("Couldn't convert a movie frame")), {}};
     const uint8_t* src[] = {rgb.constBits()};
     const int srcStride[] = {static_cast<int>(rgb.bytesPerLine())};
@@ -164,8 +165,8 @@ Result<Frame> toFrame(const QImage& picture, const AVCodecContext& enc, int64_t 
 }
 
 Status writeFailure(const QString& path, int rc) {
-    return Status::ioError(QStringLiteral("Couldn't write the movie %1: %2").arg(quoted(path),
-                                                                               avReason(rc)));
+    return Status::ioError(
+        QStringLiteral("Couldn't write the movie %1: %2").arg(quoted(path), avReason(rc)));
 }
 
 /// Syncs the file's bytes to disk, so that the rename never outruns them.
@@ -181,8 +182,7 @@ bool syncFile(const QString& path) {
 /// `workPath`.
 Status writeMovie(const QString& workPath, OpenMovie* old, const QImage& picture,
                   const QDateTime& created) {
-    const AVCodecParameters* oldPar =
-        old ? old->context->streams[old->stream]->codecpar : nullptr;
+    const AVCodecParameters* oldPar = old ? old->context->streams[old->stream]->codecpar : nullptr;
     const int width = oldPar ? oldPar->width : picture.width() & ~1;
     const int height = oldPar ? oldPar->height : picture.height() & ~1;
     if (width < 2 || height < 2)
@@ -208,7 +208,8 @@ Status writeMovie(const QString& workPath, OpenMovie* old, const QImage& picture
     }
     stream->codecpar->codec_tag = MKTAG('m', 'p', '4', 'v');
     const QDateTime tag = old ? createdTag(old->context->metadata) : created;
-    if (tag.isValid()) av_dict_set(&raw->metadata, "creation_time", createdText(tag).constData(), 0);
+    if (tag.isValid())
+        av_dict_set(&raw->metadata, "creation_time", createdText(tag).constData(), 0);
 
     if (const int rc = avio_open(&raw->pb, name.constData(), AVIO_FLAG_WRITE); rc < 0)
         return writeFailure(workPath, rc);
@@ -319,16 +320,16 @@ Status appendFrame(const QString& moviePath, const QImage& picture, const QDateT
         return status;
     old.reset();
     // A work file is private to its owner; the movie is read by the web server.
-    work.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    work.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
     if (!syncFile(workPath))
         return Status::ioError(QStringLiteral("Couldn't write the movie %1: %2")
                                    .arg(quoted(workPath), qt_error_string(errno)));
     if (std::rename(QFile::encodeName(workPath).constData(),
                     QFile::encodeName(moviePath).constData()) != 0)
-        return Status::ioError(QStringLiteral("Couldn't rename %1 to %2: %3")
-                                   .arg(quoted(workPath), quoted(moviePath),
-                                        qt_error_string(errno)));
+        return Status::ioError(
+            QStringLiteral("Couldn't rename %1 to %2: %3")
+                .arg(quoted(workPath), quoted(moviePath), qt_error_string(errno)));
     work.setAutoRemove(false);
     return Status::success();
 }

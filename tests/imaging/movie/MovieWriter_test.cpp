@@ -3,6 +3,8 @@
 // creation time kept across rewrites, and a failed write that leaves the former
 // movie whole.
 
+#include "platform/movie/MovieWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 
 #include "imaging/movie/movie_fixture.h"
-#include "platform/movie/MovieWriter.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +20,8 @@ namespace {
 namespace mv = qnd::movie;
 namespace fx = qnd::test::movie;
 
-const QDateTime kStarted = QDateTime::fromString(QStringLiteral("2026-03-10T14:00:30Z"), Qt::ISODate);
+const QDateTime kStarted =
+    QDateTime::fromString(QStringLiteral("2026-03-10T14:00:30Z"), Qt::ISODate);
 
 /// appendFrame(), its failure message shown.
 ::testing::AssertionResult appended(const QString& movie, const QImage& picture,
@@ -50,7 +52,8 @@ TEST_F(MovieWriterTest, FramesOfAnySizeMakeOneMoviePlayersAndThePagesRead) {
     const Case cases[] = {
         {"one frame starts a movie", {{320, 240}}, {320, 240}},
         {"frames appended", {{640, 480}, {640, 480}, {640, 480}, {640, 480}}, {640, 480}},
-        {"a larger picture within the hour is scaled down", {{320, 240}, {1600, 1200}, {320, 240}},
+        {"a larger picture within the hour is scaled down",
+         {{320, 240}, {1600, 1200}, {320, 240}},
          {320, 240}},
         {"a smaller picture within the hour is scaled up", {{1280, 960}, {320, 240}}, {1280, 960}},
         {"an odd size is cut to even numbers", {{321, 241}, {321, 241}}, {320, 240}},
@@ -60,8 +63,8 @@ TEST_F(MovieWriterTest, FramesOfAnySizeMakeOneMoviePlayersAndThePagesRead) {
         QFile::remove(movie_);
         int seed = 0;
         for (const QSize& size : c.pictures)
-            ASSERT_TRUE(appended(movie_, fx::picture(size.width(), size.height(), ++seed),
-                                        kStarted, folder_));
+            ASSERT_TRUE(appended(movie_, fx::picture(size.width(), size.height(), ++seed), kStarted,
+                                 folder_));
 
         const fx::Probe probe = fx::probe(movie_);
         ASSERT_TRUE(probe.ok);
@@ -142,7 +145,8 @@ TEST_F(MovieWriterTest, AFileThatIsNoMovieIsReportedAndLeftAlone) {
 TEST_F(MovieWriterTest, WorkFilesLeftByACrashAreRemovedAndNothingElse) {
     ASSERT_TRUE(qnd::test::writeFile(folder_ + QStringLiteral("/QNDMovieWork-a1b2c3.mov"), "half"));
     ASSERT_TRUE(qnd::test::writeFile(folder_ + QStringLiteral("/QNDMovieWork-d4e5f6.mov"), "half"));
-    ASSERT_TRUE(qnd::test::writeFile(folder_ + QStringLiteral("/QNDDailyMovie_2026_03_09"), "kept"));
+    ASSERT_TRUE(
+        qnd::test::writeFile(folder_ + QStringLiteral("/QNDDailyMovie_2026_03_09"), "kept"));
     ASSERT_TRUE(appended(movie_, fx::picture(320, 240, 1), kStarted, folder_));
 
     EXPECT_EQ(mv::removeWorkFiles(folder_), 2);

@@ -14,10 +14,12 @@ QImage picture(int width, int height, int seed) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 255 / width + seed * 70) % 256,
-                                      (y * 255 / height + seed * 30) % 256, (seed * 90) % 256));
+            image.setPixel(x, y,
+                           qRgb((x * 255 / width + seed * 70) % 256,
+                                (y * 255 / height + seed * 30) % 256, (seed * 90) % 256));
     QPainter painter(&image);
-    painter.fillRect(width / 4, height / 4, width / 2, height / 2, QColor::fromHsv(seed * 40 % 360, 200, 200));
+    painter.fillRect(width / 4, height / 4, width / 2, height / 2,
+                     QColor::fromHsv(seed * 40 % 360, 200, 200));
     return image;
 }
 
@@ -69,19 +71,19 @@ Probe probe(const QString& moviePath) {
 QString decodeErrors(const QString& moviePath) {
     QByteArray out;
     QByteArray err;
-    const int rc = runProgram(QStringLiteral("ffmpeg"),
-                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-                               moviePath, QStringLiteral("-f"), QStringLiteral("null"),
-                               QStringLiteral("-")},
-                              {}, &out, &err);
+    const int rc =
+        runProgram(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), moviePath,
+                    QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+                   {}, &out, &err);
     if (rc != 0 && err.isEmpty()) return QStringLiteral("ffmpeg ended with %1").arg(rc);
     return QString::fromUtf8(err);
 }
 
 bool touch(const QString& path, const QDateTime& when) {
     return runProgram(QStringLiteral("touch"),
-                      {QStringLiteral("-d"), QLatin1Char('@') + QString::number(when.toSecsSinceEpoch()),
-                       path}) == 0;
+                      {QStringLiteral("-d"),
+                       QLatin1Char('@') + QString::number(when.toSecsSinceEpoch()), path}) == 0;
 }
 
 }  // namespace qnd::test::movie
