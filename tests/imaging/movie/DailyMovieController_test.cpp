@@ -3,6 +3,8 @@
 // capture of a new date, the stills and the clean-ups by modification time, and
 // the captures that must add nothing.
 
+#include "imaging/movie/DailyMovieController.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-#include "imaging/movie/DailyMovieController.h"
 #include "imaging/movie/movie_fixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -127,9 +128,8 @@ TEST_F(DailyMovieControllerTest, EachCaptureAddsAFrameAndANewHourNamesTheMovieAf
     EXPECT_EQ(framesIn(movie_), 1);
     EXPECT_EQ(mv::readFacts(movie_).value.created, at(2026, 3, 10, 15, 0, 10));
     EXPECT_EQ(movies_->oldHour(), 15);
-    EXPECT_EQ(entries(today_),
-              (QStringList{QStringLiteral("QNDDailyMovie.mov"),
-                           QStringLiteral("QNDDailyMovie_14_00.mov")}));
+    EXPECT_EQ(entries(today_), (QStringList{QStringLiteral("QNDDailyMovie.mov"),
+                                            QStringLiteral("QNDDailyMovie_14_00.mov")}));
 }
 
 TEST_F(DailyMovieControllerTest, ARestartGoesOnWithTheHourItStartedIn) {
@@ -160,7 +160,8 @@ TEST_F(DailyMovieControllerTest, ARestartGoesOnWithTheHourItStartedIn) {
         startAt(c.restart);
         captureAt(c.capture, 3);
         EXPECT_EQ(framesIn(movie_), c.framesAfter);
-        EXPECT_EQ(QFileInfo::exists(today_ + QStringLiteral("/QNDDailyMovie_09_10.mov")), c.renamed);
+        EXPECT_EQ(QFileInfo::exists(today_ + QStringLiteral("/QNDDailyMovie_09_10.mov")),
+                  c.renamed);
         EXPECT_EQ(host_.readyMovies.size(), c.renamed ? 1 : 0);
     }
 }
@@ -168,7 +169,7 @@ TEST_F(DailyMovieControllerTest, ARestartGoesOnWithTheHourItStartedIn) {
 TEST_F(DailyMovieControllerTest, ACaptureWithoutAReadablePictureAddsNoFrame) {
     struct Case {
         const char* name;
-        int framesBefore;              // 0: no movie yet
+        int framesBefore;                   // 0: no movie yet
         std::optional<QByteArray> picture;  // nullopt: the web cam wrote none yet
         bool logged;
     };
@@ -195,7 +196,8 @@ TEST_F(DailyMovieControllerTest, ACaptureWithoutAReadablePictureAddsNoFrame) {
 
         EXPECT_EQ(QFileInfo::exists(movie_), c.framesBefore > 0);
         EXPECT_EQ(qnd::test::readFile(movie_), before);
-        const bool logged = !host_.logLines.filter(QStringLiteral("Couldn't read movie picture file")).isEmpty();
+        const bool logged =
+            !host_.logLines.filter(QStringLiteral("Couldn't read movie picture file")).isEmpty();
         EXPECT_EQ(logged, c.logged) << host_.logLines.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(QDir(media_ + QStringLiteral("Movies"))
                         .entryList({QStringLiteral("QNDMovieWork-*")})
@@ -208,8 +210,8 @@ TEST_F(DailyMovieControllerTest, TheFirstCaptureOfANewDateArchivesOrClearsTheDay
         const char* name;
         QDateTime lastChange;  // of the Today folder
         QDateTime capture;
-        bool archives;         // EnableHistoricalMovies
-        QString archive;       // the day's folder afterwards; empty: none
+        bool archives;    // EnableHistoricalMovies
+        QString archive;  // the day's folder afterwards; empty: none
         bool rolledOver;
     };
     const Case cases[] = {
@@ -219,8 +221,8 @@ TEST_F(DailyMovieControllerTest, TheFirstCaptureOfANewDateArchivesOrClearsTheDay
          at(2026, 3, 10, 12, 0), true, QStringLiteral("QNDDailyMovie_2026_02_10"), true},
         {"without archives the day's movies are deleted", at(2026, 3, 9, 23, 59, 40),
          at(2026, 3, 10, 0, 0, 10), false, QString(), true},
-        {"later on the same date nothing rolls over", at(2026, 3, 10, 8, 0),
-         at(2026, 3, 10, 8, 30), true, QString(), false},
+        {"later on the same date nothing rolls over", at(2026, 3, 10, 8, 0), at(2026, 3, 10, 8, 30),
+         true, QString(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
