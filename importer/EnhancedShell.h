@@ -63,8 +63,8 @@ private:
     QString program_;
     bool command_in_progress_ = false;
     bool terminated_ = false;
-    bool exited_ = false;          // the child of the current command has ended
-    QByteArray start_failure_;     // the line reported when it could not start
+    bool exited_ = false;       // the child of the current command has ended
+    QByteArray start_failure_;  // the line reported when it could not start
 };
 
 }  // namespace qnd::importer

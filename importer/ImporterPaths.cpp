@@ -9,8 +9,8 @@ QString scriptPath(const QString& executable_dir) {
 }
 
 QString logFilePath(const QString& home) {
-    return QDir::cleanPath(home +
-                           QStringLiteral("/Library/Application Support/QNDImporter/importer_log.txt"));
+    return QDir::cleanPath(
+        home + QStringLiteral("/Library/Application Support/QNDImporter/importer_log.txt"));
 }
 
 }  // namespace qnd::importer

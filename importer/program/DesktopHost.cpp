@@ -25,8 +25,8 @@ std::optional<QString> DesktopHost::chooseFolder() {
 
 std::optional<QString> DesktopHost::chooseFile() {
     // Files of any type are admitted.
-    const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      QStringLiteral("Any file (*)"));
+    const QString file =
+        QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("Any file (*)"));
     if (file.isEmpty()) return std::nullopt;
     return file;
 }

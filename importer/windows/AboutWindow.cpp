@@ -27,7 +27,8 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     addLine(this, "StaticText1", QStringLiteral("QND External Data File Importer"),
             QRect(20, 30, 457, 20));
     addLine(this, "StaticText2", QStringLiteral("Version 2.0 for Linux"), QRect(20, 67, 457, 20));
-    addLine(this, "StaticText3", QStringLiteral("Brings data files into QND through its import script"),
+    addLine(this, "StaticText3",
+            QStringLiteral("Brings data files into QND through its import script"),
             QRect(25, 85, 457, 20));
     addLine(this, "StaticText4", QStringLiteral("Quillmoor"), QRect(25, 173, 457, 20));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -15,8 +15,7 @@ namespace qnd::importer {
 
 namespace {
 
-QPushButton* addButton(QWidget* parent, const char* name, const QString& text,
-                       const QRect& place) {
+QPushButton* addButton(QWidget* parent, const char* name, const QString& text, const QRect& place) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
@@ -57,7 +56,8 @@ FileSelectWindow::FileSelectWindow(ImporterHost& host, FileSelectActions actions
     file_name_field_->setObjectName(QStringLiteral("FileNameField"));
     file_name_field_->setReadOnly(true);
     file_name_field_->setGeometry(15, 78, 490, 26);
-    import_button_ = addButton(content, "ImportButton", QStringLiteral("Import"), {517, 79, 69, 20});
+    import_button_ =
+        addButton(content, "ImportButton", QStringLiteral("Import"), {517, 79, 69, 20});
     import_button_->setDefault(true);
     import_button_->setEnabled(false);
 
@@ -73,9 +73,13 @@ FileSelectWindow::FileSelectWindow(ImporterHost& host, FileSelectActions actions
     resize(606, 121 + menu_bar->sizeHint().height());
 }
 
-void FileSelectWindow::selectFolder() { choose(host_.chooseFolder(), true); }
+void FileSelectWindow::selectFolder() {
+    choose(host_.chooseFolder(), true);
+}
 
-void FileSelectWindow::selectFile() { choose(host_.chooseFile(), false); }
+void FileSelectWindow::selectFile() {
+    choose(host_.chooseFile(), false);
+}
 
 void FileSelectWindow::choose(const std::optional<QString>& path, bool folder) {
     if (!path || path->isEmpty()) {

@@ -41,11 +41,11 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& text, c
 
 // An argument as a shell would need it, for showing the command in the log only.
 QString shownArgument(const QString& argument) {
-    static const QString plain = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,=:@%");
+    static const QString plain =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,=:@%");
     const bool needs_quotes =
-        argument.isEmpty() || std::any_of(argument.begin(), argument.end(),
-                                          [](QChar c) { return !plain.contains(c); });
+        argument.isEmpty() ||
+        std::any_of(argument.begin(), argument.end(), [](QChar c) { return !plain.contains(c); });
     if (!needs_quotes) return argument;
     QString quoted = argument;
     quoted.replace(QStringLiteral("'"), QStringLiteral("'\\''"));
@@ -99,7 +99,8 @@ ImportWindow::ImportWindow(ImporterApp& app, QString script_path, std::unique_pt
     progress_bar_->setTextVisible(false);
     log_button_ =
         addButton(content, "LogButton", QStringLiteral("Show Log..."), {409, 187, 90, 20}, true);
-    ok_button_ = addButton(content, "OKPushButton", QStringLiteral("Quit"), {511, 187, 69, 20}, false);
+    ok_button_ =
+        addButton(content, "OKPushButton", QStringLiteral("Quit"), {511, 187, 69, 20}, false);
 
     connect(abort_button_, &QPushButton::clicked, this, &ImportWindow::abort);
     connect(log_button_, &QPushButton::clicked, this, &ImportWindow::showLog);
@@ -156,9 +157,13 @@ void ImportWindow::Timer1_Action() {
     app_.logFile().close("----------- END OF IMPORT -----------");
 }
 
-void ImportWindow::abort() { shell_.Close(); }
+void ImportWindow::abort() {
+    shell_.Close();
+}
 
-void ImportWindow::showLog() { app_.showLog(); }
+void ImportWindow::showLog() {
+    app_.showLog();
+}
 
 void ImportWindow::quit() {
     ok_button_->setEnabled(false);

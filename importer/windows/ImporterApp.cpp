@@ -48,7 +48,9 @@ ImportWindow& ImporterApp::importWindow() {
     return *import_window_;
 }
 
-void ImporterApp::setFileToProcess(const QString& path) { importWindow().SetFileToProcess(path); }
+void ImporterApp::setFileToProcess(const QString& path) {
+    importWindow().SetFileToProcess(path);
+}
 
 void ImporterApp::import() {
     ImportWindow& window = importWindow();
@@ -57,7 +59,13 @@ void ImporterApp::import() {
 }
 
 void ImporterApp::add(const QByteArray& chunk) {
-    ensureLogWindow().appendText(decoder_.decode(chunk));
+    QString text = decoder_.decode(chunk);
+    // The text area starts a new line at CR and at LF alike: a CR LF pair, even one cut
+    // between two chunks, is shown as one line end.
+    if (last_was_cr_ && text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+    if (!text.isEmpty()) last_was_cr_ = text.endsWith(QLatin1Char('\r'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ensureLogWindow().appendText(text);
     log_file_.writeLine(chunk);
 }
 

@@ -82,6 +82,7 @@ private:
     // The output is UTF-8 cut at arbitrary bytes: a character split between two
     // chunks is put together again.
     QStringDecoder decoder_{QStringDecoder::Utf8};
+    bool last_was_cr_ = false;
     std::unique_ptr<FileSelectWindow> file_select_window_;
     std::unique_ptr<ImportWindow> import_window_;
     std::unique_ptr<LogWindow> log_window_;

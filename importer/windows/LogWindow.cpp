@@ -48,7 +48,9 @@ void LogWindow::appendText(const QString& text) {
     if (at_end) bar->setValue(bar->maximum());
 }
 
-QString LogWindow::text() const { return log_field_->toPlainText(); }
+QString LogWindow::text() const {
+    return log_field_->toPlainText();
+}
 
 void LogWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -18,8 +18,8 @@ void editFocused(const char* slot, bool changes_text) {
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr) return;
     if (changes_text && focus->property("readOnly").toBool()) return;
-    if (focus->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(
-            (QByteArray(slot) + "()").constData())) < 0) {
+    if (focus->metaObject()->indexOfSlot(
+            QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) < 0) {
         return;
     }
     QMetaObject::invokeMethod(focus, slot);

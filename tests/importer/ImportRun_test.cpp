@@ -121,9 +121,10 @@ TEST_F(ImporterTest, BurstsOfOutputAreFollowedWhole) {
                         .arg(n)
                         .arg(n, 4, 10, QLatin1Char('0'))
                         .toUtf8();
-        if (n % 10 == 0) expected += QStringLiteral("ERROR: file-%1.dat is damaged\n")
-                                         .arg(n, 4, 10, QLatin1Char('0'))
-                                         .toUtf8();
+        if (n % 10 == 0)
+            expected += QStringLiteral("ERROR: file-%1.dat is damaged\n")
+                            .arg(n, 4, 10, QLatin1Char('0'))
+                            .toUtf8();
         if (n % 4 == 0) {
             expected +=
                 QStringLiteral("BACKUP: file-%1.dat\n").arg(n, 4, 10, QLatin1Char('0')).toUtf8();
@@ -253,13 +254,12 @@ TEST_P(Refusals, ShowTheirMessageAndEndWithTheirCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Refusals,
-    ::testing::Values(
-        RefusalCase{"NoScript", Refusal::NoScript,
-                    QStringLiteral("No working scripts in application!!"), 1},
-        RefusalCase{"AlreadyRunning", Refusal::AlreadyRunning,
-                    QStringLiteral("Scripts already running?!"), 2},
-        RefusalCase{"TwoCommands", Refusal::TwoCommands,
-                    QStringLiteral("Two commands executed at the same time!"), 3}));
+    ::testing::Values(RefusalCase{"NoScript", Refusal::NoScript,
+                                  QStringLiteral("No working scripts in application!!"), 1},
+                      RefusalCase{"AlreadyRunning", Refusal::AlreadyRunning,
+                                  QStringLiteral("Scripts already running?!"), 2},
+                      RefusalCase{"TwoCommands", Refusal::TwoCommands,
+                                  QStringLiteral("Two commands executed at the same time!"), 3}));
 
 TEST_F(ImporterTest, AnInterpreterThatCannotStartEndsTheRunWithAnError) {
     useScript(QStringLiteral("tiny.py"));
@@ -319,7 +319,8 @@ TEST_F(ImporterTest, TheShippedStandInImportsAFolderEndToEnd) {
 
     EXPECT_EQ(labelText(window, "FileCount_StaticText"), QStringLiteral("File 2 of 2"));
     EXPECT_EQ(labelText(window, "File_StaticText"), QStringLiteral("b.dat"));
-    EXPECT_TRUE(labelText(window, "Status_StaticText").contains(QStringLiteral("nothing imported")));
+    EXPECT_TRUE(
+        labelText(window, "Status_StaticText").contains(QStringLiteral("nothing imported")));
     EXPECT_EQ(labelText(window, "NumberOfErrors_StaticText"), QStringLiteral("0"));
     EXPECT_EQ(window.progressBar()->value(), 100);
     const QByteArray log = logFileBytes();

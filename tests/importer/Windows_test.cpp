@@ -51,11 +51,10 @@ TEST_P(LogWindowLayout, CentresTheButtonAndFillsTheRestWithText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LogWindowLayout,
-    ::testing::Values(
-        LogLayoutCase{"LayoutSize", {338, 332}, {93, 292, 151, 20}, {0, 0, 338, 272}},
-        // Narrower than the button: it keeps to the left edge.
-        LogLayoutCase{"Smallest", {100, 100}, {0, 60, 151, 20}, {0, 0, 100, 40}},
-        LogLayoutCase{"Large", {800, 600}, {324, 560, 151, 20}, {0, 0, 800, 540}}));
+    ::testing::Values(LogLayoutCase{"LayoutSize", {338, 332}, {93, 292, 151, 20}, {0, 0, 338, 272}},
+                      // Narrower than the button: it keeps to the left edge.
+                      LogLayoutCase{"Smallest", {100, 100}, {0, 60, 151, 20}, {0, 0, 100, 40}},
+                      LogLayoutCase{"Large", {800, 600}, {324, 560, 151, 20}, {0, 0, 800, 540}}));
 
 TEST(LogWindowLayout, NeverGoesBelowItsSmallestSize) {
     LogWindow window(QString(), nullptr);
@@ -173,8 +172,17 @@ TEST_F(ImporterTest, LogWindowClosedDuringARunShowsAllOutputWhenReopened) {
 
     app().logWindow()->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), app().logWindow()->text());
-    EXPECT_EQ(logFileBytes(),
-              kStart + "FILECOUNT: 1\n\nFILENAME: \xc3\n\xa9t\xc3\xa9.dat\n\n");
+    EXPECT_EQ(logFileBytes(), kStart + "FILECOUNT: 1\n\nFILENAME: \xc3\n\xa9t\xc3\xa9.dat\n\n");
+}
+
+TEST_F(ImporterTest, LogWindowShowsEachCrLfAsOneLineEnd) {
+    importWindow();
+    for (const QByteArray& chunk : {QByteArray("TOTALFILES: 2\r\nFILECOUNT: 1\r"),
+                                    QByteArray("\nSTATUS: a\rSTATUS: b\r\n")}) {
+        app().add(chunk);
+    }
+    EXPECT_EQ(app().logWindow()->text(),
+              QStringLiteral("TOTALFILES: 2\nFILECOUNT: 1\nSTATUS: a\nSTATUS: b\n"));
 }
 
 TEST_F(ImporterTest, MenusCarryQuitEditingAndAbout) {

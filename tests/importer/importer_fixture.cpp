@@ -36,9 +36,8 @@ ImporterTest::~ImporterTest() {
 void ImporterTest::useScript(const QString& name) {
     script = work + QLatin1Char('/') + name;
     QFile::remove(script);
-    ASSERT_TRUE(QFile::copy(qnd::test::sourceDir() + QStringLiteral("/tests/importer/scripts/") +
-                                name,
-                            script));
+    ASSERT_TRUE(QFile::copy(
+        qnd::test::sourceDir() + QStringLiteral("/tests/importer/scripts/") + name, script));
 }
 
 ImporterApp& ImporterTest::app() {
@@ -61,7 +60,9 @@ ImporterApp& ImporterTest::app() {
     return *app_;
 }
 
-ImportWindow& ImporterTest::importWindow() { return app().importWindow(); }
+ImportWindow& ImporterTest::importWindow() {
+    return app().importWindow();
+}
 
 void ImporterTest::importFile(const QString& path) {
     host.answers.push_back(path);
@@ -83,7 +84,9 @@ bool ImporterTest::waitForChildGone() {
     return qnd::test::waitUntil([&] { return !importWindow().shell().isRunning(); }, 30000);
 }
 
-QByteArray ImporterTest::logFileBytes() const { return qnd::test::readFile(log_path); }
+QByteArray ImporterTest::logFileBytes() const {
+    return qnd::test::readFile(log_path);
+}
 
 QByteArray ImporterTest::commandLine(const QString& path) const {
     return ("python3 " + script + " " + path).toUtf8();
