@@ -1,0 +1,26 @@
+// The process entry of QNDImporter: the file selection window, the import run of the
+// chosen path through the import script in share/qnd2, and the log under the user's
+// home. It shares no code, settings or files with QND2.
+
+#include <QApplication>
+#include <QDir>
+
+#include "importer/ImporterPaths.h"
+#include "importer/program/DesktopHost.h"
+#include "importer/windows/ImporterApp.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QNDImporter"));
+    // The program ends only through its own quit paths, never because a window hid.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qnd::importer::DesktopHost host;
+    qnd::importer::ImporterSetup setup;
+    setup.host = &host;
+    setup.script_path = qnd::importer::scriptPath(QApplication::applicationDirPath());
+    setup.log_file_path = qnd::importer::logFilePath(QDir::homePath());
+    qnd::importer::ImporterApp importer(std::move(setup));
+    importer.start();
+    return QApplication::exec();
+}

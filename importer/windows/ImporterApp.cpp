@@ -1,0 +1,106 @@
+#include "importer/windows/ImporterApp.h"
+
+#include <QTimer>
+#include <cstdio>
+
+#include "importer/ImporterHost.h"
+#include "importer/windows/AboutWindow.h"
+#include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/ImportWindow.h"
+#include "importer/windows/LogWindow.h"
+#include "importer/windows/MenuBar.h"
+
+namespace qnd::importer {
+
+ImporterApp::ImporterApp(ImporterSetup setup)
+    : setup_(std::move(setup)), log_file_(setup_.log_file_path, [this](const QString& why) {
+          const QByteArray line = why.toLocal8Bit() + '\n';
+          std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+          // Told from the event loop, never from inside a poll of the running script.
+          QTimer::singleShot(0, this, [this, why] { host().showMessage(why); });
+      }) {}
+
+ImporterApp::~ImporterApp() {
+    // The log window reports its text to this object when closed; it goes first.
+    log_window_.reset();
+    import_window_.reset();
+}
+
+void ImporterApp::start() {
+    if (!file_select_window_) {
+        FileSelectActions actions;
+        actions.setFileToProcess = [this](const QString& path) { setFileToProcess(path); };
+        actions.import = [this] { import(); };
+        actions.quit = [this] { host().exitProgram(0); };
+        file_select_window_ =
+            std::make_unique<FileSelectWindow>(host(), std::move(actions), makeMenuBar());
+    }
+    file_select_window_->show();
+}
+
+ImportWindow& ImporterApp::importWindow() {
+    if (!import_window_) {
+        std::unique_ptr<PollTimer> timer =
+            setup_.make_poll_timer ? setup_.make_poll_timer() : std::make_unique<QtPollTimer>(200);
+        import_window_ = std::make_unique<ImportWindow>(*this, setup_.script_path, std::move(timer),
+                                                        setup_.kill_grace_ms, makeMenuBar());
+    }
+    return *import_window_;
+}
+
+void ImporterApp::setFileToProcess(const QString& path) {
+    importWindow().SetFileToProcess(path);
+}
+
+void ImporterApp::import() {
+    ImportWindow& window = importWindow();
+    window.show();
+    window.Run();
+}
+
+void ImporterApp::add(const QByteArray& chunk) {
+    QString text = decoder_.decode(chunk);
+    // The text area starts a new line at CR and at LF alike: a CR LF pair, even one cut
+    // between two chunks, is shown as one line end.
+    if (last_was_cr_ && text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+    if (!text.isEmpty()) last_was_cr_ = text.endsWith(QLatin1Char('\r'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ensureLogWindow().appendText(text);
+    log_file_.writeLine(chunk);
+}
+
+void ImporterApp::note(const QString& line) {
+    ensureLogWindow().appendText(line + QLatin1Char('\n'));
+    log_file_.writeLine(line.toUtf8());
+}
+
+void ImporterApp::showLog() {
+    LogWindow& window = ensureLogWindow();
+    window.show();
+    window.raise();
+}
+
+void ImporterApp::showAbout() {
+    if (!about_window_) about_window_ = std::make_unique<AboutWindow>();
+    about_window_->show();
+    about_window_->raise();
+}
+
+LogWindow& ImporterApp::ensureLogWindow() {
+    if (!log_window_) {
+        log_window_ = std::make_unique<LogWindow>(logtext_, [this](const QString& text) {
+            logtext_ = text;
+            // Destroyed once its close has run to the end.
+            log_window_.release()->deleteLater();
+        });
+        logtext_.clear();
+    }
+    return *log_window_;
+}
+
+QMenuBar* ImporterApp::makeMenuBar() {
+    return buildMenuBar(
+        nullptr, [this] { host().exitProgram(0); }, [this] { showAbout(); });
+}
+
+}  // namespace qnd::importer

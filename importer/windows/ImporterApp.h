@@ -1,0 +1,92 @@
+#pragma once
+// The importer as a whole: the file selection window it opens with, the import window
+// made at the first choice of a path, the log window and its text while closed, the
+// log file, and the about box. Each window exists at most once.
+//
+// Everything the program asks of the desktop (message boxes, dialogs, ending) goes
+// through the host, and the poll timer comes from the setup, so the whole program
+// runs headless in tests.
+//
+// Thread-safety: main thread only.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringDecoder>
+#include <memory>
+
+#include "importer/ImportLog.h"
+#include "importer/PollTimer.h"
+
+class QMenuBar;
+
+namespace qnd::importer {
+
+class AboutWindow;
+class FileSelectWindow;
+class ImporterHost;
+class ImportWindow;
+class LogWindow;
+
+struct ImporterSetup {
+    ImporterHost* host = nullptr;
+    QString script_path;
+    QString log_file_path;
+    PollTimerFactory make_poll_timer;
+    /// How long an aborted script is given to leave before it is killed.
+    int kill_grace_ms = 2000;
+};
+
+class ImporterApp : public QObject {
+public:
+    explicit ImporterApp(ImporterSetup setup);
+    ~ImporterApp() override;
+    ImporterApp(const ImporterApp&) = delete;
+    ImporterApp& operator=(const ImporterApp&) = delete;
+
+    /// Shows the file selection window.
+    void start();
+
+    /// The import window, made hidden on first use.
+    ImportWindow& importWindow();
+    /// A chosen path for the import.
+    void setFileToProcess(const QString& path);
+    /// Import: the import window shown and its run started.
+    void import();
+
+    /// A chunk of the script's output: to the log window's text, then to the log file
+    /// as one line.
+    void add(const QByteArray& chunk);
+    /// A line of the importer's own (the command it runs): to the window and the file.
+    void note(const QString& line);
+    /// Shows the log window, made when needed.
+    void showLog();
+    void showAbout();
+
+    ImporterHost& host() const { return *setup_.host; }
+    ImportLog& logFile() { return log_file_; }
+    FileSelectWindow* fileSelectWindow() const { return file_select_window_.get(); }
+    ImportWindow* existingImportWindow() const { return import_window_.get(); }
+    LogWindow* logWindow() const { return log_window_.get(); }
+    AboutWindow* aboutWindow() const { return about_window_.get(); }
+    /// The log text kept while the log window is closed.
+    const QString& logtext() const { return logtext_; }
+
+private:
+    LogWindow& ensureLogWindow();
+    QMenuBar* makeMenuBar();
+
+    ImporterSetup setup_;
+    ImportLog log_file_;
+    QString logtext_;
+    // The output is UTF-8 cut at arbitrary bytes: a character split between two
+    // chunks is put together again.
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+    bool last_was_cr_ = false;
+    std::unique_ptr<FileSelectWindow> file_select_window_;
+    std::unique_ptr<ImportWindow> import_window_;
+    std::unique_ptr<LogWindow> log_window_;
+    std::unique_ptr<AboutWindow> about_window_;
+};
+
+}  // namespace qnd::importer

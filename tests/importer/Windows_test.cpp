@@ -1,0 +1,233 @@
+// The importer's windows offscreen: the layout rules of the file selection and log
+// windows, the choices of the file selection window, the log window's life, the menus
+// and the about box.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "importer/importer_fixture.h"
+#include "importer/windows/AboutWindow.h"
+#include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/ImportWindow.h"
+#include "importer/windows/LogWindow.h"
+#include "support/CaseNames.h"
+#include "support/TestSupport.h"
+
+namespace qnd::importer::test {
+namespace {
+
+using qnd::test::PrintTo;
+
+const QByteArray kStart = "----------- START OF IMPORT -----------\n";
+
+struct LogLayoutCase {
+    const char* name;
+    QSize size;
+    QRect button;
+    QRect field;
+};
+
+class LogWindowLayout : public ::testing::TestWithParam<LogLayoutCase> {};
+
+TEST_P(LogWindowLayout, CentresTheButtonAndFillsTheRestWithText) {
+    const LogLayoutCase& c = GetParam();
+    LogWindow window(QString(), nullptr);
+    window.show();
+    window.resize(c.size);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return window.size() == c.size; }));
+    EXPECT_EQ(window.copyButton()->geometry(), c.button);
+    EXPECT_EQ(window.logField()->geometry(), c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LogWindowLayout,
+    ::testing::Values(LogLayoutCase{"LayoutSize", {338, 332}, {93, 292, 151, 20}, {0, 0, 338, 272}},
+                      // Narrower than the button: it keeps to the left edge.
+                      LogLayoutCase{"Smallest", {100, 100}, {0, 60, 151, 20}, {0, 0, 100, 40}},
+                      LogLayoutCase{"Large", {800, 600}, {324, 560, 151, 20}, {0, 0, 800, 540}}));
+
+TEST(LogWindowLayout, NeverGoesBelowItsSmallestSize) {
+    LogWindow window(QString(), nullptr);
+    EXPECT_EQ(window.minimumSize(), QSize(100, 100));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Log"));
+}
+
+// Makes the file window's control area `size` and waits for the layout.
+void resizeContent(FileSelectWindow& window, QSize size) {
+    window.resize(window.size() + size - window.content()->size());
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return window.content()->size() == size; }));
+}
+
+TEST_F(ImporterTest, FileWindowKeepsItsPlacesUntilResizedThenFollowsTheCorner) {
+    FileSelectWindow& window = *app().fileSelectWindow();
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return window.isVisible(); }));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("QND External Data File Importer"));
+    EXPECT_EQ(window.content()->size(), QSize(606, 121));
+    EXPECT_EQ(window.importButton()->geometry(), QRect(517, 79, 69, 20));
+    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 490, 26));
+
+    resizeContent(window, {706, 171});
+    EXPECT_EQ(window.importButton()->geometry(), QRect(615, 129, 69, 20));
+    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 589, 77));
+
+    // Too small for the rule: nothing goes off the window's top left or below its sizes.
+    resizeContent(window, {64, 64});
+    EXPECT_EQ(window.importButton()->pos(), QPoint(0, 22));
+    EXPECT_EQ(window.fileNameField()->size(), QSize(0, 20));
+}
+
+TEST_F(ImporterTest, ImportWindowHasItsFixedSizeAndFirstTexts) {
+    ImportWindow& window = importWindow();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Importer Status"));
+    EXPECT_EQ(window.centralWidget()->size(), QSize(602, 227));
+    EXPECT_EQ(window.progressBar()->geometry(), QRect(101, 195, 296, 12));
+    EXPECT_EQ(window.label("FileCount_StaticText")->text(), QStringLiteral("File ? of ?"));
+    EXPECT_EQ(window.label("StaticText2")->text(), QStringLiteral("Current Staus:"));
+    EXPECT_FALSE(window.label("ImportFinishedText")->isVisibleTo(&window));
+    EXPECT_FALSE(window.abortButton()->isEnabled());
+    EXPECT_FALSE(window.quitButton()->isEnabled());
+    EXPECT_TRUE(window.logButton()->isEnabled());
+    EXPECT_FALSE(window.timerActive());
+    EXPECT_EQ(window.abortButton()->text(), QStringLiteral("Abort!"));
+    EXPECT_EQ(window.logButton()->text(), QStringLiteral("Show Log..."));
+}
+
+TEST_F(ImporterTest, ChoicesReplaceThePathCancelClearsTheFieldAndStartIsLoggedOnce) {
+    FileSelectWindow& window = *app().fileSelectWindow();
+    EXPECT_FALSE(window.importButton()->isEnabled());
+    EXPECT_EQ(app().existingImportWindow(), nullptr);
+
+    host.answers = {work + QStringLiteral("/first"), QString(),
+                    work + QStringLiteral("/second.dat")};
+    window.selectFolder();
+    EXPECT_EQ(window.fileNameField()->text(), work + QStringLiteral("/first/"));
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    ASSERT_NE(app().existingImportWindow(), nullptr);
+    EXPECT_EQ(app().existingImportWindow()->fileToProcess(), work + QStringLiteral("/first"));
+
+    window.selectFile();
+    EXPECT_TRUE(window.fileNameField()->text().isEmpty());
+    EXPECT_FALSE(window.importButton()->isEnabled());
+    // A cancelled dialog leaves the path the import window holds.
+    EXPECT_EQ(app().existingImportWindow()->fileToProcess(), work + QStringLiteral("/first"));
+    // Import cannot be pressed with nothing chosen.
+    window.importChosen();
+    EXPECT_TRUE(window.isVisible());
+
+    window.selectFile();
+    EXPECT_EQ(window.fileNameField()->text(), work + QStringLiteral("/second.dat"));
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    EXPECT_EQ(app().existingImportWindow()->fileToProcess(), work + QStringLiteral("/second.dat"));
+    EXPECT_EQ(logFileBytes(), kStart);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(ImporterTest, ClosingTheFileWindowBeforeImportQuits) {
+    FileSelectWindow& window = *app().fileSelectWindow();
+    ASSERT_TRUE(window.close());
+    EXPECT_EQ(host.exits, QList<int>{0});
+}
+
+TEST_F(ImporterTest, ImportHidesTheFileWindowAndShowsTheImportWindow) {
+    useScript(QStringLiteral("tiny.py"));
+    importFile(work);
+    EXPECT_FALSE(app().fileSelectWindow()->isVisible());
+    EXPECT_TRUE(importWindow().isVisible());
+    EXPECT_TRUE(importWindow().timerActive());
+    EXPECT_TRUE(importWindow().abortButton()->isEnabled());
+    ASSERT_TRUE(runToEnd());
+    // Hidden by Import, so its close is not the user's: nothing more ends the program.
+    EXPECT_TRUE(host.exits.isEmpty());
+}
+
+TEST_F(ImporterTest, LogWindowClosedDuringARunShowsAllOutputWhenReopened) {
+    importWindow();
+    app().add("FILECOUNT: 1\n");
+    ASSERT_NE(app().logWindow(), nullptr);
+    EXPECT_FALSE(app().logWindow()->isVisible());
+    importWindow().logButton()->click();
+    EXPECT_TRUE(app().logWindow()->isVisible());
+    ASSERT_TRUE(app().logWindow()->close());
+    EXPECT_EQ(app().logWindow(), nullptr);
+    EXPECT_EQ(app().logtext(), QStringLiteral("FILECOUNT: 1\n"));
+
+    // A UTF-8 character cut between two chunks comes out whole.
+    app().add("FILENAME: \xc3");
+    app().add("\xa9t\xc3\xa9.dat\n");
+    importWindow().logButton()->click();
+    ASSERT_NE(app().logWindow(), nullptr);
+    EXPECT_EQ(app().logWindow()->text(),
+              QStringLiteral("FILECOUNT: 1\nFILENAME: \u00e9t\u00e9.dat\n"));
+
+    app().logWindow()->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), app().logWindow()->text());
+    EXPECT_EQ(logFileBytes(), kStart + "FILECOUNT: 1\n\nFILENAME: \xc3\n\xa9t\xc3\xa9.dat\n\n");
+}
+
+TEST_F(ImporterTest, LogWindowShowsEachCrLfAsOneLineEnd) {
+    importWindow();
+    for (const QByteArray& chunk : {QByteArray("TOTALFILES: 2\r\nFILECOUNT: 1\r"),
+                                    QByteArray("\nSTATUS: a\rSTATUS: b\r\n")}) {
+        app().add(chunk);
+    }
+    EXPECT_EQ(app().logWindow()->text(),
+              QStringLiteral("TOTALFILES: 2\nFILECOUNT: 1\nSTATUS: a\nSTATUS: b\n"));
+}
+
+TEST_F(ImporterTest, MenusCarryQuitEditingAndAbout) {
+    QMenuBar* bar = app().fileSelectWindow()->menuBar();
+    QStringList menus;
+    for (QAction* menu : bar->actions()) menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                  QStringLiteral("&Help")}));
+    auto* about = bar->findChild<QAction*>(QStringLiteral("AppleAbout"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QStringLiteral("About ZEV Import..."));
+
+    about->trigger();
+    AboutWindow* box = app().aboutWindow();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->size(), QSize(497, 250));
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
+              QStringLiteral("QND External Data File Importer"));
+    box->findChild<QPushButton*>(QStringLiteral("PushButton1"))->click();
+    EXPECT_FALSE(box->isVisible());
+    about->trigger();
+    EXPECT_EQ(app().aboutWindow(), box);
+    EXPECT_TRUE(box->isVisible());
+
+    auto* quit = bar->findChild<QAction*>(QStringLiteral("FileQuit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+    quit->trigger();
+    EXPECT_EQ(host.exits, QList<int>{0});
+}
+
+TEST_F(ImporterTest, EditingItemsLeaveTheReadOnlyPathAlone) {
+    host.answers = {work + QStringLiteral("/data.dat")};
+    FileSelectWindow& window = *app().fileSelectWindow();
+    window.selectFile();
+    window.activateWindow();
+    window.fileNameField()->setFocus();
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return window.fileNameField()->hasFocus(); }));
+    window.fileNameField()->selectAll();
+    for (QAction* item : window.menuBar()->actions().at(1)->menu()->actions()) item->trigger();
+    EXPECT_EQ(window.fileNameField()->text(), work + QStringLiteral("/data.dat"));
+    EXPECT_TRUE(window.importButton()->isEnabled());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), work + QStringLiteral("/data.dat"));
+}
+
+}  // namespace
+}  // namespace qnd::importer::test
