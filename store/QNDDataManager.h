@@ -449,6 +449,22 @@ private:
     void generateDebugArchiveYears(int firstYear, int lastYear);
     friend class QNDDataManagerTestAccess;
 
+    // Old formats (QNDDataManagerOldFormats.cpp).
+    enum class OldMonth {
+        None,       ///< no old file to convert
+        Converted,  ///< the month file was written and the old files deleted
+        Kept,       ///< it could not be converted: the old files were kept (logged)
+        Declined,   ///< the update was not agreed to: nothing was touched
+    };
+    struct OldMonthResult {
+        OldMonth outcome = OldMonth::None;
+        QString path;  ///< the old file read
+    };
+    /// Converts the month of a year when it is kept in an older format (the month
+    /// slot must be free).
+    OldMonthResult convertOldMonth(int year, int month);
+    OldMonthResult keptOldMonth(const QString& path);
+
     // Cache (QNDDataManagerCache.cpp).
     const MonthSamples* lookup(int index, int* slot);
     bool initCacheData(int year, int month);
@@ -527,6 +543,8 @@ private:
     /// logged once), and whether the user has been told about an unreadable one.
     QStringList files_reported_;
     bool unreadable_told_ = false;
+    /// Old month files that could not be converted in this run: tried and logged once.
+    QStringList old_months_kept_;
     /// The newest rain counter stored with a known value; negative: none yet.
     float last_rain_counter_ = -1.0f;
 
