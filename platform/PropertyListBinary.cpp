@@ -355,10 +355,9 @@ PropertyListResult parseBinaryPropertyList(const QByteArray& bytes, const QStrin
     BinaryReader reader(bytes);
     QVariant root;
     if (reader.read(&root)) return {Status::success(), std::move(root), 0, 0};
-    const QString message =
-        QStringLiteral("%1 is not a valid binary property list: %2 (byte %3).")
-            .arg(what.isEmpty() ? QStringLiteral("The data") : what, reader.error(),
-                 QString::number(reader.errorOffset()));
+    const QString message = QStringLiteral("%1 is not a valid binary property list: %2 (byte %3).")
+                                .arg(what.isEmpty() ? QStringLiteral("The data") : what,
+                                     reader.error(), QString::number(reader.errorOffset()));
     qCWarning(lcBinaryPlist).noquote() << message;
     return {Status::invalidData(message), QVariant(), 0, 0};
 }

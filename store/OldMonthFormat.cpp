@@ -14,10 +14,21 @@ namespace {
 
 // The sample dictionary's keys of the core quantities, in SampleField order.
 constexpr const char* kCoreKeys[kSampleFloatCount] = {
-    "temperature_C",   "dewpoint_C",       "windspeed_kph", "pressure_mB",
-    "winddirection_degrees", "wind_chill_C", "rh",          "visibility_km",
-    "precipitation_mm", "total_rain_in_mm", "windgust_kph", "int_temperature_C",
-    "int_rh",          "solar_radiation_WM2", "uv_index",
+    "temperature_C",
+    "dewpoint_C",
+    "windspeed_kph",
+    "pressure_mB",
+    "winddirection_degrees",
+    "wind_chill_C",
+    "rh",
+    "visibility_km",
+    "precipitation_mm",
+    "total_rain_in_mm",
+    "windgust_kph",
+    "int_temperature_C",
+    "int_rh",
+    "solar_radiation_WM2",
+    "uv_index",
 };
 
 // The dictionary's keys of the rain and evapotranspiration totals (the extra
@@ -73,8 +84,8 @@ SampleRecord recordOf(const QVariantMap& d) {
 
 }  // namespace
 
-Conversion monthFromDictionary(const QVariant& root, int year, int month,
-                               const ImageSink& images, DataManagerHost* host) {
+Conversion monthFromDictionary(const QVariant& root, int year, int month, const ImageSink& images,
+                               DataManagerHost* host) {
     Conversion out;
     if (root.typeId() != QMetaType::QVariantMap) {
         out.error = QStringLiteral("it does not hold a dictionary");
@@ -109,9 +120,9 @@ Conversion monthFromDictionary(const QVariant& root, int year, int month,
         SampleRecord r = recordOf(d);
         const int minutes = slot * step;
         const int day = minutes / 1440 + 1;
-        const double wallClock =
-            day <= 31 ? clock.instantOf(day, (minutes % 1440) / 60, minutes % 60)
-                      : clock.monthStart() + 60.0 * minutes;
+        const double wallClock = day <= 31
+                                     ? clock.instantOf(day, (minutes % 1440) / 60, minutes % 60)
+                                     : clock.monthStart() + 60.0 * minutes;
         double time = 0.0;
         r.core.time_of_sample = numberOf(d.value(QStringLiteral("time_of_sample")), &time)
                                     ? std::trunc(time + kSecondsFrom1970To2001)

@@ -40,7 +40,7 @@ struct [[nodiscard]] Conversion {
 /// lacks is traced to the host's console and left empty. Refused (null month, the
 /// reason in `error`): a root that is not a dictionary, no sample array, or a number
 /// of samples that is missing, negative or beyond a month of minutes.
-Conversion monthFromDictionary(const QVariant& root, int year, int month,
-                               const ImageSink& images, DataManagerHost* host);
+Conversion monthFromDictionary(const QVariant& root, int year, int month, const ImageSink& images,
+                               DataManagerHost* host);
 
 }  // namespace oldmonth

@@ -1,7 +1,8 @@
 #pragma once
 // The data manager of one location (index 0-2): the month it holds in memory and
 // its month file, the month cache that answers sample indexes, the store of each
-// reading with its gap filling and station-history merge, the cache set-up, the
+// reading with its gap filling and station-history merge, the cache set-up (with
+// the one-time conversion of months kept in the older formats), the
 // display units, the test archive, and what is computed from the stored minutes:
 // minima and maxima over a period, rain totals and wind run, the value accessors,
 // and the direction, trend and key texts.

@@ -33,8 +33,15 @@ QNDDataManager::OldMonthResult QNDDataManager::convertOldMonth(int year, int mon
     if (QFileInfo::exists(*binary)) {
         source = *binary;
     } else if (QFileInfo::exists(*xml)) {
+        if (old_months_kept_.contains(*xml)) return {};
         qnd::PropertyListResult read = qnd::readPropertyListFile(*xml);
-        if (!read.ok() || read.value.typeId() != QMetaType::QVariantMap) return {};
+        if (!read.ok() || read.value.typeId() != QMetaType::QVariantMap) {
+            old_months_kept_.append(*xml);  // read once a run
+            host_.logEntry(QStringLiteral("Couldn't convert %1: %2 The file was left as it is.")
+                               .arg(*xml, read.ok() ? QStringLiteral("it holds no dictionary.")
+                                                    : read.status.message()));
+            return {};
+        }
         source = *xml;
         root = std::move(read.value);
     } else {
@@ -68,9 +75,8 @@ QNDDataManager::OldMonthResult QNDDataManager::convertOldMonth(int year, int mon
         },
         &host_);
     if (!converted.month) {
-        host_.logEntry(
-            QStringLiteral("Couldn't convert %1: %2. The file was left as it is.")
-                .arg(source, converted.error));
+        host_.logEntry(QStringLiteral("Couldn't convert %1: %2. The file was left as it is.")
+                           .arg(source, converted.error));
         return keptOldMonth(source);
     }
 

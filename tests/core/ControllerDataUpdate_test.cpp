@@ -45,12 +45,10 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
     oldmonthtest::OldMonthSpec spec;
     spec.numberOfSamples = 29 * 96;
     spec.arrayLength = spec.numberOfSamples;
-    spec.samples = {{5,
-                     {{"validation", 4},
-                      {"temperature_C", 4.5},
-                      {"dewpoint_C", 1},
-                      {"pressure_mB", 1001}},
-                     oldmonthtest::jpegBytes(3)}};
+    spec.samples = {
+        {5,
+         {{"validation", 4}, {"temperature_C", 4.5}, {"dewpoint_C", 1}, {"pressure_mB", 1001}},
+         oldmonthtest::jpegBytes(3)}};
     ASSERT_TRUE(oldmonthtest::writeOldMonth(old, true, spec));
     const QByteArray oldBytes = qnd::test::readFile(old);
     alertAnswers_ = {c.answer};
@@ -72,14 +70,13 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
     } else {
         EXPECT_EQ(qnd::test::readFile(old), oldBytes);
         EXPECT_FALSE(QFileInfo::exists(converted));
-        EXPECT_FALSE(QFileInfo::exists(DataPaths::dataFolder() +
-                                       QStringLiteral("/Location1/Imagery")));
+        EXPECT_FALSE(
+            QFileInfo::exists(DataPaths::dataFolder() + QStringLiteral("/Location1/Imagery")));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DataUpdate,
-                         ::testing::Values(UpdateCase{"OK", 0, true},
-                                           UpdateCase{"Quit", 1, false}),
+                         ::testing::Values(UpdateCase{"OK", 0, true}, UpdateCase{"Quit", 1, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

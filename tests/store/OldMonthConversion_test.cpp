@@ -79,7 +79,9 @@ std::string februaryGolden() {
 
 class OldMonthTest : public DataManagerTest {
 protected:
-    static QString yearFolder() { return DataPaths::dataFolder() + QStringLiteral("/Location2/2024"); }
+    static QString yearFolder() {
+        return DataPaths::dataFolder() + QStringLiteral("/Location2/2024");
+    }
     static QString oldFile(int month, const char* suffix) {
         return yearFolder() + QStringLiteral("/%1_QND_Data.").arg(month) + QLatin1String(suffix);
     }
@@ -109,9 +111,9 @@ protected:
 
 struct FormCase {
     const char* name;
-    bool xml;         // an XML file (plistlib) beside
-    bool binary;      // a binary file (plistlib)
-    bool brokenXml;   // the XML file is not a property list
+    bool xml;        // an XML file (plistlib) beside
+    bool binary;     // a binary file (plistlib)
+    bool brokenXml;  // the XML file is not a property list
 };
 
 class OldMonthForms : public OldMonthTest, public ::testing::WithParamInterface<FormCase> {};
@@ -182,10 +184,8 @@ TEST_F(OldMonthTest, TimesCountFrom1970AndImagesLeaveTheirMinutes) {
 
     std::vector<std::pair<QByteArray, double>> images;
     const oldmonth::Conversion c = oldmonth::monthFromDictionary(
-        read.value, 2024, 2, [&](const QByteArray& jpeg, double when) {
-            images.emplace_back(jpeg, when);
-        },
-        &host_);
+        read.value, 2024, 2,
+        [&](const QByteArray& jpeg, double when) { images.emplace_back(jpeg, when); }, &host_);
     ASSERT_NE(c.month, nullptr) << c.error.toStdString();
     EXPECT_EQ(c.month->number_of_samples(), kFebruarySlots);
     EXPECT_EQ(c.month->samples.at(0).time_of_sample, 978307200.0);
@@ -224,7 +224,8 @@ TEST_F(OldMonthTest, DictionariesThatAreNoMonthAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const oldmonth::Conversion got = oldmonth::monthFromDictionary(c.root, 2024, 2, {}, nullptr);
+        const oldmonth::Conversion got =
+            oldmonth::monthFromDictionary(c.root, 2024, 2, {}, nullptr);
         EXPECT_EQ(got.month, nullptr);
         EXPECT_FALSE(got.error.isEmpty());
     }
@@ -324,7 +325,7 @@ TEST_F(OldMonthTest, OldFilesThatDoNotReadStayAndAreTriedOncePerRun) {
         EXPECT_FALSE(QFileInfo::exists(monthFile(1, 2024, 2)));
         EXPECT_EQ(host_.updateTitles.size(), c.asked ? 1 : 0);
         EXPECT_EQ(host_.logs.filter(QStringLiteral("Updating data at")).size(), c.asked ? 1 : 0);
-        EXPECT_EQ(host_.logs.filter(QStringLiteral("Couldn't convert ")).size(), c.asked ? 1 : 0)
+        EXPECT_EQ(host_.logs.filter(QStringLiteral("Couldn't convert ") + path).size(), 1)
             << host_.logs.join('\n').toStdString();
         EXPECT_TRUE(host_.fatalTitles.isEmpty());
     }

@@ -63,14 +63,17 @@ with open(spec['path'], 'wb') as f:
 )PY";
     QJsonArray samples;
     for (const OldSample& s : spec.samples) {
-        samples.append(QJsonObject{{QStringLiteral("slot"), s.slot},
-                                   {QStringLiteral("values"), QJsonObject::fromVariantMap(s.values)},
-                                   {QStringLiteral("image"), QString::fromLatin1(s.image.toHex())}});
+        samples.append(
+            QJsonObject{{QStringLiteral("slot"), s.slot},
+                        {QStringLiteral("values"), QJsonObject::fromVariantMap(s.values)},
+                        {QStringLiteral("image"), QString::fromLatin1(s.image.toHex())}});
     }
     const QJsonObject description{
-        {QStringLiteral("path"), path},         {QStringLiteral("binary"), binary},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("binary"), binary},
         {QStringLiteral("count"), spec.numberOfSamples},
-        {QStringLiteral("length"), spec.arrayLength}, {QStringLiteral("samples"), samples},
+        {QStringLiteral("length"), spec.arrayLength},
+        {QStringLiteral("samples"), samples},
     };
     QByteArray out, err;
     const int rc = qnd::test::runProgram(QStringLiteral("/usr/bin/python3"),
