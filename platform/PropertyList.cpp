@@ -677,7 +677,9 @@ Result<QByteArray> serializePropertyList(const QVariant& value) {
 PropertyListResult readPropertyListFile(const QString& path) {
     Result<QByteArray> file = safefile::readWhole(path);
     if (!file.ok()) return {file.status, QVariant(), 0, 0};
-    return resultOf(Reader(file.value).read(), QLatin1Char('"') + path + QLatin1Char('"'));
+    const QString what = QLatin1Char('"') + path + QLatin1Char('"');
+    if (isBinaryPropertyList(file.value)) return parseBinaryPropertyList(file.value, what);
+    return resultOf(Reader(file.value).read(), what);
 }
 
 Status writePropertyListFile(const QString& path, const QVariant& value) {

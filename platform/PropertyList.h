@@ -25,6 +25,12 @@
 // Entity declarations are refused, and nesting deeper than kMaxPropertyListDepth
 // containers is refused both ways.
 //
+// The binary form ("bplist00") is read, never written: months kept by earlier
+// releases come in it. It gives the same types (its UTF-16 and ASCII strings are
+// both QString, its dates keep milliseconds); null, set and UID objects, integers
+// beyond 64 bits signed and anything that points outside the file or contains
+// itself fail the read with the reason and the byte offset.
+//
 // Thread-safety: plain functions without shared state; call them from any thread.
 
 #include <QByteArray>
@@ -51,7 +57,12 @@ PropertyListResult parsePropertyList(const QByteArray& xml);
 /// The XML bytes of a property list holding `value`.
 Result<QByteArray> serializePropertyList(const QVariant& value);
 
-/// Reads a property-list file. A missing file gives Status::NotFound; a file that
+/// True when the bytes are in the binary form (they start with "bplist").
+bool isBinaryPropertyList(const QByteArray& bytes);
+/// Reads a property list from its binary bytes; `what` names them in the message.
+PropertyListResult parseBinaryPropertyList(const QByteArray& bytes, const QString& what = {});
+
+/// Reads a property-list file, in either form. A missing file gives Status::NotFound; a file that
 /// exists but does not read as a property list gives Status::InvalidData (its
 /// caller moves it aside rather than replacing it, see SafeFile.h).
 PropertyListResult readPropertyListFile(const QString& path);

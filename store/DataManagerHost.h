@@ -48,6 +48,17 @@ public:
     virtual void corruptDataStop(const QString& title, const QString& message) {
         fatalStop(title, message);
     }
+    /// Asked before a month kept in an older format is converted. The first time in
+    /// a run (have_done_update_dialog) the user sees an informational alert titled
+    /// `title` with `message` and "OK" (default) and "Quit"; later conversions go on
+    /// without asking. True: go on. "Quit" stops the relauncher and ends the program
+    /// at once; tests observe it and go on with false, as does a host that cannot ask
+    /// the user now. On false nothing of the month may be touched.
+    virtual bool confirmDataUpdate(const QString& title, const QString& message) {
+        static_cast<void>(title);
+        static_cast<void>(message);
+        return true;
+    }
     /// The alert cycle is stopped while a month cache is laid out, and started again.
     virtual void stopAllThreads() {}
     virtual void startAllThreads() {}

@@ -1,7 +1,8 @@
 #pragma once
 // The data manager of one location (index 0-2): the month it holds in memory and
 // its month file, the month cache that answers sample indexes, the store of each
-// reading with its gap filling and station-history merge, the cache set-up, the
+// reading with its gap filling and station-history merge, the cache set-up (with
+// the one-time conversion of months kept in the older formats), the
 // display units, the test archive, and what is computed from the stored minutes:
 // minima and maxima over a period, rain totals and wind run, the value accessors,
 // and the direction, trend and key texts.
@@ -452,6 +453,22 @@ private:
     void generateDebugArchiveYears(int firstYear, int lastYear);
     friend class QNDDataManagerTestAccess;
 
+    // Old formats (QNDDataManagerOldFormats.cpp).
+    enum class OldMonth {
+        None,       ///< no old file to convert
+        Converted,  ///< the month file was written and the old files deleted
+        Kept,       ///< it could not be converted: the old files were kept (logged)
+        Declined,   ///< the update was not agreed to: nothing was touched
+    };
+    struct OldMonthResult {
+        OldMonth outcome = OldMonth::None;
+        QString path;  ///< the old file read
+    };
+    /// Converts the month of a year when it is kept in an older format (the month
+    /// slot must be free).
+    OldMonthResult convertOldMonth(int year, int month);
+    OldMonthResult keptOldMonth(const QString& path);
+
     // Cache (QNDDataManagerCache.cpp).
     const MonthSamples* lookup(int index, int* slot);
     bool initCacheData(int year, int month);
@@ -530,6 +547,8 @@ private:
     /// logged once), and whether the user has been told about an unreadable one.
     QStringList files_reported_;
     bool unreadable_told_ = false;
+    /// Old month files that could not be converted in this run: tried and logged once.
+    QStringList old_months_kept_;
     /// The newest rain counter stored with a known value; negative: none yet.
     float last_rain_counter_ = -1.0f;
 

@@ -234,24 +234,21 @@ void QNDDataManager::sampleCacheInit() {
             heldSaved = true;
             releaseHeldMonth();
         }
+        const OldMonthResult old = convertOldMonth(year, month);
+        // A month whose update was not agreed to ends the walk as it stands.
+        if (old.outcome == OldMonth::Declined) break;
         const std::optional<QString> file = monthPath(year, month, false);
         if (!file) break;
         const QFileInfo info(*file);
         if (!info.exists()) {
-            // Months kept only in the older formats are converted by the conversion
-            // tool before they can join the cache; the walk ends at them.
-            QString old;
-            for (const std::optional<QString>& p : {paths_.getV2PathForDate(monthDate, false),
-                                                    paths_.getXMLPathForDate(monthDate, false)}) {
-                if (old.isEmpty() && p && QFileInfo::exists(*p)) old = *p;
-            }
-            if (!old.isEmpty()) {
-                reportLeftOut(old, QStringLiteral("Month %1/%2 is kept only in an older format "
-                                                  "(%3): it and the months before it were left "
-                                                  "out of the sample cache until it is converted.")
-                                       .arg(month)
-                                       .arg(year)
-                                       .arg(old));
+            if (old.outcome == OldMonth::Kept) {
+                reportLeftOut(old.path,
+                              QStringLiteral("Month %1/%2 could not be converted from its older "
+                                             "format (%3): it and the months before it were left "
+                                             "out of the sample cache.")
+                                  .arg(month)
+                                  .arg(year)
+                                  .arg(old.path));
             }
             break;
         }

@@ -76,6 +76,22 @@ void ControllerStoreHost::corruptDataStop(const QString& title, const QString& m
     quitForDamagedData(title, message);
 }
 
+bool ControllerStoreHost::confirmDataUpdate(const QString& title, const QString& message) {
+    // Nobody can be asked off the main thread: the month stays as it is until a
+    // layout on the main thread meets it again.
+    if (!MainThreadHandOff::isMainThread()) return false;
+    if (!with_.haveDoneUpdateDialog || with_.haveDoneUpdateDialog()) return true;
+    const int answer =
+        stops_.alert
+            ? stops_.alert(
+                  {AlertRequest::Style::Informational, title, message, {tr("OK"), tr("Quit")}})
+            : 0;
+    if (answer == 0) return true;
+    if (stops_.stopRelauncher) stops_.stopRelauncher();
+    qnd::endProcessNow(QStringLiteral("QND: the data update was declined."), 0);
+    return false;
+}
+
 void ControllerStoreHost::quitForDamagedData(const QString& title, const QString& message) {
     mainThread_.run([this, title, message] {
         if (stops_.alert) {

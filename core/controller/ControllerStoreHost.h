@@ -51,6 +51,8 @@ public:
         std::function<bool(int)> isLocationInUse;
         /// The location's hourly statistics made afresh (main thread).
         std::function<void(int)> reinitStats;
+        /// have_done_update_dialog: false only for the first caller of the run.
+        std::function<bool()> haveDoneUpdateDialog;
     };
 
     /// How the host reaches the user and ends the program.
@@ -80,6 +82,7 @@ public:
     bool damagedFileAlert(const QString& title, const QString& message,
                           bool offerInitialize) override;
     void corruptDataStop(const QString& title, const QString& message) override;
+    bool confirmDataUpdate(const QString& title, const QString& message) override;
     void stopAllThreads() override;
     void startAllThreads() override;
     QString currentConditionsText(int location) override;

@@ -125,6 +125,7 @@ QNDController::QNDController(Setup setup)
             [this] { return PressureDelta3Unconverted(); },
             [this](int location) { return isLocationInUse(location); },
             [this](int location) { reinitStats(location); },
+            [this] { return have_done_update_dialog(); },
         },
         ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
     stores_ = std::make_unique<LocationStores>(*storeHost_);

@@ -11,6 +11,8 @@
 
 using qnd::test::canonicalText;
 using qnd::test::int64;
+using qnd::test::kPythonCanon;
+using qnd::test::runPython;
 using qnd::test::sameValue;
 using qnd::test::utcDate;
 
@@ -18,30 +20,7 @@ namespace {
 
 // Prints each top-level key of a dictionary read by plistlib from standard input,
 // a tab, and the value in the form of canonicalText().
-constexpr char kCanonicalScript[] = R"PY(
-import datetime, plistlib, struct, sys
-
-def canon(v):
-    if isinstance(v, bool):
-        return 'true' if v else 'false'
-    if isinstance(v, int):
-        return 'int:%d' % v
-    if isinstance(v, float):
-        return 'real:nan' if v != v else 'real:' + struct.pack('>d', v).hex()
-    if isinstance(v, str):
-        return 'str:' + v.encode('utf-8').hex()
-    if isinstance(v, bytes):
-        return 'data:' + v.hex()
-    if isinstance(v, datetime.datetime):
-        return 'date:%04d-%02d-%02dT%02d:%02d:%02dZ' % (
-            v.year, v.month, v.day, v.hour, v.minute, v.second)
-    if isinstance(v, list):
-        return '[' + ','.join(canon(x) for x in v) + ']'
-    if isinstance(v, dict):
-        keys = sorted(v, key=lambda k: k.encode('utf-8'))
-        return '{' + ','.join('str:' + k.encode('utf-8').hex() + '=' + canon(v[k]) for k in keys) + '}'
-    raise TypeError(type(v))
-
+constexpr char kCanonicalMain[] = R"PY(
 root = plistlib.loads(sys.stdin.buffer.read())
 for key in sorted(root):
     print(key + '\t' + canon(root[key]))
@@ -83,15 +62,6 @@ value = {
 }
 sys.stdout.buffer.write(plistlib.dumps(value))
 )PY";
-
-QByteArray runPython(const char* script, const QByteArray& input) {
-    QByteArray out, err;
-    const int rc =
-        qnd::test::runProgram(QStringLiteral("/usr/bin/python3"),
-                              {QStringLiteral("-c"), QString::fromUtf8(script)}, input, &out, &err);
-    EXPECT_EQ(rc, 0) << "python3 failed: " << err.toStdString();
-    return out;
-}
 
 QByteArray allBytes() {
     QByteArray bytes;
@@ -135,7 +105,8 @@ TEST(PropertyListInterop, PlistlibReadsWhatWeWrite) {
     const qnd::Result<QByteArray> written = qnd::serializePropertyList(value);
     ASSERT_TRUE(written.ok()) << written.status.message().toStdString();
 
-    const QList<QByteArray> lines = runPython(kCanonicalScript, written.value).split('\n');
+    const QList<QByteArray> lines =
+        runPython(QByteArray(kPythonCanon) + kCanonicalMain, written.value).split('\n');
     QMap<QString, QString> seen;
     for (const QByteArray& line : lines) {
         const qsizetype tab = line.indexOf('\t');

@@ -2,7 +2,9 @@
 // Comparing property-list values exactly: the same types, doubles bit for bit
 // (so -0.0 and 0.0 differ, and NaN equals NaN), dates in UTC. canonicalText()
 // gives a value as one line of text that the Python side of the interoperability
-// tests prints the same way.
+// tests prints the same way (kPythonCanon's canon()).
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "support/TestSupport.h"
 
 namespace qnd::test {
 
@@ -117,6 +121,42 @@ inline QVariant utcDate(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) 
 
 inline QVariant int64(qint64 v) {
     return QVariant::fromValue<qint64>(v);
+}
+
+/// Python's side of canonicalText(): the imports and canon(value), for scripts that
+/// run under runPython().
+inline constexpr char kPythonCanon[] = R"PY(
+import datetime, plistlib, struct, sys
+
+def canon(v):
+    if isinstance(v, bool):
+        return 'true' if v else 'false'
+    if isinstance(v, int):
+        return 'int:%d' % v
+    if isinstance(v, float):
+        return 'real:nan' if v != v else 'real:' + struct.pack('>d', v).hex()
+    if isinstance(v, str):
+        return 'str:' + v.encode('utf-8').hex()
+    if isinstance(v, bytes):
+        return 'data:' + v.hex()
+    if isinstance(v, datetime.datetime):
+        return 'date:%04d-%02d-%02dT%02d:%02d:%02dZ' % (
+            v.year, v.month, v.day, v.hour, v.minute, v.second)
+    if isinstance(v, list):
+        return '[' + ','.join(canon(x) for x in v) + ']'
+    if isinstance(v, dict):
+        keys = sorted(v, key=lambda k: k.encode('utf-8'))
+        return '{' + ','.join('str:' + k.encode('utf-8').hex() + '=' + canon(v[k]) for k in keys) + '}'
+    raise TypeError(type(v))
+)PY";
+
+/// Runs a Python script with `input` on its standard input; its standard output.
+inline QByteArray runPython(const QByteArray& script, const QByteArray& input = {}) {
+    QByteArray out, err;
+    const int rc = runProgram(QStringLiteral("/usr/bin/python3"),
+                              {QStringLiteral("-c"), QString::fromUtf8(script)}, input, &out, &err);
+    EXPECT_EQ(rc, 0) << "python3 failed: " << err.toStdString();
+    return out;
 }
 
 }  // namespace qnd::test

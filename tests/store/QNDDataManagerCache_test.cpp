@@ -252,7 +252,8 @@ TEST_F(DataManagerCacheTest, TheWalkSaysWhichMonthsItLeavesOut) {
     // (An older month file would have May bridged by an empty month: no April here.)
     const std::vector<Case> cases = {
         {"a folder", "5_QND_Data.qn2", "is not a file: month 5/2024 and the months before it"},
-        {"an older format", "5_QND_Data.qnd", "Month 5/2024 is kept only in an older format"},
+        {"an older format that does not read", "5_QND_Data.qnd",
+         "Month 5/2024 could not be converted from its older format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,13 @@ public:
         damagedMessages << message;
         return offerInitialize && chooseInitialize;
     }
+    bool confirmDataUpdate(const QString& title, const QString& message) override {
+        if (updateDialogDone) return true;
+        updateDialogDone = true;
+        updateTitles << title;
+        updateMessages << message;
+        return !chooseQuitUpdate;
+    }
     void stopAllThreads() override { ++threadStops; }
     void startAllThreads() override { ++threadStarts; }
     QString getUnitsString(DataTypeCode code) override {
@@ -58,10 +65,13 @@ public:
     }
 
     QStringList logs, console, fatalTitles, fatalMessages, alertTitles, alertMessages,
-        damagedTitles, damagedMessages;
+        damagedTitles, damagedMessages, updateTitles, updateMessages;
     std::vector<int> reinits;
     /// What the user answers a damaged month file that may be initialised.
     bool chooseInitialize = false;
+    /// Whether the data update was asked about in this run, and the user's answer.
+    bool updateDialogDone = false;
+    bool chooseQuitUpdate = false;
     int threadStops = 0;
     int threadStarts = 0;
     std::map<DataTypeCode, QString> unitTexts;
