@@ -12,6 +12,7 @@
 #include "core/controller/QNDController.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "core/plughost/AppPlugInManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/tools/QNDToolManager.h"
@@ -75,6 +76,7 @@ void QNDController::applicationShouldTerminate() {
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // So that the relauncher does not start the program again.
     tools().quitKicker();
+    if (appPlugIns_) appPlugIns_->quitPlugIns();
     log_.do_log_entry(tr("QND - shutdown complete..."));
 }
 
