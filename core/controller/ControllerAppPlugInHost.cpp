@@ -48,7 +48,7 @@ AppStatsReply ControllerAppPlugInHost::processQuery(const AppStatsQuery& query) 
     AppStatsReply out;
     out.value = static_cast<double>(reply.value);
     out.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dm->getDateFromIndex(reply.index)),
-                                             QTimeZone::UTC);
+                                             Qt::UTC);
     out.valid = reply.valid != 0;
     return out;
 }

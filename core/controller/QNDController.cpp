@@ -383,7 +383,8 @@ void QNDController::playFailureSound(const QString& path) {
 
 void QNDController::launchAppPlugInManager() {
     if (appPlugIns_) return;
-    log_.do_log_entry(tr("QND Plugin Manager loading..."));
+    log_.do_log_entry(
+        QCoreApplication::translate("QNDController", "QND Plugin Manager loading..."));
     appPlugInHost_ = std::make_unique<ControllerAppPlugInHost>(*this, [this](const QString& name) {
         if (mainWindow_) {
             mainWindow_->addToolToMenu(name, [this, name] { externalToolMenuHit(name); });
