@@ -47,9 +47,8 @@ TEST_F(QND2PlugIns, NowcasterLoadsAndItsRuleNamesEveryStoredMinute) {
                           kStartUpLimit_ms))
         << "QND2 did not complete its start-up\n"
         << diagnosis();
-    for (const char* line :
-         {"QND Plugin Manager loading...", "QND Nowcaster initialising.",
-          "QNDPlugInManager: Loaded Nowcaster."}) {
+    for (const char* line : {"QND Plugin Manager loading...", "QND Nowcaster initialising.",
+                             "QNDPlugInManager: Loaded Nowcaster."}) {
         EXPECT_TRUE(output().contains(QString::fromLatin1(line))) << line << "\n" << diagnosis();
     }
     EXPECT_FALSE(output().contains(QLatin1String("not able to find a valid QNDPlugIns folder")));
