@@ -137,3 +137,33 @@ function(qnd_station_driver name)
     INSTALL_RPATH "\$ORIGIN/../../")
   qnd_warnings(${name})
 endfunction()
+
+# An application plug-in: a Qt plug-in (MODULE library) built into the program's
+# plug-in folder, lib/qnd2/QNDPlugIns/, or into OUTPUT_DIR (a folder two levels below
+# lib/ as well) for a plug-in QND2 must never load, such as the tests' own. It links
+# the plug-in interface and the platform library, nothing of QND2's own; LIBS adds its
+# code and the Qt modules it uses. Its symbols are hidden but for the plug-in entry
+# points. It finds lib/libqnd_platform.so two folders up.
+# Usage: qnd_app_plugin(name DIR dir [OUTPUT_DIR dir] [LIBS ...] [DEFINES ...])
+function(qnd_app_plugin name)
+  cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS;DEFINES;SOURCES" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${QND_APP_PLUGIN_DIR})
+  endif()
+  set(sources ${ARG_SOURCES})
+  if(ARG_DIR)
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+    list(APPEND sources ${dir_sources})
+  endif()
+  add_library(${name} MODULE ${sources})
+  target_link_libraries(${name} PRIVATE qnd_app_plugin_api qnd_platform ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "\$ORIGIN/../../"
+    INSTALL_RPATH "\$ORIGIN/../../")
+  qnd_warnings(${name})
+endfunction()

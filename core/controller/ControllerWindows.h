@@ -122,6 +122,12 @@ public:
     virtual void fitToPanel() = 0;
     /// True when one of the windows with the menus is shown.
     virtual bool anyMenuWindowShown() const = 0;
+    /// An item of the Tools menu titled `title`, without key equivalent; choosing it
+    /// runs `chosen`. A main window without menus has nowhere to put it.
+    virtual void addToolToMenu(const QString& title, std::function<void()> chosen) {
+        static_cast<void>(title);
+        static_cast<void>(chosen);
+    }
 };
 
 /// The user's custom graphs: their menu items, their editor windows and their web

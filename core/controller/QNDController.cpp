@@ -17,6 +17,7 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/ControllerAlertHost.h"
+#include "core/controller/ControllerAppPlugInHost.h"
 #include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
@@ -38,6 +39,7 @@
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "core/plughost/AppPlugInManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/sampling/SamplingCycle.h"
 #include "core/scripting/ScriptingKeys.h"
@@ -199,7 +201,8 @@ QNDController::~QNDController() {
     realTime_.setPanels(nullptr, nullptr);
     screenGauges_.reset();
     webGauges_.reset();
-    for (auto* timer : {&MaintenanceTimer, &continue_boot_timer, &updateMinMaxTimer_}) {
+    for (auto* timer : {&MaintenanceTimer, &continue_boot_timer, &updateMinMaxTimer_,
+                        &PlugInManagerUpdateTimer}) {
         if (*timer) (*timer)->cancel();
         timer->reset();
     }
@@ -387,4 +390,38 @@ void QNDController::openUserItem(const QString& path) {
 void QNDController::playFailureSound(const QString& path) {
     // No sound output yet: the count-down still runs, as for a file that cannot be loaded.
     QNDLog(QStringLiteral("QND: comms failure sound not played: %1").arg(path));
+}
+
+// ---- The application plug-ins -------------------------------------------------------
+
+void QNDController::launchAppPlugInManager() {
+    if (appPlugIns_) return;
+    log_.do_log_entry(
+        QCoreApplication::translate("QNDController", "QND Plugin Manager loading..."));
+    appPlugInHost_ = std::make_unique<ControllerAppPlugInHost>(*this, [this](const QString& name) {
+        if (mainWindow_) {
+            mainWindow_->addToolToMenu(name, [this, name] { externalToolMenuHit(name); });
+        }
+    });
+    appPlugIns_ = std::make_unique<AppPlugInManager>(*appPlugInHost_);
+    // The driver thread runs already: it asks through this pointer from now on.
+    appPlugInsForStation_.store(appPlugIns_.get());
+    appPlugIns_->loadAllBundles();
+}
+
+void QNDController::runPlugInManagerUpdate() {
+    if (appPlugIns_) appPlugIns_->updateTimerFired();
+}
+
+void QNDController::externalToolMenuHit(const QString& title) {
+    if (appPlugIns_) appPlugIns_->runPlugIn(title);
+}
+
+void QNDController::setCurrentConditionsString(const std::optional<QString>& text) {
+    if (appPlugIns_) appPlugIns_->setCurrentConditionsString(text);
+}
+
+std::optional<QString> QNDController::getPlugInCurrentConditions() {
+    AppPlugInManager* host = appPlugInsForStation_.load();
+    return host ? host->getCurrentConditionsString() : std::nullopt;
 }

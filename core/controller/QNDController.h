@@ -103,6 +103,8 @@ class ScriptingKeys;
 class ScriptingService;
 class StationDataManagerView;
 class StationPlugInManager;
+class AppPlugInManager;
+class ControllerAppPlugInHost;
 class StatsManager;
 class StatsManagerThread;
 class StatsWindowView;
@@ -469,7 +471,8 @@ public:
     void updateImmediateWeather() override { realTime_.updateImmediateWeather(); }
     void setHWCommsFail() override;
     void clearHWCommsFail() override;
-    std::optional<QString> getPlugInCurrentConditions() override { return std::nullopt; }
+    /// Station driver thread: the conditions plug-in's text, once it is loaded.
+    std::optional<QString> getPlugInCurrentConditions() override;
     void openUserItem(const QString& path) override;
     void playFailureSound(const QString& path) override;
 
@@ -487,6 +490,20 @@ public:
     void doWebGenAndUpload() override {}
     void autoSaveJournal() override {}
     void handleSMSPoll() override;
+
+    // ---- The application plug-ins (QNDController.cpp); main thread ----
+
+    /// Creates the plug-in host and loads the plug-ins, once.
+    void launchAppPlugInManager();
+    /// The 1-second plug-in tick.
+    void runPlugInManagerUpdate();
+    /// A Tools menu item of a plug-in was chosen.
+    void externalToolMenuHit(const QString& title);
+    /// Hands an outside conditions text (the scripting interface's) to the conditions
+    /// plug-in; none clears it.
+    void setCurrentConditionsString(const std::optional<QString>& text);
+    /// Null before launchAppPlugInManager().
+    AppPlugInManager* getAppPlugInManager() const { return appPlugIns_.get(); }
 
     // ---- Windows ----
 
@@ -643,6 +660,13 @@ private:
     std::unique_ptr<ControllerCustomGraphSource> customGraphSource_;
     std::unique_ptr<WorkerChain> chain_;
     std::unique_ptr<ThreadSupervision> supervision_;
+
+    // The application plug-ins. Declared before the station host, whose driver thread
+    // asks the conditions plug-in for its text: that thread stops first.
+    std::unique_ptr<ControllerAppPlugInHost> appPlugInHost_;
+    std::unique_ptr<AppPlugInManager> appPlugIns_;
+    std::atomic<AppPlugInManager*> appPlugInsForStation_{nullptr};
+    std::shared_ptr<qnd::Timer> PlugInManagerUpdateTimer;
 
     // The station.
     std::unique_ptr<StationPlugInManager> stationHost_;

@@ -14,6 +14,7 @@
 #include "core/controller/QNDController.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
+#include "core/plughost/AppPlugInManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/tools/QNDToolManager.h"
@@ -79,6 +80,7 @@ void QNDController::applicationShouldTerminate() {
     if (alertSystem_) alertSystem_->smsModem().quit();
     // So that the relauncher does not start the program again.
     tools().quitKicker();
+    if (appPlugIns_) appPlugIns_->quitPlugIns();
     log_.do_log_entry(tr("QND - shutdown complete..."));
 }
 

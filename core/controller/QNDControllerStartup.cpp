@@ -58,6 +58,7 @@ qnd::Defaults& settings() {
 constexpr double kMaintenancePeriod_s = 60.0;
 constexpr double kContinueBootDelay_s = 1.0;
 constexpr double kBootProgressRange = 20.0;
+constexpr double kPlugInTick_s = 1.0;
 
 }  // namespace
 
@@ -124,6 +125,8 @@ void QNDController::init() {
 
 void QNDController::awakeFromNib() {
     QND_boot_time = now();
+    PlugInManagerUpdateTimer =
+        clock().startTimer(kPlugInTick_s, kPlugInTick_s, [this] { runPlugInManagerUpdate(); });
     log_.setMyController(this);
 
     const QString bootLine = tr("Quillmoor Nimbus Desk V%1 Build %2. %3 %4 loading...")
@@ -280,6 +283,7 @@ void QNDController::continueBoot() {
     if (have_hw_wx.load() && stationHost_) {
         stationHost_->startThread(driverName, settings().get(qnd::setting::stationCommsPort1));
     }
+    launchAppPlugInManager();
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
 

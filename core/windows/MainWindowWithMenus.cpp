@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QSignalBlocker>
 
 #include "core/windows/LogWindow.h"
@@ -106,4 +107,11 @@ void MainWindowWithMenus::fitToPanel() {
 
 bool MainWindowWithMenus::anyMenuWindowShown() const {
     return menuWindows_->anyShown();
+}
+
+void MainWindowWithMenus::addToolToMenu(const QString& title, std::function<void()> chosen) {
+    QAction* item = window_->toolMenu()->addAction(title);
+    QObject::connect(item, &QAction::triggered, item, [chosen = std::move(chosen)] {
+        if (chosen) chosen();
+    });
 }

@@ -35,6 +35,7 @@ public:
     void setGaugesResetMinMax(bool checked) override;
     void fitToPanel() override;
     bool anyMenuWindowShown() const override;
+    void addToolToMenu(const QString& title, std::function<void()> chosen) override;
 
 private:
     MainWindowCommands commands_;

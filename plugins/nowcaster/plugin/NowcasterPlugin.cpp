@@ -1,0 +1,1 @@
+#include "plugins/nowcaster/plugin/NowcasterPlugin.h"
