@@ -17,6 +17,7 @@
 #include "core/controller/SettingsRegistration.h"
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WindowFactory.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/controller/WorkerChain.h"
 #include "core/controller/upgradeAssistant.h"
 #include "core/log/ConsoleTrace.h"
@@ -164,6 +165,9 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
     locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
+    // The window controllers of the controller's initialisation: the location
+    // browser needs the lookup it reports to.
+    launchers_->launchStage(WindowLaunchers::Stage::ControllerInit);
     launchPrefs();
     // Before the data managers, so that they find the locations' folders under the
     // names of the newer layout.
@@ -277,6 +281,10 @@ void QNDController::continueBoot() {
     }
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
+
+    // Before the worker chain starts: windows that other threads ask for (the
+    // journal) are made here, on the main thread, never lazily on theirs.
+    launchers_->launchStage(WindowLaunchers::Stage::StartUp);
 
     chain_->setNumberOfFTPThreads(settings().get(qnd::setting::numberOfFTPThreads));
     chain_->launchImageFetchers();

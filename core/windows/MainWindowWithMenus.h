@@ -36,6 +36,10 @@ public:
     void fitToPanel() override;
     bool anyMenuWindowShown() const override;
 
+    /// The kept windows' items enabled for the windows the program has (also done
+    /// each time a menu opens).
+    void updateWindowItems();
+
 private:
     MainWindowCommands commands_;
     std::unique_ptr<QNDMainWindow> window_;
