@@ -8,11 +8,11 @@
 #include <QUrl>
 
 enum class HelpLink {
-    MakerHome,     ///< the maker's home page
+    MakerHome,       ///< the maker's home page
     SitesDirectory,  ///< the directory of users' weather web sites
-    Forums,        ///< the user forum
-    ProductPage,   ///< the program's page on the maker's site
-    ReportProblem,  ///< a new mail to the support address
+    Forums,          ///< the user forum
+    ProductPage,     ///< the program's page on the maker's site
+    ReportProblem,   ///< a new mail to the support address
 };
 
 namespace helplinks {

@@ -276,8 +276,7 @@ void QNDController::makeWindows() {
         commands.showAboutBox = [this] { showAboutBox(); };
         commands.displayManual = [this] { displayManual(); };
         commands.openHelpLink = [this](HelpLink link) { openHelpLink(link); };
-        mainWindow_ =
-            windows_.makeMainWindow(*screenGauges_, logWindow_.get(), std::move(commands));
+        mainWindow_ = windows_.makeMainWindow(*screenGauges_, logWindow_, std::move(commands));
     }
 
     makeGraphWindows();

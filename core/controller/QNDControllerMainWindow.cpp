@@ -35,8 +35,9 @@ QString shortKeyText(const char* key, const char* wording) {
 // ---- The kept window controllers ----
 
 void QNDController::registerWindows() {
-    launchers_->add(LaunchedWindowId::Log,
-                    [this]() -> std::unique_ptr<LaunchedWindow> { return windows_.makeLogWindow(); });
+    launchers_->add(LaunchedWindowId::Log, [this]() -> std::unique_ptr<LaunchedWindow> {
+        return windows_.makeLogWindow();
+    });
     launchers_->add(LaunchedWindowId::Stats, [this]() -> std::unique_ptr<LaunchedWindow> {
         // Its query sheet comes with it.
         if (!getStatsManager()) return nullptr;
@@ -45,7 +46,8 @@ void QNDController::registerWindows() {
     });
     launchers_->add(LaunchedWindowId::LocationBrowser, [this]() -> std::unique_ptr<LaunchedWindow> {
         if (!locationLookup_) return nullptr;
-        std::unique_ptr<LocationBrowserView> browser = windows_.makeLocationBrowser(*locationLookup_);
+        std::unique_ptr<LocationBrowserView> browser =
+            windows_.makeLocationBrowser(*locationLookup_);
         if (browser) locationLookup_->setBrowser(browser.get());
         return browser;
     });
@@ -142,9 +144,9 @@ void QNDController::openHelpLink(HelpLink link) {
 void QNDController::checkReadManual() {
     if (askedReadManual_) return;
     askedReadManual_ = true;
-    const int answer = alert(AlertRequest::Style::Informational, tr("Welcome To QND"),
-                             tr("Would you like QND to display the User Manual?"),
-                             {tr("Yes"), tr("No")});
+    const int answer =
+        alert(AlertRequest::Style::Informational, tr("Welcome To QND"),
+              tr("Would you like QND to display the User Manual?"), {tr("Yes"), tr("No")});
     if (answer == 0) displayManual();
 }
 

@@ -133,7 +133,7 @@ void QNDController::awakeFromNib() {
                                  .arg(QString::fromLatin1(__DATE__), QString::fromLatin1(__TIME__));
 
     makeWindows();
-    log_.init(logWindow_.get(), bootWindow_.get(), nullptr);
+    log_.init(logWindow_, bootWindow_.get(), nullptr);
     if (ownMail_) ownMail_->set_controller(alertHost_.get());
     if (bootWindow_) bootWindow_->bringForward();
     if (settings().get(qnd::setting::logWinOpen)) showLog();

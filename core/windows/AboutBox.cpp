@@ -20,8 +20,8 @@ void AboutBox::showAbout(const QString& credits, const QString& version) {
     } else {
         const QString size = QString::number(10);
         setInformativeText(QStringLiteral("<span style=\"font-size:%1pt\">%2</span>")
-                               .arg(size, credits.toHtmlEscaped().replace(
-                                              QLatin1Char('\n'), QStringLiteral("<br>"))));
+                               .arg(size, credits.toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                          QStringLiteral("<br>"))));
     }
     show();
     raise();

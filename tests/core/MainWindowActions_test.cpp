@@ -61,7 +61,8 @@ TEST_F(MainWindowActionsTest, FirstRunQuestionsAreAskedOnceARunAndAgainAtTheNext
     controller().checkReadManual();
     controller().checkLocationSet();
 
-    ASSERT_EQ(alertTitles(), (QStringList{QStringLiteral("Welcome To QND"), QStringLiteral("Setup")}));
+    ASSERT_EQ(alertTitles(),
+              (QStringList{QStringLiteral("Welcome To QND"), QStringLiteral("Setup")}));
     EXPECT_EQ(alerts_[0].text, QStringLiteral("Would you like QND to display the User Manual?"));
     EXPECT_EQ(alerts_[0].buttons, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
     EXPECT_EQ(alerts_[0].style, AlertRequest::Style::Informational);

@@ -2,13 +2,13 @@
 // kept, with the table's log lines; the stages make what they name; and a window
 // asked for from another thread before it was made is refused there, not made.
 
+#include "core/controller/WindowLaunchers.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <QThread>
 #include <memory>
-
-#include "core/controller/WindowLaunchers.h"
 
 namespace {
 
@@ -72,16 +72,15 @@ TEST(WindowLaunchers, UnregisteredWindowsAreAbsentAndRegisteringTwiceIsRefused) 
     EXPECT_FALSE(l.launchers.bringForward(LaunchedWindowId::Journal));
 
     l.add(LaunchedWindowId::Journal);
-    EXPECT_FALSE(l.launchers.add(LaunchedWindowId::Journal, [] {
-        return std::unique_ptr<LaunchedWindow>();
-    }));
+    EXPECT_FALSE(l.launchers.add(LaunchedWindowId::Journal,
+                                 [] { return std::unique_ptr<LaunchedWindow>(); }));
     EXPECT_NE(l.launchers.window(LaunchedWindowId::Journal), nullptr);
     EXPECT_EQ(l.made, 1);
 }
 
 TEST(WindowLaunchers, StagesMakeOnlyTheirWindows) {
     Launchers l;
-    l.add(LaunchedWindowId::Journal);         // start-up
+    l.add(LaunchedWindowId::Journal);          // start-up
     l.add(LaunchedWindowId::LocationBrowser);  // the controller's initialisation
     l.add(LaunchedWindowId::PrintSelection);   // first shown
 
