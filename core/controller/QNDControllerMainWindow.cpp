@@ -10,6 +10,7 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/QNDController.h"
+#include "core/controller/ShortKeyText.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WindowLaunchers.h"
 #include "core/tools/locationLookup.h"
@@ -21,13 +22,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("QNDController", text);
-}
-
-/// A text kept in the string table under a short key, with the program's own
-/// wording when the table has none.
-QString shortKeyText(const char* key, const char* wording) {
-    const QString text = QCoreApplication::translate("QND", key);
-    return text == QLatin1String(key) ? QString::fromUtf8(wording) : text;
 }
 
 }  // namespace

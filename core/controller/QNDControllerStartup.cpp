@@ -15,6 +15,7 @@
 #include "core/controller/LocationStores.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/SettingsRegistration.h"
+#include "core/controller/ShortKeyText.h"
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WindowLaunchers.h"
@@ -43,13 +44,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("QNDController", text);
-}
-
-/// A text kept in the string table under a short key, with the program's own
-/// wording when the table has none.
-QString shortKeyText(const char* key, const char* wording) {
-    const QString text = QCoreApplication::translate("QND", key);
-    return text == QLatin1String(key) ? QString::fromUtf8(wording) : text;
 }
 
 qnd::Defaults& settings() {
