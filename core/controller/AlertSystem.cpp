@@ -45,6 +45,12 @@ QList<RuleDictionary>& AlertSystem::getRulesArray() {
     return rules_->getRulesArray();
 }
 
+void AlertSystem::passNumberOfRules() {
+    QMutexLocker locker(&lock_.mutex());
+    const int count = static_cast<int>(rules_->getRulesArray().size());
+    for (auto& checker : custom_) checker->setNumberOfRules(count);
+}
+
 std::unique_ptr<AlertsThread> AlertSystem::makeCycle() {
     std::array<AlertCycleLocation, 3> locations;
     for (size_t i = 0; i < 3; ++i) {

@@ -63,6 +63,8 @@ public:
     SmsSender& sms();
     modem& smsModem() { return *sms_; }
     AlertLock& alertLock() { return lock_; }
+    /// Tells the three custom-alert checkers the rule list's length, under the lock.
+    void passNumberOfRules();
 
     /// The rule tester's send: the test mail and SMS of location 0's checker, sent on
     /// the test thread so the main thread never waits for the mail server.

@@ -141,7 +141,7 @@ void ControllerPrefsHosts::update_dock_icon() {
 }
 
 void ControllerPrefsHosts::resetMinMaxGauges() {
-    controller_.updateMinMaxAll();
+    controller_.resetMinMaxGauges();
 }
 
 void ControllerPrefsHosts::update_dock_update_timer() {

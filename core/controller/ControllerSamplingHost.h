@@ -4,8 +4,8 @@
 // texts, the worker chain, speech) and the program's shared services. The services
 // a sample is announced to that the program does not have yet (the data server,
 // the data viewer) and the windows it has no place for
-// yet (the graph control panels' spinners, the first-run questions) take the call
-// and do nothing.
+// yet (the graph control panels' spinners) take the call and do nothing. The
+// first-run questions are the controller's.
 //
 // Thread-safety: the cycle calls it on the main thread.
 
@@ -47,6 +47,9 @@ public:
         std::function<void()> updateDataServerMinMax;
         /// Speaks a location's new sample; empty: nothing is spoken.
         std::function<void(int location)> speakWeather;
+        /// The first-run questions (modal); empty: not asked.
+        std::function<void()> checkReadManual;
+        std::function<void()> checkLocationSet;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -65,8 +68,12 @@ public:
     QString getUnitsString(DataTypeCode code) override;
     QString getDirectionAsCompassMoreEnglish(float degrees, int units) override;
 
-    void checkReadManual() override {}
-    void checkLocationSet() override {}
+    void checkReadManual() override {
+        if (with_.checkReadManual) with_.checkReadManual();
+    }
+    void checkLocationSet() override {
+        if (with_.checkLocationSet) with_.checkLocationSet();
+    }
     void setStatusBarText(const QString& text) override;
     void setLookupProgress(int, bool) override {}
     void force_redraw(bool all) override;

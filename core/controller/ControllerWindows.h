@@ -16,8 +16,11 @@
 #include <QString>
 #include <functional>
 
+#include "core/controller/HelpLinks.h"
+#include "core/controller/LaunchedWindow.h"
 #include "core/log/LogInterfaces.h"
 #include "core/sampling/RealTimeSinks.h"
+#include "core/tools/LocationLookupInterfaces.h"
 #include "platform/Status.h"
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
@@ -27,10 +30,17 @@
 class GaugePanelHost;
 
 /// The log window: the log writes into it; the controller brings it forward.
-class LogWindowView : public LogSink {
+class LogWindowView : public LogSink, public LaunchedWindow {};
+
+/// The location browser sheet, made once; the place lookup shows it.
+class LocationBrowserView : public LocationBrowser, public LaunchedWindow {};
+
+/// The about box: the credits and the version line, shown on demand.
+class AboutBoxView {
 public:
-    /// Shows the window and brings it to the front.
-    virtual void bringForward() = 0;
+    virtual ~AboutBoxView() = default;
+    /// Shows the box (not modal) with `credits` (rich text) and `version`.
+    virtual void showAbout(const QString& credits, const QString& version) = 0;
 };
 
 /// The boot window: the log mirrors its start-up entries and progress into it.
@@ -102,6 +112,14 @@ struct MainWindowCommands {
     std::function<bool()> askQuitOrKeepRunning;
     /// True once the quit runs (windows then close without a question).
     std::function<bool()> quitting;
+    /// The windows kept by the launchers: shown, and whether the program has one
+    /// (the menu items of the others are disabled).
+    std::function<void(LaunchedWindowId)> showWindow;
+    std::function<bool(LaunchedWindowId)> windowAvailable;
+    /// The Help menu: the about box, the user manual and the help links.
+    std::function<void()> showAboutBox;
+    std::function<void()> displayManual;
+    std::function<void(HelpLink)> openHelpLink;
 };
 
 /// The main window with the gauge panel, the status field and the menus; the same
@@ -226,9 +244,8 @@ public:
 };
 
 /// The statistics window with its query dialog.
-class StatsWindowView {
+class StatsWindowView : public LaunchedWindow {
 public:
-    virtual ~StatsWindowView() = default;
     virtual void show() = 0;
     virtual void raise() = 0;
     virtual bool isShown() const = 0;

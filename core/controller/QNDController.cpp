@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
@@ -36,6 +35,7 @@
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/UpdateCheckSchedule.h"
 #include "core/controller/WindowFactory.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
@@ -56,6 +56,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/UrlOpener.h"
 #include "platform/WorkerThread.h"
 #include "platform/speech/Speaker.h"
 #include "publish/dataserver/BonjourSharingController.h"
@@ -89,6 +90,9 @@ QNDController::QNDController(Setup setup)
     realTime_.setAdaptiveSampling(&adaptive_);
     speaker_ = setup.speaker;
     texts_ = std::make_unique<CurrentConditionsTexts>([this] { return now(); });
+    launchers_ =
+        std::make_unique<WindowLaunchers>([this](const QString& line) { do_log_entry(line); });
+    registerWindows();
 
     WorkerChain::Hooks hooks;
     hooks.customWebPagesLaunched = [this] {
@@ -165,6 +169,8 @@ QNDController::QNDController(Setup setup)
         [this](int location) {
             if (speech_) speech_->speak_weather(location);
         },
+        [this] { checkReadManual(); },
+        [this] { checkLocationSet(); },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();
@@ -198,6 +204,7 @@ QNDController::~QNDController() {
     quitConnection_.reset();
     forgetDisplays();
     mainWindow_.reset();
+    aboutBox_.reset();
     realTime_.setPanels(nullptr, nullptr);
     screenGauges_.reset();
     webGauges_.reset();
@@ -244,7 +251,7 @@ int QNDController::alert(AlertRequest::Style style, const QString& title, const 
 // ---- Windows ----
 
 void QNDController::makeWindows() {
-    logWindow_ = windows_.makeLogWindow();
+    logWindow_ = launchers_->as<LogWindowView>(LaunchedWindowId::Log);
     bootWindow_ = windows_.makeBootWindow();
     quitWindow_ = windows_.makeQuitWindow();
     backupWindow_ = windows_.makeProgressWindow(QStringLiteral("QND Backup"));
@@ -262,7 +269,7 @@ void QNDController::makeWindows() {
         commands.updateNow = [this] { update_weather(); };
         commands.quit = [this] { QNDQuit(); };
         commands.showLog = [this] { showLog(); };
-        commands.showGauges = [this] { launchCC(); };
+        commands.showGauges = [this] { showCC(); };
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
         commands.showPrefs = [this] { showPrefs(); };
@@ -280,8 +287,12 @@ void QNDController::makeWindows() {
         };
         commands.askQuitOrKeepRunning = [this] { return askQuitOrKeepRunning(); };
         commands.quitting = [this] { return shuttingDown(); };
-        mainWindow_ =
-            windows_.makeMainWindow(*screenGauges_, logWindow_.get(), std::move(commands));
+        commands.showWindow = [this](LaunchedWindowId id) { showWindow(id); };
+        commands.windowAvailable = [this](LaunchedWindowId id) { return canShowWindow(id); };
+        commands.showAboutBox = [this] { showAboutBox(); };
+        commands.displayManual = [this] { displayManual(); };
+        commands.openHelpLink = [this](HelpLink link) { openHelpLink(link); };
+        mainWindow_ = windows_.makeMainWindow(*screenGauges_, logWindow_, std::move(commands));
     }
 
     makeGraphWindows();
@@ -331,8 +342,7 @@ void QNDController::showStats() {
     launchStats();
     if (!statsWindow_) return;
     qnd::Defaults::standard().set(qnd::setting::StatsWinOpen, true);
-    statsWindow_->show();
-    statsWindow_->raise();
+    statsWindow_->bringForward();
     // Before the statistics thread is there, its hello asks for the text.
     if (StatsManagerPort) statsWindow_->doStats();
 }
@@ -340,6 +350,7 @@ void QNDController::showStats() {
 void QNDController::showLog() {
     if (!logWindow_) return;
     logWindow_->bringForward();
+    qnd::Defaults::standard().set(qnd::setting::logWinOpen, true);
     log_.scrollToVisible();
 }
 
@@ -382,7 +393,7 @@ void QNDController::clearHWCommsFail() {
 }
 
 void QNDController::openUserItem(const QString& path) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+    if (!qnd::openUrl(QUrl::fromLocalFile(path))) {
         do_log_entry(QCoreApplication::translate("QNDController", "Could not open %1.").arg(path));
     }
 }

@@ -14,6 +14,7 @@
 //   QNDControllerServices.cpp    accessors, maintenance, the status field, relays
 //   QNDControllerTexts.cpp       unit and display texts, the gauge panels' host
 //   QNDControllerStores.cpp      the locations' data, the statistics and their window
+//   QNDControllerMainWindow.cpp  the menus' actions: kept windows, help, first-run questions
 //
 // What it owns and hands out: the current-conditions texts (CurrentConditionsTexts),
 // the worker chain with the upload state (WorkerChain), the upload workers'
@@ -47,6 +48,8 @@
 
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/GraphAxis.h"
+#include "core/controller/HelpLinks.h"
+#include "core/controller/LaunchedWindow.h"
 #include "core/log/LogInterfaces.h"
 #include "core/runtime/ControllerAlerts.h"
 #include "core/runtime/MainThreadHandOff.h"
@@ -117,6 +120,8 @@ class UploadStatusDisplay;
 class ControllerPrefsHosts;
 class PrefsWindowView;
 class WindowFactory;
+class WindowLaunchers;
+class AboutBoxView;
 class WorkerChain;
 class GraphScrolling;
 class ControllerKeyHost;
@@ -525,6 +530,31 @@ public:
     /// null before the main window has loaded.
     ScriptingKeys* scriptingKeys() const { return scriptingKeys_.get(); }
 
+    // ---- The main window's actions (QNDControllerMainWindow.cpp); main thread ----
+
+    /// The window controllers made once and kept; register a window with
+    /// windowLaunchers().add(id, maker) before its menu item is used.
+    WindowLaunchers& windowLaunchers() { return *launchers_; }
+    /// A kept window shown, brought to the front and made active (created first when
+    /// needed); the image viewer is recorded open. Nothing when it is not registered.
+    void showWindow(LaunchedWindowId id);
+    bool canShowWindow(LaunchedWindowId id) const;
+    /// The gauge window shown (and recorded open) with today's extremes.
+    void showCC();
+    /// The gauge panels redrawn, with today's extremes (after a change of units).
+    void resetMinMaxGauges();
+    /// The custom-alert checkers of the three locations told the number of rules.
+    void setNumberOfRules();
+    void showAboutBox();
+    /// The user manual in its viewer; an alert says where to find it when it cannot
+    /// be opened.
+    void displayManual();
+    void openHelpLink(HelpLink link);
+    /// The first-run questions, each asked at most once a run (the sampling cycle
+    /// asks while their settings say so); modal.
+    void checkReadManual();
+    void checkLocationSet();
+
 private:
     // The preferences panes' hosts answer from the controller's own services.
     friend class ControllerPrefsHosts;
@@ -585,6 +615,8 @@ private:
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
     void makeWindows();
+    /// The windows the launchers make, registered.
+    void registerWindows();
     /// Shows the main window when no window with the menus is shown.
     void showMenusIfNoneShown();
     /// Asked when the last window with the menus closes: true to quit.
@@ -619,7 +651,9 @@ private:
     MainThreadHandOff mainThread_;
 
     // Windows and panels, reached only through their interfaces.
-    std::unique_ptr<LogWindowView> logWindow_;
+    // The kept window controllers (the log and statistics windows among them).
+    std::unique_ptr<WindowLaunchers> launchers_;
+    LogWindowView* logWindow_ = nullptr;  // kept by launchers_
     std::unique_ptr<BootWindowView> bootWindow_;
     std::unique_ptr<QuitWindowView> quitWindow_;
     std::unique_ptr<HistoryProgressView> backupWindow_;
@@ -629,7 +663,11 @@ private:
     std::unique_ptr<CommsFailureWindow> commsFailWindow_;
     std::unique_ptr<HistoryProgressView> archiveWindow_;
     std::unique_ptr<CommsSetupView> commsSetupWindow_;
-    std::unique_ptr<StatsWindowView> statsWindow_;
+    StatsWindowView* statsWindow_ = nullptr;  // kept by launchers_
+    std::unique_ptr<AboutBoxView> aboutBox_;
+    // The first-run questions asked in this run.
+    bool askedReadManual_ = false;
+    bool askedLocationSet_ = false;
     /// Holds the application's quit connection for the controller's lifetime.
     std::unique_ptr<QObject> quitConnection_;
 

@@ -24,8 +24,8 @@ void QNDController::launchScripting() {
     sources.bootTime = [this] { return QND_boot_time; };
     sources.clock = &clock();
     sources.keepConditions = [this](const QString& text) { texts_->setScripted(text); };
-    // No conditions plug-in host yet: the text is kept for the samples alone.
-    sources.conditionsPlugIn = {};
+    // The conditions plug-in is told too, so its own text can follow the script's.
+    sources.conditionsPlugIn = [this](const QString& text) { setCurrentConditionsString(text); };
     scriptingKeys_ = std::make_unique<ScriptingKeys>(std::move(sources));
 
     scripting_ = std::make_unique<ScriptingService>(*scriptingKeys_, QDBusConnection::sessionBus());

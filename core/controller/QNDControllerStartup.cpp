@@ -15,8 +15,10 @@
 #include "core/controller/LocationStores.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/SettingsRegistration.h"
+#include "core/controller/ShortKeyText.h"
 #include "core/controller/ThreadSupervision.h"
 #include "core/controller/WindowFactory.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/controller/WorkerChain.h"
 #include "core/controller/upgradeAssistant.h"
 #include "core/log/ConsoleTrace.h"
@@ -42,13 +44,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("QNDController", text);
-}
-
-/// A text kept in the string table under a short key, with the program's own
-/// wording when the table has none.
-QString shortKeyText(const char* key, const char* wording) {
-    const QString text = QCoreApplication::translate("QND", key);
-    return text == QLatin1String(key) ? QString::fromUtf8(wording) : text;
 }
 
 qnd::Defaults& settings() {
@@ -136,7 +131,7 @@ void QNDController::awakeFromNib() {
 
     makeWindows();
     const QString speechNote = startSpeech();
-    log_.init(logWindow_.get(), bootWindow_.get(), logSpeaker_.get());
+    log_.init(logWindow_, bootWindow_.get(), logSpeaker_.get());
     if (!speechNote.isEmpty()) log_.do_log_entry_no_speech(speechNote);
     if (ownMail_) ownMail_->set_controller(alertHost_.get());
     if (bootWindow_) bootWindow_->bringForward();
@@ -172,6 +167,9 @@ void QNDController::awakeFromNib() {
 
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
     locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
+    // The window controllers of the controller's initialisation: the location
+    // browser needs the lookup it reports to.
+    launchers_->launchStage(WindowLaunchers::Stage::ControllerInit);
     launchPrefs();
     // Before the data managers, so that they find the locations' folders under the
     // names of the newer layout.
@@ -286,6 +284,10 @@ void QNDController::continueBoot() {
     launchAppPlugInManager();
 
     WeatherAlgorithms::sharedInstance().calcSunSetRiseTimes();
+
+    // Before the worker chain starts: windows that other threads ask for (the
+    // journal) are made here, on the main thread, never lazily on theirs.
+    launchers_->launchStage(WindowLaunchers::Stage::StartUp);
 
     chain_->setNumberOfFTPThreads(settings().get(qnd::setting::numberOfFTPThreads));
     chain_->launchImageFetchers();

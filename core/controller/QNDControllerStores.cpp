@@ -10,7 +10,7 @@
 #include "core/controller/ControllerWindows.h"
 #include "core/controller/LocationStores.h"
 #include "core/controller/QNDController.h"
-#include "core/controller/WindowFactory.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "core/sampling/SamplingCycle.h"
@@ -76,9 +76,7 @@ void QNDController::updateStats() {
 }
 
 void QNDController::launchStats() {
-    if (statsWindow_ || !getStatsManager()) return;
-    statsWindow_ =
-        windows_.makeStatsWindow(*getStatsManager(), *storeHost_, [this] { requestStatsString(); });
+    if (!statsWindow_) statsWindow_ = launchers_->as<StatsWindowView>(LaunchedWindowId::Stats);
 }
 
 void QNDController::launchStatsManagerThread() {

@@ -75,6 +75,14 @@ std::unique_ptr<PrefsWindowView> WindowFactory::makePrefsWindow(
     return nullptr;
 }
 
+std::unique_ptr<LocationBrowserView> WindowFactory::makeLocationBrowser(LocationBrowserClient&) {
+    return nullptr;
+}
+
+std::unique_ptr<AboutBoxView> WindowFactory::makeAboutBox() {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

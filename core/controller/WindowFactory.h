@@ -103,6 +103,10 @@ public:
     virtual std::unique_ptr<PrefsWindowView> makePrefsWindow(
         ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
         std::function<void(const QString&)> log);
+    /// The location browser sheet; the user's choice goes to `client`.
+    virtual std::unique_ptr<LocationBrowserView> makeLocationBrowser(LocationBrowserClient& client);
+    /// The about box.
+    virtual std::unique_ptr<AboutBoxView> makeAboutBox();
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

@@ -35,6 +35,7 @@ QFont LogWindow::logFont() {
 void LogWindow::bringForward() {
     show();
     raise();
+    activateWindow();
 }
 
 QString LogWindow::text() const {

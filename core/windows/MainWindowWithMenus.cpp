@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalBlocker>
 
 #include "core/windows/LogWindow.h"
@@ -62,6 +63,29 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
     }
     QObject::connect(w->restoreDefaultWindowSetAction(), &QAction::triggered, w,
                      [this] { call(commands_.restoreDefaultWindowSet); });
+    for (QAction* item : w->launchedWindowActions()) {
+        QObject::connect(item, &QAction::triggered, w, [this, item] {
+            if (commands_.showWindow)
+                commands_.showWindow(static_cast<LaunchedWindowId>(item->data().toInt()));
+        });
+    }
+    QObject::connect(w->aboutAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showAboutBox); });
+    QObject::connect(w->manualAction(), &QAction::triggered, w,
+                     [this] { call(commands_.displayManual); });
+    for (QAction* item : w->helpLinkActions()) {
+        QObject::connect(item, &QAction::triggered, w, [this, item] {
+            if (commands_.openHelpLink)
+                commands_.openHelpLink(static_cast<HelpLink>(item->data().toInt()));
+        });
+    }
+    // A window registered later (by a part that starts after the menus were made)
+    // gets its item enabled the next time the menu opens.
+    for (QAction* top : w->menuBar()->actions()) {
+        if (QMenu* menu = top->menu())
+            QObject::connect(menu, &QMenu::aboutToShow, w, [this] { updateWindowItems(); });
+    }
+    updateWindowItems();
     // The log window, often the only one open, carries the menus too.
     if (logWindow) w->addMenusTo(*logWindow);
     menuWindows_ = std::make_unique<MenuWindows>(
@@ -114,4 +138,11 @@ void MainWindowWithMenus::addToolToMenu(const QString& title, std::function<void
     QObject::connect(item, &QAction::triggered, item, [chosen = std::move(chosen)] {
         if (chosen) chosen();
     });
+}
+
+void MainWindowWithMenus::updateWindowItems() {
+    for (QAction* item : window_->launchedWindowActions()) {
+        const auto id = static_cast<LaunchedWindowId>(item->data().toInt());
+        item->setEnabled(commands_.windowAvailable && commands_.windowAvailable(id));
+    }
 }

@@ -37,6 +37,10 @@ public:
     bool anyMenuWindowShown() const override;
     void addToolToMenu(const QString& title, std::function<void()> chosen) override;
 
+    /// The kept windows' items enabled for the windows the program has (also done
+    /// each time a menu opens).
+    void updateWindowItems();
+
 private:
     MainWindowCommands commands_;
     std::unique_ptr<QNDMainWindow> window_;

@@ -55,6 +55,12 @@ void MyLocationBrowserController::saveFrame() {
                    QString::fromLatin1(saveGeometry().toBase64()));
 }
 
+void MyLocationBrowserController::bringForward() {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+}
+
 void MyLocationBrowserController::showLocations(const QList<DecoderPlace>& locations,
                                                 int whichLocation) {
     model_.setLocations(locations);

@@ -9,8 +9,8 @@
 
 #include <QDialog>
 
+#include "core/controller/ControllerWindows.h"
 #include "core/tools/LocationBrowserModel.h"
-#include "core/tools/LocationLookupInterfaces.h"
 
 class QModelIndex;
 class QPushButton;
@@ -20,7 +20,7 @@ namespace qnd {
 class Defaults;
 }
 
-class MyLocationBrowserController final : public QDialog, public LocationBrowser {
+class MyLocationBrowserController final : public QDialog, public LocationBrowserView {
     Q_OBJECT
 public:
     /// `settings` null: the program's shared settings.
@@ -29,8 +29,10 @@ public:
                                          qnd::Defaults* settings = nullptr);
     ~MyLocationBrowserController() override;
 
-    // LocationBrowser
+    // LocationBrowserView
     void showLocations(const QList<DecoderPlace>& locations, int whichLocation) override;
+    /// The sheet is shown by a lookup only; brought forward, it shows as it stands.
+    void bringForward() override;
 
     /// A click in the table.
     void locationBrowserAction(const QModelIndex& index);

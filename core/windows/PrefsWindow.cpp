@@ -1,11 +1,11 @@
 #include "core/windows/PrefsWindow.h"
 
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 
 #include "core/controller/ControllerPrefsHosts.h"
 #include "platform/Defaults.h"
+#include "platform/UrlOpener.h"
 #include "publish/ftp/FTPAccountDetails.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "ui/prefs/CWOPSettingsSheet.h"
@@ -34,7 +34,7 @@ PrefsWindow::PrefsWindow(ControllerPrefsHosts& hosts, MailService* mail, qnd::Cl
       ftpAccounts_(std::make_unique<qnd::publish::FTPAccountDetails>(qnd::Defaults::standard(),
                                                                      *ftpPasswords_)) {
     const PaneContext context{qnd::Defaults::standard(), *dialogs_,
-                              [](const QUrl& url) { return QDesktopServices::openUrl(url); }, log_};
+                              [](const QUrl& url) { return qnd::openUrl(url); }, log_};
 
     std::vector<std::unique_ptr<PrefsPane>> panes;
     auto locations = std::make_unique<LocationsPane>(context, hosts_);

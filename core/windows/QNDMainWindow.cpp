@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "core/controller/GraphWindowSets.h"
+#include "core/controller/HelpLinks.h"
+#include "core/controller/LaunchedWindow.h"
 #include "gauges/panel/GaugePanelWidget.h"
 
 QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
@@ -31,8 +33,20 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     // and go.
     QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);
 
+    // An item of a kept window: disabled until the program has that window.
+    const auto launched = [this](QMenu* menu, const QString& title, LaunchedWindowId id) {
+        QAction* action = menu->addAction(title);
+        action->setData(static_cast<int>(id));
+        action->setEnabled(false);
+        launchedWindow_.append(action);
+        return action;
+    };
+
     QMenu* file = menuBar()->addMenu(tr("&File"));
     updateNow_ = file->addAction(tr("Update Now"));
+    file->addSeparator();
+    launched(file, tr("Print..."), LaunchedWindowId::PrintSelection)
+        ->setShortcut(QKeySequence::Print);
     file->addSeparator();
     showPrefs_ = file->addAction(tr("Preferences..."));
     showPrefs_->setShortcut(QKeySequence::Preferences);
@@ -44,6 +58,11 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     showGauges_ = window->addAction(tr("Current Conditions"));
     showStats_ = window->addAction(tr("Statistics"));
     showLog_ = window->addAction(tr("Log"));
+    launched(window, tr("Data Viewer"), LaunchedWindowId::DataViewer);
+    launched(window, tr("Database Management"), LaunchedWindowId::DBManagement);
+    launched(window, tr("Data Export"), LaunchedWindowId::DataExport);
+    launched(window, tr("Journal"), LaunchedWindowId::Journal);
+    launched(window, tr("Imagery Viewer"), LaunchedWindowId::ImageViewer);
     window->addSeparator();
     showRules_ = window->addAction(tr("Custom Alerts"));
     showRulesTester_ = window->addAction(tr("Custom Alert Tester"));
@@ -74,6 +93,22 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
 
     customGraphs_ = menuBar()->addMenu(tr("Custom Graphs"));
     tools_ = menuBar()->addMenu(tr("Tools"));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    about_ = help->addAction(tr("About QND"));
+    manual_ = help->addAction(tr("QND User Manual"));
+    help->addSeparator();
+    const auto link = [this, help](const QString& title, HelpLink which) {
+        QAction* action = help->addAction(title);
+        action->setData(static_cast<int>(which));
+        helpLinks_.append(action);
+    };
+    link(tr("Quillmoor Web Site"), HelpLink::MakerHome);
+    link(tr("QND Weather Sites Directory"), HelpLink::SitesDirectory);
+    link(tr("Quillmoor Forums"), HelpLink::Forums);
+    link(tr("QND Web Page"), HelpLink::ProductPage);
+    help->addSeparator();
+    link(tr("Report a Problem..."), HelpLink::ReportProblem);
 }
 
 QNDMainWindow::~QNDMainWindow() = default;

@@ -51,6 +51,13 @@ public:
     const QList<QAction*>& saveWindowSetActions() const { return saveWindowSet_; }
     const QList<QAction*>& restoreWindowSetActions() const { return restoreWindowSet_; }
     QAction* restoreDefaultWindowSetAction() const { return restoreDefaultWindowSet_; }
+    /// The items of the kept windows (data viewer, journal, print...); each carries
+    /// its LaunchedWindowId as an int in its data.
+    const QList<QAction*>& launchedWindowActions() const { return launchedWindow_; }
+    QAction* aboutAction() const { return about_; }
+    QAction* manualAction() const { return manual_; }
+    /// The help links; each carries its HelpLink as an int in its data.
+    const QList<QAction*>& helpLinkActions() const { return helpLinks_; }
     QMenu* customGraphsMenu() const { return customGraphs_; }
     QMenu* toolMenu() const { return tools_; }
     QCheckBox* gaugesResetMinMax() const { return resetMinMax_; }
@@ -83,6 +90,10 @@ private:
     QList<QAction*> saveWindowSet_;
     QList<QAction*> restoreWindowSet_;
     QAction* restoreDefaultWindowSet_;
+    QList<QAction*> launchedWindow_;
+    QAction* about_;
+    QAction* manual_;
+    QList<QAction*> helpLinks_;
     QMenu* customGraphs_;
     QMenu* tools_;
 };

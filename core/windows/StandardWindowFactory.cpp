@@ -1,5 +1,6 @@
 #include "core/windows/StandardWindowFactory.h"
 
+#include "core/windows/AboutBox.h"
 #include "core/windows/BootWindow.h"
 #include "core/windows/CommsFailureWindowWidget.h"
 #include "core/windows/CommsSetupWindow.h"
@@ -12,6 +13,7 @@
 #include "core/windows/HistoryProgressWindow.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
+#include "core/windows/MyLocationBrowserController.h"
 #include "core/windows/PrefsWindow.h"
 #include "core/windows/QNDMainWindow.h"
 #include "core/windows/QuitWindow.h"
@@ -136,6 +138,16 @@ std::unique_ptr<PrefsWindowView> StandardWindowFactory::makePrefsWindow(
     ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
     std::function<void(const QString&)> log) {
     return std::make_unique<PrefsWindow>(hosts, mail, clock, std::move(log));
+}
+
+std::unique_ptr<LocationBrowserView> StandardWindowFactory::makeLocationBrowser(
+    LocationBrowserClient& client) {
+    return kept<LocationBrowserView>(std::make_unique<MyLocationBrowserController>(&client),
+                                     locationBrowser_);
+}
+
+std::unique_ptr<AboutBoxView> StandardWindowFactory::makeAboutBox() {
+    return kept<AboutBoxView>(std::make_unique<AboutBox>(), aboutBox_);
 }
 
 AlertPresenter StandardWindowFactory::alertPresenter() {

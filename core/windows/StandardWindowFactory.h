@@ -12,7 +12,9 @@
 
 #include "core/controller/WindowFactory.h"
 
+class AboutBox;
 class BootWindow;
+class MyLocationBrowserController;
 class CommsFailureWindowWidget;
 class CommsSetupWindow;
 class GaugePanelWindow;
@@ -59,6 +61,9 @@ public:
     std::unique_ptr<PrefsWindowView> makePrefsWindow(
         ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
         std::function<void(const QString&)> log) override;
+    std::unique_ptr<LocationBrowserView> makeLocationBrowser(
+        LocationBrowserClient& client) override;
+    std::unique_ptr<AboutBoxView> makeAboutBox() override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).
@@ -75,6 +80,8 @@ public:
     GraphWindows* graphWindows() const { return graphWindows_; }
     GraphPanelWindows* graphPanels() const { return graphPanels_; }
     FloaterWindowHolder* floater() const { return floater_; }
+    MyLocationBrowserController* locationBrowser() const { return locationBrowser_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
 
 private:
     LogWindow* logWindow_ = nullptr;
@@ -90,4 +97,6 @@ private:
     GraphWindows* graphWindows_ = nullptr;
     GraphPanelWindows* graphPanels_ = nullptr;
     FloaterWindowHolder* floater_ = nullptr;
+    MyLocationBrowserController* locationBrowser_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
 };

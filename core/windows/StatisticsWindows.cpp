@@ -27,6 +27,12 @@ void StatisticsWindows::raise() {
     window_->raise();
 }
 
+void StatisticsWindows::bringForward() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
 bool StatisticsWindows::isShown() const {
     return window_->isVisible();
 }

@@ -29,6 +29,7 @@ public:
     QueryDialog& queryDialog() { return *queryDialog_; }
 
     // StatsWindowView
+    void bringForward() override;
     void show() override;
     void raise() override;
     bool isShown() const override;

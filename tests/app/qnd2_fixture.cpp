@@ -133,6 +133,9 @@ SettingsList QND2Test::demoSettings() const {
         {QStringLiteral("SampleTime"), QStringLiteral("60")},
         {QStringLiteral("CCWinOpen"), QStringLiteral("YES")},
         {QStringLiteral("StatsWinOpen"), QStringLiteral("YES")},
+        // As the demo: the first-run questions count as answered.
+        {QStringLiteral("docsVersion"), QStringLiteral("9")},
+        {QStringLiteral("locationSet"), QStringLiteral("YES")},
         {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
         {QStringLiteral("Location3InUse"), QStringLiteral("NO")},
         {QStringLiteral("QNDServer"), QStringLiteral("NO")},

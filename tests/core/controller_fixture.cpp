@@ -228,6 +228,9 @@ ControllerTest::ControllerTest() {
     setting("stationDriverName1", "");
     // The data server's ports belong to a program that may run beside the tests.
     setting("QNDServer", "NO");
+    // The first-run questions are answered; the tests that ask them say so.
+    setting("docsVersion", "9");
+    setting("locationSet", "YES");
 }
 
 ControllerTest::~ControllerTest() {
@@ -280,6 +283,10 @@ bool ControllerTest::bootToRunning() {
     controller().startContinueToBoot();
     clock_.advance(1.0);
     return waitForEntry(QStringLiteral("QND is running..."));
+}
+
+void ControllerTest::relaunch() {
+    controller_.reset();
 }
 
 QNDMainWindow* ControllerTest::mainWindow() const {

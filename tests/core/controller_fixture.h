@@ -144,6 +144,9 @@ protected:
     /// init() and awakeFromNib(). No station is set up, so the start-up stops at the
     /// station set-up window.
     void startUp();
+    /// The controller goes, as at the end of a run; the next controller() is a new
+    /// launch on the same settings.
+    void relaunch();
     /// startUp(), then the set-up window's confirmation and continueBoot() a second
     /// later; true once the chain has completed ("QND is running...").
     bool bootToRunning();

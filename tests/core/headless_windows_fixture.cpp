@@ -57,6 +57,24 @@ private:
     HeadlessWindows::Seen& seen_;
 };
 
+class Stats final : public StatsWindowView {
+public:
+    explicit Stats(HeadlessWindows::Seen& seen) : seen_(seen) {}
+    void bringForward() override {
+        ++seen_.statsBroughtForward;
+        shown_ = true;
+    }
+    void show() override { shown_ = true; }
+    void raise() override {}
+    bool isShown() const override { return shown_; }
+    void doStats() override { ++seen_.statsRecomputed; }
+    void displayStatsString(const QString&) override {}
+
+private:
+    HeadlessWindows::Seen& seen_;
+    bool shown_ = false;
+};
+
 class SetUp final : public CommsSetupView {
 public:
     explicit SetUp(int& opened) : opened_(opened) {}
@@ -88,6 +106,12 @@ std::unique_ptr<MainWindowView> HeadlessWindows::makeMainWindow(GaugePanelView&,
 std::unique_ptr<CommsSetupView> HeadlessWindows::makeCommsSetupWindow(StationPlugInManager&,
                                                                       std::function<void()>) {
     return std::make_unique<SetUp>(seen.setupWindowOpened);
+}
+
+std::unique_ptr<StatsWindowView> HeadlessWindows::makeStatsWindow(StatsManager&, StatsHost&,
+                                                                  std::function<void()>) {
+    ++seen.statsWindowsMade;
+    return std::make_unique<Stats>(seen);
 }
 
 }  // namespace controller_test

@@ -21,6 +21,9 @@ public:
         bool mainShown = false;
         bool bootShown = false;
         int setupWindowOpened = 0;
+        int statsWindowsMade = 0;
+        int statsBroughtForward = 0;
+        int statsRecomputed = 0;
     };
 
     std::unique_ptr<LogWindowView> makeLogWindow() override;
@@ -31,6 +34,8 @@ public:
                                                    MainWindowCommands commands) override;
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
                                                          std::function<void()> confirmed) override;
+    std::unique_ptr<StatsWindowView> makeStatsWindow(
+        StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
 
     Seen seen;
 };

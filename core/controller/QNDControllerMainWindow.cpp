@@ -1,0 +1,158 @@
+// The main window's menu actions: the kept window controllers and their show
+// actions, the gauge window, the about box, the user manual and the help links, and
+// the first-run questions the sampling cycle asks.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "core/controller/AlertSystem.h"
+#include "core/controller/ControllerStoreHost.h"
+#include "core/controller/QNDController.h"
+#include "core/controller/ShortKeyText.h"
+#include "core/controller/WindowFactory.h"
+#include "core/controller/WindowLaunchers.h"
+#include "core/tools/locationLookup.h"
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "platform/UrlOpener.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("QNDController", text);
+}
+
+}  // namespace
+
+// ---- The kept window controllers ----
+
+void QNDController::registerWindows() {
+    launchers_->add(LaunchedWindowId::Log, [this]() -> std::unique_ptr<LaunchedWindow> {
+        return windows_.makeLogWindow();
+    });
+    launchers_->add(LaunchedWindowId::Stats, [this]() -> std::unique_ptr<LaunchedWindow> {
+        // Its query sheet comes with it.
+        if (!getStatsManager()) return nullptr;
+        return windows_.makeStatsWindow(*getStatsManager(), *storeHost_,
+                                        [this] { requestStatsString(); });
+    });
+    launchers_->add(LaunchedWindowId::LocationBrowser, [this]() -> std::unique_ptr<LaunchedWindow> {
+        if (!locationLookup_) return nullptr;
+        std::unique_ptr<LocationBrowserView> browser =
+            windows_.makeLocationBrowser(*locationLookup_);
+        if (browser) locationLookup_->setBrowser(browser.get());
+        return browser;
+    });
+}
+
+void QNDController::showWindow(LaunchedWindowId id) {
+    switch (id) {
+        case LaunchedWindowId::Stats:
+            showStats();
+            return;
+        case LaunchedWindowId::Log:
+            showLog();
+            return;
+        case LaunchedWindowId::Prefs:
+            showPrefs();
+            return;
+        case LaunchedWindowId::Rules:
+            showRules();
+            return;
+        case LaunchedWindowId::RulesTester:
+            showRulesTester();
+            return;
+        default:
+            break;
+    }
+    if (!launchers_->bringForward(id)) return;
+    if (id == LaunchedWindowId::ImageViewer)
+        qnd::Defaults::standard().set(qnd::setting::ImageViewerWinOpen, true);
+}
+
+bool QNDController::canShowWindow(LaunchedWindowId id) const {
+    switch (id) {
+        case LaunchedWindowId::Prefs:
+            return prefs_ != nullptr;
+        case LaunchedWindowId::Rules:
+        case LaunchedWindowId::RulesTester:
+            return ruleWindows_ != nullptr;
+        default:
+            return launchers_->isRegistered(id);
+    }
+}
+
+// ---- The gauge window ----
+
+void QNDController::showCC() {
+    qnd::Defaults::standard().set(qnd::setting::CCWinOpen, true);
+    launchCC();
+    if (mainWindow_) mainWindow_->activate();
+}
+
+void QNDController::resetMinMaxGauges() {
+    if (screenGauges_) screenGauges_->forceRedraw();
+    const MinMaxStruct today = getMinMaxTodayConverted();
+    if (screenGauges_) screenGauges_->setMinMax(today);
+    if (webGauges_) webGauges_->setMinMax(today);
+}
+
+void QNDController::setNumberOfRules() {
+    if (alertSystem_) alertSystem_->passNumberOfRules();
+}
+
+// ---- About box, manual and help links ----
+
+void QNDController::showAboutBox() {
+    if (!aboutBox_) aboutBox_ = windows_.makeAboutBox();
+    QString credits = helplinks::fixedCredits();
+    QFile file(helplinks::creditsPath());
+    if (file.open(QIODevice::ReadOnly)) credits = QString::fromUtf8(file.readAll());
+    if (aboutBox_) {
+        aboutBox_->showAbout(credits, helplinks::versionLine());
+        return;
+    }
+    // Without windows the version still reaches the user.
+    do_log_entry(QStringLiteral("QND ") + helplinks::versionLine());
+}
+
+void QNDController::displayManual() {
+    const QString path = helplinks::manualPath();
+    if (QFileInfo(path).isFile() && qnd::openUrl(QUrl::fromLocalFile(path))) return;
+    alert(AlertRequest::Style::Informational, tr("QND Manual"),
+          tr("The QND2 User Manual can be found in the Documentation folder of the QND2 "
+             "distribution."),
+          {tr("OK")});
+}
+
+void QNDController::openHelpLink(HelpLink link) {
+    const QUrl address = helplinks::url(link);
+    if (!qnd::openUrl(address))
+        do_log_entry(tr("Could not open %1.").arg(address.toDisplayString()));
+}
+
+// ---- First-run questions ----
+
+void QNDController::checkReadManual() {
+    if (askedReadManual_) return;
+    askedReadManual_ = true;
+    const int answer =
+        alert(AlertRequest::Style::Informational, tr("Welcome To QND"),
+              tr("Would you like QND to display the User Manual?"), {tr("Yes"), tr("No")});
+    if (answer == 0) displayManual();
+}
+
+void QNDController::checkLocationSet() {
+    if (askedLocationSet_) return;
+    askedLocationSet_ = true;
+    const QString text = shortKeyText(
+        "Welcomestring",
+        "Welcome to QND. Your station's location has not been set up yet: its name, "
+        "position and the internet sources of your other locations. Would you like to open "
+        "the preferences to set it up now?");
+    const int answer =
+        alert(AlertRequest::Style::Informational, tr("Setup"), text, {tr("Yes"), tr("No")});
+    if (answer == 0) showPrefs();
+}
