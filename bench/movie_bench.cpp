@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
             times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             bytes = QFile(movie).size();
         }
-        std::printf("  %4dx%-4d  best %7.2f ms  median %7.2f ms  movie %lld bytes (%lld per frame)\n",
-                    size.width(), size.height(), *std::min_element(times.begin(), times.end()),
-                    median(times), static_cast<long long>(bytes),
-                    static_cast<long long>(bytes / (kFramesInHour + 1)));
+        std::printf(
+            "  %4dx%-4d  best %7.2f ms  median %7.2f ms  movie %lld bytes (%lld per frame)\n",
+            size.width(), size.height(), *std::min_element(times.begin(), times.end()),
+            median(times), static_cast<long long>(bytes),
+            static_cast<long long>(bytes / (kFramesInHour + 1)));
     }
     return 0;
 }

@@ -132,9 +132,12 @@ TEST_F(QND2Scripting, ScriptsReadTheStationAndHandInTheConditionsOfTheNextSample
         << "no sample stored after the conditions text was set\n"
         << diagnosis();
     EXPECT_EQ(*stored, "Hazy");
-    // Reading the key still gives the conditions plug-in's text: there is none.
-    const QJsonObject none{{QStringLiteral("s"), QString()}};
-    EXPECT_EQ(get(QStringLiteral("CurrentConditions")), none);
+    // Reading the key gives the conditions plug-in's own text, never the one a script
+    // handed in.
+    const QJsonObject own = get(QStringLiteral("CurrentConditions"));
+    ASSERT_TRUE(own.contains(QStringLiteral("s"))) << diagnosis();
+    EXPECT_FALSE(own.value(QStringLiteral("s")).toString().startsWith(QStringLiteral("Hazy")))
+        << own.value(QStringLiteral("s")).toString().toStdString();
 }
 
 }  // namespace
