@@ -55,4 +55,36 @@ inline bool openTerminal(speed_t speed, const char* who, int* master, int* slave
     return true;
 }
 
+/// The simulators' control channel on standard input: one command a line, each
+/// answered with one line on standard output.
+class ControlChannel {
+public:
+    /// False once the test has closed its end.
+    bool open() const { return open_; }
+
+    /// Reads what is waiting and answers each whole, non-blank line with `run(line)`,
+    /// until `stopped()` says the simulator is ending.
+    template <typename Run, typename Stopped>
+    void take(Run&& run, Stopped&& stopped) {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            open_ = n < 0 && errno == EINTR;
+            return;
+        }
+        input_.append(buf, static_cast<std::size_t>(n));
+        std::size_t eol;
+        while (!stopped() && (eol = input_.find('\n')) != std::string::npos) {
+            const std::string line = input_.substr(0, eol);
+            input_.erase(0, eol + 1);
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            writeAll(STDOUT_FILENO, run(line) + "\n");
+        }
+    }
+
+private:
+    std::string input_;
+    bool open_ = true;
+};
+
 }  // namespace qnd::peers

@@ -169,9 +169,8 @@ int main(int argc, char** argv) {
     if (!qnd::peers::openTerminal(B1200, "modem", &sim.master, &slave, &device)) return 2;
     if (!writeAll(STDOUT_FILENO, "device " + device + "\n")) return 2;
 
-    std::string controlInput;
-    bool controlOpen = true;
-    while (!g_stop && !sim.quit && controlOpen) {
+    qnd::peers::ControlChannel control;
+    while (!g_stop && !sim.quit && control.open()) {
         pollfd fds[2] = {{sim.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
@@ -180,21 +179,12 @@ int main(int argc, char** argv) {
         }
         if (fds[0].revents & POLLIN) sim.takeWire();
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buf[4096];
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) {
-                controlOpen = n < 0 && errno == EINTR;
-                continue;
-            }
-            controlInput.append(buf, static_cast<std::size_t>(n));
-            std::size_t eol;
-            while (!sim.quit && (eol = controlInput.find('\n')) != std::string::npos) {
-                const std::string line = controlInput.substr(0, eol);
-                controlInput.erase(0, eol + 1);
-                if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-                sim.takeWire();
-                writeAll(STDOUT_FILENO, runControl(sim, line) + "\n");
-            }
+            control.take(
+                [&](const std::string& line) {
+                    sim.takeWire();
+                    return runControl(sim, line);
+                },
+                [&] { return sim.quit; });
         }
     }
     ::close(slave);

@@ -159,10 +159,9 @@ int main(int argc, char** argv) {
     if (!writeAll(STDOUT_FILENO, "device " + device + "\n")) return 2;
 
     Outgoing outgoing;
-    std::string controlInput;
+    qnd::peers::ControlChannel control;
     std::vector<std::uint8_t> reply;
-    bool controlOpen = true;
-    while (!g_stop && !state.quit && controlOpen) {
+    while (!g_stop && !state.quit && control.open()) {
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (outgoing.dueNow()) fds[0].events |= POLLOUT;
         if (::poll(fds, 2, outgoing.dueNow() ? 0 : outgoing.msUntilDue()) < 0) {
@@ -189,20 +188,9 @@ int main(int argc, char** argv) {
         outgoing.flush(master);
 
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
-            char buf[4096];
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) {
-                controlOpen = n < 0 && errno == EINTR;
-                continue;
-            }
-            controlInput.append(buf, static_cast<std::size_t>(n));
-            std::size_t eol;
-            while (!state.quit && (eol = controlInput.find('\n')) != std::string::npos) {
-                const std::string line = controlInput.substr(0, eol);
-                controlInput.erase(0, eol + 1);
-                if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-                writeAll(STDOUT_FILENO, qnd::peers::runControlCommand(state, line) + "\n");
-            }
+            control.take(
+                [&](const std::string& line) { return qnd::peers::runControlCommand(state, line); },
+                [&] { return state.quit; });
         }
     }
 

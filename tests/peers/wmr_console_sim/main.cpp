@@ -156,10 +156,9 @@ int main(int argc, char** argv) {
     if (!openTerminal(B9600, "console", &master, &slave, &device)) return 2;
     if (!writeAll(STDOUT_FILENO, "device " + device + "\n")) return 2;
 
-    std::string controlInput;
-    bool controlOpen = true;
+    qnd::peers::ControlChannel control;
     Clock::time_point next_round = Clock::now();
-    while (!g_stop && !state.quit && controlOpen) {
+    while (!g_stop && !state.quit && control.open()) {
         const auto now = Clock::now();
         if (now >= next_round) {
             if (!state.silent) {
@@ -182,20 +181,8 @@ int main(int argc, char** argv) {
             break;
         }
         if (ready == 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        char buf[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            controlOpen = n < 0 && errno == EINTR;
-            continue;
-        }
-        controlInput.append(buf, static_cast<std::size_t>(n));
-        std::size_t eol;
-        while (!state.quit && (eol = controlInput.find('\n')) != std::string::npos) {
-            const std::string line = controlInput.substr(0, eol);
-            controlInput.erase(0, eol + 1);
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            writeAll(STDOUT_FILENO, runCommand(state, line) + "\n");
-        }
+        control.take([&](const std::string& line) { return runCommand(state, line); },
+                     [&] { return state.quit; });
     }
 
     ::close(slave);
