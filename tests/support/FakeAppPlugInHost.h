@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "drivers/api/ChannelData.h"
@@ -18,9 +20,16 @@ namespace qnd::test {
 class FakeAppPlugInHost final : public AppPlugInManagerAPI {
 public:
     struct Channel {
-        ChannelType type;
+        ChannelType type = ChannelType::OutOfRange;
         QString name;
         float value = 0.0f;
+    };
+    /// What a channel says beside its value; by default valid, no errors, no change.
+    struct Reading {
+        bool status = true;
+        int errors = 0;
+        /// Base units; the change over the hour is reported only when set.
+        std::optional<float> hourAgo;
     };
 
     void setChannels(std::vector<Channel> channels) {
@@ -30,6 +39,10 @@ public:
     void setValue(int channel, float value) {
         QMutexLocker lock(&mutex_);
         channels_.at(static_cast<std::size_t>(channel)).value = value;
+    }
+    void setReading(int channel, Reading reading) {
+        QMutexLocker lock(&mutex_);
+        readings_[channel] = reading;
     }
     void setFahrenheit(bool on) {
         QMutexLocker lock(&mutex_);
@@ -63,9 +76,12 @@ public:
     }
     bool getChannelStatus(int channel) override {
         QMutexLocker lock(&mutex_);
-        return valid(channel);
+        return valid(channel) && reading(channel).status;
     }
-    int getChannelSensorErrorCount(int) override { return 0; }
+    int getChannelSensorErrorCount(int channel) override {
+        QMutexLocker lock(&mutex_);
+        return valid(channel) ? reading(channel).errors : 0;
+    }
     QString getChannelLocalisedName(int channel) override {
         QMutexLocker lock(&mutex_);
         return valid(channel) ? at(channel).name : QString();
@@ -93,7 +109,18 @@ public:
     QString getChannelConvertedValueAsLocalisedString(int channel, bool) override {
         return QString::number(getChannelValue(channel));
     }
-    float getChannelDelta(int) override { return 0.0f; }
+    /// As the host: both ends converted to the user's units, then subtracted.
+    float getChannelDelta(int channel) override {
+        Channel c;
+        float hourAgo = 0.0f;
+        {
+            QMutexLocker lock(&mutex_);
+            if (!valid(channel) || !reading(channel).hourAgo) return 0.0f;
+            c = at(channel);
+            hourAgo = *reading(channel).hourAgo;
+        }
+        return convertToUserUnits(c.value, c.type) - convertToUserUnits(hourAgo, c.type);
+    }
     QString getBarometricTrendAsLocalisedString() override { return QStringLiteral("Steady"); }
     QString getCurrentDateAsLocalisedString() override {
         return QStringLiteral("1 Jan 2026 12:00");
@@ -113,6 +140,10 @@ private:
         return channel >= 0 && static_cast<std::size_t>(channel) < channels_.size();
     }
     const Channel& at(int channel) const { return channels_[static_cast<std::size_t>(channel)]; }
+    Reading reading(int channel) const {
+        const auto found = readings_.find(channel);
+        return found == readings_.end() ? Reading{} : found->second;
+    }
     bool isFahrenheit(ChannelType type) const {
         QMutexLocker lock(&mutex_);
         return fahrenheit_ && type == ChannelType::OutsideTemperature;
@@ -120,6 +151,7 @@ private:
 
     mutable QMutex mutex_;
     std::vector<Channel> channels_;
+    std::map<int, Reading> readings_;
     bool fahrenheit_ = false;
     QStringList log_;
 };

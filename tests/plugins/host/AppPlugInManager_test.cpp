@@ -104,6 +104,15 @@ TEST_F(AppPlugInLoading, ProgramsNowcasterAnswersTheConditionsText) {
     QCoreApplication::processEvents();
 }
 
+TEST_F(AppPlugInLoading, ProgramsLiveDataTableLoadsIntoTheToolsMenu) {
+    install(QStringLiteral("LiveDataTable.so"), folders.internal, true);
+    AppPlugInManager& h = makeHost();
+    h.loadAllBundles();
+    ASSERT_EQ(h.plugInNames(), QStringList{"Live Data"});
+    EXPECT_EQ(services.menu, QStringList{"Live Data"});
+    EXPECT_TRUE(services.logCopy().contains(QStringLiteral("Live Data plug-in initialising.")));
+}
+
 // ---- The update tick ----
 
 /// A plug-in held by the test, counting its updates by tick.

@@ -1,0 +1,1 @@
+#include "plugins/livedatatable/plugin/LiveDataTablePlugin.h"

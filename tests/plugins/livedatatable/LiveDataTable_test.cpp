@@ -1,0 +1,219 @@
+// LiveDataTable over a fake host: its rows and cells, and the plug-in's reloads.
+
+#include "plugins/livedatatable/LiveDataTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QTableView>
+
+#include "plugins/livedatatable/LiveDataTableModel.h"
+#include "plugins/livedatatable/window/LiveDataTableWindow.h"
+#include "support/CaseNames.h"
+#include "support/FakeAppPlugInHost.h"
+
+namespace qnd::test {
+namespace {
+
+using qnd::test::PrintTo;
+using Channel = FakeAppPlugInHost::Channel;
+
+/// Counts the model's reloads.
+void countResets(const QAbstractItemModel& model, int& resets) {
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+}
+
+QVariant cellOf(const LiveDataTableModel& model, int row, int column) {
+    return model.data(model.index(row, column));
+}
+
+/// A station of 24 channels (types 1 to 24), then the host's two calculated ones.
+std::vector<Channel> stationOf24() {
+    std::vector<Channel> channels;
+    for (int type = 1; type <= 24; ++type) {
+        channels.push_back({static_cast<ChannelType>(type), QStringLiteral("Ch%1").arg(type)});
+    }
+    channels.push_back({ChannelType::CalculatedCloudBase, QStringLiteral("Cloud Base")});
+    channels.push_back({ChannelType::CalculatedHeatIndex, QStringLiteral("Heat Index")});
+    return channels;
+}
+
+TEST(LiveDataTableModel, ShowsEveryChannelTheCalculatedOnesLast) {
+    FakeAppPlugInHost host;
+    host.setChannels(stationOf24());
+    LiveDataTableModel model(host);
+    ASSERT_EQ(model.rowCount(), 26);
+    EXPECT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(), QStringLiteral("Ch1"));
+    EXPECT_EQ(cellOf(model, 24, LiveDataTableModel::Name).toString(), QStringLiteral("Cloud Base"));
+    EXPECT_EQ(cellOf(model, 25, LiveDataTableModel::Name).toString(), QStringLiteral("Heat Index"));
+    EXPECT_FALSE(cellOf(model, 26, LiveDataTableModel::Name).isValid()) << "past the last row";
+
+    // A station that lost channels: the rows follow at the next reload.
+    int resets = 0;
+    countResets(model, resets);
+    host.setChannels({{ChannelType::OutsideTemperature, QStringLiteral("Out")}});
+    model.kickTable();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+struct CellCase {
+    const char* name;
+    Channel channel;
+    FakeAppPlugInHost::Reading reading;
+    bool fahrenheit;
+    std::optional<double> value;   // none: empty
+    std::optional<double> change;  // none: empty
+    const char* validity;
+    std::optional<int> errors;  // none: empty
+};
+
+class LiveDataTableCells : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(LiveDataTableCells, ShowTheHostsValuesInTheUsersUnits) {
+    const CellCase& c = GetParam();
+    FakeAppPlugInHost host;
+    host.setChannels({c.channel});
+    host.setReading(0, c.reading);
+    host.setFahrenheit(c.fahrenheit);
+    LiveDataTableModel model(host);
+    ASSERT_EQ(model.rowCount(), 1);
+
+    const auto expectNumber = [&](int column, std::optional<double> expected) {
+        const QVariant cell = cellOf(model, 0, column);
+        if (!expected) {
+            EXPECT_FALSE(cell.isValid()) << "column " << column << " shows " << cell.toString().toStdString();
+            return;
+        }
+        bool ok = false;
+        EXPECT_NEAR(cell.toDouble(&ok), *expected, 1e-9) << "column " << column;
+        EXPECT_TRUE(ok) << "column " << column;
+    };
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(), c.channel.name);
+    expectNumber(LiveDataTableModel::Value, c.value);
+    expectNumber(LiveDataTableModel::Change, c.change);
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Validity).toString(),
+              QString::fromUtf8(c.validity));
+    const QVariant errors = cellOf(model, 0, LiveDataTableModel::Errors);
+    if (c.errors) {
+        EXPECT_EQ(errors.toInt(), *c.errors);
+    } else {
+        EXPECT_FALSE(errors.isValid()) << errors.toString().toStdString();
+    }
+}
+
+Channel channel(ChannelType type, float value) {
+    return {type, QStringLiteral("C"), value};
+}
+
+FakeAppPlugInHost::Reading hourAgo(float value, bool status = true, int errors = 0) {
+    return {status, errors, value};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, LiveDataTableCells,
+    ::testing::Values(
+        // A rise of 1 °C is 1.8 °F of change, not the converted 33.8.
+        CellCase{"TemperatureInFahrenheit",
+                 channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f), true, 69.8, 1.8,
+                 "Valid", std::nullopt},
+        CellCase{"TemperatureInCelsius", channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f),
+                 false, 21.0, 1.0, "Valid", std::nullopt},
+        CellCase{"InvalidShowsNoChange",
+                 channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f, false), false, 21.0,
+                 std::nullopt, "Invalid", std::nullopt},
+        CellCase{"ErrorsShown", channel(ChannelType::OutsideHumidity, 80.0f), hourAgo(70.0f, true, 3),
+                 false, 80.0, 10.0, "Valid", 3},
+        // No data is converted like any value.
+        CellCase{"NoDataInFahrenheit",
+                 channel(ChannelType::OutsideTemperature, kNoChannelValue), hourAgo(20.0f, false), true,
+                 -17968.0, std::nullopt, "Invalid", std::nullopt},
+        CellCase{"RainTodayHasNoChange", channel(ChannelType::RainToday, 5.0f), hourAgo(2.0f), false, 5.0,
+                 std::nullopt, "Valid", std::nullopt},
+        CellCase{"RainTotalHasNoChange", channel(ChannelType::RainTotal, 5.0f), hourAgo(2.0f), false, 5.0,
+                 std::nullopt, "Valid", std::nullopt},
+        CellCase{"RainRateChanges", channel(ChannelType::RainRate, 5.0f), hourAgo(2.0f), false, 5.0, 3.0,
+                 "Valid", std::nullopt},
+        CellCase{"OneMinuteGustHasNoChange", channel(ChannelType::Gust1Minute, 5.0f), hourAgo(2.0f),
+                 false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"FifteenMinuteGustChanges", channel(ChannelType::Gust15Minutes, 5.0f), hourAgo(2.0f),
+                 false, 5.0, 3.0, "Valid", std::nullopt},
+        CellCase{"GustDirectionHasNoChange",
+                 channel(ChannelType::GustDirection15Minutes, 5.0f), hourAgo(2.0f), false, 5.0,
+                 std::nullopt, "Valid", std::nullopt},
+        CellCase{"UVChanges", channel(ChannelType::UVIndex, 5.0f), hourAgo(2.0f), false, 5.0, 3.0, "Valid",
+                 std::nullopt},
+        CellCase{"ExtraTemperatureHasNoChange",
+                 channel(ChannelType::ExtraTemperature1, 5.0f), hourAgo(2.0f), false, 5.0, std::nullopt,
+                 "Valid", std::nullopt},
+        CellCase{"CalculatedHasNoChange", channel(ChannelType::CalculatedHeatIndex, 5.0f), hourAgo(2.0f),
+                 false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"CounterHasNoChange", channel(ChannelType::GoodComms, 5.0f), hourAgo(2.0f), false, 5.0,
+                 std::nullopt, "Valid", std::nullopt},
+        CellCase{"UnknownTypeChanges", channel(static_cast<ChannelType>(0), 5.0f), hourAgo(2.0f), false,
+                 5.0, 3.0, "Valid", std::nullopt}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+/// A window the test watches.
+class RecordingView final : public LiveDataTableView {
+public:
+    explicit RecordingView(int& kicks) : kicks_(kicks) {}
+    void show() override { ++shows; }
+    void kickTable() override { ++kicks_; }
+    int shows = 0;
+
+private:
+    int& kicks_;
+};
+
+TEST(LiveDataTablePlugIn, ReloadsEveryThreeSecondsOnceTheWindowWasOpened) {
+    FakeAppPlugInHost host;
+    host.setChannels(stationOf24());
+    int kicks = 0;
+    int made = 0;
+    LiveDataTable plugIn([&](AppPlugInManagerAPI&) {
+        ++made;
+        return std::make_unique<RecordingView>(kicks);
+    });
+    EXPECT_EQ(plugIn.getNumberOfChannels(), 0) << "before the host";
+    plugIn.initWithQND(&host);
+    EXPECT_TRUE(host.logged(QStringLiteral("Live Data plug-in initialising.")));
+    EXPECT_EQ(host.requestedRates, QList<float>{3.0f});
+    EXPECT_EQ(plugIn.name(), QStringLiteral("Live Data"));
+    EXPECT_EQ(plugIn.getNumberOfChannels(), 26);
+
+    plugIn.update();
+    EXPECT_EQ(made, 0) << "updates alone never open the window";
+    plugIn.selectedFromMenu();
+    plugIn.selectedFromMenu();
+    EXPECT_EQ(made, 1) << "one window, shown again";
+    EXPECT_EQ(static_cast<RecordingView*>(plugIn.window())->shows, 2);
+    plugIn.update();
+    plugIn.update();
+    EXPECT_EQ(kicks, 2);
+}
+
+TEST(LiveDataTablePlugIn, ClosedWindowKeepsReloading) {
+    FakeAppPlugInHost host;
+    host.setChannels(stationOf24());
+    LiveDataTable plugIn;
+    plugIn.initWithQND(&host);
+    plugIn.selectedFromMenu();
+    auto* window = dynamic_cast<LiveDataTableWindow*>(plugIn.window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->channelsTable().model()->rowCount(), 26);
+
+    window->close();
+    host.setValue(0, 30.0f);
+    int resets = 0;
+    countResets(window->model(), resets);
+    plugIn.update();
+    EXPECT_EQ(resets, 1);
+    const QAbstractItemModel& model = *window->channelsTable().model();
+    EXPECT_DOUBLE_EQ(model.data(model.index(0, LiveDataTableModel::Value)).toDouble(), 30.0);
+}
+
+}  // namespace
+}  // namespace qnd::test
