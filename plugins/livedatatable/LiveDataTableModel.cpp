@@ -84,8 +84,7 @@ QVariant LiveDataTableModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant LiveDataTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant LiveDataTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }

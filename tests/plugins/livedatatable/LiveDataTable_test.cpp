@@ -20,7 +20,6 @@ using Channel = FakeAppPlugInHost::Channel;
 /// Counts the model's reloads.
 void countResets(const QAbstractItemModel& model, int& resets) {
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-
 }
 
 QVariant cellOf(const LiveDataTableModel& model, int row, int column) {
@@ -83,7 +82,8 @@ TEST_P(LiveDataTableCells, ShowTheHostsValuesInTheUsersUnits) {
     const auto expectNumber = [&](int column, std::optional<double> expected) {
         const QVariant cell = cellOf(model, 0, column);
         if (!expected) {
-            EXPECT_FALSE(cell.isValid()) << "column " << column << " shows " << cell.toString().toStdString();
+            EXPECT_FALSE(cell.isValid())
+                << "column " << column << " shows " << cell.toString().toStdString();
             return;
         }
         bool ok = false;
@@ -115,44 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
     Channels, LiveDataTableCells,
     ::testing::Values(
         // A rise of 1 °C is 1.8 °F of change, not the converted 33.8.
-        CellCase{"TemperatureInFahrenheit",
-                 channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f), true, 69.8, 1.8,
-                 "Valid", std::nullopt},
-        CellCase{"TemperatureInCelsius", channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f),
-                 false, 21.0, 1.0, "Valid", std::nullopt},
-        CellCase{"InvalidShowsNoChange",
-                 channel(ChannelType::OutsideTemperature, 21.0f), hourAgo(20.0f, false), false, 21.0,
-                 std::nullopt, "Invalid", std::nullopt},
-        CellCase{"ErrorsShown", channel(ChannelType::OutsideHumidity, 80.0f), hourAgo(70.0f, true, 3),
-                 false, 80.0, 10.0, "Valid", 3},
+        CellCase{"TemperatureInFahrenheit", channel(ChannelType::OutsideTemperature, 21.0f),
+                 hourAgo(20.0f), true, 69.8, 1.8, "Valid", std::nullopt},
+        CellCase{"TemperatureInCelsius", channel(ChannelType::OutsideTemperature, 21.0f),
+                 hourAgo(20.0f), false, 21.0, 1.0, "Valid", std::nullopt},
+        CellCase{"InvalidShowsNoChange", channel(ChannelType::OutsideTemperature, 21.0f),
+                 hourAgo(20.0f, false), false, 21.0, std::nullopt, "Invalid", std::nullopt},
+        CellCase{"ErrorsShown", channel(ChannelType::OutsideHumidity, 80.0f),
+                 hourAgo(70.0f, true, 3), false, 80.0, 10.0, "Valid", 3},
         // No data is converted like any value.
-        CellCase{"NoDataInFahrenheit",
-                 channel(ChannelType::OutsideTemperature, kNoChannelValue), hourAgo(20.0f, false), true,
-                 -17968.0, std::nullopt, "Invalid", std::nullopt},
-        CellCase{"RainTodayHasNoChange", channel(ChannelType::RainToday, 5.0f), hourAgo(2.0f), false, 5.0,
-                 std::nullopt, "Valid", std::nullopt},
-        CellCase{"RainTotalHasNoChange", channel(ChannelType::RainTotal, 5.0f), hourAgo(2.0f), false, 5.0,
-                 std::nullopt, "Valid", std::nullopt},
-        CellCase{"RainRateChanges", channel(ChannelType::RainRate, 5.0f), hourAgo(2.0f), false, 5.0, 3.0,
-                 "Valid", std::nullopt},
+        CellCase{"NoDataInFahrenheit", channel(ChannelType::OutsideTemperature, kNoChannelValue),
+                 hourAgo(20.0f, false), true, -17968.0, std::nullopt, "Invalid", std::nullopt},
+        CellCase{"RainTodayHasNoChange", channel(ChannelType::RainToday, 5.0f), hourAgo(2.0f),
+                 false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"RainTotalHasNoChange", channel(ChannelType::RainTotal, 5.0f), hourAgo(2.0f),
+                 false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"RainRateChanges", channel(ChannelType::RainRate, 5.0f), hourAgo(2.0f), false, 5.0,
+                 3.0, "Valid", std::nullopt},
         CellCase{"OneMinuteGustHasNoChange", channel(ChannelType::Gust1Minute, 5.0f), hourAgo(2.0f),
                  false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"FifteenMinuteGustChanges", channel(ChannelType::Gust15Minutes, 5.0f), hourAgo(2.0f),
-                 false, 5.0, 3.0, "Valid", std::nullopt},
-        CellCase{"GustDirectionHasNoChange",
-                 channel(ChannelType::GustDirection15Minutes, 5.0f), hourAgo(2.0f), false, 5.0,
-                 std::nullopt, "Valid", std::nullopt},
-        CellCase{"UVChanges", channel(ChannelType::UVIndex, 5.0f), hourAgo(2.0f), false, 5.0, 3.0, "Valid",
-                 std::nullopt},
-        CellCase{"ExtraTemperatureHasNoChange",
-                 channel(ChannelType::ExtraTemperature1, 5.0f), hourAgo(2.0f), false, 5.0, std::nullopt,
+        CellCase{"FifteenMinuteGustChanges", channel(ChannelType::Gust15Minutes, 5.0f),
+                 hourAgo(2.0f), false, 5.0, 3.0, "Valid", std::nullopt},
+        CellCase{"GustDirectionHasNoChange", channel(ChannelType::GustDirection15Minutes, 5.0f),
+                 hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"UVChanges", channel(ChannelType::UVIndex, 5.0f), hourAgo(2.0f), false, 5.0, 3.0,
                  "Valid", std::nullopt},
-        CellCase{"CalculatedHasNoChange", channel(ChannelType::CalculatedHeatIndex, 5.0f), hourAgo(2.0f),
-                 false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"CounterHasNoChange", channel(ChannelType::GoodComms, 5.0f), hourAgo(2.0f), false, 5.0,
-                 std::nullopt, "Valid", std::nullopt},
-        CellCase{"UnknownTypeChanges", channel(static_cast<ChannelType>(0), 5.0f), hourAgo(2.0f), false,
-                 5.0, 3.0, "Valid", std::nullopt}),
+        CellCase{"ExtraTemperatureHasNoChange", channel(ChannelType::ExtraTemperature1, 5.0f),
+                 hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"CalculatedHasNoChange", channel(ChannelType::CalculatedHeatIndex, 5.0f),
+                 hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"CounterHasNoChange", channel(ChannelType::GoodComms, 5.0f), hourAgo(2.0f), false,
+                 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"UnknownTypeChanges", channel(static_cast<ChannelType>(0), 5.0f), hourAgo(2.0f),
+                 false, 5.0, 3.0, "Valid", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 /// A window the test watches.
