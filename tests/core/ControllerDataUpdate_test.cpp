@@ -42,14 +42,14 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
     const QString old = yearFolder() + QStringLiteral("/2_QND_Data.qnd");
     const QString converted = yearFolder() + QStringLiteral("/2_QND_Data.qn2");
     ASSERT_TRUE(QDir().mkpath(yearFolder()));
-    oldmonthtest::OldMonthSpec spec;
-    spec.numberOfSamples = 29 * 96;
-    spec.arrayLength = spec.numberOfSamples;
-    spec.samples = {
+    oldmonthtest::OldMonthShape shape;
+    shape.numberOfSamples = 29 * 96;
+    shape.arrayLength = shape.numberOfSamples;
+    shape.samples = {
         {5,
          {{"validation", 4}, {"temperature_C", 4.5}, {"dewpoint_C", 1}, {"pressure_mB", 1001}},
          oldmonthtest::jpegBytes(3)}};
-    ASSERT_TRUE(oldmonthtest::writeOldMonth(old, true, spec));
+    ASSERT_TRUE(oldmonthtest::writeOldMonth(old, true, shape));
     const QByteArray oldBytes = qnd::test::readFile(old);
     alertAnswers_ = {c.answer};
 

@@ -13,7 +13,7 @@
 
 using namespace dmtest;
 using oldmonthtest::jpegBytes;
-using oldmonthtest::OldMonthSpec;
+using oldmonthtest::OldMonthShape;
 using oldmonthtest::OldSample;
 using oldmonthtest::writeOldMonth;
 
@@ -22,11 +22,11 @@ namespace {
 // February 2024: 29 days of quarter hours.
 constexpr int kFebruarySlots = 29 * 96;
 
-OldMonthSpec februaryOld() {
-    OldMonthSpec spec;
-    spec.numberOfSamples = kFebruarySlots;
-    spec.arrayLength = kFebruarySlots;
-    spec.samples = {
+OldMonthShape februaryOld() {
+    OldMonthShape shape;
+    shape.numberOfSamples = kFebruarySlots;
+    shape.arrayLength = kFebruarySlots;
+    shape.samples = {
         {0,
          {{"time_of_sample", 0},
           {"validation", 4},
@@ -63,7 +63,7 @@ OldMonthSpec februaryOld() {
           {"pressure_mB", 990.5}},
          jpegBytes(2)},
     };
-    return spec;
+    return shape;
 }
 
 // What the month file of February holds after the conversion.
@@ -175,10 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, OldMonthForms,
 // ---- the conversion of one dictionary ----
 
 TEST_F(OldMonthTest, TimesCountFrom1970AndImagesLeaveTheirMinutes) {
-    OldMonthSpec spec = februaryOld();
-    spec.arrayLength = kFebruarySlots - 2;  // the last two slots lack their samples
-    spec.samples.pop_back();
-    ASSERT_TRUE(writeOldMonth(oldFile(2, "qnd"), true, spec));
+    OldMonthShape shape = februaryOld();
+    shape.arrayLength = kFebruarySlots - 2;  // the last two slots lack their samples
+    shape.samples.pop_back();
+    ASSERT_TRUE(writeOldMonth(oldFile(2, "qnd"), true, shape));
     const qnd::PropertyListResult read = qnd::readPropertyListFile(oldFile(2, "qnd"));
     ASSERT_TRUE(read.ok()) << read.status.message().toStdString();
 
@@ -310,7 +310,7 @@ TEST_F(OldMonthTest, OldFilesThatDoNotReadStayAndAreTriedOncePerRun) {
         host_ = Host();
         const QString path = oldFile(2, c.suffix);
         if (c.bytes.isEmpty()) {
-            OldMonthSpec notAMonth;
+            OldMonthShape notAMonth;
             notAMonth.numberOfSamples = -5;
             ASSERT_TRUE(writeOldMonth(path, true, notAMonth));
         } else {

@@ -24,7 +24,7 @@ struct OldSample {
     QByteArray image;
 };
 
-struct OldMonthSpec {
+struct OldMonthShape {
     int numberOfSamples = 0;
     int arrayLength = 0;  ///< entries of sampleArray (may differ from numberOfSamples)
     std::vector<OldSample> samples;
@@ -41,12 +41,12 @@ inline QByteArray jpegBytes(int seed) {
 
 /// Writes the month to `path` with plistlib; false (and a test failure) when Python
 /// could not.
-inline bool writeOldMonth(const QString& path, bool binary, const OldMonthSpec& spec) {
+inline bool writeOldMonth(const QString& path, bool binary, const OldMonthShape& shape) {
     static constexpr char kScript[] = R"PY(
 import json, plistlib, sys
-spec = json.load(sys.stdin)
-samples = [{'validation': 0, 'time_of_sample': float(i * 900)} for i in range(spec['length'])]
-for s in spec['samples']:
+shape = json.load(sys.stdin)
+samples = [{'validation': 0, 'time_of_sample': float(i * 900)} for i in range(shape['length'])]
+for s in shape['samples']:
     d = dict(s['values'])
     if s['image']:
         d['imagery_sat'] = bytes.fromhex(s['image'])
@@ -54,15 +54,15 @@ for s in spec['samples']:
 month = {
     'data_version': 2,
     'month_start_date': 0.0,
-    'number_of_samples': spec['count'],
+    'number_of_samples': shape['count'],
     'sampleArray': samples,
     'date_of_last_sample': 0.0,
 }
-with open(spec['path'], 'wb') as f:
-    f.write(plistlib.dumps(month, fmt=plistlib.FMT_BINARY if spec['binary'] else plistlib.FMT_XML))
+with open(shape['path'], 'wb') as f:
+    f.write(plistlib.dumps(month, fmt=plistlib.FMT_BINARY if shape['binary'] else plistlib.FMT_XML))
 )PY";
     QJsonArray samples;
-    for (const OldSample& s : spec.samples) {
+    for (const OldSample& s : shape.samples) {
         samples.append(
             QJsonObject{{QStringLiteral("slot"), s.slot},
                         {QStringLiteral("values"), QJsonObject::fromVariantMap(s.values)},
@@ -71,8 +71,8 @@ with open(spec['path'], 'wb') as f:
     const QJsonObject description{
         {QStringLiteral("path"), path},
         {QStringLiteral("binary"), binary},
-        {QStringLiteral("count"), spec.numberOfSamples},
-        {QStringLiteral("length"), spec.arrayLength},
+        {QStringLiteral("count"), shape.numberOfSamples},
+        {QStringLiteral("length"), shape.arrayLength},
         {QStringLiteral("samples"), samples},
     };
     QByteArray out, err;
