@@ -12,8 +12,12 @@ namespace {
 
 using Rgb = std::array<double, 3>;
 
-double toUnit(int channel) { return channel / 255.0; }
-int toByte(double unit) { return qRound(std::clamp(unit, 0.0, 1.0) * 255.0); }
+double toUnit(int channel) {
+    return channel / 255.0;
+}
+int toByte(double unit) {
+    return qRound(std::clamp(unit, 0.0, 1.0) * 255.0);
+}
 
 /// A 32-bit copy to work on; the result is converted back to the caller's format.
 QImage workingCopy(const QImage& picture) {
@@ -84,8 +88,7 @@ Plane planeOf(const QImage& work, int channel) {
 
 }  // namespace
 
-QImage adjustColour(const QImage& picture, double saturation, double brightness,
-                    double contrast) {
+QImage adjustColour(const QImage& picture, double saturation, double brightness, double contrast) {
     return mapPixels(picture, [&](const Rgb& c) {
         const double luma = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
         Rgb out{};

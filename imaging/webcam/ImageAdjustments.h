@@ -36,8 +36,7 @@ struct AdjustmentValues {
 };
 
 /// Saturation, brightness and contrast.
-QImage adjustColour(const QImage& picture, double saturation, double brightness,
-                    double contrast);
+QImage adjustColour(const QImage& picture, double saturation, double brightness, double contrast);
 /// Exposure: every channel multiplied by 2^ev.
 QImage adjustExposure(const QImage& picture, double ev);
 /// Noise reduction: a blur below the noise level, then an unsharp mask.

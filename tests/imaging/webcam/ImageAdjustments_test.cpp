@@ -18,8 +18,7 @@ QImage pattern(QImage::Format format) {
     QImage picture(37, 23, QImage::Format_ARGB32);
     QRandomGenerator random(27);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, random.generate());
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, random.generate());
     return picture.convertToFormat(format);
 }
 
@@ -70,8 +69,7 @@ TEST(ImageAdjustments, EachControlMovesAPixelByItsFormula) {
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage adjusted = wc::applyAdjustments(flat(c.in), c.values);
-        EXPECT_EQ(adjusted.pixelColor(3, 3), c.out)
-            << qPrintable(adjusted.pixelColor(3, 3).name());
+        EXPECT_EQ(adjusted.pixelColor(3, 3), c.out) << qPrintable(adjusted.pixelColor(3, 3).name());
     }
 }
 

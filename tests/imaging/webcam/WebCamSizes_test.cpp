@@ -35,8 +35,8 @@ TEST(WebCamSizes, PicturesFitInsideTheAskedSizeWithTheirAspectKept) {
         {{480, 640}, {640, 480}, {360, 480}, 0.75},
     };
     for (const FitCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " into "
-                                        << c.box.width() << "x" << c.box.height());
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height()
+                                        << " into " << c.box.width() << "x" << c.box.height());
         EXPECT_DOUBLE_EQ(wc::fitScale(c.picture, c.box), c.scale);
         EXPECT_EQ(wc::fittedSize(c.picture, c.box), c.expected);
         QImage picture(c.picture, QImage::Format_RGB32);
