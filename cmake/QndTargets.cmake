@@ -105,6 +105,20 @@ function(qnd_test_suite name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# What every loadable plug-in shares: no "lib" prefix, built into `output_dir` (two
+# folders below lib/, where it finds lib/libqnd_platform.so), symbols hidden but for
+# the plug-in entry points, and the project's warnings.
+function(qnd_loadable_module_properties name output_dir)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    BUILD_RPATH "\$ORIGIN/../../"
+    INSTALL_RPATH "\$ORIGIN/../../")
+  qnd_warnings(${name})
+endfunction()
+
 # A station driver: a Qt plug-in (MODULE library) built into the station plug-in
 # folder, lib/qnd2/StationPlugins/, or into OUTPUT_DIR (a folder two levels below
 # lib/ as well) for a driver QND2 must never load, such as the tests' own. It links
@@ -128,14 +142,7 @@ function(qnd_station_driver name)
   endforeach()
   add_library(${name} MODULE ${sources})
   target_link_libraries(${name} PRIVATE qnd_driver_skeleton qnd_driver_api qnd_platform ${ARG_LIBS})
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    BUILD_RPATH "\$ORIGIN/../../"
-    INSTALL_RPATH "\$ORIGIN/../../")
-  qnd_warnings(${name})
+  qnd_loadable_module_properties(${name} ${ARG_OUTPUT_DIR})
 endfunction()
 
 # An application plug-in: a Qt plug-in (MODULE library) built into the program's
@@ -158,12 +165,5 @@ function(qnd_app_plugin name)
   add_library(${name} MODULE ${sources})
   target_link_libraries(${name} PRIVATE qnd_app_plugin_api qnd_platform ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
-  set_target_properties(${name} PROPERTIES
-    PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    BUILD_RPATH "\$ORIGIN/../../"
-    INSTALL_RPATH "\$ORIGIN/../../")
-  qnd_warnings(${name})
+  qnd_loadable_module_properties(${name} ${ARG_OUTPUT_DIR})
 endfunction()
