@@ -129,7 +129,9 @@ def main():
     def relay():
         for line in program.stdout:
             print(line.rstrip("\n"), flush=True)
-            if line.startswith("MODE") and not with_watcher:
+            # Without a watcher the run is over once the program has said all it
+            # will; stopping at its MODE line would cut off the lines after it.
+            if line.startswith("DONE") and not with_watcher:
                 GLib.idle_add(lambda: finish(0))
             elif line.startswith("MODE window"):
                 GLib.idle_add(lambda: finish(1))

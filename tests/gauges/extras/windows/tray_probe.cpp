@@ -4,6 +4,7 @@
 //   LOG <the display's log line>
 //   MODE tray | window
 //   WINDOWICON <r> <g> <b>   (window mode: the colour of the icon's opaque pixels)
+//   DONE                     (nothing more will be printed)
 // then waits, showing the icon, until it is ended (at most two minutes).
 //
 //   gauges_tray_probe <validation>
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    say(QStringLiteral("DONE"));
     QFile::remove(defaults.filePath());
     QTimer::singleShot(120000, &app, &QCoreApplication::quit);
     return app.exec();
