@@ -25,7 +25,7 @@ struct LineFormat {
     const char* withChange;
     int width, precision;              ///< of the value
     int changeWidth, changePrecision;  ///< of the change
-    double OverlayChanges::* change;
+    double OverlayChanges::*change;
 };
 
 constexpr int kDirectionLine = 6;
@@ -51,8 +51,7 @@ const LineFormat kLines[9] = {
     {DataType::RainRate, QT_TRANSLATE_NOOP("QND2", "Rain Rate:%3.2f"),
      QT_TRANSLATE_NOOP("QND2", "Rain Rate:%3.2f (%3.2f)"), 3, 2, 3, 2, &OverlayChanges::rainRate},
     {DataType::Rain24Hours, QT_TRANSLATE_NOOP("QND2", "Daily Rain:%3.2f"),
-     QT_TRANSLATE_NOOP("QND2", "Daily Rain:%3.2f (%3.2f)"), 3, 2, 3, 2,
-     &OverlayChanges::dailyRain},
+     QT_TRANSLATE_NOOP("QND2", "Daily Rain:%3.2f (%3.2f)"), 3, 2, 3, 2, &OverlayChanges::dailyRain},
 };
 
 double textWidth(const QFont& font, const QString& text, QPaintDevice* device) {
@@ -95,7 +94,8 @@ QString fillFormat(const QString& format, const QStringList& values) {
             continue;
         }
         qsizetype j = i + 1;
-        while (j < format.size() && (QStringLiteral("-+ #0123456789.lhqLzjt").contains(format.at(j))))
+        while (j < format.size() &&
+               (QStringLiteral("-+ #0123456789.lhqLzjt").contains(format.at(j))))
             ++j;
         if (next < values.size()) out += values.at(next++);
         i = j;  // the conversion letter (or '@') is consumed with it
@@ -191,9 +191,8 @@ void addOverlay(QImage& picture, WebCamFilesHost& host, const OverlaySettings& s
                 const PictureState& state, bool weatherServicePending) {
     if (picture.isNull() || state.resizingInProgress) return;
     if (!paintable(picture.format())) {
-        picture = picture.convertToFormat(picture.hasAlphaChannel()
-                                              ? QImage::Format_ARGB32_Premultiplied
-                                              : QImage::Format_RGB32);
+        picture = picture.convertToFormat(
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     }
     const double W = picture.width();
     const int H = picture.height();

@@ -22,10 +22,14 @@ namespace fx = qnd::test::webcam;
 
 /// The readings every overlay test shows.
 void setReadings(qnd::test::FakeWebCamFilesHost& host) {
-    host.values = {{DataType::Temperature, 12.34},  {DataType::Dewpoint, 8.1},
-                   {DataType::Humidity, 87.0},      {DataType::Pressure, 1013.25},
-                   {DataType::AverageWindSpeed, 5.5}, {DataType::Gust, 14.0},
-                   {DataType::AverageWindDirection, 202.4}, {DataType::RainRate, 0.25},
+    host.values = {{DataType::Temperature, 12.34},
+                   {DataType::Dewpoint, 8.1},
+                   {DataType::Humidity, 87.0},
+                   {DataType::Pressure, 1013.25},
+                   {DataType::AverageWindSpeed, 5.5},
+                   {DataType::Gust, 14.0},
+                   {DataType::AverageWindDirection, 202.4},
+                   {DataType::RainRate, 0.25},
                    {DataType::Rain24Hours, 3.5}};
     host.deltas = {-1.5, 0.4, 3.0, -2.4, 1.25, -4.0, 30.0, 0.1, 0.2};
 }
@@ -82,8 +86,9 @@ TEST(WebCamOverlayTexts, FontBandsByWholeWidth) {
     struct Case {
         int width, pixels, step, base;
     };
-    for (const Case& c : {Case{320, 9, 11, 95}, Case{599, 9, 11, 95}, Case{600, 12, 14, 120},
-                          Case{999, 12, 14, 120}, Case{1000, 16, 18, 160}, Case{1600, 16, 18, 160}}) {
+    for (const Case& c :
+         {Case{320, 9, 11, 95}, Case{599, 9, 11, 95}, Case{600, 12, 14, 120},
+          Case{999, 12, 14, 120}, Case{1000, 16, 18, 160}, Case{1600, 16, 18, 160}}) {
         const wc::OverlayBand band = wc::bandForWidth(c.width);
         EXPECT_EQ(band.pixelSize, c.pixels) << c.width;
         EXPECT_EQ(band.lineStep, c.step) << c.width;

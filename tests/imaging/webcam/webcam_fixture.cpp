@@ -30,20 +30,21 @@ QImage scenePicture(int width, int height) {
 QString jpegProblems(const QString& path) {
     QByteArray out;
     QByteArray err;
-    const int rc = runProgram(QStringLiteral("jpeginfo"), {QStringLiteral("-c"), path}, {}, &out,
-                              &err);
-    if (rc == 0 && out.contains("[OK]")) return {};
+    const int rc =
+        runProgram(QStringLiteral("jpeginfo"), {QStringLiteral("-c"), path}, {}, &out, &err);
+    if (rc == 0 && out.trimmed().endsWith("OK")) return {};
     return QString::fromUtf8(out + err) + QStringLiteral(" (exit %1)").arg(rc);
 }
 
 QSize probedSize(const QString& path) {
     QByteArray out;
-    const int rc = runProgram(
-        QStringLiteral("ffprobe"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
-         QStringLiteral("-of"), QStringLiteral("csv=p=0:s=x"), path},
-        {}, &out);
+    const int rc =
+        runProgram(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"),
+                    QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                    QStringLiteral("-show_entries"), QStringLiteral("stream=width,height"),
+                    QStringLiteral("-of"), QStringLiteral("csv=p=0:s=x"), path},
+                   {}, &out);
     if (rc != 0) return {};
     const QList<QByteArray> parts = out.trimmed().split('x');
     if (parts.size() != 2) return {};
