@@ -48,9 +48,7 @@ protected:
     }
     QString file(const QString& name) const { return host_.web + QLatin1Char('/') + name; }
     QSize sizeOf(const QString& name) const { return QImage(file(name)).size(); }
-    QStringList written() const {
-        return QDir(host_.web).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList written() const { return QDir(host_.web).entryList(QDir::Files, QDir::Name); }
     static wc::SaveRequests only(bool simple, bool weather, bool movie, bool custom) {
         return {simple, weather, movie, custom};
     }
