@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
         const char* name;
         QImage image;
     };
-    for (const Picture& p : {Picture{"noise", noise(1600, 1200)}, Picture{"scene", scene(1600, 1200)}}) {
+    for (const Picture& p :
+         {Picture{"noise", noise(1600, 1200)}, Picture{"scene", scene(1600, 1200)}}) {
         std::vector<double> times;
         qnd::webcam::LimitedJpeg last;
         for (int run = 0; run < runs; ++run) {

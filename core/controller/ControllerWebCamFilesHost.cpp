@@ -12,24 +12,9 @@ QString ControllerWebCamFilesHost::webFolder() {
     return qnd::publish::webFolder(with_.settings);
 }
 
-bool ControllerWebCamFilesHost::needWebCam320() {
+bool ControllerWebCamFilesHost::pagesNeed(bool (CustomWebPagesThread::*question)() const) {
     const CustomWebPagesThread* pages = with_.customPages();
-    return pages && pages->needWebCam320();
-}
-
-bool ControllerWebCamFilesHost::needWebCam640() {
-    const CustomWebPagesThread* pages = with_.customPages();
-    return pages && pages->needWebCam640();
-}
-
-bool ControllerWebCamFilesHost::needWebCam800() {
-    const CustomWebPagesThread* pages = with_.customPages();
-    return pages && pages->needWebCam800();
-}
-
-bool ControllerWebCamFilesHost::needWebCam1280() {
-    const CustomWebPagesThread* pages = with_.customPages();
-    return pages && pages->needWebCam1280();
+    return pages && (pages->*question)();
 }
 
 void ControllerWebCamFilesHost::do_log_entry(const QString& text) {

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "imaging/webcam/WebCamFilesHost.h"
+#include "publish/UploadWorkers.h"
 
-class CustomWebPagesThread;
 class LogManager;
 class ScriptingKeys;
 
@@ -41,14 +41,17 @@ public:
     QString currentTimeText() override { return with_.timeText(); }
     int webCamStatus() override { return with_.webCamStatus(); }
     QString webFolder() override;
-    bool needWebCam320() override;
-    bool needWebCam640() override;
-    bool needWebCam800() override;
-    bool needWebCam1280() override;
+    bool needWebCam320() override { return pagesNeed(&CustomWebPagesThread::needWebCam320); }
+    bool needWebCam640() override { return pagesNeed(&CustomWebPagesThread::needWebCam640); }
+    bool needWebCam800() override { return pagesNeed(&CustomWebPagesThread::needWebCam800); }
+    bool needWebCam1280() override { return pagesNeed(&CustomWebPagesThread::needWebCam1280); }
     void do_log_entry(const QString& text) override;
     QString compassWords(double degrees, int units) override;
     qnd::webcam::OverlayChanges changes() override;
 
 private:
+    /// NO without the custom pages thread.
+    bool pagesNeed(bool (CustomWebPagesThread::*question)() const);
+
     Collaborators with_;
 };

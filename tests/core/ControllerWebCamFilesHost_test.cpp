@@ -39,11 +39,10 @@ protected:
     CustomWebPagesThread* pages_ = nullptr;
 
     ControllerWebCamFilesHost host() {
-        return ControllerWebCamFilesHost({[](DataTypeCode code) { return code * 1.5; },
-                                          [] { return QStringLiteral("15-Dec-2026"); },
-                                          [] { return QStringLiteral("14:05"); }, [] { return 2; },
-                                          settings_, [this] { return pages_; }, log_,
-                                          [] { return nullptr; }});
+        return ControllerWebCamFilesHost(
+            {[](DataTypeCode code) { return code * 1.5; },
+             [] { return QStringLiteral("15-Dec-2026"); }, [] { return QStringLiteral("14:05"); },
+             [] { return 2; }, settings_, [this] { return pages_; }, log_, [] { return nullptr; }});
     }
     static QList<int> needed(ControllerWebCamFilesHost& h) {
         QList<int> widths;
