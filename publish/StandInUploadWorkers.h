@@ -76,6 +76,10 @@ public:
     void weatherSync() override {}
     void movieReady(const QString&) override {}
     GaugeDriver* webGaugeDriver() override { return nullptr; }
+    bool needWebCam320() const override { return false; }
+    bool needWebCam640() const override { return false; }
+    bool needWebCam800() const override { return false; }
+    bool needWebCam1280() const override { return false; }
 
 private:
     std::atomic<bool> run_{true};

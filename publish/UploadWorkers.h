@@ -68,6 +68,12 @@ public:
     /// Any thread: the files the last run for the preferences window wrote (full
     /// paths), set before the run reports its end.
     virtual QStringList lastPrefsRunFiles() const { return {}; }
+    /// Any thread: whether the pages of the last run used the web cam's picture of
+    /// that width (webcam320.jpg … webcam1280.jpg), so the web cam writes it.
+    virtual bool needWebCam320() const = 0;
+    virtual bool needWebCam640() const = 0;
+    virtual bool needWebCam800() const = 0;
+    virtual bool needWebCam1280() const = 0;
 };
 
 /// The custom CGI upload: hello 1200.

@@ -110,10 +110,10 @@ public:
     QStringList lastPrefsRunFiles() const override;
 
     /// Whether the pages of the run asked for the web cam's sized pictures.
-    bool needWebCam320() const { return upload320.load(); }
-    bool needWebCam640() const { return upload640.load(); }
-    bool needWebCam800() const { return upload800.load(); }
-    bool needWebCam1280() const { return upload1280.load(); }
+    bool needWebCam320() const override { return upload320.load(); }
+    bool needWebCam640() const override { return upload640.load(); }
+    bool needWebCam800() const override { return upload800.load(); }
+    bool needWebCam1280() const override { return upload1280.load(); }
 
 private:
     class WebPanelDriver;
