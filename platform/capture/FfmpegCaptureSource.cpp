@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/capture/FrameThinner.h"
+#include "platform/ffmpeg/FfmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -47,38 +48,17 @@ QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-QString avReason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 struct IoFree {
     void operator()(AVIOContext* io) const {
         av_freep(&io->buffer);
         avio_context_free(&io);
     }
 };
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
+using av::Codec;
+using av::Frame;
+using av::Input;
+using av::Packet;
+using av::Scaler;
 using Io = std::unique_ptr<AVIOContext, IoFree>;
 
 /// The pixel format and range swscale is to read: the JPEG formats are the plain
@@ -191,8 +171,8 @@ struct FfmpegCaptureSource::Session {
         const int rc = avformat_open_input(&raw, nullptr, av_find_input_format("mjpeg"), nullptr);
         openDeadline = 0.0;
         if (rc < 0)  // avformat_open_input freed the context
-            return Status::ioError(
-                QStringLiteral("Couldn't read the camera %1: %2").arg(quoted(path), avReason(rc)));
+            return Status::ioError(QStringLiteral("Couldn't read the camera %1: %2")
+                                       .arg(quoted(path), av::reason(rc)));
         input.reset(raw);
         return Status::success();
     }
@@ -221,7 +201,7 @@ struct FfmpegCaptureSource::Session {
             }
         }
         return Status::ioError(
-            QStringLiteral("Couldn't open the camera %1: %2").arg(quoted(path), avReason(rc)));
+            QStringLiteral("Couldn't open the camera %1: %2").arg(quoted(path), av::reason(rc)));
     }
 
     Status openDecoder() {
@@ -239,7 +219,7 @@ struct FfmpegCaptureSource::Session {
         decoder->thread_count = 1;
         if (const int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0)
             return Status::ioError(
-                QStringLiteral("Couldn't start the camera's decoder: %1").arg(avReason(rc)));
+                QStringLiteral("Couldn't start the camera's decoder: %1").arg(av::reason(rc)));
         const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
         intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
         return Status::success();
