@@ -99,7 +99,6 @@ struct FfmpegCaptureSource::Session {
     std::atomic<bool> stop{false};
     std::atomic<bool> playing{false};
     std::atomic<bool> ended{false};
-    std::atomic<double> openDeadline{0.0};  // steady seconds; 0 once open
     std::mutex idleMutex;
     std::condition_variable idle;
     std::thread thread;
@@ -119,11 +118,7 @@ struct FfmpegCaptureSource::Session {
         if (fifo >= 0) ::close(fifo);
     }
 
-    bool interrupted() const {
-        if (stop) return true;
-        const double deadline = openDeadline;
-        return deadline > 0.0 && steadySeconds() > deadline;
-    }
+    bool interrupted() const { return stop; }
 
     static int interruptCallback(void* opaque) {
         return static_cast<const Session*>(opaque)->interrupted() ? 1 : 0;
@@ -151,6 +146,18 @@ struct FfmpegCaptureSource::Session {
         }
     }
 
+    /// Waits up to kFifoOpenSeconds for the FIFO to hold bytes.
+    bool firstBytesCame() const {
+        const double deadline = steadySeconds() + kFifoOpenSeconds;
+        while (steadySeconds() < deadline) {
+            pollfd p{fifo, POLLIN, 0};
+            if (::poll(&p, 1, kPollMilliseconds) <= 0) continue;
+            if (p.revents & POLLIN) return true;
+            if (p.revents & (POLLHUP | POLLERR)) return false;  // a writer came and went
+        }
+        return false;
+    }
+
     Status openFifo(const QString& path) {
         fifo = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fifo < 0)
@@ -163,13 +170,17 @@ struct FfmpegCaptureSource::Session {
             av_free(buffer);
             return Status::ioError(QStringLiteral("Out of memory opening the camera"));
         }
+        // A FIFO opens at once, writer or not: the camera is there once its first
+        // bytes are.
+        if (!firstBytesCame())
+            return Status::ioError(QStringLiteral("No picture came from the camera %1 within %2 s")
+                                       .arg(quoted(path))
+                                       .arg(kFifoOpenSeconds));
         AVFormatContext* raw = avformat_alloc_context();
         raw->pb = io.get();
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
         raw->interrupt_callback = {&Session::interruptCallback, this};
-        openDeadline = steadySeconds() + kFifoOpenSeconds;
         const int rc = avformat_open_input(&raw, nullptr, av_find_input_format("mjpeg"), nullptr);
-        openDeadline = 0.0;
         if (rc < 0)  // avformat_open_input freed the context
             return Status::ioError(QStringLiteral("Couldn't read the camera %1: %2")
                                        .arg(quoted(path), av::reason(rc)));

@@ -6,7 +6,9 @@
 //
 // A camera id that names a FIFO is read as a stream of JPEG pictures (FFmpeg's
 // "mjpeg" input): the test camera, fed by any program that writes MJPEG into the
-// FIFO. When its writer stops, the camera freezes, as an unplugged one does.
+// FIFO. open() waits (at most kFifoOpenSeconds) for the FIFO's first bytes, so a
+// test camera nobody feeds fails to open as a missing camera does. When its writer
+// stops, the camera freezes, as an unplugged one does.
 //
 // Work is spent only on frames that are used: a frame closer than
 // kMinimumFrameInterval to the last accepted one (on a monotonic clock) is dropped

@@ -99,6 +99,14 @@ TEST_F(FfmpegCaptureSourceTest, UnknownCamerasFailWithTheOpenFailureLine) {
     EXPECT_TRUE(trace_.isEmpty());
 }
 
+TEST_F(FfmpegCaptureSourceTest, AFifoNobodyWritesFailsToOpenInsteadOfHanging) {
+    ASSERT_TRUE(camera_.made());
+    const Status status = source_.open(camera_.path(), QSize(320, 240), &sink_);
+    EXPECT_EQ(status.code(), Status::Code::IoError) << status.message().toStdString();
+    EXPECT_FALSE(source_.isOpen());
+    EXPECT_EQ(trace_, QStringList{"QNDVideoController: Failed to open selected webcam"});
+}
+
 TEST_F(FfmpegCaptureSourceTest, DeliversFramesAtTheMainSizeOnlyAfterPlay) {
     for (const QSize size : {QSize(320, 240), QSize(800, 600)}) {
         SCOPED_TRACE(size.width());
