@@ -9,11 +9,11 @@
 // source does) or on the main thread (the V4L2 source does); the sink must
 // accept either. pause() and release() never wait on a stalled device.
 
-#include "platform/Status.h"
-
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include "platform/Status.h"
 
 namespace qnd::capture {
 
@@ -38,7 +38,8 @@ public:
     /// Opens the camera `uniqueId` at `size` (the size is a request; frames are
     /// scaled to it when the device cannot give it). Leaves the source paused.
     /// A failure is status NotFound (no such device) or IoError (it would not open).
-    [[nodiscard]] virtual qnd::Status open(const QString& uniqueId, QSize size, FrameSink* sink) = 0;
+    [[nodiscard]] virtual qnd::Status open(const QString& uniqueId, QSize size,
+                                           FrameSink* sink) = 0;
     [[nodiscard]] virtual bool isOpen() const = 0;
     virtual void play() = 0;
     virtual void pause() = 0;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/ffmpeg/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -42,39 +44,18 @@ QString quoted(const QString& path) {
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
-QString avReason(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
-
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct OutputCloser {
     void operator()(AVFormatContext* c) const {
         if (c->pb) avio_closep(&c->pb);
         avformat_free_context(c);
     }
 };
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
+using av::Codec;
+using av::Frame;
+using av::Input;
+using av::Packet;
+using av::Scaler;
 
 /// An open movie and its one video stream.
 struct OpenMovie {
@@ -90,14 +71,14 @@ Result<OpenMovie> openMovie(const QString& path) {
     if (const int rc = avformat_open_input(&raw, name.constData(), nullptr, nullptr); rc < 0)
         return {
             Status::invalidData(
-                QStringLiteral("Couldn't open the movie %1: %2").arg(quoted(path), avReason(rc))),
+                QStringLiteral("Couldn't open the movie %1: %2").arg(quoted(path), av::reason(rc))),
             {}};
     OpenMovie movie{Input(raw), -1};
     // The picture size of MPEG-4 video is known only from its stream header.
     if (const int rc = avformat_find_stream_info(raw, nullptr); rc < 0)
         return {
             Status::invalidData(
-                QStringLiteral("Couldn't read the movie %1: %2").arg(quoted(path), avReason(rc))),
+                QStringLiteral("Couldn't read the movie %1: %2").arg(quoted(path), av::reason(rc))),
             {}};
     movie.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (movie.stream < 0 || raw->streams[movie.stream]->codecpar->codec_id != AV_CODEC_ID_MPEG4)
@@ -137,7 +118,7 @@ Result<Codec> openEncoder(int width, int height) {
     ctx->global_quality = FF_QP2LAMBDA * kQuality768Quantiser;
     if (const int rc = avcodec_open2(ctx.get(), codec, nullptr); rc < 0)
         return {Status::ioError(
-                    QStringLiteral("Couldn't start the MPEG-4 encoder: %1").arg(avReason(rc))),
+                    QStringLiteral("Couldn't start the MPEG-4 encoder: %1").arg(av::reason(rc))),
                 {}};
     return {Status::success(), std::move(ctx)};
 }
@@ -166,7 +147,7 @@ Result<Frame> toFrame(const QImage& picture, const AVCodecContext& enc, int64_t 
 
 Status writeFailure(const QString& path, int rc) {
     return Status::ioError(
-        QStringLiteral("Couldn't write the movie %1: %2").arg(quoted(path), avReason(rc)));
+        QStringLiteral("Couldn't write the movie %1: %2").arg(quoted(path), av::reason(rc)));
 }
 
 /// Syncs the file's bytes to disk, so that the rename never outruns them.
