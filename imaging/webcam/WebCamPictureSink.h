@@ -37,7 +37,8 @@ public:
     /// Draws the overlay into `picture` at its size, as the files show it with
     /// `weatherServicePending` deciding the layout (the preview passes the
     /// current flag).
-    virtual void addOverlay(QImage& picture, const PictureState& state, bool weatherServicePending) = 0;
+    virtual void addOverlay(QImage& picture, const PictureState& state,
+                            bool weatherServicePending) = 0;
 };
 
 }  // namespace qnd::webcam

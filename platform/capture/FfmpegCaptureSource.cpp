@@ -146,9 +146,9 @@ struct FfmpegCaptureSource::Session {
         }
     }
 
-    /// Waits up to kFifoOpenSeconds for the FIFO to hold bytes.
-    bool firstBytesCame() const {
-        const double deadline = steadySeconds() + kFifoOpenSeconds;
+    /// Waits up to `limitSeconds` for the FIFO to hold bytes.
+    bool firstBytesCame(double limitSeconds) const {
+        const double deadline = steadySeconds() + limitSeconds;
         while (steadySeconds() < deadline) {
             pollfd p{fifo, POLLIN, 0};
             if (::poll(&p, 1, kPollMilliseconds) <= 0) continue;
@@ -158,7 +158,7 @@ struct FfmpegCaptureSource::Session {
         return false;
     }
 
-    Status openFifo(const QString& path) {
+    Status openFifo(const QString& path, double limitSeconds) {
         fifo = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fifo < 0)
             return Status::ioError(QStringLiteral("Couldn't open the camera %1: %2")
@@ -172,10 +172,10 @@ struct FfmpegCaptureSource::Session {
         }
         // A FIFO opens at once, writer or not: the camera is there once its first
         // bytes are.
-        if (!firstBytesCame())
+        if (!firstBytesCame(limitSeconds))
             return Status::ioError(QStringLiteral("No picture came from the camera %1 within %2 s")
                                        .arg(quoted(path))
-                                       .arg(kFifoOpenSeconds));
+                                       .arg(limitSeconds));
         AVFormatContext* raw = avformat_alloc_context();
         raw->pb = io.get();
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -350,7 +350,8 @@ Status FfmpegCaptureSource::open(const QString& uniqueId, QSize size, FrameSink*
     session->size = size;
     session->sink = sink;
     session->monotonic = monotonic_;
-    Status status = isFifo ? session->openFifo(uniqueId) : session->openDevice(uniqueId);
+    Status status =
+        isFifo ? session->openFifo(uniqueId, fifoOpenSeconds_) : session->openDevice(uniqueId);
     if (status.ok()) status = session->openDecoder();
     if (!status.ok()) return fail(status);
 

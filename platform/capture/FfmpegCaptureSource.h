@@ -61,6 +61,8 @@ public:
     /// True once the camera's stream ended or failed (its FIFO's writer went away,
     /// the camera was unplugged): no more frames come until the next open().
     [[nodiscard]] bool streamEnded() const;
+    /// How long open() waits for a FIFO's first bytes (kFifoOpenSeconds unless set).
+    void setFifoOpenLimit(double seconds) { fifoOpenSeconds_ = seconds; }
 
 private:
     struct Session;
@@ -68,6 +70,7 @@ private:
 
     Trace trace_;
     MonotonicClock monotonic_;
+    double fifoOpenSeconds_ = kFifoOpenSeconds;
     std::unique_ptr<Session> session_;
 };
 

@@ -61,7 +61,10 @@ protected:
         : folder_(qnd::test::makeScratchFolder(QStringLiteral("fifo"))),
           camera_(folder_),
           source_([this](const QString& line) { trace_ << line; },
-                  [this] { return sink_.monotonic(); }) {}
+                  [this] { return sink_.monotonic(); }) {
+        // The test camera's producer may take long to start on a busy machine.
+        source_.setFifoOpenLimit(60.0);
+    }
 
     void openCamera(QSize size) {
         ASSERT_TRUE(camera_.made());
@@ -101,6 +104,7 @@ TEST_F(FfmpegCaptureSourceTest, UnknownCamerasFailWithTheOpenFailureLine) {
 
 TEST_F(FfmpegCaptureSourceTest, AFifoNobodyWritesFailsToOpenInsteadOfHanging) {
     ASSERT_TRUE(camera_.made());
+    source_.setFifoOpenLimit(FfmpegCaptureSource::kFifoOpenSeconds);
     const Status status = source_.open(camera_.path(), QSize(320, 240), &sink_);
     EXPECT_EQ(status.code(), Status::Code::IoError) << status.message().toStdString();
     EXPECT_FALSE(source_.isOpen());
