@@ -33,8 +33,8 @@ ImageryDataManager* ControllerImagery::getImageryDataManager(int location) {
     if (location < 0 || location > 2) return nullptr;
     std::unique_ptr<ImageryDataManager>& store = stores_[static_cast<size_t>(location)];
     if (!store)
-        store = std::make_unique<ImageryDataManager>(location, imageryFolder_(location), *this,
-                                                     clock_);
+        store =
+            std::make_unique<ImageryDataManager>(location, imageryFolder_(location), *this, clock_);
     return store.get();
 }
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "imaging/imagery/DesktopPictureSetter.h"
 #include "imaging/imagery/ImageryDataManager.h"
 #include "imaging/imagery/ImageryHost.h"
 
-class DesktopPictureSetter;
 class QNDImagery;
 
 namespace qnd {

@@ -55,7 +55,8 @@ QNDImagery& QNDController::imagery() {
         imagery_ = std::make_unique<ControllerImagery>(
             std::move(services), nullptr,
             [](int location) {
-                return DataPaths::dataFolder() + QStringLiteral("/Location%1/Imagery/").arg(location + 1);
+                return DataPaths::dataFolder() +
+                       QStringLiteral("/Location%1/Imagery/").arg(location + 1);
             },
             qnd::Defaults::standard(), clock());
     }
@@ -73,14 +74,15 @@ void QNDController::imageryIsReady(const QByteArray& bytes, int location) {
 
 void QNDController::initImageryTimers() {
     imagery();
-    const std::array<void (QNDController::*)(), 3> actions{
-        &QNDController::updateImagery1, &QNDController::updateImagery2,
-        &QNDController::updateImagery3};
+    const std::array<void (QNDController::*)(), 3> actions{&QNDController::updateImagery1,
+                                                           &QNDController::updateImagery2,
+                                                           &QNDController::updateImagery3};
     for (int location = 0; location < 3; ++location) {
         std::shared_ptr<qnd::Timer>& timer = imagery_->timer(location);
         if (timer) timer->cancel();
         const auto action = actions[static_cast<size_t>(location)];
-        timer = clock().startTimer(kFirstImageryFetch_s, 0.0, [this, action] { (this->*action)(); });
+        timer =
+            clock().startTimer(kFirstImageryFetch_s, 0.0, [this, action] { (this->*action)(); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/Clock.h"
 #include "platform/SafeFile.h"
@@ -37,7 +38,7 @@ ImageryDataManager::ImageryDataManager(int location, const QString& imageryFolde
                                        ImageryStoreHost& host, qnd::Clock& clock)
     : which_location(location),
       imageryPath_(imageryFolder.endsWith(QLatin1Char('/')) ? imageryFolder
-                                                             : imageryFolder + QLatin1Char('/')),
+                                                            : imageryFolder + QLatin1Char('/')),
       host_(host),
       clock_(clock) {}
 
@@ -62,16 +63,37 @@ std::optional<double> ImageryDataManager::getDateFromName(const QString& name) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || day < 1 || day > 31 || month < 1 ||
         month > 12 || year < 0)
         return std::nullopt;
-    std::tm local{};
-    local.tm_year = year + 2000 - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;
-    const std::time_t t = std::mktime(&local);
-    if (t == static_cast<std::time_t>(-1) || local.tm_mday != day) return std::nullopt;
+    std::tm wanted{};
+    wanted.tm_year = year + 2000 - 1900;
+    wanted.tm_mon = month - 1;
+    wanted.tm_mday = day;
+    wanted.tm_hour = hour;
+    wanted.tm_min = minute;
+    return localTime(wanted);
+}
+
+std::optional<double> ImageryDataManager::localTime(const std::tm& wanted) {
+    // mktime() reads the zone file again at every call; indexing years of names
+    // would spend seconds there. The fields taken as UTC, less the zone's offset
+    // near that time, give the instant; localtime_r() confirms it.
+    std::tm asUtc = wanted;
+    const std::time_t naive = timegm(&asUtc);
+    if (naive == static_cast<std::time_t>(-1)) return std::nullopt;
+    std::time_t guess = naive;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::tm local{};
+        if (!localtime_r(&guess, &local)) break;
+        if (local.tm_year == wanted.tm_year && local.tm_mon == wanted.tm_mon &&
+            local.tm_mday == wanted.tm_mday && local.tm_hour == wanted.tm_hour &&
+            local.tm_min == wanted.tm_min)
+            return static_cast<double>(guess);
+        guess = naive - local.tm_gmtoff;
+    }
+    // A time the clock skipped (spring forward) or a calendar date that does not exist.
+    std::tm fields = wanted;
+    fields.tm_isdst = -1;
+    const std::time_t t = std::mktime(&fields);
+    if (t == static_cast<std::time_t>(-1) || fields.tm_mday != wanted.tm_mday) return std::nullopt;
     return static_cast<double>(t);
 }
 
@@ -94,7 +116,8 @@ bool ImageryDataManager::insertImage(const QByteArray& bytes, double date) {
     const QString path = imageryPath_ + name;
     // Whole or not at all: the viewer may read this file at any moment.
     if (!qnd::safefile::writeWhole(path, bytes).ok()) {
-        host_.logEntry(QStringLiteral("Imagery: ***ERROR*** Couldn't save satellite imagery to disk."));
+        host_.logEntry(
+            QStringLiteral("Imagery: ***ERROR*** Couldn't save satellite imagery to disk."));
         return false;
     }
     // Linux keeps no settable creation date; the modification time carries the fetch time.
@@ -114,28 +137,33 @@ void ImageryDataManager::addToIndex(Entry entry) {
     std::erase_if(imageryDictionariesArray,
                   [&](const Entry& e) { return e.file_name == entry.file_name; });
     // At the front for a fetch now; a picture dated earlier goes where its time belongs.
-    const auto at = std::partition_point(
-        imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
-        [&](const Entry& e) { return newerThan(e, entry.file_create_time); });
+    const auto at =
+        std::partition_point(imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
+                             [&](const Entry& e) { return newerThan(e, entry.file_create_time); });
     imageryDictionariesArray.insert(at, std::move(entry));
 }
 
 void ImageryDataManager::initLocation() {
     imageryDictionariesArray.clear();
-    host_.logEntry(QStringLiteral("Imagery: Preparing Imagery for location %1").arg(which_location + 1));
+    host_.logEntry(
+        QStringLiteral("Imagery: Preparing Imagery for location %1").arg(which_location + 1));
     initted_ = true;
     if (!makeFolder()) return;
-    const QStringList names = QDir(imageryPath_).entryList(QDir::Files | QDir::Hidden);
-    imageryDictionariesArray.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) {
+    // Names only, as the folder lists them (no stat of each file): years of pictures
+    // are indexed in well under a second. The index is sorted by time below.
+    std::error_code error;
+    for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(
+             std::filesystem::path(QFile::encodeName(imageryPath_).toStdString()), error)) {
+        std::error_code typeError;
+        if (!file.is_regular_file(typeError)) continue;
+        const QString name = QFile::decodeName(QByteArray::fromStdString(file.path().filename()));
         if (!name.contains(QLatin1String("Imagery"))) continue;
         if (const std::optional<double> date = getDateFromName(name))
             imageryDictionariesArray.push_back(Entry{*date, name});
     }
-    std::stable_sort(imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
-                     [](const Entry& a, const Entry& b) {
-                         return a.file_create_time > b.file_create_time;
-                     });
+    std::stable_sort(
+        imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
+        [](const Entry& a, const Entry& b) { return a.file_create_time > b.file_create_time; });
     host_.logEntry(QStringLiteral("Imagery: Initialised. %1 imagery files indexed at %2")
                        .arg(imageryDictionariesArray.size())
                        .arg(imageryPath_));
@@ -145,9 +173,9 @@ void ImageryDataManager::initLocation() {
 const ImageryDataManager::Entry* ImageryDataManager::entryForDate(double date) {
     if (!initted_) initLocation();
     // The index is newest first: the first entry as old as `date` or older.
-    const auto older = std::partition_point(
-        imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
-        [&](const Entry& e) { return newerThan(e, date); });
+    const auto older =
+        std::partition_point(imageryDictionariesArray.begin(), imageryDictionariesArray.end(),
+                             [&](const Entry& e) { return newerThan(e, date); });
     if (older == imageryDictionariesArray.end()) return nullptr;
     if (older->file_create_time == date || older == imageryDictionariesArray.begin())
         return &*older;

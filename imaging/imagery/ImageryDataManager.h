@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     int location() const { return which_location; }
 
 private:
+    /// The instant of local date-time fields (seconds ignored); none for a date
+    /// the calendar does not have.
+    static std::optional<double> localTime(const std::tm& wanted);
     bool makeFolder();
     void addToIndex(Entry entry);
 

@@ -58,7 +58,8 @@ void QNDImagery::fetchImageryForLocation(int location) {
 
 void QNDImagery::fetchAndStoreImage(const QUrl& url, int location) {
     if (!isLocation(location) || !settings_.get(qnd::setting::imageryOn(location + 1))) return;
-    host_.consoleTrace(QStringLiteral("QNDImagery: Fetching imagery for location %1.").arg(location));
+    host_.consoleTrace(
+        QStringLiteral("QNDImagery: Fetching imagery for location %1.").arg(location));
     qnd::MessagePort* port = host_.getIFThreadPort(location);
     // A fetcher that has not said hello yet cannot be asked; the next interval asks again.
     if (!port) return;
@@ -119,7 +120,8 @@ void QNDImagery::setDesktopPicture(const QImage& picture) {
 }
 
 void QNDImagery::directSetDesktopImage(int location) {
-    ImageryDataManager* store = isLocation(location) ? host_.getImageryDataManager(location) : nullptr;
+    ImageryDataManager* store =
+        isLocation(location) ? host_.getImageryDataManager(location) : nullptr;
     if (store) {
         // The newest date is known once the index is built; a lookup builds it.
         if (!store->initted()) store->initLocation();

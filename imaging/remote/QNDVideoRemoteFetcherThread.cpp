@@ -35,8 +35,8 @@ QByteArray lzwTiff(const QImage& picture) {
 
 }  // namespace
 
-QNDVideoRemoteFetcherThread::QNDVideoRemoteFetcherThread(qnd::Clock& clock,
-                                                         qnd::Defaults& settings, Options options)
+QNDVideoRemoteFetcherThread::QNDVideoRemoteFetcherThread(qnd::Clock& clock, qnd::Defaults& settings,
+                                                         Options options)
     : clock_(clock), settings_(settings), options_(std::move(options)) {}
 
 QNDVideoRemoteFetcherThread::~QNDVideoRemoteFetcherThread() {
@@ -63,8 +63,9 @@ void QNDVideoRemoteFetcherThread::armNextPass(double delay_s) {
     QPointer<QNDVideoRemoteFetcherThread> self(this);
     StartTimer = clock_.startTimer(delay_s, 0.0, [self] {
         QNDVideoRemoteFetcherThread* fetcher = self.data();
-        if (fetcher) QMetaObject::invokeMethod(fetcher, [fetcher] { fetcher->run(); },
-                                               Qt::QueuedConnection);
+        if (fetcher)
+            QMetaObject::invokeMethod(
+                fetcher, [fetcher] { fetcher->run(); }, Qt::QueuedConnection);
     });
 }
 

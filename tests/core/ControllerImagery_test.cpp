@@ -17,6 +17,9 @@
 
 namespace {
 
+using controller_test::ControllerTest;
+using controller_test::kStart_s;
+
 class ControllerImageryTest : public ControllerTest {};
 
 TEST_F(ControllerImageryTest, FetchesAMinuteAfterStartUpThenAtTheLocationsInterval) {

@@ -36,12 +36,16 @@ QByteArray encoded(int width, int height, const char* format) {
 }  // namespace
 
 PictureHttpServer::PictureHttpServer()
-    : process_(std::make_unique<QProcess>()), folder_(makeScratchFolder(QStringLiteral("pictures"))) {
+    : process_(std::make_unique<QProcess>()),
+      folder_(makeScratchFolder(QStringLiteral("pictures"))) {
     QDir().mkpath(folder_ + QStringLiteral("/root"));
     const QStringList args{sourceDir() + QStringLiteral("/tests/peers/http/picture_server.py"),
-                           QStringLiteral("--root"), folder_ + QStringLiteral("/root"),
-                           QStringLiteral("--log"), folder_ + QStringLiteral("/requests.log"),
-                           QStringLiteral("--stall"), QString::number(kStall_s)};
+                           QStringLiteral("--root"),
+                           folder_ + QStringLiteral("/root"),
+                           QStringLiteral("--log"),
+                           folder_ + QStringLiteral("/requests.log"),
+                           QStringLiteral("--stall"),
+                           QString::number(kStall_s)};
     port_ = startPeerScript(*process_, args, QStringLiteral("the picture server"), error_);
 }
 

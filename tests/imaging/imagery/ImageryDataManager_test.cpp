@@ -8,10 +8,10 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimeZone>
 
 #include "platform/Clock.h"
 #include "support/ScopedTimeZone.h"
@@ -29,8 +29,7 @@ public:
 
 double utc(int year, int month, int day, int hour, int minute) {
     return static_cast<double>(
-               QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC)
-                   .toSecsSinceEpoch());
+        QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch());
 }
 
 TEST(ImageryDataManager, NamesFollowLocalTimeAcrossTheAutumnClockChange) {
@@ -69,7 +68,8 @@ TEST(ImageryDataManager, OnlyNamesOfARealTimeGiveADate) {
 
 class ImageryStoreTest : public ::testing::Test {
 protected:
-    ImageryStoreTest() : zone_("UTC"), folder_(qnd::test::makeScratchFolder(QStringLiteral("img"))) {}
+    ImageryStoreTest()
+        : zone_("UTC"), folder_(qnd::test::makeScratchFolder(QStringLiteral("img"))) {}
 
     std::unique_ptr<ImageryDataManager> makeStore() {
         return std::make_unique<ImageryDataManager>(1, folder_ + QStringLiteral("/Imagery"), host_,
@@ -140,7 +140,8 @@ TEST_F(ImageryStoreTest, TheFirstLookupIndexesTheFolderNewestFirstAndSkipsOtherF
                                   "Imagery_09_00_01_01_20_.jpg"}));
     EXPECT_TRUE(host_.lines.contains(QStringLiteral("Imagery: Preparing Imagery for location 2")));
     EXPECT_TRUE(host_.lines.contains(
-        QStringLiteral("Imagery: Initialised. 3 imagery files indexed at %1/Imagery/").arg(folder_)));
+        QStringLiteral("Imagery: Initialised. 3 imagery files indexed at %1/Imagery/")
+            .arg(folder_)));
 
     // A picture stored after the index was built is at its front.
     ASSERT_TRUE(store->insertImage("d", utc(2020, 1, 1, 11, 30)));
@@ -160,8 +161,8 @@ TEST_F(ImageryStoreTest, APictureIsWrittenWholeWithTheFetchTimeAndANameWrittenTw
               static_cast<qint64>(fetched + 30.0));
     ASSERT_EQ(store->index().size(), 1u);
     // Nothing but the picture is left in the folder (no temporary files).
-    EXPECT_EQ(QDir(folder_ + QStringLiteral("/Imagery")).entryList(QDir::Files | QDir::Hidden).size(),
-              1);
+    EXPECT_EQ(
+        QDir(folder_ + QStringLiteral("/Imagery")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ImageryStoreTest, AFolderThatCannotBeMadeIsLoggedAndNothingIsStored) {

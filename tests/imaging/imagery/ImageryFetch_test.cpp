@@ -173,7 +173,8 @@ TEST_F(ImageryFetchTest, WhatIsNotAPictureIsNotStored) {
     ASSERT_TRUE(server_.put(QStringLiteral("page.txt"), "Service unavailable\n"));
     fetch(0, QStringLiteral("missing.jpg"));  // 404
     fetch(1, QStringLiteral("page.txt"));     // text/plain: bytes, but no picture
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return console_.count(kNoData) == 1 && replies_ == 1; }));
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return console_.count(kNoData) == 1 && replies_ == 1; }));
     EXPECT_TRUE(storedNames(0).isEmpty());
     EXPECT_TRUE(storedNames(1).isEmpty());
     EXPECT_EQ(redraws_, 0);
@@ -183,7 +184,8 @@ TEST_F(ImageryFetchTest, AStalledServerCostsOnlyTheTimeLimitAndTheNextFetchWorks
     const QByteArray jpeg = qnd::test::testJpeg(80, 60);
     ASSERT_TRUE(server_.put(QStringLiteral("sat.jpg"), jpeg));
     fetch(0, QStringLiteral("stall/sat.jpg"));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return requestsFor(QStringLiteral("stall/sat.jpg")) == 1; }));
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return requestsFor(QStringLiteral("stall/sat.jpg")) == 1; }));
     // Queued behind the stalled one on the same fetcher.
     fetch(0, QStringLiteral("sat.jpg"));
     ASSERT_TRUE(qnd::test::waitUntil([&] { return console_.count(kNoData) == 1; }, 30000))
@@ -221,7 +223,8 @@ TEST_F(ImageryFetchTest, TheChosenLocationsPicturesBecomeTheDesktopPictureThroug
 
     ASSERT_EQ(desktop_.paths.size(), 2);
     const QString temp = folder_ + QStringLiteral("/web/QNDTemp/");
-    for (const QString& path : desktop_.paths) EXPECT_TRUE(path.startsWith(temp + "QNDDesktopPicture"));
+    for (const QString& path : desktop_.paths)
+        EXPECT_TRUE(path.startsWith(temp + "QNDDesktopPicture"));
     EXPECT_NE(desktop_.paths[0], desktop_.paths[1]) << "a new name every time";
     EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden),
               QStringList{QFileInfo(desktop_.paths[1]).fileName()})
@@ -237,8 +240,8 @@ TEST(QNDImageryRates, TheUpdateMenuPicksTheInterval) {
     struct Case {
         int menu;
         int seconds;
-    } cases[] = {{0, 900}, {1, 1800}, {2, 3600}, {3, 7200}, {4, 14400}, {5, 28800}, {6, 43200},
-                 {7, 86400}};
+    } cases[] = {{0, 900},   {1, 1800},  {2, 3600},  {3, 7200},
+                 {4, 14400}, {5, 28800}, {6, 43200}, {7, 86400}};
     class NoHost final : public ImageryHost {
         qnd::MessagePort* getIFThreadPort(int) override { return nullptr; }
         qnd::MessagePort* getMainThreadPort() override { return nullptr; }

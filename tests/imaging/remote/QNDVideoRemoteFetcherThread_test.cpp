@@ -83,7 +83,8 @@ TEST_F(RemoteFetcherTest, WritesTheRemotePictureAsAnLzwTiffOfItsOwnSize) {
     EXPECT_TRUE(info.contains("Image Width: 352 Image Length: 288")) << info.toStdString();
     EXPECT_TRUE(info.contains("Compression Scheme: LZW")) << info.toStdString();
     // Nothing else is left in the folder (written through a temporary file).
-    EXPECT_EQ(QDir(web_ + QStringLiteral("/QNDWeb")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(QDir(web_ + QStringLiteral("/QNDWeb")).entryList(QDir::Files | QDir::Hidden).size(),
+              1);
     EXPECT_DOUBLE_EQ(clock_.nextFireTime() - clock_.now(), Fetcher::kPassInterval_s);
 }
 
