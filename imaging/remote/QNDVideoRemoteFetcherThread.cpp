@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/QueuedCall.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -63,9 +64,7 @@ void QNDVideoRemoteFetcherThread::armNextPass(double delay_s) {
     QPointer<QNDVideoRemoteFetcherThread> self(this);
     StartTimer = clock_.startTimer(delay_s, 0.0, [self] {
         QNDVideoRemoteFetcherThread* fetcher = self.data();
-        if (fetcher)
-            QMetaObject::invokeMethod(
-                fetcher, [fetcher] { fetcher->run(); }, Qt::QueuedConnection);
+        if (fetcher) qnd::queueCall(fetcher, [fetcher] { fetcher->run(); });
     });
 }
 

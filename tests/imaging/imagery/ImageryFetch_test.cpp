@@ -111,7 +111,11 @@ protected:
         return stores_[location].get();
     }
     void imageViewerForceRedraw() override { ++redraws_; }
-    QImage noImagePicture() override { return {}; }
+    QImage noImagePicture() override {
+        QImage bars(32, 24, QImage::Format_RGB32);
+        bars.fill(Qt::gray);
+        return bars;
+    }
     void logEntry(const QString& line) override { log_ << line; }
     void consoleTrace(const QString& line) override { console_.add(line); }
     // ImageryStoreHost
@@ -232,6 +236,21 @@ TEST_F(ImageryFetchTest, TheChosenLocationsPicturesBecomeTheDesktopPictureThroug
     QImageReader reader(desktop_.paths[1]);
     EXPECT_EQ(reader.format(), QByteArray("tiff"));
     EXPECT_EQ(reader.size(), QSize(120, 90));
+}
+
+TEST_F(ImageryFetchTest, ALocationWithoutPicturesGivesTheDesktopTheColourBars) {
+    imagery_.directSetDesktopImage(2);
+    ASSERT_EQ(desktop_.paths.size(), 1);
+    EXPECT_EQ(QImageReader(desktop_.paths[0]).size(), QSize(32, 24));
+}
+
+TEST_F(ImageryFetchTest, ADesktopFolderThatCannotBeMadeIsLoggedAndTheDesktopIsLeftAlone) {
+    ASSERT_TRUE(qnd::test::writeFile(folder_ + QStringLiteral("/web"), "a file in the way"));
+    imagery_.setDesktopPicture(noImagePicture());
+    EXPECT_TRUE(desktop_.paths.isEmpty());
+    EXPECT_EQ(log_, QStringList{QStringLiteral("***Error*** Couldn't make directory for temporary "
+                                               "picture files. Path was: %1/web/QNDTemp/")
+                                    .arg(folder_)});
 }
 
 TEST(QNDImageryRates, TheUpdateMenuPicksTheInterval) {
