@@ -197,6 +197,8 @@ QNDController::~QNDController() {
     stationHost_.reset();
     realTime_.setDataServer(nullptr);
     chain_->stopThreads();
+    // Its update check may be sending mail.
+    remoteWebcamThread_.reset();
     if (ownMail_) {
         ownMail_->shutdown(kMailStopWait);
         ownMail_->set_controller(nullptr);
