@@ -1,7 +1,7 @@
 #include "core/controller/ChainWorkers.h"
 
 #include "alerts/StandInAlertsThread.h"
-#include "imaging/StandInImageFetcher.h"
+#include "imaging/imagery/ImageFetcherWorker.h"
 #include "publish/StandInUploadWorkers.h"
 
 // The workers whose subsystem is not built yet are stand-ins.
@@ -9,8 +9,11 @@
 StandardChainWorkerFactory::StandardChainWorkerFactory(Makers makers)
     : makers_(std::move(makers)) {}
 
-std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher(int /*slot*/) {
-    return std::make_unique<StandInImageFetcher>();
+std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher(int slot) {
+    if (makers_.imageFetcher)
+        if (std::unique_ptr<imageFetcherThread> fetcher = makers_.imageFetcher(slot))
+            return fetcher;
+    return std::make_unique<ImageFetcherWorker>();
 }
 
 std::unique_ptr<WundergroundUpdateThread>

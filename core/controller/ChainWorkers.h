@@ -50,6 +50,9 @@ public:
         std::function<std::unique_ptr<CustomCGIThread>()> customCGI;
         std::function<std::unique_ptr<WundergroundUpdateThread>()> weatherService;
         std::function<std::unique_ptr<CWOPUpdateThread>()> cwop;
+        /// The imagery fetcher of slot 0 to 2 (empty: one that writes its console
+        /// lines to Qt's log).
+        std::function<std::unique_ptr<imageFetcherThread>(int slot)> imageFetcher;
     };
     explicit StandardChainWorkerFactory(Makers makers = {});
     std::unique_ptr<imageFetcherThread> makeImageFetcher(int slot) override;

@@ -15,6 +15,7 @@
 #include "core/runtime/TimeBaseManager.h"
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/locationLookup.h"
+#include "imaging/imagery/QNDImagery.h"
 #include "platform/Defaults.h"
 #include "publish/UploadWorkers.h"
 #include "publish/worker/WebFolder.h"
@@ -268,15 +269,17 @@ QStringList ControllerPrefsHosts::customWebPagesWritten() {
     return pages ? pages->lastPrefsRunFiles() : QStringList();
 }
 
-// ---- Imagery and web cam: services this version does not have yet ----
+// ---- Imagery ----
 
-void ControllerPrefsHosts::fetchImageryForLocation(int) {
-    notThereYet(tr("imagery"));
+void ControllerPrefsHosts::fetchImageryForLocation(int location) {
+    controller_.imagery().fetchImageryForLocation(location);
 }
 
-void ControllerPrefsHosts::directSetDesktopImage(int) {
-    notThereYet(tr("desktop picture"));
+void ControllerPrefsHosts::directSetDesktopImage(int location) {
+    controller_.imagery().directSetDesktopImage(location);
 }
+
+// ---- Web cam: services this version does not have yet ----
 
 QList<qnd::prefs::WebCamPaneHost::Camera> ControllerPrefsHosts::cameras() {
     return {};

@@ -20,6 +20,7 @@
 #include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
 #include "core/controller/ControllerGraphHost.h"
+#include "core/controller/ControllerImagery.h"
 #include "core/controller/ControllerModemHost.h"
 #include "core/controller/ControllerPrefsHosts.h"
 #include "core/controller/ControllerPublishHosts.h"
@@ -108,6 +109,9 @@ QNDController::QNDController(Setup setup)
     };
     hooks.alertsRunning = [this] { alertCycleRunning(); };
     hooks.complete = [this] { chainComplete(); };
+    hooks.imageReady = [this](const QByteArray& bytes, int location) {
+        imageryIsReady(bytes, location);
+    };
     chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
                                            std::move(hooks), setup.uploadStatus);
     ownUploadStatus_ = setup.uploadStatus != nullptr;
@@ -193,6 +197,8 @@ QNDController::~QNDController() {
     stationHost_.reset();
     realTime_.setDataServer(nullptr);
     chain_->stopThreads();
+    // Its update check may be sending mail.
+    remoteWebcamThread_.reset();
     if (ownMail_) {
         ownMail_->shutdown(kMailStopWait);
         ownMail_->set_controller(nullptr);

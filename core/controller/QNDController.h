@@ -95,6 +95,9 @@ namespace customgraphs {
 class CustomGraphStore;
 }
 class UpdateCheckSchedule;
+class ControllerImagery;
+class ImageryDataManager;
+class QNDImagery;
 class MainWindowView;
 class QNDDataManager;
 class QNDToolManager;
@@ -412,6 +415,23 @@ public:
     /// The statistics thread; its hello is 800, its text comes back in 850.
     void launchStatsManagerThread();
     void stopImagerySpinner() {}
+
+    // ---- Imagery and the remote web cam (QNDControllerImagery.cpp); main thread ----
+
+    /// Start-up: the remote web cam fetcher, which also carries the update checks.
+    void launchRemoteWebcamThread();
+    /// Start-up: each location's first imagery fetch 60 s from now.
+    void initImageryTimers();
+    /// The imagery timers' actions for locations 0, 1 and 2: re-arm, then fetch.
+    void updateImagery1();
+    void updateImagery2();
+    void updateImagery3();
+    /// Message 112 for a location 0..2.
+    void imageryIsReady(const QByteArray& bytes, int location);
+    /// Location 0..2's picture store (made on first use); null for any other.
+    ImageryDataManager* getImageryDataManager(int location);
+    /// The imagery service (made on first use).
+    QNDImagery& imagery();
     /// The scripting interface's current-conditions text.
     std::optional<QString> getASCurrentConditions() override;
 
@@ -577,7 +597,7 @@ private:
     void initMyCustomGraphsManager();
     /// What the custom web pages draw custom graphs through (made on first use).
     ControllerCustomGraphSource& customGraphSource();
-    /// Asks the maker's site for a newer release now and then (UpdateCheckSchedule).
+    /// Makes the update check that the remote web cam fetcher runs (UpdateCheckSchedule).
     void startUpdateChecks();
     /// The FTP accounts' passwords, made on first use.
     qnd::publish::FTPPasswordSource& ftpPasswords();
@@ -688,6 +708,9 @@ private:
     std::unique_ptr<qnd::publish::dataserver::BonjourSharingController> dataServer_;
     // Its checks use the mail service and log: it goes before them.
     std::unique_ptr<UpdateCheckSchedule> updateChecks_;
+    // It runs the update checks on its thread: it stops before they go.
+    std::unique_ptr<qnd::WorkerThread> remoteWebcamThread_;
+    std::unique_ptr<ControllerImagery> imagery_;
     std::unique_ptr<CurrentConditionsTexts> texts_;
     // The custom graphs. The pages worker draws their web pictures from its thread, so
     // they are declared before the chain, whose threads stop first.

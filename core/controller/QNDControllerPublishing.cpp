@@ -18,6 +18,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "drivers/api/ChannelType.h"
+#include "imaging/imagery/ImageFetcherWorker.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/DnsSd.h"
@@ -46,6 +47,11 @@ StandardChainWorkerFactory::Makers QNDController::workerMakers() {
     makers.customCGI = [this] { return makeCustomCGI(); };
     makers.weatherService = [this] { return makeWeatherServiceUpload(); };
     makers.cwop = [this] { return makeCWOP(); };
+    makers.imageFetcher = [](int) {
+        ImageFetcherWorker::Options options;
+        options.console = [](const QString& line) { QNDLog(line); };
+        return std::make_unique<ImageFetcherWorker>(std::move(options));
+    };
     return makers;
 }
 
@@ -294,8 +300,7 @@ void QNDController::startUpdateChecks() {
         },
         log.log);
     updateChecks_ = std::make_unique<UpdateCheckSchedule>(
-        clock(), qnd::Defaults::standard(), std::move(window), mail_, log.log, log.trace);
-    updateChecks_->start();
+        qnd::Defaults::standard(), std::move(window), mail_, log.log, log.trace);
 }
 
 void QNDController::startDataServer() {

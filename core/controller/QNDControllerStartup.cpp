@@ -290,7 +290,9 @@ void QNDController::continueBoot() {
     launchers_->launchStage(WindowLaunchers::Stage::StartUp);
 
     chain_->setNumberOfFTPThreads(settings().get(qnd::setting::numberOfFTPThreads));
+    launchRemoteWebcamThread();
     chain_->launchImageFetchers();
+    initImageryTimers();
 
     timeBase_.setupStatusBarUpdateTimer();
     timeBase_.setupMovieCaptureTimer();
@@ -311,7 +313,6 @@ void QNDController::continueBoot() {
     if (statsWindow_ && settings().get(qnd::setting::StatsWinOpen)) statsWindow_->show();
     reopenGraphControls();
     startDataServer();
-    startUpdateChecks();
 
     // Every quit from here on shuts down in order.
     if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -199,7 +199,8 @@ bool WorkerChain::handlePortMessage(const qnd::PortMessage& message) {
                                    "QNDController:handlePortMessage, kIFThreadImageReady"));
                 return true;
             }
-            // Waiting for the imagery service: the image goes to its imageryIsReady.
+            if (hooks_.imageReady)
+                hooks_.imageReady(message.components.value(0), static_cast<int>(*location));
             return true;
         }
         case kCWOPThreadHello:

@@ -61,6 +61,8 @@ public:
         std::function<void()> alertsRunning;
         /// The simple web pages said hello: the chain is complete.
         std::function<void()> complete;
+        /// An imagery fetcher's picture (112) for location 0..2.
+        std::function<void(const QByteArray& bytes, int location)> imageReady;
     };
 
     /// `workers` null: the program's own (the stand-ins). `uploadStatus` may be null.

@@ -1,6 +1,7 @@
-// When the program asks the maker's site for a newer release: once about 8 s after it
-// starts, then every 42000 s, on a worker thread, against a real HTTP server on
-// loopback, on a driven clock.
+// When the program asks the maker's site for a newer release: at the remote web cam
+// fetcher's first pass, about 8 s after it starts, then every 14000 passes (42000 s
+// of 3-s pauses), on the fetcher's thread, against a real HTTP server on loopback,
+// on a driven clock.
 
 #include "core/controller/UpdateCheckSchedule.h"
 
@@ -9,11 +10,15 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QThread>
+#include <chrono>
 
+#include "imaging/remote/QNDVideoRemoteFetcherThread.h"
 #include "peers/LoopbackHttpServer.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/WorkerThread.h"
 #include "support/RecordingMail.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +40,21 @@ private:
     QStringList lines_;
 };
 
+// Lets the fetcher's passes run, one at a time, until `passes` are done: each pass
+// arms the next only once it ended, so the clock is moved one pass at a time.
+bool runPasses(qnd::ManualClock& clock, const QNDVideoRemoteFetcherThread& fetcher, int passes) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (fetcher.passes() < passes) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        if (clock.pendingTimers() > 0 && clock.nextFireTime() > clock.now()) {
+            clock.advanceTo(clock.nextFireTime());
+        } else {
+            QThread::yieldCurrentThread();
+        }
+    }
+    return true;
+}
+
 TEST(UpdateCheckSchedule, ChecksSoonAfterStartThenTwiceADay) {
     using namespace qnd::setting;
     qnd::Defaults settings(qnd::test::makeScratchFolder(QStringLiteral("conf")) +
@@ -54,22 +74,35 @@ TEST(UpdateCheckSchedule, ChecksSoonAfterStartThenTwiceADay) {
     Lines log;
     const QString none = QStringLiteral("No application updates found.");
     UpdateCheckSchedule schedule(
-        clock, settings, nullptr, &mail, [&](const QString& l) { log.add(l); },
-        [](const QString&) {});
-    schedule.start();
+        settings, nullptr, &mail, [&](const QString& l) { log.add(l); }, [](const QString&) {});
+    // No remote web cam: the passes carry only the checks.
+    settings.set(webCamSource, 0);
+    settings.set(webPath, qnd::test::makeScratchFolder(QStringLiteral("web")));
+    QNDVideoRemoteFetcherThread::Options options;
+    options.updateCheck = [&schedule] { schedule.checkForUpdate(); };
+    qnd::WorkerThread thread(QStringLiteral("Remote webcam"));
+    QNDVideoRemoteFetcherThread* fetcher = thread.start(
+        std::make_unique<QNDVideoRemoteFetcherThread>(clock, settings, std::move(options)));
+    ASSERT_NE(fetcher, nullptr);
+    thread.post([fetcher] { fetcher->QNDVideoRemoteFetcherThreadMethod(nullptr); });
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return clock.pendingTimers() == 1; }));
 
-    clock.advance(UpdateCheckSchedule::kFirstCheck_s - 0.5);
+    clock.advance(QNDVideoRemoteFetcherThread::kFirstPass_s - 0.5);
     EXPECT_TRUE(server.requests().isEmpty()) << "no check before its time";
     clock.advance(0.5);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return log.count(none) == 1; }));
     EXPECT_EQ(server.requests().size(), 1);
 
-    clock.advance(UpdateCheckSchedule::kCheckInterval_s - 1.0);
-    EXPECT_EQ(server.requests().size(), 1) << "no second check before the interval";
-    clock.advance(1.0);
+    ASSERT_TRUE(runPasses(clock, *fetcher, QNDVideoRemoteFetcherThread::kUpdateCheckPeriod));
+    EXPECT_EQ(server.requests().size(), 1) << "no second check before the 14000th pass";
+    ASSERT_TRUE(runPasses(clock, *fetcher, QNDVideoRemoteFetcherThread::kUpdateCheckPeriod + 1));
     ASSERT_TRUE(qnd::test::waitUntil([&] { return log.count(none) == 2; }));
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(UpdateCheckSchedule::kCheckInterval_s, 42000.0);
+    EXPECT_DOUBLE_EQ(clock.now() - 1.7e9, QNDVideoRemoteFetcherThread::kFirstPass_s +
+                                              QNDVideoRemoteFetcherThread::kUpdateCheckPeriod *
+                                                  QNDVideoRemoteFetcherThread::kPassInterval_s)
+        << "the second check comes 42000 s after the first";
+    thread.quitAndWait(std::chrono::seconds(10));
 }
 
 }  // namespace

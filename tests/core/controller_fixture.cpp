@@ -6,7 +6,7 @@
 #include "core/windows/MainWindowWithMenus.h"
 #include "core/windows/QNDMainWindow.h"
 #include "core/windows/StatisticsWindows.h"
-#include "imaging/StandInImageFetcher.h"
+#include "imaging/imagery/ImageFetcherWorker.h"
 #include "platform/PortMessageIds.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerHello.h"
@@ -133,7 +133,7 @@ void TestWorkers::noteMade(const QString& kind) {
 
 std::unique_ptr<imageFetcherThread> TestWorkers::makeImageFetcher(int) {
     noteMade(QStringLiteral("imagery"));
-    return std::make_unique<StandInImageFetcher>();
+    return std::make_unique<ImageFetcherWorker>();
 }
 
 std::unique_ptr<WundergroundUpdateThread> TestWorkers::makeWundergroundUpdateThread() {
