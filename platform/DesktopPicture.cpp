@@ -101,38 +101,35 @@ Status DesktopPicture::setDesktopPicture(const QImage& picture) {
 Status DesktopPicture::setDesktopPicture(const QString& path) {
     const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString();
     if (portalPresent()) {
-        QDBusMessage request = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                              kWallpaperInterface,
-                                                              QStringLiteral("SetWallpaperURI"));
-        const QVariantMap wallpaperOptions{{QStringLiteral("show-preview"), false},
-                                           {QStringLiteral("set-on"), QStringLiteral("background")}};
+        QDBusMessage request = QDBusMessage::createMethodCall(
+            kPortalService, kPortalPath, kWallpaperInterface, QStringLiteral("SetWallpaperURI"));
+        const QVariantMap wallpaperOptions{
+            {QStringLiteral("show-preview"), false},
+            {QStringLiteral("set-on"), QStringLiteral("background")}};
         // No parent window: the request comes from the program, not from a dialog.
         request << QString() << uri << wallpaperOptions;
         lastWay_ = Way::Portal;
         // send() does not wait for the answer, which the portal gives only after it
         // has done its work.
         if (!options_.bus.send(request)) {
-            const QString line = QStringLiteral("Couldn't ask the desktop portal to show %1: %2")
-                                     .arg(path, options_.bus.lastError().message());
-            log(line);
-            return Status::ioError(line);
+            return Status::ioError(QStringLiteral("Couldn't ask the desktop portal to show %1: %2")
+                                       .arg(path, options_.bus.lastError().message()));
         }
         return {};
     }
     if (gnomeSchemaPresent()) {
         lastWay_ = Way::GSettings;
         const QString value = gvariantString(uri);
-        for (const QString& key : {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
+        for (const QString& key :
+             {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
             QProcess tool;
             tool.setProgram(options_.gsettings);
             tool.setArguments({QStringLiteral("set"), kGnomeSchema, key, value});
             tool.setStandardOutputFile(QProcess::nullDevice());
             tool.setStandardErrorFile(QProcess::nullDevice());
             if (!tool.startDetached()) {
-                const QString line = QStringLiteral("Couldn't run %1 to set the desktop picture.")
-                                         .arg(options_.gsettings);
-                log(line);
-                return Status::ioError(line);
+                return Status::ioError(QStringLiteral("Couldn't run %1 to set the desktop picture.")
+                                           .arg(options_.gsettings));
             }
         }
         return {};

@@ -49,9 +49,9 @@ public:
     /// A failure of the folder or the file is logged and returned; the desktop is
     /// then left as it was.
     Status setDesktopPicture(const QImage& picture);
-    /// Asks the desktop to show the picture file at `path`. Returns a failure only
-    /// when no way is there (logged once per call); the desktop's own answer is
-    /// not awaited.
+    /// Asks the desktop to show the picture file at `path`. When no way is there,
+    /// that is logged and returned; a request that cannot be sent is returned to the
+    /// caller only, like any answer of the desktop, which is never awaited.
     Status setDesktopPicture(const QString& path);
 
     /// The way the last request went.

@@ -16,8 +16,8 @@ namespace qnd::imagery {
 /// Minutes of each position of the span menu; 0 (the first and the last) is no
 /// animation.
 inline constexpr std::array<int, 16> kAnimationLengthTable = {
-    0, 180, 360, 720, 1440, 4320, 10080, 20160, 43200, 129600, 259200, 525600, 1051200,
-    1576800, 2628000, 0};
+    0,     180,    360,    720,    1440,    4320,    10080,   20160,
+    43200, 129600, 259200, 525600, 1051200, 1576800, 2628000, 0};
 
 /// The minutes of span position `index`; 0 for a position outside the menu.
 int animationLengthMinutes(int index);
@@ -30,8 +30,8 @@ double animationInterval(double speedValue);
 struct AnimationLoop {
     static constexpr int kStep_min = 15;
 
-    int index = 0;        ///< the position the next frame shows
-    int reload = 0;       ///< the span: where the loop starts again
+    int index = 0;   ///< the position the next frame shows
+    int reload = 0;  ///< the span: where the loop starts again
     double interval_s = 0.4;
 
     /// Starts from the span's oldest position.

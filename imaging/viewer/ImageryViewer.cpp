@@ -55,8 +55,8 @@ void ImageryViewer::changeImage(int location) {
 }
 
 void ImageryViewer::setAnimationLength(int spanIndex) {
-    spanIndex_ = std::clamp(spanIndex, 0,
-                            static_cast<int>(qnd::imagery::kAnimationLengthTable.size()) - 1);
+    spanIndex_ =
+        std::clamp(spanIndex, 0, static_cast<int>(qnd::imagery::kAnimationLengthTable.size()) - 1);
     if (spanIndex_ == 0) {
         stopAnimation();
     } else {

@@ -115,9 +115,15 @@ QNDImageViewer::QNDImageViewer(ImageryViewerHost& host, qnd::Defaults& settings,
     speed_->setTickInterval(kSpeedSteps);
     speed_->setTickPosition(QSlider::TicksBelow);
     speed_->setValue(static_cast<int>(std::lround(viewer_.speedValue() * kSpeedSteps)));
-    connect(speed_, &QSlider::valueChanged, this, [this](int value) {
-        viewer_.setAnimationSpeed(static_cast<double>(value) / kSpeedSteps);
+    // While the knob is dragged only its release counts: each new speed restarts
+    // the timer and redraws.
+    const auto applySpeed = [this] {
+        viewer_.setAnimationSpeed(static_cast<double>(speed_->value()) / kSpeedSteps);
+    };
+    connect(speed_, &QSlider::valueChanged, this, [this, applySpeed] {
+        if (!speed_->isSliderDown()) applySpeed();
     });
+    connect(speed_, &QSlider::sliderReleased, this, applySpeed);
 
     colourBars_ = new QCheckBox(tr("Show colour bars"), this);
     colourBars_->setObjectName(QStringLiteral("showColourBars"));

@@ -65,7 +65,7 @@ TEST_F(ImageryViewerTest, SpeedValueChoosesTheFrameInterval) {
     const struct {
         double value;
         double interval_s;
-    } cases[] = {{1.0, 1.0},  {1.24, 1.0}, {1.25, 0.4},  {2.24, 0.4},  {2.25, 0.1},
+    } cases[] = {{1.0, 1.0},  {1.24, 1.0},  {1.25, 0.4},  {2.24, 0.4},  {2.25, 0.1},
                  {3.24, 0.1}, {3.25, 0.05}, {4.24, 0.05}, {4.25, 0.02}, {5.0, 0.02}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(qnd::imagery::animationInterval(c.value), c.interval_s) << c.value;
@@ -79,11 +79,11 @@ TEST_F(ImageryViewerTest, ThreeHourSpanLoopsThroughItsPositionsAtEachSpeed) {
         std::vector<int> heldAtPresent;  // positions 0 and below, each showing the newest
     };
     const Case cases[] = {
-        {1.0, 1.0, {0}},              // hold limit -1
-        {2.0, 0.4, {0}},              // hold limit -2: 13 frames a loop
-        {3.0, 0.1, {0}},              // hold limit -10
-        {4.0, 0.05, {0, 0}},          // hold limit -20: 0 and -15
-        {5.0, 0.02, {0, 0, 0, 0}},    // hold limit -50: 0, -15, -30 and -45
+        {1.0, 1.0, {0}},            // hold limit -1
+        {2.0, 0.4, {0}},            // hold limit -2: 13 frames a loop
+        {3.0, 0.1, {0}},            // hold limit -10
+        {4.0, 0.05, {0, 0}},        // hold limit -20: 0 and -15
+        {5.0, 0.02, {0, 0, 0, 0}},  // hold limit -50: 0, -15, -30 and -45
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);

@@ -116,8 +116,9 @@ TEST_F(DesktopPictureTest, PortalGetsTheNewFileAsBackgroundWithoutPreview) {
         << portal.readAllStandardError().toStdString();
     const auto added = bus_.gdbus(
         {QStringLiteral("call"), QStringLiteral("--dest"), kPortal, QStringLiteral("--object-path"),
-         kPortalPath, QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Mock.AddMethod"),
-         QString(), QStringLiteral("SetWallpaperURI"), QStringLiteral("ssa{sv}"), QStringLiteral("o"),
+         kPortalPath, QStringLiteral("--method"),
+         QStringLiteral("org.freedesktop.DBus.Mock.AddMethod"), QString(),
+         QStringLiteral("SetWallpaperURI"), QStringLiteral("ssa{sv}"), QStringLiteral("o"),
          QStringLiteral("ret = dbus.ObjectPath('/org/freedesktop/portal/desktop/request/1/t')")});
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
 
@@ -151,7 +152,8 @@ TEST_F(DesktopPictureTest, PortalGetsTheNewFileAsBackgroundWithoutPreview) {
 
 TEST_F(DesktopPictureTest, WithoutPortalGnomeSettingTakesBothUrisAndFolderKeepsOneFile) {
     const QString config = makeScratchFolder(QStringLiteral("desktop-picture-config"));
-    ScopedEnv keyfile({{"GSETTINGS_BACKEND", "keyfile"}, {"XDG_CONFIG_HOME", config.toLocal8Bit()}});
+    ScopedEnv keyfile(
+        {{"GSETTINGS_BACKEND", "keyfile"}, {"XDG_CONFIG_HOME", config.toLocal8Bit()}});
     DesktopPicture desktop(options());
 
     ASSERT_TRUE(desktop.setDesktopPicture(testPicture()).ok()) << logged_.join('\n').toStdString();
@@ -166,17 +168,17 @@ TEST_F(DesktopPictureTest, WithoutPortalGnomeSettingTakesBothUrisAndFolderKeepsO
     EXPECT_EQ(reader.format(), "tiff");
     EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), testPicture());
 
-    const QString expected = QLatin1Char('\'') + QUrl::fromLocalFile(file).toString() +
-                             QLatin1Char('\'');
+    const QString expected =
+        QLatin1Char('\'') + QUrl::fromLocalFile(file).toString() + QLatin1Char('\'');
     for (const QString& key : {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
         QString value;
         EXPECT_TRUE(waitUntil(
             [&] {
                 QByteArray out;
-                qnd::test::runProgram(QStringLiteral("gsettings"),
-                                      {QStringLiteral("get"),
-                                       QStringLiteral("org.gnome.desktop.background"), key},
-                                      {}, &out);
+                qnd::test::runProgram(
+                    QStringLiteral("gsettings"),
+                    {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key},
+                    {}, &out);
                 value = QString::fromUtf8(out).trimmed();
                 return value == expected;
             },
@@ -221,8 +223,8 @@ TEST_F(DesktopPictureTest, NoWayIsOneLogLineAndThePictureIsStillWritten) {
 
 TEST_F(DesktopPictureTest, AFolderThatCannotBeMadeLeavesTheDesktopAlone) {
     // The web folder is a file: nothing can be made below it.
-    const QString file = makeScratchFolder(QStringLiteral("desktop-picture-blocked")) +
-                         QStringLiteral("/web");
+    const QString file =
+        makeScratchFolder(QStringLiteral("desktop-picture-blocked")) + QStringLiteral("/web");
     ASSERT_TRUE(qnd::test::writeFile(file, "not a folder"));
     web_ = file;
     DesktopPicture desktop(options());
