@@ -28,6 +28,7 @@
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/ControllerUploadHosts.h"
+#include "core/controller/ControllerWebCamHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/GraphScrolling.h"
 #include "core/controller/GraphWindowSets.h"
@@ -53,6 +54,8 @@
 #include "customgraphs/CustomGraphStore.h"
 #include "gauges/extras/Aux_UI.h"
 #include "gauges/graphs/WebGraphView.h"
+#include "imaging/movie/DailyMovieController.h"
+#include "imaging/webcam/QNDVideoController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
@@ -89,6 +92,8 @@ QNDController::QNDController(Setup setup)
       pause_(std::move(setup.pauseMainThread)) {
     realTime_.setAdaptiveSampling(&adaptive_);
     speaker_ = setup.speaker;
+    captureSources_ = std::move(setup.captureSources);
+    webCamWriterMaker_ = std::move(setup.webCamWriter);
     texts_ = std::make_unique<CurrentConditionsTexts>([this] { return now(); });
     launchers_ =
         std::make_unique<WindowLaunchers>([this](const QString& line) { do_log_entry(line); });
@@ -108,6 +113,8 @@ QNDController::QNDController(Setup setup)
     };
     hooks.alertsRunning = [this] { alertCycleRunning(); };
     hooks.complete = [this] { chainComplete(); };
+    hooks.customWebVideoFrameWanted = [this] { handleCustomWebVideoFrame(); };
+    hooks.wundergroundImageWanted = [this] { getImageForWunderground(); };
     chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
                                            std::move(hooks), setup.uploadStatus);
     ownUploadStatus_ = setup.uploadStatus != nullptr;
@@ -171,6 +178,7 @@ QNDController::QNDController(Setup setup)
         },
         [this] { checkReadManual(); },
         [this] { checkLocationSet(); },
+        [this] { getWebVideoFrame(); },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();

@@ -61,6 +61,10 @@ public:
         std::function<void()> alertsRunning;
         /// The simple web pages said hello: the chain is complete.
         std::function<void()> complete;
+        /// The custom web pages (610) or the weather-service upload (611) want a web
+        /// cam picture; the 900 answer goes out right after the hook.
+        std::function<void()> customWebVideoFrameWanted;
+        std::function<void()> wundergroundImageWanted;
     };
 
     /// `workers` null: the program's own (the stand-ins). `uploadStatus` may be null.

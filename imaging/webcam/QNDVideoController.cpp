@@ -105,8 +105,9 @@ void QNDVideoController::startCamera() {
     if (makeSource_) source_ = makeSource_(useOldCode);
     const QSize size = sizeForIndex(settings().get(qnd::setting::webCamSizeMenu));
     const QString camId = settings().get(qnd::setting::mySavedCamID);
-    const qnd::Status opened = source_ ? source_->open(camId, size, this)
-                                       : qnd::Status::notFound(QStringLiteral("no capture back-end"));
+    const qnd::Status opened = source_
+                                   ? source_->open(camId, size, this)
+                                   : qnd::Status::notFound(QStringLiteral("no capture back-end"));
     if (!opened.ok()) {
         if (source_) source_->release();
         source_.reset();
@@ -186,7 +187,7 @@ void QNDVideoController::saveToDiskForSimpleWeb() {
     request(&SaveRequests::simpleWeb);
 }
 
-void QNDVideoController::request(bool SaveRequests::* flag) {
+void QNDVideoController::request(bool SaveRequests::*flag) {
     requests_.*flag = true;
     // A hidden preview's camera is paused: it must deliver the settle's frames.
     if (!host_.getWebCamVisible()) doPlay();
@@ -288,7 +289,8 @@ QImage QNDVideoController::cameraImage() {
             return WCImage;
         }
         // The same frame again: its picture is made already.
-        if (sourceError == kPictureAvailable && !frame.isNull() && !WCImage.isNull()) return WCImage;
+        if (sourceError == kPictureAvailable && !frame.isNull() && !WCImage.isNull())
+            return WCImage;
     } else {
         videoErrorCount = 0;
     }

@@ -59,7 +59,8 @@ enum SourceError : int {
 class QNDVideoController final : public qnd::capture::FrameSink {
 public:
     /// Makes the capture source of the back-end the run uses.
-    using SourceMaker = std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool useOldCode)>;
+    using SourceMaker =
+        std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool useOldCode)>;
 
     /// Frames of the settle that a request waits for.
     static constexpr int kSettleFrames = 8;
@@ -151,7 +152,7 @@ public:
     void frameArrived(QImage frame) override;
 
 private:
-    void request(bool SaveRequests::* flag);
+    void request(bool SaveRequests::*flag);
     /// One step of the settle; at its end the picture is held for the save.
     void countSettleFrame();
     void armPreviewTick(double delay_s);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -88,14 +89,16 @@ AdjustmentsPanel::AdjustmentsPanel(QNDVideoController& video) : video_(video) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QCoreApplication::translate("VideoPreviewWindow", "Web Cam Adjustments"));
     auto* form = new QFormLayout(this);
-    enable_ = new QCheckBox(QCoreApplication::translate("VideoPreviewWindow", "Enable Adjustments"));
+    enable_ =
+        new QCheckBox(QCoreApplication::translate("VideoPreviewWindow", "Enable Adjustments"));
     enable_->setObjectName(QStringLiteral("enableAdjustmentsCB"));
     form->addRow(enable_);
     connect(enable_, &QCheckBox::toggled, this, [this] { setAdjustment(); });
     for (int i = 0; i < kSliders; ++i) {
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setRange(0, kSliderSteps);
-        form->addRow(QCoreApplication::translate("VideoPreviewWindow", kRanges[static_cast<size_t>(i)].label),
+        form->addRow(QCoreApplication::translate("VideoPreviewWindow",
+                                                 kRanges[static_cast<size_t>(i)].label),
                      slider);
         connect(slider, &QSlider::valueChanged, this, [this] { setAdjustment(); });
         sliders_[static_cast<size_t>(i)] = slider;
@@ -104,9 +107,8 @@ AdjustmentsPanel::AdjustmentsPanel(QNDVideoController& video) : video_(video) {
 
 void AdjustmentsPanel::setValues(const AdjustmentValues& values, bool enabled) {
     updating_ = true;
-    const std::array<double, kSliders> v = {values.saturation, values.brightness,
-                                            values.contrast,   values.exposure,
-                                            values.noiseLevel, values.sharpness};
+    const std::array<double, kSliders> v = {values.saturation, values.brightness, values.contrast,
+                                            values.exposure,   values.noiseLevel, values.sharpness};
     for (int i = 0; i < kSliders; ++i) {
         sliders_[static_cast<size_t>(i)]->setValue(toSlider(i, v[static_cast<size_t>(i)]));
         sliders_[static_cast<size_t>(i)]->setEnabled(enabled);

@@ -28,7 +28,8 @@ public:
         pending.weatherService = requests.weatherService && picture.isNull();
         return pending;
     }
-    void addOverlay(QImage&, const qnd::webcam::PictureState&, bool weatherServicePending) override {
+    void addOverlay(QImage&, const qnd::webcam::PictureState&,
+                    bool weatherServicePending) override {
         ++overlays;
         lastOverlayWeatherService = weatherServicePending;
     }

@@ -94,9 +94,7 @@ protected:
             &clock_);
     }
 
-    void useSource(int source) {
-        qnd::Defaults::standard().set(setting::webCamSource, source);
-    }
+    void useSource(int source) { qnd::Defaults::standard().set(setting::webCamSource, source); }
 
     /// Delivers `count` frames of `colour`, 0.1 s apart.
     int deliver(int count, QColor colour = Qt::red) {
@@ -139,8 +137,8 @@ TEST_F(VideoControllerTest, ACameraThatWillNotOpenGivesStatusZeroAndStopsThePrev
     video_->run();
     EXPECT_EQ(host_.status, wc::kWebCamNoCamera);
     EXPECT_TRUE(video_->previewStopped());
-    EXPECT_TRUE(
-        host_.console.contains(QStringLiteral("QNDVideoController: Failed to open selected webcam")));
+    EXPECT_TRUE(host_.console.contains(
+        QStringLiteral("QNDVideoController: Failed to open selected webcam")));
 }
 
 TEST_F(VideoControllerTest, DisabledRunArmsTheTimersButSetsNoStatusAndNeverRedraws) {
@@ -404,7 +402,8 @@ TEST_F(VideoControllerTest, AdjustmentsAreStoredAndAppliedToCameraFramesOnlyWhen
 
     const QColor grey(100, 100, 100);
     deliver(1, grey);
-    EXPECT_EQ(centreOf(video_->getImage()), wc::applyAdjustments(solid(grey), values).pixelColor(0, 0));
+    EXPECT_EQ(centreOf(video_->getImage()),
+              wc::applyAdjustments(solid(grey), values).pixelColor(0, 0));
     EXPECT_NE(centreOf(video_->getImage()), grey);
 
     video_->setAdjustment(values, false);
