@@ -73,8 +73,8 @@ void QNDController::launchLiveVideo() {
         });
         if (webCamWriterMaker_) webCamWriter_ = webCamWriterMaker_(*this);
         if (!webCamWriter_) webCamWriter_ = std::make_unique<NoWebCamFiles>();
-        liveVideoController = std::make_unique<wc::QNDVideoController>(
-            *webCamHost_, *webCamWriter_, captureSources_, &clock());
+        liveVideoController = std::make_unique<wc::QNDVideoController>(*webCamHost_, *webCamWriter_,
+                                                                       captureSources_, &clock());
         launchers_->add(LaunchedWindowId::WebCam, [this]() -> std::unique_ptr<LaunchedWindow> {
             return windows_.makeVideoPreviewWindow(*liveVideoController);
         });
@@ -114,8 +114,8 @@ void QNDController::queueCloseWebcamWindow() {
 void QNDController::showLiveVideo() {
     qnd::Defaults& s = settings();
     const int status = getWebCamStatus();
-    if (s.get(qnd::setting::webCamSource) == wc::kSourceCamera &&
-        status == wc::kWebCamNoCamera && booted.load()) {
+    if (s.get(qnd::setting::webCamSource) == wc::kSourceCamera && status == wc::kWebCamNoCamera &&
+        booted.load()) {
         alert(AlertRequest::Style::Critical,
               tr("QND was unable to find a camera. If you wish to use a web-cam with QND, please "
                  "ensure a QuickTime compatible camera is plugged in then select it from QND's "
@@ -203,7 +203,8 @@ void QNDController::runVideo() {
         if (answer == 1) {
             // Once the event loop runs: the start-up is still under way here.
             if (QCoreApplication* app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(app, [this] { QNDQuit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [this] { QNDQuit(); }, Qt::QueuedConnection);
             }
         }
     } else {
