@@ -11,7 +11,9 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "imaging/webcam/PreviewDisplay.h"
 #include "platform/Clock.h"
@@ -425,6 +427,33 @@ TEST_F(VideoControllerTest, TheCameraSettingsButtonOpensTheAdjustmentsWhenTheCam
     EXPECT_TRUE(display.cameraSettingsEnabled);
     video_->showCameraSettings();
     EXPECT_EQ(display.panelShown, 1);
+}
+
+TEST_F(VideoControllerTest, FramesFromACaptureThreadMeetThePictureRequestsSafely) {
+    // The newer back-end delivers on a thread of its own while the main thread asks
+    // for pictures and requests saves.
+    video_->run();
+    video_->setPreviewVisible(true);
+    std::atomic<bool> stop{false};
+    std::thread capture([&] {
+        int n = 0;
+        while (!stop.load()) {
+            if (video_->acceptsFrames())
+                video_->frameArrived(solid(QColor(n % 256, 0, 0), {64, 48}));
+            ++n;
+        }
+    });
+    int saves = 0;
+    for (int round = 0; round < 20; ++round) {
+        video_->saveToDiskForSimpleWeb();
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return video_->saveRequested(); }));
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(video_->getImage().size(), QSize(64, 48));
+        clock_.advance(0.5);
+        saves = static_cast<int>(writer_.saves.size());
+    }
+    stop.store(true);
+    capture.join();
+    EXPECT_EQ(saves, 20);
 }
 
 }  // namespace
