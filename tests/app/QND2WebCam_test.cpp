@@ -47,8 +47,8 @@ TEST_F(QND2WebCam, DISABLED_TheWebCamPictureAppearsAtTheMainSizeAfterTheFirstSam
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
 
     const QString webcam = web + QStringLiteral("/QNDWeb/webcam.jpg");
-    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(webcam); },
-                          kStartUpLimit_ms + kSamplesLimit_ms))
+    ASSERT_TRUE(
+        pollUntil([&] { return QFileInfo::exists(webcam); }, kStartUpLimit_ms + kSamplesLimit_ms))
         << "no webcam.jpg\n"
         << diagnosis();
     QImageReader reader(webcam);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/controller/ChainWorkers.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/controller_fixture.h"
 #include "imaging/webcam/QNDVideoController.h"
 #include "imaging/webcam/WebCamHost.h"
@@ -252,7 +253,8 @@ TEST_F(WebCamControllerTest, RequestsBecomeSavesOnlyWhileRunningAndAreAlwaysAnsw
 
 TEST_F(WebCamControllerTest, UploadThreadsHideTheWindowOnlyThroughTheMainThread) {
     startUp();
-    controller().showWindow(LaunchedWindowId::WebCam);  // shown, but not to the user's asking
+    // Shown, but not at the user's asking.
+    controller().windowLaunchers().bringForward(LaunchedWindowId::WebCam);
     QWidget* window = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QStringLiteral("videoPreviewWindow")) window = w;

@@ -104,10 +104,12 @@ TEST_F(VideoPreviewWindowTest, TheScaleCheckBoxIsStoredAndGivenToTheView) {
 
 TEST_F(VideoPreviewWindowTest, TheAdjustmentsPanelStoresAllSevenSettings) {
     wc::AdjustmentsPanel* panel = window_->adjustmentsPanel();
-    for (int i = 0; i < wc::AdjustmentsPanel::kSliders; ++i) EXPECT_FALSE(panel->slider(i)->isEnabled());
+    for (int i = 0; i < wc::AdjustmentsPanel::kSliders; ++i)
+        EXPECT_FALSE(panel->slider(i)->isEnabled());
 
     panel->enableCheckBox()->click();
-    for (int i = 0; i < wc::AdjustmentsPanel::kSliders; ++i) EXPECT_TRUE(panel->slider(i)->isEnabled());
+    for (int i = 0; i < wc::AdjustmentsPanel::kSliders; ++i)
+        EXPECT_TRUE(panel->slider(i)->isEnabled());
     const qnd::Defaults& s = qnd::Defaults::standard();
     EXPECT_TRUE(s.get(setting::WebCamEnableCameraAdjustments));
 
