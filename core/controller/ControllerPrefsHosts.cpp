@@ -16,6 +16,7 @@
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/locationLookup.h"
 #include "imaging/imagery/QNDImagery.h"
+#include "imaging/webcam/QNDVideoController.h"
 #include "platform/Defaults.h"
 #include "publish/UploadWorkers.h"
 #include "publish/worker/WebFolder.h"
@@ -227,7 +228,7 @@ void ControllerPrefsHosts::lockOutCustomAlertsProcessingTemporarily() {
 }
 
 void ControllerPrefsHosts::forceReloadFromDiskForLocalFile() {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->forceReloadFromDiskForLocalFile();
 }
 
 // ---- Web pages ----
@@ -269,7 +270,7 @@ QStringList ControllerPrefsHosts::customWebPagesWritten() {
     return pages ? pages->lastPrefsRunFiles() : QStringList();
 }
 
-// ---- Imagery ----
+// ---- Imagery and the web cam ----
 
 void ControllerPrefsHosts::fetchImageryForLocation(int location) {
     controller_.imagery().fetchImageryForLocation(location);
@@ -286,27 +287,27 @@ QList<qnd::prefs::WebCamPaneHost::Camera> ControllerPrefsHosts::cameras() {
 }
 
 void ControllerPrefsHosts::doStop() {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->doStop();
 }
 
 void ControllerPrefsHosts::run(bool) {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->run();
 }
 
 void ControllerPrefsHosts::reconfigure(bool) {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->reconfigure();
 }
 
 void ControllerPrefsHosts::doPlay() {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->doPlay();
 }
 
 bool ControllerPrefsHosts::isWebCamWindowShown() {
-    return false;
+    return controller_.getWebCamVisible();
 }
 
 void ControllerPrefsHosts::removeCaptureDevice() {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->removeCaptureDevice();
 }
 
 void ControllerPrefsHosts::setWebCamStatus(int status) {
@@ -314,15 +315,15 @@ void ControllerPrefsHosts::setWebCamStatus(int status) {
 }
 
 void ControllerPrefsHosts::setOverlayAttributes() {
-    notThereYet(tr("web cam"));
+    if (auto* video = controller_.getVideoController()) video->setOverlayAttributes();
 }
 
-void ControllerPrefsHosts::enableCameraSettingsButton(bool) {
-    notThereYet(tr("web cam"));
+void ControllerPrefsHosts::enableCameraSettingsButton(bool enabled) {
+    if (auto* video = controller_.getVideoController()) video->enableCameraSettingsButton(enabled);
 }
 
-void ControllerPrefsHosts::setPreviewVisible(bool) {
-    notThereYet(tr("web cam"));
+void ControllerPrefsHosts::setPreviewVisible(bool visible) {
+    if (auto* video = controller_.getVideoController()) video->setPreviewVisible(visible);
 }
 
 bool ControllerPrefsHosts::useOldWebCamCode() {
@@ -330,7 +331,7 @@ bool ControllerPrefsHosts::useOldWebCamCode() {
 }
 
 void ControllerPrefsHosts::showLiveVideo() {
-    notThereYet(tr("web cam"));
+    controller_.showLiveVideo();
 }
 
 void ControllerPrefsHosts::runVideo() {

@@ -50,6 +50,8 @@ public:
         /// Writes the web gauge panel's pictures into a folder.
         std::function<qnd::Status(const QString& folder)> gaugePictures;
         std::function<void(int status)> prefsStatus;
+        /// Hides the live web cam window (queued to the main thread); empty: none.
+        std::function<void()> closeWebcamWindow;
     };
     explicit ControllerPagesHost(Collaborators with) : with_(std::move(with)) {}
 
@@ -61,8 +63,9 @@ public:
     }
     qnd::Status dumpGauges(const QString& folder) override { return with_.gaugePictures(folder); }
     void webGaugeTick(currentConditionsView* panel) override;
-    // No web cam window is built yet: nothing to hide.
-    void closeWebcamWindow() override {}
+    void closeWebcamWindow() override {
+        if (with_.closeWebcamWindow) with_.closeWebcamWindow();
+    }
     void updatePrefsPaneWithCustomWebStatus(int status) override { with_.prefsStatus(status); }
 
 private:

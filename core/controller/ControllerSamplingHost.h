@@ -50,6 +50,8 @@ public:
         /// The first-run questions (modal); empty: not asked.
         std::function<void()> checkReadManual;
         std::function<void()> checkLocationSet;
+        /// Asks the web cam for the simple web pages' picture; empty: none.
+        std::function<void()> webVideoFrame;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -77,7 +79,9 @@ public:
     void setStatusBarText(const QString& text) override;
     void setLookupProgress(int, bool) override {}
     void force_redraw(bool all) override;
-    void getWebVideoFrame() override {}
+    void getWebVideoFrame() override {
+        if (with_.webVideoFrame) with_.webVideoFrame();
+    }
 
     void checkForNewRecord(float temperature, float dewpoint, float windchill, float pressure,
                            float windspeed, float precipitation, int location) override;

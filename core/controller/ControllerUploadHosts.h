@@ -65,6 +65,8 @@ public:
         std::function<bool()> haveStation;
         std::function<int()> webCamStatus;
         std::function<void(const QString& path, int kind)> ftpThis;
+        /// Hides the live web cam window (queued to the main thread); empty: none.
+        std::function<void()> closeWebcamWindow;
     };
     ControllerWeatherServiceHost(UploadReporting reporting, Collaborators with)
         : ReportingHost(std::move(reporting)), with_(std::move(with)) {}
@@ -78,8 +80,9 @@ public:
     void check_QND_data_directory() override { with_.checkDataFolder(); }
     bool get_have_hw_wx() override { return with_.haveStation(); }
     int getWebCamStatus() override { return with_.webCamStatus(); }
-    // No web cam window is built yet: nothing to hide.
-    void closeWebcamWindow() override {}
+    void closeWebcamWindow() override {
+        if (with_.closeWebcamWindow) with_.closeWebcamWindow();
+    }
     void ftpThis(const QString& path, int kind) override { with_.ftpThis(path, kind); }
 
 private:

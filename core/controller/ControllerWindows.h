@@ -243,6 +243,13 @@ public:
     virtual void showPrefs() = 0;
 };
 
+/// The live web cam window over the web cam controller (made once, kept).
+class VideoPreviewView : public LaunchedWindow {
+public:
+    /// Hides the window; the web cam goes on.
+    virtual void hidePreview() = 0;
+};
+
 /// The statistics window with its query dialog.
 class StatsWindowView : public LaunchedWindow {
 public:

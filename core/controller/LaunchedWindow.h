@@ -20,6 +20,7 @@ enum class LaunchedWindowId {
     Journal,
     PrintSelection,
     Log,
+    WebCam,  ///< the live web cam window
 };
 
 /// A window controller as the launchers keep it.

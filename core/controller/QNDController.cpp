@@ -29,6 +29,7 @@
 #include "core/controller/ControllerStationHistory.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/ControllerUploadHosts.h"
+#include "core/controller/ControllerWebCamHost.h"
 #include "core/controller/CurrentConditionsTexts.h"
 #include "core/controller/GraphScrolling.h"
 #include "core/controller/GraphWindowSets.h"
@@ -54,6 +55,8 @@
 #include "customgraphs/CustomGraphStore.h"
 #include "gauges/extras/Aux_UI.h"
 #include "gauges/graphs/WebGraphView.h"
+#include "imaging/movie/DailyMovieController.h"
+#include "imaging/webcam/QNDVideoController.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
@@ -90,6 +93,8 @@ QNDController::QNDController(Setup setup)
       pause_(std::move(setup.pauseMainThread)) {
     realTime_.setAdaptiveSampling(&adaptive_);
     speaker_ = setup.speaker;
+    captureSources_ = std::move(setup.captureSources);
+    webCamWriterMaker_ = std::move(setup.webCamWriter);
     texts_ = std::make_unique<CurrentConditionsTexts>([this] { return now(); });
     launchers_ =
         std::make_unique<WindowLaunchers>([this](const QString& line) { do_log_entry(line); });
@@ -112,6 +117,8 @@ QNDController::QNDController(Setup setup)
     hooks.imageReady = [this](const QByteArray& bytes, int location) {
         imageryIsReady(bytes, location);
     };
+    hooks.customWebVideoFrameWanted = [this] { handleCustomWebVideoFrame(); };
+    hooks.wundergroundImageWanted = [this] { getImageForWunderground(); };
     chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
                                            std::move(hooks), setup.uploadStatus);
     ownUploadStatus_ = setup.uploadStatus != nullptr;
@@ -175,6 +182,7 @@ QNDController::QNDController(Setup setup)
         },
         [this] { checkReadManual(); },
         [this] { checkLocationSet(); },
+        [this] { getWebVideoFrame(); },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();

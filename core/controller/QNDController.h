@@ -170,6 +170,20 @@ namespace qnd::speech {
 class Speaker;
 }
 
+namespace qnd::capture {
+class CaptureSource;
+}
+
+namespace qnd::webcam {
+class QNDVideoController;
+class WebCamPictureSink;
+}  // namespace qnd::webcam
+
+class ControllerMovieHost;
+class ControllerWebCamHost;
+class DailyMovieController;
+class VideoPreviewView;
+
 namespace qnd {
 class Clock;
 class PowerNotices;
@@ -220,6 +234,12 @@ public:
         UploadStatusDisplay* uploadStatus = nullptr;
         /// Where spoken sentences go; null: the program's (espeak-ng, or WAV files).
         qnd::speech::Speaker* speaker = nullptr;
+        /// Makes the camera source of the back-end the run uses; empty: no camera
+        /// opens (the web cam status is 0 with the camera source).
+        std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool useOldCode)> captureSources;
+        /// Makes the web cam's file writer (with its overlay) for the controller;
+        /// empty: no web cam files are written.
+        std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter;
     };
 
     /// Everything the program's own, without windows.
@@ -402,7 +422,7 @@ public:
     void checkDailyCalcs() override;
     void setUpdateMinMaxAfterHistorical();
     void updateMinMaxAll();
-    void triggerMovieFrameCapture() override {}
+    void triggerMovieFrameCapture() override;
     void requestStatsString();
     /// The location's hourly statistics made afresh (0-2); reinitStats also says so
     /// on the console.
@@ -529,6 +549,35 @@ public:
     void setCurrentConditionsString(const std::optional<QString>& text);
     /// Null before launchAppPlugInManager().
     AppPlugInManager* getAppPlugInManager() const { return appPlugIns_.get(); }
+
+    // ---- The web cam and the daily movie (QNDControllerVideo.cpp); main thread ----
+
+    /// The web cam controller and its window (made once), the window hidden.
+    void launchLiveVideo();
+    /// Hides the live web cam window.
+    void quitLiveVideo();
+    void videoClosing();
+    /// Hides the live web cam window unless the user is shown it. Main thread; the
+    /// upload threads reach it through queueCloseWebcamWindow().
+    void closeWebcamWindow();
+    /// Any thread: closeWebcamWindow() queued to the main thread.
+    void queueCloseWebcamWindow();
+    /// The menu's live web cam window, or an alert saying why there is none.
+    void showLiveVideo();
+    /// The save requests of the consumers, made only while the web cam runs:
+    /// 611 (weather service), 610 (custom pages), the movie and the simple pages.
+    void getImageForWunderground();
+    void handleCustomWebVideoFrame();
+    void getMovieVideoFrame();
+    void getWebVideoFrame();
+    /// Adds the movie's frame now; false when none was added.
+    bool processMovie();
+    /// Null before launchLiveVideo().
+    qnd::webcam::QNDVideoController* getVideoController() const {
+        return liveVideoController.get();
+    }
+    /// Null before launchLiveVideo().
+    DailyMovieController* dailyMovieController() const { return myDailyMovieController.get(); }
 
     // ---- Windows ----
 
@@ -669,6 +718,21 @@ private:
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
     MainThreadHandOff mainThread_;
+
+    // The web cam and the daily movie (QNDControllerVideo.cpp). Declared before the
+    // launchers, which keep the web cam window: the window goes first, and lets go
+    // of the web cam controller it shows.
+    std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool)> captureSources_;
+    std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)>
+        webCamWriterMaker_;
+    std::unique_ptr<ControllerWebCamHost> webCamHost_;
+    std::unique_ptr<qnd::webcam::WebCamPictureSink> webCamWriter_;
+    std::unique_ptr<qnd::webcam::QNDVideoController> liveVideoController;
+    VideoPreviewView* liveVideoWindow_ = nullptr;  // kept by launchers_
+    std::unique_ptr<ControllerMovieHost> movieHost_;
+    std::unique_ptr<DailyMovieController> myDailyMovieController;
+    /// At quit: the movie's temporary files go and the camera is released.
+    void quitWebCam();
 
     // Windows and panels, reached only through their interfaces.
     // The kept window controllers (the log and statistics windows among them).

@@ -64,6 +64,10 @@ void QNDController::showWindow(LaunchedWindowId id) {
         case LaunchedWindowId::RulesTester:
             showRulesTester();
             return;
+        case LaunchedWindowId::WebCam:
+            // With its alerts when there is nothing to show.
+            showLiveVideo();
+            return;
         default:
             break;
     }

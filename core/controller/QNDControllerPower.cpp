@@ -74,6 +74,8 @@ void QNDController::applicationShouldTerminate() {
     if (dataServer_) dataServer_->weAreQuitting();
     // Before the windows close, so that the graphs open now open again next time.
     if (customGraphs_) customGraphs_->shutDown();
+    // The movie's work files go, and the camera is let go of.
+    quitWebCam();
     // A daily or test mail in transit gets a moment to finish; none starts after.
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // A call in progress is hung up.

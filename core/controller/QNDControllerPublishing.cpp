@@ -89,6 +89,7 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
         host.prefsStatus = [this](int status) {
             chain_->updatePrefsPaneWithCustomWebStatus(status);
         };
+        host.closeWebcamWindow = [this] { queueCloseWebcamWindow(); };
         pagesHost_ = std::make_unique<ControllerPagesHost>(std::move(host));
 
         ControllerMacroSource::Collaborators macros;
@@ -249,6 +250,7 @@ std::unique_ptr<WundergroundUpdateThread> QNDController::makeWeatherServiceUploa
         host.haveStation = [this] { return get_have_hw_wx(); };
         host.webCamStatus = [this] { return getWebCamStatus(); };
         host.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
+        host.closeWebcamWindow = [this] { queueCloseWebcamWindow(); };
         weatherServiceHost_ = std::make_unique<ControllerWeatherServiceHost>(
             uploadReporting([this](const qnd::publish::WorkerStatusReport& report) {
                 chain_->updatePrefsWithWundergroundState(report.state, report.packets_sent,

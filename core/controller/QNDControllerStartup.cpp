@@ -312,6 +312,7 @@ void QNDController::continueBoot() {
     // Its text is asked for once the statistics thread reports in.
     if (statsWindow_ && settings().get(qnd::setting::StatsWinOpen)) statsWindow_->show();
     reopenGraphControls();
+    if (settings().get(qnd::setting::webcamWinOpen)) showLiveVideo();
     startDataServer();
 
     // Every quit from here on shuts down in order.
@@ -380,13 +381,6 @@ void QNDController::checkForBackup() {
         tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: the data backup failed."));
     }
-}
-
-void QNDController::runVideo() {
-    log_webcam_not_found = false;
-    // Waiting for the web cam: it is opened and run here, and a missing camera is
-    // handled as the settings MissingWebCamStopsLaunch and MissingWebCamCausesRelaunch ask.
-    if (!settings().get(qnd::setting::WebCamGlobalEnabled)) setWebCamStatus(1);
 }
 
 void QNDController::performCriticalAlertWithQuit(const QStringList& title_and_message) {

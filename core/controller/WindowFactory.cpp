@@ -83,6 +83,11 @@ std::unique_ptr<AboutBoxView> WindowFactory::makeAboutBox() {
     return nullptr;
 }
 
+std::unique_ptr<VideoPreviewView> WindowFactory::makeVideoPreviewWindow(
+    qnd::webcam::QNDVideoController&) {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

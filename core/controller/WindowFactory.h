@@ -36,6 +36,9 @@ class TovrinRulesController;
 namespace qnd {
 class Clock;
 }
+namespace qnd::webcam {
+class QNDVideoController;
+}
 namespace qnd::publish::update {
 class UpdateNotice;
 }
@@ -105,6 +108,9 @@ public:
         std::function<void(const QString&)> log);
     /// The location browser sheet; the user's choice goes to `client`.
     virtual std::unique_ptr<LocationBrowserView> makeLocationBrowser(LocationBrowserClient& client);
+    /// The live web cam window over `video`, hidden.
+    virtual std::unique_ptr<VideoPreviewView> makeVideoPreviewWindow(
+        qnd::webcam::QNDVideoController& video);
     /// The about box.
     virtual std::unique_ptr<AboutBoxView> makeAboutBox();
     /// Shows the alerts of the controller and the store.

@@ -35,6 +35,7 @@ constexpr std::array kTable{
     Row{LaunchedWindowId::Journal, "getJournal", Stage::StartUp, nullptr},
     Row{LaunchedWindowId::PrintSelection, "print", Stage::FirstShown, nullptr},
     Row{LaunchedWindowId::Log, "showLog", Stage::StartUp, nullptr},
+    Row{LaunchedWindowId::WebCam, "launchLiveVideo", Stage::FirstShown, nullptr},
 };
 
 const Row& rowOf(LaunchedWindowId id) {

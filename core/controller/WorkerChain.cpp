@@ -219,11 +219,13 @@ bool WorkerChain::handlePortMessage(const qnd::PortMessage& message) {
             launchFTPThread(0);
             return true;
         case kCustomWebVideoFrameWanted:
-            // Waiting for the web cam: a running camera saves its frame for the pages
-            // first. The answer goes out in every case, so the thread never waits in vain.
+            // A running camera saves its frame for the pages first. The answer goes
+            // out in every case, so the thread never waits in vain.
+            run(hooks_.customWebVideoFrameWanted);
             sendTo(CustomWebPagesUpdatePort, kVideoFrameDone);
             return true;
         case kWundergroundImageWanted:
+            run(hooks_.wundergroundImageWanted);
             sendTo(WundergroundUpdatePort, kVideoFrameDone);
             return true;
         case kSimpleWebThreadHello:

@@ -63,6 +63,10 @@ public:
         std::function<void()> complete;
         /// An imagery fetcher's picture (112) for location 0..2.
         std::function<void(const QByteArray& bytes, int location)> imageReady;
+        /// The custom web pages (610) or the weather-service upload (611) want a web
+        /// cam picture; the 900 answer goes out right after the hook.
+        std::function<void()> customWebVideoFrameWanted;
+        std::function<void()> wundergroundImageWanted;
     };
 
     /// `workers` null: the program's own (the stand-ins). `uploadStatus` may be null.

@@ -63,6 +63,7 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     launched(window, tr("Data Export"), LaunchedWindowId::DataExport);
     launched(window, tr("Journal"), LaunchedWindowId::Journal);
     launched(window, tr("Imagery Viewer"), LaunchedWindowId::ImageViewer);
+    launched(window, tr("Live Web Cam"), LaunchedWindowId::WebCam);
     window->addSeparator();
     showRules_ = window->addAction(tr("Custom Alerts"));
     showRulesTester_ = window->addAction(tr("Custom Alert Tester"));

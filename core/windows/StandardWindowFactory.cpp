@@ -19,6 +19,7 @@
 #include "core/windows/QuitWindow.h"
 #include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
+#include "core/windows/VideoPreviewHolder.h"
 #include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
 #include "ui/update/AutoUpdateWindow.h"
@@ -148,6 +149,11 @@ std::unique_ptr<LocationBrowserView> StandardWindowFactory::makeLocationBrowser(
 
 std::unique_ptr<AboutBoxView> StandardWindowFactory::makeAboutBox() {
     return kept<AboutBoxView>(std::make_unique<AboutBox>(), aboutBox_);
+}
+
+std::unique_ptr<VideoPreviewView> StandardWindowFactory::makeVideoPreviewWindow(
+    qnd::webcam::QNDVideoController& video) {
+    return std::make_unique<VideoPreviewHolder>(video);
 }
 
 AlertPresenter StandardWindowFactory::alertPresenter() {

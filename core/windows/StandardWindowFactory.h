@@ -64,6 +64,8 @@ public:
     std::unique_ptr<LocationBrowserView> makeLocationBrowser(
         LocationBrowserClient& client) override;
     std::unique_ptr<AboutBoxView> makeAboutBox() override;
+    std::unique_ptr<VideoPreviewView> makeVideoPreviewWindow(
+        qnd::webcam::QNDVideoController& video) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).

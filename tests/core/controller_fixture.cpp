@@ -265,6 +265,8 @@ QNDController& ControllerTest::controller() {
         };
         setup.uploadStatus = uploadStatus_;
         setup.speaker = &speaker_;
+        setup.captureSources = captureSources_;
+        setup.webCamWriter = webCamWriter_;
         setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }

@@ -33,7 +33,9 @@
 #include "core/tools/QNDToolManager.h"
 #include "core/tools/ToolManagerDataLookup.h"
 #include "core/windows/StandardWindowFactory.h"
+#include "imaging/webcam/WebCamPictureSink.h"
 #include "platform/Clock.h"
+#include "platform/capture/CaptureSource.h"
 #include "platform/speech/NullSpeaker.h"
 #include "support/RecordingMail.h"
 
@@ -187,6 +189,9 @@ protected:
     QList<AlertRequest> alerts_;
     QList<double> pauses_;
     UploadStatusDisplay* uploadStatus_ = nullptr;
+    /// The web cam's camera sources and file writer; empty: the controller's own.
+    std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool)> captureSources_;
+    std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter_;
     const int& setupWindowOpened_ = windows_.setupWindowOpened;
     struct End {
         QString reason;
