@@ -30,9 +30,7 @@ namespace {
 
 class StripComposerWindowTest : public StripComposerFixture {
 protected:
-    StripComposerWindow& window() {
-        return dynamic_cast<StripComposerWindow&>(*plugIn().window());
-    }
+    StripComposerWindow& window() { return dynamic_cast<StripComposerWindow&>(*plugIn().window()); }
     BannerItemField& field(int index) {
         BannerItemField* f = window().canvas().field(index);
         if (!f) throw std::runtime_error("no such field");
@@ -66,8 +64,7 @@ TEST_F(StripComposerWindowTest, ShowsItsSettingsAndStoresTheUsersChoices) {
     QStringList entries;
     for (const QAction* a : w.itemMenu().actions()) entries << a->text();
     EXPECT_EQ(entries, (QStringList{"Custom Text", "Temperature", "Wind Speed", "Barometric Trend",
-                                    "Current Conditions", "Current Time",
-                                    "Current Date & Time"}));
+                                    "Current Conditions", "Current Time", "Current Date & Time"}));
     w.handleItemMenu(2);  // the wind speed
     w.handleItemMenu(6);  // the date and time
     ASSERT_EQ(model().items().size(), 2);
