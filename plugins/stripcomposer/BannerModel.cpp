@@ -222,14 +222,17 @@ void BannerModel::flagsChanged(int index, bool altDown) {
     }
 }
 
-void BannerModel::moveForward(int index) {
-    if (!valid(index)) return;
-    const QRectF& f = items_[index].frame;
-    const double y = std::max(std::trunc(f.y()) - 1.0, 0.0);
-    setOrigin(index, f.x(), y);
+void BannerModel::nudgeTo(int index, double x, double y) {
+    setOrigin(index, x, y);
     save();
     disableUpdate_ = false;
     showOrigin(index);
+}
+
+void BannerModel::moveForward(int index) {
+    if (!valid(index)) return;
+    const QRectF& f = items_[index].frame;
+    nudgeTo(index, f.x(), std::max(std::trunc(f.y()) - 1.0, 0.0));
 }
 
 void BannerModel::moveToBeginningOfParagraph(int index) {
@@ -237,10 +240,7 @@ void BannerModel::moveToBeginningOfParagraph(int index) {
     const QRectF& f = items_[index].frame;
     const double y = std::trunc(f.y()) + 1.0;
     // The top edge stays inside the canvas.
-    if (kCanvasHeight - f.height() >= y) setOrigin(index, f.x(), y);
-    save();
-    disableUpdate_ = false;
-    showOrigin(index);
+    nudgeTo(index, f.x(), kCanvasHeight - f.height() >= y ? y : f.y());
 }
 
 void BannerModel::moveWordRight(int index) {
@@ -248,20 +248,13 @@ void BannerModel::moveWordRight(int index) {
     const QRectF& f = items_[index].frame;
     const double x = std::trunc(f.x()) + 1.0;
     // The right edge stays inside the canvas.
-    if (kCanvasWidth - f.width() >= x) setOrigin(index, x, f.y());
-    save();
-    disableUpdate_ = false;
-    showOrigin(index);
+    nudgeTo(index, kCanvasWidth - f.width() >= x ? x : f.x(), f.y());
 }
 
 void BannerModel::moveWordLeft(int index) {
     if (!valid(index)) return;
     const QRectF& f = items_[index].frame;
-    const double x = std::max(std::trunc(f.x()) - 1.0, 0.0);
-    setOrigin(index, x, f.y());
-    save();
-    disableUpdate_ = false;
-    showOrigin(index);
+    nudgeTo(index, std::max(std::trunc(f.x()) - 1.0, 0.0), f.y());
 }
 
 void BannerModel::stopEditingOnAllViews() {

@@ -113,6 +113,8 @@ private:
     int addItem(BannerItem item);
     void resizeToFit(int index);
     void setOrigin(int index, double x, double y);
+    /// A nudge's end: the item at its new place, saved, shown, live refresh resumed.
+    void nudgeTo(int index, double x, double y);
     void showOrigin(int index);
     void log(const QString& text) const;
 
