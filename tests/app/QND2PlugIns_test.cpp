@@ -1,11 +1,17 @@
 // End to end: the real QND2 loads the program's own application plug-ins at start-up
 // and says so in its log; with a rules file of one rule that always holds (written by
 // Python's plistlib, as an outside program would), every minute it stores carries
-// that rule's result as its conditions text.
+// that rule's result as its conditions text. StripComposer, asked for a banner at
+// every update, writes it into the custom web output folder and, with its upload on,
+// sends it through the custom pages' FTP account to a real FTP server on loopback.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "app/qnd2_fixture.h"
+#include "peers/LoopbackFtpServer.h"
+#include "publish/ftp/FTPAccounts.h"
 #include "store/MonthFile.h"
 #include "support/TestSupport.h"
 
@@ -72,6 +78,62 @@ TEST_F(QND2PlugIns, NowcasterLoadsAndItsRuleNamesEveryStoredMinute) {
     EXPECT_GE(minutes, 1);
     // The user's rules file was followed, not replaced.
     EXPECT_TRUE(readFile(rules).contains("Breezy Test Weather"));
+}
+
+/// QND2's settings for a banner at every 10-second update, into `webOut`.
+SettingsList bannerSettings(SettingsList settings, const QString& webOut) {
+    settings.append({QStringLiteral("CustomWebPageSavePath1"), webOut});
+    settings.append({QStringLiteral("com.quillmoor.qnd.StripComposer.minutesForGeneration"),
+                     QStringLiteral("0")});
+    return settings;
+}
+
+TEST_F(QND2PlugIns, StripComposerWritesItsBannerIntoTheCustomWebFolder) {
+    ASSERT_TRUE(startSimulator(kSimulatorSettings)) << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-banner-home"));
+    const QString webOut = home + QStringLiteral("/web-out");
+    ASSERT_TRUE(writeSettings(home, bannerSettings(quietSettings(), webOut)));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+
+    const QString banner = webOut + QStringLiteral("/QNDBanner.jpg");
+    ASSERT_TRUE(pollUntil([&] { return QFile::exists(banner); }, kStartUpLimit_ms))
+        << "no banner was written\n"
+        << diagnosis();
+    for (const char* line :
+         {"Strip Composer initialising.", "QNDPlugInManager: Loaded Strip Composer."}) {
+        EXPECT_TRUE(output().contains(QString::fromLatin1(line))) << line << "\n" << diagnosis();
+    }
+    QByteArray out;
+    ASSERT_EQ(runProgram(QStringLiteral("identify"),
+                         {QStringLiteral("-format"), QStringLiteral("%m %w %h"), banner}, {}, &out),
+              0);
+    EXPECT_EQ(out, "JPEG 500 80");
+}
+
+TEST_F(QND2PlugIns, StripComposerUploadsItsBannerWhenAsked) {
+    LoopbackFtpServer server;
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    const SecretResult stored =
+        qnd::publish::writeFTPPassword(qnd::publish::kCustomPagesKind, QStringLiteral("s3cret-pw"));
+    if (stored.status == SecretResult::Status::NoService)
+        GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
+    ASSERT_TRUE(stored.ok) << stored.error.toStdString();
+
+    ASSERT_TRUE(startSimulator(kSimulatorSettings)) << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-banner-ftp-home"));
+    SettingsList settings = bannerSettings(quietSettings(), home + QStringLiteral("/web-out"));
+    settings.append(
+        {QStringLiteral("com.quillmoor.qnd.StripComposer.FTPUpload"), QStringLiteral("YES")});
+    settings.append({QStringLiteral("CustomWebFTPUser"), QStringLiteral("station")});
+    settings.append({QStringLiteral("CustomWebFTPURL"), server.url()});
+    ASSERT_TRUE(writeSettings(home, settings));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+
+    ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("QNDBanner.jpg")); },
+                          kStartUpLimit_ms + kSamplesLimit_ms))
+        << "the banner did not reach the server\n"
+        << diagnosis();
+    EXPECT_TRUE(server.uploaded(QStringLiteral("QNDBanner.jpg")).startsWith("\xFF\xD8"));
 }
 
 }  // namespace

@@ -128,8 +128,25 @@ public:
     QString getCurrentTimeAsLocalisedString() override { return QStringLiteral("12:00"); }
     std::optional<QString> getCurrentConditionsString() override { return std::nullopt; }
     void setCurrentConditionsString(const std::optional<QString>&) override {}
-    std::optional<QString> customWebOutputPath() override { return std::nullopt; }
-    bool FTPUsingCustomWebSettings(const QString&) override { return true; }
+    /// The folder customWebOutputPath() gives (none by default).
+    void setCustomWebOutputPath(std::optional<QString> path) {
+        QMutexLocker lock(&mutex_);
+        outputPath_ = std::move(path);
+    }
+    /// The files handed to FTPUsingCustomWebSettings(), in order.
+    QStringList ftpRequests() const {
+        QMutexLocker lock(&mutex_);
+        return ftpRequests_;
+    }
+    std::optional<QString> customWebOutputPath() override {
+        QMutexLocker lock(&mutex_);
+        return outputPath_;
+    }
+    bool FTPUsingCustomWebSettings(const QString& path) override {
+        QMutexLocker lock(&mutex_);
+        ftpRequests_.append(path);
+        return true;
+    }
     void quitQND() override {}
     AppStatsReply processQuery(const AppStatsQuery&) override { return {}; }
 
@@ -154,6 +171,8 @@ private:
     std::map<int, Reading> readings_;
     bool fahrenheit_ = false;
     QStringList log_;
+    std::optional<QString> outputPath_;
+    QStringList ftpRequests_;
 };
 
 }  // namespace qnd::test

@@ -1,0 +1,1 @@
+#include "plugins/stripcomposer/plugin/StripComposerPlugin.h"
