@@ -57,8 +57,8 @@ QStringList itemTitles() {
 QString itemSentence(const Ticks& ticks, const QStringList& titles) {
     QStringList chosen;
     for (int i = 0; i < kItemCount; ++i) {
-        if (ticks[i]) chosen << (chosen.isEmpty() ? capitalised(titles.value(i))
-                                                  : titles.value(i).toLower());
+        if (ticks[i])
+            chosen << (chosen.isEmpty() ? capitalised(titles.value(i)) : titles.value(i).toLower());
     }
     if (chosen.isEmpty()) return lookUp("\nNone. Please select data to export.\n");
     QString sentence = QStringLiteral("\n\n");
@@ -125,8 +125,11 @@ void DataExporter::appendLocation(QString& out, int location, const Request& req
                QLatin1Char('\n');
     }
     const QString conditionsEnd = request.preview ? QStringLiteral(",\t") : QStringLiteral("\t");
-    const int to = dm->getIndexFromDate(request.to);
-    const int start = std::min(dm->getOldestIndex(), dm->getIndexFromDate(request.from));
+    // The index the data manager gives a date is that of the minute after it: asked
+    // for the minute before, it gives the date's own minute, so the lines run from
+    // the "from" minute up to the "to" minute, which is left out.
+    const int to = dm->getIndexFromDate(request.to - 60.0);
+    const int start = std::min(dm->getOldestIndex(), dm->getIndexFromDate(request.from - 60.0));
     for (int index = start; index > to; --index) {
         const int validation = dm->isEntryValid(index);
         if (validation == 0 || validation == 8) continue;
@@ -140,10 +143,9 @@ void DataExporter::appendLocation(QString& out, int location, const Request& req
                     out += dm->get_conditions_at_index(index) + conditionsEnd;
                     break;
                 case Column::Number:
-                    out += textformat::format(
-                               QStringLiteral("%.3f"),
-                               {static_cast<double>(
-                                   dm->get_data_converted_at_index(kItems[i].code, index))}) +
+                    out += textformat::format(QStringLiteral("%.3f"),
+                                              {static_cast<double>(dm->get_data_converted_at_index(
+                                                  kItems[i].code, index))}) +
                            QLatin1Char('\t');
                     break;
             }
@@ -156,8 +158,8 @@ void DataExporter::appendLocation(QString& out, int location, const Request& req
 qnd::Status DataExporter::write(const QString& path, const QString& text) {
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes) == bytes.size() && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (written) return qnd::Status::success();
     const QString reason = file.errorString();
     file.cancelWriting();

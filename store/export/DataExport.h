@@ -11,7 +11,9 @@
 // are "%.3f" with the user's decimal sign; lines end in LF.
 //
 // Each location's range is looked up in that location's own data manager, whose
-// sample indexes count from its own newest minute.
+// sample indexes count from its own newest minute. Minutes without a sample of
+// their own inside the stored history hold a copy of the minute before (as the
+// month files load) and are exported as such.
 //
 // Thread-safety: the texts are stateless. A DataExporter is used by one thread at a
 // time; it reads the data managers through their own locks.

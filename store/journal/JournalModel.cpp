@@ -41,15 +41,17 @@ JournalModel::JournalModel(qnd::Defaults& defaults, DataManagerHost& host)
     : defaults_(defaults), host_(host) {}
 
 QString JournalModel::pathOf(int location) {
-    return QStringLiteral("%1/Location%2/Journal.xml").arg(DataPaths::dataFolder()).arg(location + 1);
+    return QStringLiteral("%1/Location%2/Journal.xml")
+        .arg(DataPaths::dataFolder())
+        .arg(location + 1);
 }
 
 QString JournalModel::stampNow(double t) const {
     const bool twentyFour = defaults_.get(qnd::setting::timeUnitsMenu) == 1;
-    return qnd::formatDate(t,
-                           twentyFour ? QStringLiteral("dd-MMM-YYYY kk:mm:ss")
-                                      : QStringLiteral("dd-MMM-YYYY h:mm a"),
-                           language());
+    return qnd::formatDate(
+        t,
+        twentyFour ? QStringLiteral("dd-MMM-YYYY kk:mm:ss") : QStringLiteral("dd-MMM-YYYY h:mm a"),
+        language());
 }
 
 QString JournalModel::retroStamp(double t) {
@@ -90,9 +92,9 @@ JournalModel::Outcome JournalModel::readLocked(int location) {
     if (read.status.code() == qnd::Status::Code::NotFound) return outcome;
 
     // Never replaced by an empty journal: the old file is kept as evidence.
-    const QString reason =
-        read.ok() ? QStringLiteral("%1 does not hold a list of entries").arg(path)
-                  : read.status.message();
+    const QString reason = read.ok()
+                               ? QStringLiteral("%1 does not hold a list of entries").arg(path)
+                               : read.status.message();
     const qnd::Result<QString> moved = qnd::safefile::moveAside(path);
     if (moved.ok()) {
         outcome.logs << textformat::format(
@@ -197,7 +199,22 @@ void JournalModel::newEntry(double now) {
 }
 
 int JournalModel::retroEntry(double date, double now) {
-    const QMutexLocker lock(&mutex_);
+    Outcome outcome;
+    int row = 0;
+    {
+        const QMutexLocker lock(&mutex_);
+        // What was typed into the entry being edited is kept, as for a new entry.
+        if (current_ >= 0 && dirty_) {
+            takeEditorText();
+            outcome = writeLocked();
+        }
+        row = placeRetro(date, now);
+    }
+    report(outcome);
+    return row;
+}
+
+int JournalModel::placeRetro(double date, double now) {
     int row = 0;
     while (row < entries_.size() &&
            querydates::readDateOrNow(timeOf(entries_.at(row)), now) >= date) {
@@ -263,9 +280,10 @@ JournalModel::Outcome JournalModel::writeLocked() {
             QStringLiteral("%1 was not written: the journal there could not be read").arg(path));
         return outcome;
     }
-    outcome.status = QDir().mkpath(QFileInfo(path).absolutePath())
-                         ? qnd::writePropertyListFile(path, entries_)
-                         : qnd::Status::ioError(QStringLiteral("cannot make the folder of %1").arg(path));
+    outcome.status =
+        QDir().mkpath(QFileInfo(path).absolutePath())
+            ? qnd::writePropertyListFile(path, entries_)
+            : qnd::Status::ioError(QStringLiteral("cannot make the folder of %1").arg(path));
     if (outcome.status.ok()) {
         unsaved_ = false;
         dirty_ = false;

@@ -75,8 +75,9 @@ public:
     /// entry is current; then makes an entry stamped `now` at the top, current, with
     /// an empty editor.
     void newEntry(double now);
-    /// Makes an entry dated `date` at its place (stamps read as of `now`), current,
-    /// with an empty editor. Answers its row.
+    /// Takes the editor's text into the current entry and writes the file when it is
+    /// dirty; then makes an entry dated `date` at its place (stamps read as of
+    /// `now`), current, with an empty editor. Answers its row.
     int retroEntry(double date, double now);
     /// Makes `row` the current entry (first saving the editor when dirty) and answers
     /// the text to show; none for a row that does not exist.
@@ -103,6 +104,7 @@ private:
     QString generateHTML(int location, std::optional<int> count);
     void takeEditorText();
     int makeEntry(int row, const QString& stamp);
+    int placeRetro(double date, double now);
     Outcome writeLocked();
     Outcome readLocked(int location);
     void report(const Outcome& outcome);

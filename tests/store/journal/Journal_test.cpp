@@ -3,8 +3,6 @@
 // saves that fail and the file that cannot be read, and the HTML asked for on a page
 // thread while the editor types.
 
-#include "store/journal/JournalModel.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +16,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "store/DataManager_fixture.h"
 #include "store/QueryDates.h"
+#include "store/journal/JournalModel.h"
 
 namespace {
 
@@ -73,9 +72,8 @@ TEST_F(JournalTest, ReadsAndWritesTheFilesPlistlibReadsAndWrites) {
                                   {QStringLiteral("mood"), "kept"}},
                       entry("04-Mar-2024 08:00:00")});
     journal_->load(0);
-    EXPECT_EQ(journal_->titles(),
-              QStringList({QStringLiteral("05-Mar-2024 09:00:00"),
-                           QStringLiteral("04-Mar-2024 08:00:00")}));
+    EXPECT_EQ(journal_->titles(), QStringList({QStringLiteral("05-Mar-2024 09:00:00"),
+                                               QStringLiteral("04-Mar-2024 08:00:00")}));
     EXPECT_EQ(journal_->select(0), QStringLiteral("Föhn, 18 °C\nclear"));
     EXPECT_EQ(journal_->select(1), QString());  // no text yet: an empty editor
     EXPECT_EQ(journal_->select(2), std::nullopt);
@@ -87,10 +85,10 @@ TEST_F(JournalTest, ReadsAndWritesTheFilesPlistlibReadsAndWrites) {
     EXPECT_EQ(back[0].toObject().value(QStringLiteral("mood")).toString(), QStringLiteral("kept"));
     EXPECT_EQ(back[0].toObject().value(QStringLiteral("journalEntry")).toString(),
               QStringLiteral("Föhn, 18 °C\nclear"));
-    EXPECT_EQ(back[1].toObject(), QJsonObject({{QStringLiteral("journalTime"),
-                                                QStringLiteral("04-Mar-2024 08:00:00")},
-                                               {QStringLiteral("journalEntry"),
-                                                QStringLiteral("Frost <b>&</b> fog")}}));
+    EXPECT_EQ(
+        back[1].toObject(),
+        QJsonObject({{QStringLiteral("journalTime"), QStringLiteral("04-Mar-2024 08:00:00")},
+                     {QStringLiteral("journalEntry"), QStringLiteral("Frost <b>&</b> fog")}}));
 }
 
 TEST_F(JournalTest, TypingIntoAnEmptyJournalMakesOneEntryStampedNow) {
@@ -176,6 +174,12 @@ TEST_F(JournalTest, BackDatedEntriesFindTheirPlace) {
         EXPECT_EQ(journal_->titles().at(c.row), JournalModel::retroStamp(c.date));
         EXPECT_EQ(journal_->titles().size(), 4);
     }
+    // What was typed into the entry being edited is kept.
+    journal_->select(0);
+    journal_->editorTextChanged(QStringLiteral("noon, windy"), clock_.now());
+    journal_->retroEntry(at(2024, 3, 2, 0, 0), clock_.now());
+    EXPECT_EQ(readByPython(0)[0].toObject().value(QStringLiteral("journalEntry")).toString(),
+              QStringLiteral("noon, windy"));
     // A stamp that reads as no date counts as now.
     writeByPython(0, {entry("the big storm", "?"), entry("04-Mar-2024 6:00 AM")});
     journal_->load(0);
@@ -228,8 +232,8 @@ TEST_F(JournalTest, AFailedSaveIsToldAndTriedAgain) {
     EXPECT_FALSE(journal_->save().ok());
     EXPECT_TRUE(journal_->isDirty());
     ASSERT_EQ(host_.alertMessages.size(), 1);  // told once, not every 30 seconds
-    EXPECT_TRUE(host_.logs.contains(
-        QStringLiteral("***ERROR*** Couldn't save the journal. Path was:")));
+    EXPECT_TRUE(
+        host_.logs.contains(QStringLiteral("***ERROR*** Couldn't save the journal. Path was:")));
     EXPECT_TRUE(host_.logs.contains(JournalModel::pathOf(2)));
 
     // Once the folder can be made the next save writes what was typed.
@@ -298,7 +302,8 @@ TEST_F(JournalTest, HtmlOnAPageThreadWhileTheEditorTypes) {
     page.join();
     EXPECT_GE(pages.load(), 3);
     ASSERT_TRUE(journal_->save().ok());
-    EXPECT_EQ(readByPython(0), QJsonArray({entry("05-Mar-2024 14:30:00", text.toUtf8().constData())}));
+    EXPECT_EQ(readByPython(0),
+              QJsonArray({entry("05-Mar-2024 14:30:00", text.toUtf8().constData())}));
 }
 
 }  // namespace
