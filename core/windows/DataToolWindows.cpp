@@ -31,8 +31,8 @@ void JournalWindowHolder::locationsChanged() {
     window_->changeJournalLocation(std::max(0, window_->locationMenu()->currentIndex()));
 }
 
-ExportWindowHolder::ExportWindowHolder(dataexport::DataExporter& exporter,
-                                       qnd::Defaults& defaults, qnd::Clock& clock)
+ExportWindowHolder::ExportWindowHolder(dataexport::DataExporter& exporter, qnd::Defaults& defaults,
+                                       qnd::Clock& clock)
     : window_(std::make_unique<ExportWindow>(exporter, defaults, clock, ExportWindow::Hooks{})) {}
 
 ExportWindowHolder::~ExportWindowHolder() = default;

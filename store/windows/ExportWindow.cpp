@@ -29,8 +29,8 @@ QString lookUp(const char* key) {
 
 std::optional<QString> askPath(QWidget* parent, const QString& suggestedName) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        QFileDialog::getSaveFileName(parent, lookUp("Export"), folder + QLatin1Char('/') + suggestedName);
+    const QString path = QFileDialog::getSaveFileName(parent, lookUp("Export"),
+                                                      folder + QLatin1Char('/') + suggestedName);
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
@@ -83,7 +83,8 @@ ExportWindow::ExportWindow(dataexport::DataExporter& exporter, qnd::Defaults& de
     showHeader_ = new QCheckBox(lookUp("Show headers"), this);
     {
         const QSignalBlocker b1(locationMenu_), b2(showLocation_), b3(showHeader_);
-        locationMenu_->setCurrentIndex(std::clamp(defaults_.get(qnd::setting::exportLocationMenu), 0, 6));
+        locationMenu_->setCurrentIndex(
+            std::clamp(defaults_.get(qnd::setting::exportLocationMenu), 0, 6));
         showLocation_->setChecked(defaults_.get(qnd::setting::exportShowLocationCheckBox));
         showHeader_->setChecked(defaults_.get(qnd::setting::exportShowHeaderCheckBox));
     }

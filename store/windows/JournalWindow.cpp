@@ -35,9 +35,9 @@ bool askYesNo(QWidget* parent, const QString& title, const QString& message) {
 
 std::optional<QString> askDate(QWidget* parent) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, lookUp("Retro Entry"),
-                                               lookUp("Date of the entry:"), QLineEdit::Normal,
-                                               QString(), &ok);
+    const QString text =
+        QInputDialog::getText(parent, lookUp("Retro Entry"), lookUp("Date of the entry:"),
+                              QLineEdit::Normal, QString(), &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -115,8 +115,8 @@ void JournalWindow::loadJournal() {
 
 void JournalWindow::showLoaded() {
     setEditor(QString());
-    journalTitle_->setText(textformat::format(lookUp("Journal For %@"),
-                                              {locationMenu_->itemText(model_.location())}));
+    journalTitle_->setText(
+        textformat::format(lookUp("Journal For %@"), {locationMenu_->itemText(model_.location())}));
     setWindowTitle(journalTitle_->text());
     setEntryButtons(false);
     reloadList(-1);

@@ -37,7 +37,8 @@ protected:
         setInUse(1, false);
         setInUse(2, false);
         exporter_ = std::make_unique<dataexport::DataExporter>(
-            *defaults_, host_, [this](int location) { return location == 0 ? dm_.get() : nullptr; });
+            *defaults_, host_,
+            [this](int location) { return location == 0 ? dm_.get() : nullptr; });
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
@@ -84,7 +85,8 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-        const QString text = exporter_->build(request(at(2024, 3, 5, 9, 58), at(2024, 3, 5, 10, 8)));
+        const QString text =
+            exporter_->build(request(at(2024, 3, 5, 9, 58), at(2024, 3, 5, 10, 8)));
         const QString dashes(120, QLatin1Char('-'));
         EXPECT_TRUE(text.startsWith(QStringLiteral(
             "QND Data Export created at 12:00:09 05-Mar-24\n\n\n\nData for Home follows.\n\n"
@@ -100,8 +102,8 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
         bare.showLocation = false;
         bare.showHeader = false;
         const QString body = exporter_->build(bare);
-        EXPECT_TRUE(body.contains(QLatin1Char('\n') + QString::fromLatin1(c.firstLine) +
-                                  QLatin1Char('\n')))
+        EXPECT_TRUE(
+            body.contains(QLatin1Char('\n') + QString::fromLatin1(c.firstLine) + QLatin1Char('\n')))
             << body.toStdString();
         const QString path = qnd::test::makeScratchFolder(QStringLiteral("export")) +
                              QStringLiteral("/QND Export.txt");
@@ -109,7 +111,8 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
         const QJsonArray rows = rowsByPython(path);
         ASSERT_EQ(rows.size(), 2 + 7);  // the title, a blank line, then seven minutes
         const QString point = QLocale().decimalPoint();
-        const QRegularExpression number(QStringLiteral("^\\d+%1\\d{3}$").arg(QRegularExpression::escape(point)));
+        const QRegularExpression number(
+            QStringLiteral("^\\d+%1\\d{3}$").arg(QRegularExpression::escape(point)));
         const QRegularExpression time(QStringLiteral("^05-Mar-2024 at (\\d{2}:\\d{2})$"));
         QStringList minutes;
         for (qsizetype i = 2; i < rows.size(); ++i) {
@@ -136,8 +139,8 @@ TEST_F(DataExportTest, ChosenItemsLocationsAndRangesGiveTheirLines) {
     r.ticks = {false, false, true, false, false, false, true, false};
     r.showLocation = false;
     r.showHeader = false;
-    EXPECT_TRUE(exporter_->build(r).endsWith(
-        QStringLiteral("\n\n16.250\t1010.000\t\n17.250\t1010.000\t\n18.250\t1010.000\t\n19.250\t1010.000\t\n")));
+    EXPECT_TRUE(exporter_->build(r).endsWith(QStringLiteral(
+        "\n\n16.250\t1010.000\t\n17.250\t1010.000\t\n18.250\t1010.000\t\n19.250\t1010.000\t\n")));
 
     // The preview puts a comma after the conditions.
     r.ticks = {false, true, true, false, false, false, false, false};
@@ -147,11 +150,12 @@ TEST_F(DataExportTest, ChosenItemsLocationsAndRangesGiveTheirLines) {
     // A range wholly before the oldest stored minute gives no lines; a location not
     // in use or not chosen gives nothing at all.
     r = request(at(2024, 2, 1, 0, 0), at(2024, 2, 2, 0, 0));
-    EXPECT_TRUE(exporter_->build(r).endsWith(
-        QStringLiteral("Precipitation. \n") + QString(120, QLatin1Char('-'))));
+    EXPECT_TRUE(exporter_->build(r).endsWith(QStringLiteral("Precipitation. \n") +
+                                             QString(120, QLatin1Char('-'))));
     r = request(at(2024, 3, 5, 10, 0), at(2024, 3, 5, 11, 0));
     r.locationMenu = 1;  // location 2 alone, not in use
-    EXPECT_EQ(exporter_->build(r), QStringLiteral("QND Data Export created at 12:00:09 05-Mar-24\n\n"));
+    EXPECT_EQ(exporter_->build(r),
+              QStringLiteral("QND Data Export created at 12:00:09 05-Mar-24\n\n"));
     EXPECT_TRUE(host_.logs.contains(QStringLiteral("Processing data export")));
     EXPECT_TRUE(host_.logs.contains(QStringLiteral("Finished processing data export")));
 }
@@ -169,20 +173,28 @@ TEST_F(DataExportTest, SummarySentences) {
     };
     const QString head = QStringLiteral("Export from A to B (90 samples) the following data:");
     const std::vector<Case> cases = {
-        {"all", from + 90 * 60, {true, true, true, true, true, true, true, true},
+        {"all",
+         from + 90 * 60,
+         {true, true, true, true, true, true, true, true},
          "\n\nTime, conditions, temperature, dewpoint, wind speed, wind direction, pressure and "
          "precipitation.\n",
          true},
-        {"two", from + 90 * 60, {false, false, true, false, false, false, true, false},
-         "\n\nTemperature and pressure.\n", true},
-        {"one", from + 90 * 60 + 59, {false, false, false, false, false, true, false, false},
-         "\n\nWind direction.\n", true},
+        {"two",
+         from + 90 * 60,
+         {false, false, true, false, false, false, true, false},
+         "\n\nTemperature and pressure.\n",
+         true},
+        {"one",
+         from + 90 * 60 + 59,
+         {false, false, false, false, false, true, false, false},
+         "\n\nWind direction.\n",
+         true},
         {"none", from + 90 * 60, {}, "\nNone. Please select data to export.\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const dataexport::Summary s =
-            dataexport::summary(from, c.to, QStringLiteral("A"), QStringLiteral("B"), c.ticks, titles);
+        const dataexport::Summary s = dataexport::summary(from, c.to, QStringLiteral("A"),
+                                                          QStringLiteral("B"), c.ticks, titles);
         EXPECT_EQ(s.text, head + QString::fromLatin1(c.text));
         EXPECT_EQ(s.canExport, c.canExport);
     }
@@ -207,7 +219,8 @@ TEST_F(DataExportTest, AWriteThatFailsIsLoggedWithItsPath) {
     const QString path = qnd::test::makeScratchFolder(QStringLiteral("export")) +
                          QStringLiteral("/missing folder/out.txt");
     EXPECT_FALSE(exporter_->write(path, QStringLiteral("x\n")).ok());
-    EXPECT_TRUE(host_.logs.contains(QStringLiteral("***ERROR*** Couldn't export data to disk. Path was:")));
+    EXPECT_TRUE(
+        host_.logs.contains(QStringLiteral("***ERROR*** Couldn't export data to disk. Path was:")));
     EXPECT_TRUE(host_.logs.contains(path));
     EXPECT_FALSE(QFile::exists(path));
 }

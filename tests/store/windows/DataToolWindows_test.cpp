@@ -46,7 +46,9 @@ TEST_F(DataToolWindowsTest, JournalWindowEditsTheJournal) {
         asked = title + QLatin1Char('|') + message;
         return answerYes;
     };
-    hooks.askRetroDate = [](QWidget*) { return std::optional<QString>(QStringLiteral("04-Mar-2024, 08:15")); };
+    hooks.askRetroDate = [](QWidget*) {
+        return std::optional<QString>(QStringLiteral("04-Mar-2024, 08:15"));
+    };
     JournalWindow window(model, *defaults_, clock_, hooks);
     EXPECT_EQ(window.journalTitle()->text(), QStringLiteral("Journal For Home"));
     EXPECT_FALSE(window.deleteButton()->isEnabled());
@@ -97,8 +99,8 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     std::unique_ptr<QNDDataManager> dm = startAt(0, at(2024, 3, 5, 14, 30));
     setInUse(1, false);
     setInUse(2, false);
-    dataexport::DataExporter exporter(*defaults_, host_,
-                                      [&](int location) { return location == 0 ? dm.get() : nullptr; });
+    dataexport::DataExporter exporter(
+        *defaults_, host_, [&](int location) { return location == 0 ? dm.get() : nullptr; });
     std::optional<QString> chosen;
     QString suggested;
     QStringList told;
@@ -115,9 +117,9 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     EXPECT_EQ(window.fromField()->text(), QStringLiteral("00:00 03/05/24"));
     EXPECT_EQ(window.toField()->text(), QStringLiteral("14:30 03/05/24"));
     EXPECT_EQ(window.locationMenu()->currentIndex(), 6);
-    EXPECT_TRUE(window.summaryView()->toPlainText().startsWith(
-        QStringLiteral("Export from 00:00 03/05/24 to 14:30 03/05/24 (870 samples) the following data:\n\n"
-                       "Time, conditions, temperature,")));
+    EXPECT_TRUE(window.summaryView()->toPlainText().startsWith(QStringLiteral(
+        "Export from 00:00 03/05/24 to 14:30 03/05/24 (870 samples) the following data:\n\n"
+        "Time, conditions, temperature,")));
     EXPECT_TRUE(window.exportButton()->isEnabled());
 
     for (int i = 0; i < dataexport::kItemCount; ++i) window.itemBox(i)->setChecked(false);
@@ -133,7 +135,8 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     EXPECT_FALSE(defaults_->get(qnd::setting::exportShowHeaderCheckBox));
     window.previewAction();
     ASSERT_NE(window.previewView(), nullptr);
-    EXPECT_TRUE(window.previewView()->toPlainText().endsWith(QStringLiteral("12.500\t\n13.500\t\n")));
+    EXPECT_TRUE(
+        window.previewView()->toPlainText().endsWith(QStringLiteral("12.500\t\n13.500\t\n")));
 
     window.exportAction();  // cancelled: nothing written, nothing told
     EXPECT_EQ(suggested, QStringLiteral("QND Export 1000 030524 to 1430 030524.txt"));
