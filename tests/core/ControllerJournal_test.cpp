@@ -31,9 +31,7 @@ protected:
         setting("Location3InUse", "NO");
         setting("timeUnitsMenu", "1");
     }
-    static QByteArray journalFile() {
-        return qnd::test::readFile(JournalModel::pathOf(0));
-    }
+    static QByteArray journalFile() { return qnd::test::readFile(JournalModel::pathOf(0)); }
     QAction* menuItem(LaunchedWindowId id) const {
         for (QAction* action : mainWindow()->launchedWindowActions())
             if (action->data().toInt() == static_cast<int>(id)) return action;
