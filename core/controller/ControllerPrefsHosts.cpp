@@ -103,8 +103,7 @@ void ControllerPrefsHosts::initStatsManager(int location) {
 }
 
 void ControllerPrefsHosts::changeJournalLocation() {
-    // The journal comes with the data tools; until then there is none to move.
-    notThereYet(tr("journal"));
+    controller_.changeJournalLocation();
 }
 
 void ControllerPrefsHosts::forceKeyRedraw() {

@@ -15,6 +15,7 @@
 #include "publish/ftp/FTPThread.h"
 #include "publish/pages/PagesHost.h"
 #include "publish/simple/SimplePagesHost.h"
+#include "store/journal/JournalModel.h"
 
 class MailService;
 
@@ -92,13 +93,21 @@ public:
         std::function<QString(DataTypeCode)> unitsText;
         std::function<bool()> showSolar;
         std::function<double()> now;
+        /// The journal, null while there is none (any thread).
+        std::function<JournalModel*()> journal;
     };
     explicit ControllerMacroSource(Collaborators with) : with_(std::move(with)) {}
 
     int getWebCamStatus() override { return with_.webCamStatus(); }
-    // No journal is kept yet: its macros find no entries.
-    QString journalHTML(int) override { return {}; }
-    std::optional<QString> journalHTML(int, int) override { return std::nullopt; }
+    QString journalHTML(int location) override {
+        JournalModel* journal = with_.journal ? with_.journal() : nullptr;
+        return journal ? journal->generateHTMLForLocation(location) : QString();
+    }
+    std::optional<QString> journalHTML(int location, int count) override {
+        JournalModel* journal = with_.journal ? with_.journal() : nullptr;
+        if (!journal) return std::nullopt;
+        return journal->generateHTMLForLocation(location, count);
+    }
     SunTexts sunTexts() override;
     std::optional<QString> statsString() override { return with_.statsString(); }
     std::optional<QString> statsForLocation(int location) override {
@@ -136,6 +145,8 @@ public:
         std::function<std::optional<QString>(int location, int k)> keyText;
         std::function<int()> webCamStatus;
         std::function<double()> now;
+        /// The journal, null while there is none (any thread).
+        std::function<JournalModel*()> journal;
         std::function<void(bool generating)> generating;
         std::function<void(const QString& path, int kind)> ftpThis;
     };
@@ -154,8 +165,10 @@ public:
     std::optional<QString> keyText(int location, int k) override {
         return with_.keyText(location, k);
     }
-    // No journal is kept yet: the journal pages list no entries.
-    QString journalHTML(int) override { return {}; }
+    QString journalHTML(int location) override {
+        JournalModel* journal = with_.journal ? with_.journal() : nullptr;
+        return journal ? journal->generateHTMLForLocation(location) : QString();
+    }
     int getWebCamStatus() override { return with_.webCamStatus(); }
     double programNow() override { return with_.now(); }
     void setGeneratingPages() override { with_.generating(true); }

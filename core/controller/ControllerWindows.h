@@ -35,6 +35,13 @@ class LogWindowView : public LogSink, public LaunchedWindow {};
 /// The location browser sheet, made once; the place lookup shows it.
 class LocationBrowserView : public LocationBrowser, public LaunchedWindow {};
 
+/// The journal window over the controller's JournalModel.
+class JournalView : public LaunchedWindow {
+public:
+    /// The names of the locations changed in the preferences.
+    virtual void locationsChanged() = 0;
+};
+
 /// The about box: the credits and the version line, shown on demand.
 class AboutBoxView {
 public:

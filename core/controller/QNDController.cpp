@@ -65,6 +65,8 @@
 #include "platform/speech/Speaker.h"
 #include "publish/dataserver/BonjourSharingController.h"
 #include "publish/ftp/FTPAccounts.h"
+#include "store/export/DataExport.h"
+#include "store/journal/JournalModel.h"
 
 QNDController::QNDController() : QNDController(Setup{}) {}
 

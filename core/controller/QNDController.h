@@ -118,6 +118,11 @@ class ThreadSupervision;
 class WebGraphView;
 class TovrinRulesController;
 class TimeBaseManager;
+class JournalModel;
+class JournalView;
+namespace dataexport {
+class DataExporter;
+}
 class ToolManagerDataLookup;
 class UploadStatusDisplay;
 class ControllerPrefsHosts;
@@ -390,6 +395,10 @@ public:
     std::shared_ptr<StatsManagerThread> getStatsManagerThread(int location) const;
     /// The statistics text, records and queries; null before start-up made it.
     StatsManager* getStatsManager() const;
+    /// The journal; null before start-up made it. Any thread.
+    JournalModel* getJournal() const { return journal_.get(); }
+    /// The location names changed: the journal window shows the new ones.
+    void changeJournalLocation();
     int getWebCamStatus() override { return webcam_status.load(); }
     void setWebCamStatus(int status) { webcam_status.store(status); }
     bool getWebCamVisible() const { return showing_video_preview.load(); }
@@ -533,7 +542,7 @@ public:
     void animationUpdate() override {}
     void timedIncrementLocationLookupIndicator() override;
     void doWebGenAndUpload() override {}
-    void autoSaveJournal() override {}
+    void autoSaveJournal() override;
     void handleSMSPoll() override;
 
     // ---- The application plug-ins (QNDController.cpp); main thread ----
@@ -748,6 +757,11 @@ private:
     std::unique_ptr<HistoryProgressView> archiveWindow_;
     std::unique_ptr<CommsSetupView> commsSetupWindow_;
     StatsWindowView* statsWindow_ = nullptr;  // kept by launchers_
+    // The journal's entries, made with its window at start-up, before the page
+    // threads that read them run; the window is kept by launchers_.
+    std::unique_ptr<JournalModel> journal_;
+    JournalView* journalWindow_ = nullptr;
+    std::unique_ptr<dataexport::DataExporter> exporter_;
     std::unique_ptr<AboutBoxView> aboutBox_;
     // The first-run questions asked in this run.
     bool askedReadManual_ = false;

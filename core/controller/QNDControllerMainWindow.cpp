@@ -13,10 +13,13 @@
 #include "core/controller/ShortKeyText.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WindowLaunchers.h"
+#include "core/runtime/TimeBaseManager.h"
 #include "core/tools/locationLookup.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/UrlOpener.h"
+#include "store/export/DataExport.h"
+#include "store/journal/JournalModel.h"
 
 namespace {
 
@@ -45,6 +48,34 @@ void QNDController::registerWindows() {
         if (browser) locationLookup_->setBrowser(browser.get());
         return browser;
     });
+    launchers_->add(LaunchedWindowId::Journal, [this]() -> std::unique_ptr<LaunchedWindow> {
+        if (!journal_) {
+            journal_ = std::make_unique<JournalModel>(qnd::Defaults::standard(), *storeHost_);
+            timeBase_.startJournalAutosaveTimer();
+        }
+        std::unique_ptr<JournalView> window = windows_.makeJournal(
+            *journal_, clock(), [this](const QString& date) { viewDate(date); });
+        journalWindow_ = window.get();
+        return window;
+    });
+    launchers_->add(LaunchedWindowId::DataExport, [this]() -> std::unique_ptr<LaunchedWindow> {
+        if (!exporter_) {
+            exporter_ = std::make_unique<dataexport::DataExporter>(
+                qnd::Defaults::standard(), *storeHost_,
+                [this](int location) { return get_QNDdatamanager(location); });
+        }
+        return windows_.makeDataExport(*exporter_, clock());
+    });
+}
+
+// ---- The journal ----
+
+void QNDController::autoSaveJournal() {
+    if (journal_) static_cast<void>(journal_->save());  // a failure is logged and told there
+}
+
+void QNDController::changeJournalLocation() {
+    if (journalWindow_) journalWindow_->locationsChanged();
 }
 
 void QNDController::showWindow(LaunchedWindowId id) {

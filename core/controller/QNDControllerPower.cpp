@@ -24,6 +24,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "publish/dataserver/BonjourSharingController.h"
 #include "store/QNDDataManager.h"
+#include "store/journal/JournalModel.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ void QNDController::applicationShouldTerminate() {
     pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
                                                                             : kQuitPause_s);
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
+    // The journal's doQuit: what was typed since the last autosave is kept.
+    if (journal_) static_cast<void>(journal_->save());
     // The program's own icon comes back, and the panels' frames are kept.
     Aux_UI::sharedInstance().reset_dock_icon();
     if (graphPanels_) graphPanels_->saveFrames();

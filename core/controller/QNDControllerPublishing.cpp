@@ -132,6 +132,7 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
         macros.unitsText = [this](DataTypeCode code) { return getUnitsString(code); };
         macros.showSolar = [this] { return getShowSolarGauge(); };
         macros.now = [this] { return now(); };
+        macros.journal = [this] { return getJournal(); };
         macroSource_ = std::make_unique<ControllerMacroSource>(std::move(macros));
     }
 
@@ -181,6 +182,7 @@ std::unique_ptr<SimpleWebPagesThread> QNDController::makeSimpleWebPages() {
         };
         host.webCamStatus = [this] { return getWebCamStatus(); };
         host.now = [this] { return now(); };
+        host.journal = [this] { return getJournal(); };
         host.generating = [this](bool generating) { chain_->setGeneratingPages(generating); };
         host.ftpThis = [this](const QString& path, int kind) { chain_->ftpThis(path, kind); };
         simplePagesHost_ = std::make_unique<ControllerSimplePagesHost>(std::move(host));

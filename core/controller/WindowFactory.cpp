@@ -88,6 +88,16 @@ std::unique_ptr<VideoPreviewView> WindowFactory::makeVideoPreviewWindow(
     return nullptr;
 }
 
+std::unique_ptr<JournalView> WindowFactory::makeJournal(JournalModel&, qnd::Clock&,
+                                                        std::function<void(const QString&)>) {
+    return nullptr;
+}
+
+std::unique_ptr<LaunchedWindow> WindowFactory::makeDataExport(dataexport::DataExporter&,
+                                                              qnd::Clock&) {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

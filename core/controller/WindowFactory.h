@@ -29,8 +29,12 @@ class GraphHost;
 class RuleTestSender;
 class HistoryProgressView;
 class StationPlugInManager;
+class JournalModel;
 class StatsHost;
 class StatsManager;
+namespace dataexport {
+class DataExporter;
+}
 class TovrinRulesController;
 
 namespace qnd {
@@ -113,6 +117,13 @@ public:
         qnd::webcam::QNDVideoController& video);
     /// The about box.
     virtual std::unique_ptr<AboutBoxView> makeAboutBox();
+    /// The journal window over `model`, its entries stamped by `clock`; `viewDate`
+    /// sends the graphs to an entry's date.
+    virtual std::unique_ptr<JournalView> makeJournal(JournalModel& model, qnd::Clock& clock,
+                                                     std::function<void(const QString&)> viewDate);
+    /// The data export window over `exporter`, its "now" from `clock`.
+    virtual std::unique_ptr<LaunchedWindow> makeDataExport(dataexport::DataExporter& exporter,
+                                                           qnd::Clock& clock);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

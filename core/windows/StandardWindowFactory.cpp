@@ -6,6 +6,7 @@
 #include "core/windows/CommsSetupWindow.h"
 #include "core/windows/ControllerAlertBox.h"
 #include "core/windows/CustomGraphsWindows.h"
+#include "core/windows/DataToolWindows.h"
 #include "core/windows/FloaterWindowHolder.h"
 #include "core/windows/GaugePanelWindow.h"
 #include "core/windows/GraphPanelWindows.h"
@@ -145,6 +146,17 @@ std::unique_ptr<LocationBrowserView> StandardWindowFactory::makeLocationBrowser(
     LocationBrowserClient& client) {
     return kept<LocationBrowserView>(std::make_unique<MyLocationBrowserController>(&client),
                                      locationBrowser_);
+}
+
+std::unique_ptr<JournalView> StandardWindowFactory::makeJournal(
+    JournalModel& model, qnd::Clock& clock, std::function<void(const QString&)> viewDate) {
+    return std::make_unique<JournalWindowHolder>(model, qnd::Defaults::standard(), clock,
+                                                 std::move(viewDate));
+}
+
+std::unique_ptr<LaunchedWindow> StandardWindowFactory::makeDataExport(
+    dataexport::DataExporter& exporter, qnd::Clock& clock) {
+    return std::make_unique<ExportWindowHolder>(exporter, qnd::Defaults::standard(), clock);
 }
 
 std::unique_ptr<AboutBoxView> StandardWindowFactory::makeAboutBox() {

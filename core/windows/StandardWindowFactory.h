@@ -61,6 +61,10 @@ public:
     std::unique_ptr<PrefsWindowView> makePrefsWindow(
         ControllerPrefsHosts& hosts, MailService* mail, qnd::Clock& clock,
         std::function<void(const QString&)> log) override;
+    std::unique_ptr<JournalView> makeJournal(JournalModel& model, qnd::Clock& clock,
+                                             std::function<void(const QString&)> viewDate) override;
+    std::unique_ptr<LaunchedWindow> makeDataExport(dataexport::DataExporter& exporter,
+                                                   qnd::Clock& clock) override;
     std::unique_ptr<LocationBrowserView> makeLocationBrowser(
         LocationBrowserClient& client) override;
     std::unique_ptr<AboutBoxView> makeAboutBox() override;

@@ -145,8 +145,7 @@ void QueryDialog::setDatesEnabled(bool enabled) {
 }
 
 double QueryDialog::readOrNow(const QString& text) const {
-    const std::optional<double> date = querydates::readDate(text);
-    return date ? *date : qnd::Clock::shared().now();
+    return querydates::readDateOrNow(text, qnd::Clock::shared().now());
 }
 
 void QueryDialog::qSetFromDate(const QString& text) {

@@ -160,11 +160,15 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     ASSERT_FALSE(main->launchedWindowActions().isEmpty());
     for (QAction* item : main->launchedWindowActions()) {
         SCOPED_TRACE(item->text().toStdString());
-        EXPECT_FALSE(item->isEnabled());
+        const auto id = static_cast<LaunchedWindowId>(item->data().toInt());
+        const bool built = id == LaunchedWindowId::Journal || id == LaunchedWindowId::DataExport;
+        EXPECT_EQ(item->isEnabled(), built);
+        if (built) continue;
         opened_.clear();
         item->trigger();  // a disabled item does nothing
     }
-    EXPECT_FALSE(controller().canShowWindow(LaunchedWindowId::Journal));
+    EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Journal));
+    EXPECT_FALSE(controller().canShowWindow(LaunchedWindowId::DataViewer));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Stats));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Log));
 }

@@ -5,7 +5,8 @@
 // "05-Mar-2024 2:30 PM", "05-Mar-2024, 14:30"), ISO 8601 ("2024-03-05",
 // "2024-03-05T14:30", "2024-03-05 14:30:00+01:00"), the user's locale's short and
 // long dates with or without a time, and "now", "today" and "yesterday", the last
-// two with an optional time ("yesterday 14:30", "today 9:15 pm").
+// two with an optional time ("yesterday 14:30", "today 9:15 pm"). The reading is the
+// program's one date reader (store/QueryDates.h); this adds the panel's message.
 //
 // Month names are read in English and in the user's language. A date without a time
 // is its local midnight; a text without a zone is local time. The journal's 24-hour
