@@ -158,8 +158,15 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     QNDMainWindow* main = mainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_FALSE(main->launchedWindowActions().isEmpty());
+    // The data viewer and the print dialog are built; the others are not yet.
+    const QList<LaunchedWindowId> built{LaunchedWindowId::DataViewer,
+                                        LaunchedWindowId::PrintSelection};
     for (QAction* item : main->launchedWindowActions()) {
         SCOPED_TRACE(item->text().toStdString());
+        if (built.contains(static_cast<LaunchedWindowId>(item->data().toInt()))) {
+            EXPECT_TRUE(item->isEnabled());
+            continue;
+        }
         EXPECT_FALSE(item->isEnabled());
         opened_.clear();
         item->trigger();  // a disabled item does nothing
