@@ -189,6 +189,11 @@ public:
     bool setSampleByDate(double date, const SampleRecord& sample);
     /// Replaces the minute whose stored time equals `time` exactly, and saves.
     bool setSampleByDateSearch(double time, const SampleRecord& sample, int index);
+    /// A correction of a stored minute: `edited` (the whole record, extras and totals
+    /// included) replaces the cached minute of `index` and the month's minute of the
+    /// same stored time, and the month is saved, under one hold of the monitor. False
+    /// when the month has no minute of that time; the cache is then left as it was.
+    bool editSampleByIndex(int index, const SampleRecord& edited);
     /// The sample of the minute `minutes` before now (by date).
     DMSample getSampleInPastMinutes(int minutes);
     /// Whether the minute 60 (180) minutes back holds a usable sample: stored, or a
@@ -470,7 +475,8 @@ private:
     OldMonthResult keptOldMonth(const QString& path);
 
     // Cache (QNDDataManagerCache.cpp).
-    const MonthSamples* lookup(int index, int* slot);
+    const MonthSamples* lookup(int index, int* slot) { return cachedMonthOf(index, slot); }
+    MonthSamples* cachedMonthOf(int index, int* slot);
     bool initCacheData(int year, int month);
     void sampleCacheWrite(const SampleRecord& record, int slot);
     bool hourlyStatsGood(const QString& path) const;

@@ -17,7 +17,7 @@
 
 // ---- lookups ----
 
-const MonthSamples* QNDDataManager::lookup(int index, int* slot) {
+MonthSamples* QNDDataManager::cachedMonthOf(int index, int* slot) {
     const std::optional<DMSampleCache::Place> place = cache_.locate(index);
     if (!place) return nullptr;
     CacheMonthRecord& rec = cache_.month(place->year, place->month);

@@ -343,6 +343,21 @@ bool QNDDataManager::setSampleByDateSearch(double time, const SampleRecord& samp
     return false;
 }
 
+bool QNDDataManager::editSampleByIndex(int index, const SampleRecord& edited) {
+    std::lock_guard lock(monitor_);
+    int slot = 0;
+    MonthSamples* cached = cachedMonthOf(index, &slot);
+    std::optional<SampleRecord> before;
+    if (cached) {
+        before = cached->record(slot);
+        cached->set(slot, edited);
+    }
+    if (setSampleByDateSearch(edited.core.time_of_sample, edited, index)) return true;
+    // Not kept in the month: the cache must not show a value that was never saved.
+    if (cached && before) cached->set(slot, *before);
+    return false;
+}
+
 DMSample QNDDataManager::getSampleInPastMinutes(int minutes) {
     return getSample(std::floor(now() - minutes * 60.0));
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The controller's side of the sampling cycle: answers what the cycle asks from
 // the objects the controller owns (the locations' data, the current-conditions
-// texts, the worker chain, speech) and the program's shared services. The services
-// a sample is announced to that the program does not have yet (the data server,
-// the data viewer) and the windows it has no place for
+// texts, the worker chain, speech, the data viewer) and the program's shared
+// services. The services a sample is announced to that the program does not have
+// yet (the data server) and the windows it has no place for
 // yet (the graph control panels' spinners) take the call and do nothing. The
 // first-run questions are the controller's.
 //
@@ -52,6 +52,8 @@ public:
         std::function<void()> checkLocationSet;
         /// Asks the web cam for the simple web pages' picture; empty: none.
         std::function<void()> webVideoFrame;
+        /// The data viewer stops waiting for the station's history; empty: no viewer.
+        std::function<void()> enableDataViewer;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -92,7 +94,9 @@ public:
     void updateDataServerMinMax() override {
         if (with_.updateDataServerMinMax) with_.updateDataServerMinMax();
     }
-    void enableDataViewer() override {}
+    void enableDataViewer() override {
+        if (with_.enableDataViewer) with_.enableDataViewer();
+    }
     void weatherSync() override;
     void check_email_test() override;
 

@@ -42,6 +42,25 @@ public:
     virtual void locationsChanged() = 0;
 };
 
+/// A document shipped with the program (HTML), in a window of its own.
+class DocumentWindowView {
+public:
+    virtual ~DocumentWindowView() = default;
+    /// Loads the document at `path` and brings the window to the front; false (the
+    /// window left as it was) when it cannot be read.
+    virtual bool showDocument(const QString& path) = 0;
+};
+
+/// The data viewer: one day of the station's location.
+class DataViewerView : public LaunchedWindow {
+public:
+    /// Reloads the shown day when it is today, and the table.
+    virtual void forceUpdate() = 0;
+    /// While the station's history is awaited: empty cells, no edits.
+    virtual void disable() = 0;
+    virtual void enable() = 0;
+};
+
 /// The about box: the credits and the version line, shown on demand.
 class AboutBoxView {
 public:
@@ -127,6 +146,11 @@ struct MainWindowCommands {
     std::function<void()> showAboutBox;
     std::function<void()> displayManual;
     std::function<void(HelpLink)> openHelpLink;
+    /// The shipped documents, and the test data of the three locations (then quits).
+    std::function<void()> displayReleaseNotes;
+    std::function<void()> displayLicense;
+    std::function<void()> displayTechManual;
+    std::function<void()> debugGenArchive;
 };
 
 /// The main window with the gauge panel, the status field and the menus; the same

@@ -19,6 +19,7 @@
 #include "core/controller/ControllerAppPlugInHost.h"
 #include "core/controller/ControllerCustomGraphHost.h"
 #include "core/controller/ControllerDisplayHosts.h"
+#include "core/controller/ControllerDocuments.h"
 #include "core/controller/ControllerGraphHost.h"
 #include "core/controller/ControllerImagery.h"
 #include "core/controller/ControllerModemHost.h"
@@ -185,6 +186,7 @@ QNDController::QNDController(Setup setup)
         [this] { checkReadManual(); },
         [this] { checkLocationSet(); },
         [this] { getWebVideoFrame(); },
+        [this] { enableDataViewer(); },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();
@@ -308,6 +310,10 @@ void QNDController::makeWindows() {
         commands.showAboutBox = [this] { showAboutBox(); };
         commands.displayManual = [this] { displayManual(); };
         commands.openHelpLink = [this](HelpLink link) { openHelpLink(link); };
+        commands.displayReleaseNotes = [this] { documents().displayReleaseNotes(); };
+        commands.displayLicense = [this] { documents().displayLicense(); };
+        commands.displayTechManual = [this] { documents().displayTechManual(); };
+        commands.debugGenArchive = [this] { documents().debugGenArchive(); };
         mainWindow_ = windows_.makeMainWindow(*screenGauges_, logWindow_, std::move(commands));
     }
 

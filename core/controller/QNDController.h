@@ -130,6 +130,7 @@ class PrefsWindowView;
 class WindowFactory;
 class WindowLaunchers;
 class AboutBoxView;
+class ControllerDocuments;
 class WorkerChain;
 class GraphScrolling;
 class ControllerKeyHost;
@@ -536,7 +537,7 @@ public:
     void checkASTick() override { adaptive_.checkASTick(); }
     void update_weather() override;
     void weather_is_ready() override;
-    void timedReleaseNotes() override {}
+    void timedReleaseNotes() override;
     void update_dock_icon() override;
     void testFTP() override {}
     void animationUpdate() override {}
@@ -628,6 +629,10 @@ public:
     /// be opened.
     void displayManual();
     void openHelpLink(HelpLink link);
+    /// The release notes, licence and technical manual, and the test-data action.
+    ControllerDocuments& documents();
+    /// The sampling cycle processed a reading: the data viewer stops waiting.
+    void enableDataViewer();
     /// The first-run questions, each asked at most once a run (the sampling cycle
     /// asks while their settings say so); modal.
     void checkReadManual();
@@ -763,6 +768,7 @@ private:
     JournalView* journalWindow_ = nullptr;
     std::unique_ptr<dataexport::DataExporter> exporter_;
     std::unique_ptr<AboutBoxView> aboutBox_;
+    std::unique_ptr<ControllerDocuments> documents_;
     // The first-run questions asked in this run.
     bool askedReadManual_ = false;
     bool askedLocationSet_ = false;

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include "core/controller/AlertSystem.h"
+#include "core/controller/ControllerDocuments.h"
+#include "core/controller/ControllerGraphHost.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/ShortKeyText.h"
@@ -20,6 +22,7 @@
 #include "platform/UrlOpener.h"
 #include "store/export/DataExport.h"
 #include "store/journal/JournalModel.h"
+#include "store/QNDDataManager.h"
 
 namespace {
 
@@ -66,6 +69,28 @@ void QNDController::registerWindows() {
         }
         return windows_.makeDataExport(*exporter_, clock());
     });
+    launchers_->add(LaunchedWindowId::DataViewer, [this]() -> std::unique_ptr<LaunchedWindow> {
+        QNDDataManager* station = get_QNDdatamanager(0);
+        if (!station) return nullptr;
+        std::unique_ptr<DataViewerView> viewer = windows_.makeDataViewer(
+            *station, [this](const QString& line) { consoleTrace(line); },
+            [this] { force_redraw(1); },
+            [this](int, int) { showWindow(LaunchedWindowId::DataExport); });
+        // A connected station first sends its history: the viewer waits for it, and
+        // the sampling cycle enables it once a reading was processed.
+        if (viewer) {
+            if (have_hw_wx.load())
+                viewer->disable();
+            else
+                viewer->enable();
+        }
+        return viewer;
+    });
+    launchers_->add(LaunchedWindowId::PrintSelection, [this]() -> std::unique_ptr<LaunchedWindow> {
+        if (!graphHost_) return nullptr;
+        return windows_.makePrintSelection(*graphHost_, clock(),
+                                           [this](const QString& line) { do_log_entry(line); });
+    });
 }
 
 // ---- The journal ----
@@ -76,6 +101,12 @@ void QNDController::autoSaveJournal() {
 
 void QNDController::changeJournalLocation() {
     if (journalWindow_) journalWindow_->locationsChanged();
+}
+
+void QNDController::enableDataViewer() {
+    if (!launchers_->isMade(LaunchedWindowId::DataViewer)) return;
+    if (auto* viewer = launchers_->as<DataViewerView>(LaunchedWindowId::DataViewer))
+        viewer->enable();
 }
 
 void QNDController::showWindow(LaunchedWindowId id) {
@@ -166,6 +197,32 @@ void QNDController::openHelpLink(HelpLink link) {
     const QUrl address = helplinks::url(link);
     if (!qnd::openUrl(address))
         do_log_entry(tr("Could not open %1.").arg(address.toDisplayString()));
+}
+
+// ---- The shipped documents and the test data ----
+
+ControllerDocuments& QNDController::documents() {
+    if (!documents_) {
+        ControllerDocuments::Collaborators with;
+        with.log = [this](const QString& line) { do_log_entry(line); };
+        with.alert = [this](const AlertRequest& request) {
+            return alert(request.style, request.title, request.text, request.buttons);
+        };
+        with.makeWindow = [this](const QString& title) {
+            return windows_.makeDocumentWindow(title);
+        };
+        with.openUrl = [](const QUrl& url) { return qnd::openUrl(url); };
+        with.dataManager = [this](int location) { return get_QNDdatamanager(location); };
+        with.generate = [](QNDDataManager& dm) { dm.generateDebugArchive(); };
+        with.quit = [this] { QNDQuit(); };
+        with.now = [this] { return now(); };
+        documents_ = std::make_unique<ControllerDocuments>(std::move(with));
+    }
+    return *documents_;
+}
+
+void QNDController::timedReleaseNotes() {
+    documents().timedReleaseNotes(installed);
 }
 
 // ---- First-run questions ----

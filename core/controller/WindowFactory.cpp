@@ -98,6 +98,22 @@ std::unique_ptr<LaunchedWindow> WindowFactory::makeDataExport(dataexport::DataEx
     return nullptr;
 }
 
+std::unique_ptr<DocumentWindowView> WindowFactory::makeDocumentWindow(const QString&) {
+    return nullptr;
+}
+
+std::unique_ptr<DataViewerView> WindowFactory::makeDataViewer(QNDDataManager&,
+                                                              std::function<void(const QString&)>,
+                                                              std::function<void()>,
+                                                              std::function<void(int, int)>) {
+    return nullptr;
+}
+
+std::unique_ptr<LaunchedWindow> WindowFactory::makePrintSelection(
+    GraphHost&, qnd::Clock&, std::function<void(const QString&)>) {
+    return nullptr;
+}
+
 std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesController&, AlertHost&,
                                                                 RuleTestSender&) {
     return nullptr;

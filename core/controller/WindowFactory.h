@@ -26,6 +26,7 @@ class ExtrasHost;
 class KeyHost;
 class CommsFailureWindow;
 class GraphHost;
+class QNDDataManager;
 class RuleTestSender;
 class HistoryProgressView;
 class StationPlugInManager;
@@ -124,6 +125,18 @@ public:
     /// The data export window over `exporter`, its "now" from `clock`.
     virtual std::unique_ptr<LaunchedWindow> makeDataExport(dataexport::DataExporter& exporter,
                                                            qnd::Clock& clock);
+    /// A window showing a shipped document, titled `title`.
+    virtual std::unique_ptr<DocumentWindowView> makeDocumentWindow(const QString& title);
+    /// The data viewer over the station's location `dm` (outlives the window): `trace`
+    /// takes its console lines, `redrawAll` redraws every display after an edit, and
+    /// `exportDay` opens the export window for the sample indexes of a day.
+    virtual std::unique_ptr<DataViewerView> makeDataViewer(
+        QNDDataManager& dm, std::function<void(const QString&)> trace,
+        std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay);
+    /// The print dialog: its graphs drawn through `host` (outlives it), the key's time
+    /// from `clock`, a failed job's line to `log`.
+    virtual std::unique_ptr<LaunchedWindow> makePrintSelection(
+        GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

@@ -73,6 +73,14 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showAboutBox); });
     QObject::connect(w->manualAction(), &QAction::triggered, w,
                      [this] { call(commands_.displayManual); });
+    QObject::connect(w->releaseNotesAction(), &QAction::triggered, w,
+                     [this] { call(commands_.displayReleaseNotes); });
+    QObject::connect(w->licenseAction(), &QAction::triggered, w,
+                     [this] { call(commands_.displayLicense); });
+    QObject::connect(w->techManualAction(), &QAction::triggered, w,
+                     [this] { call(commands_.displayTechManual); });
+    QObject::connect(w->testArchiveAction(), &QAction::triggered, w,
+                     [this] { call(commands_.debugGenArchive); });
     for (QAction* item : w->helpLinkActions()) {
         QObject::connect(item, &QAction::triggered, w, [this, item] {
             if (commands_.openHelpLink)

@@ -98,6 +98,9 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     about_ = help->addAction(tr("About QND"));
     manual_ = help->addAction(tr("QND User Manual"));
+    techManual_ = help->addAction(tr("QND Technical Manual"));
+    releaseNotes_ = help->addAction(tr("Release Notes"));
+    license_ = help->addAction(tr("License"));
     help->addSeparator();
     const auto link = [this, help](const QString& title, HelpLink which) {
         QAction* action = help->addAction(title);
@@ -110,6 +113,8 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     link(tr("QND Web Page"), HelpLink::ProductPage);
     help->addSeparator();
     link(tr("Report a Problem..."), HelpLink::ReportProblem);
+    help->addSeparator();
+    testArchive_ = help->addAction(tr("Generate Test Data..."));
 }
 
 QNDMainWindow::~QNDMainWindow() = default;

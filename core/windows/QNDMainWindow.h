@@ -56,6 +56,11 @@ public:
     const QList<QAction*>& launchedWindowActions() const { return launchedWindow_; }
     QAction* aboutAction() const { return about_; }
     QAction* manualAction() const { return manual_; }
+    /// The shipped documents and the test data, as the controller's commands name them.
+    QAction* releaseNotesAction() const { return releaseNotes_; }
+    QAction* licenseAction() const { return license_; }
+    QAction* techManualAction() const { return techManual_; }
+    QAction* testArchiveAction() const { return testArchive_; }
     /// The help links; each carries its HelpLink as an int in its data.
     const QList<QAction*>& helpLinkActions() const { return helpLinks_; }
     QMenu* customGraphsMenu() const { return customGraphs_; }
@@ -93,6 +98,10 @@ private:
     QList<QAction*> launchedWindow_;
     QAction* about_;
     QAction* manual_;
+    QAction* releaseNotes_;
+    QAction* license_;
+    QAction* techManual_;
+    QAction* testArchive_;
     QList<QAction*> helpLinks_;
     QMenu* customGraphs_;
     QMenu* tools_;

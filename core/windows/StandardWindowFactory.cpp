@@ -7,6 +7,8 @@
 #include "core/windows/ControllerAlertBox.h"
 #include "core/windows/CustomGraphsWindows.h"
 #include "core/windows/DataToolWindows.h"
+#include "core/windows/DataViewerHolder.h"
+#include "core/windows/DocumentWindow.h"
 #include "core/windows/FloaterWindowHolder.h"
 #include "core/windows/GaugePanelWindow.h"
 #include "core/windows/GraphPanelWindows.h"
@@ -16,6 +18,7 @@
 #include "core/windows/MainWindowWithMenus.h"
 #include "core/windows/MyLocationBrowserController.h"
 #include "core/windows/PrefsWindow.h"
+#include "core/windows/PrintSelectionHolder.h"
 #include "core/windows/QNDMainWindow.h"
 #include "core/windows/QuitWindow.h"
 #include "core/windows/RuleWindows.h"
@@ -166,6 +169,34 @@ std::unique_ptr<AboutBoxView> StandardWindowFactory::makeAboutBox() {
 std::unique_ptr<VideoPreviewView> StandardWindowFactory::makeVideoPreviewWindow(
     qnd::webcam::QNDVideoController& video) {
     return std::make_unique<VideoPreviewHolder>(video);
+}
+
+std::unique_ptr<DocumentWindowView> StandardWindowFactory::makeDocumentWindow(
+    const QString& title) {
+    auto window = std::make_unique<DocumentWindow>(title);
+    documentWindows_[title] = window.get();
+    ++documentWindowsMade_;
+    return window;
+}
+
+DocumentWindow* StandardWindowFactory::documentWindow(const QString& title) const {
+    const auto it = documentWindows_.find(title);
+    return it == documentWindows_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<DataViewerView> StandardWindowFactory::makeDataViewer(
+    QNDDataManager& dm, std::function<void(const QString&)> trace, std::function<void()> redrawAll,
+    std::function<void(int from, int to)> exportDay) {
+    return kept<DataViewerView>(
+        std::make_unique<DataViewerHolder>(dm, std::move(trace), std::move(redrawAll),
+                                           std::move(exportDay)),
+        dataViewer_);
+}
+
+std::unique_ptr<LaunchedWindow> StandardWindowFactory::makePrintSelection(
+    GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log) {
+    return kept<LaunchedWindow>(std::make_unique<PrintSelectionHolder>(host, clock, std::move(log)),
+                                printSelection_);
 }
 
 AlertPresenter StandardWindowFactory::alertPresenter() {

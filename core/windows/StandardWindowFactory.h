@@ -10,9 +10,15 @@
 //
 // Thread-safety: main thread only.
 
+#include <QString>
+#include <map>
+
 #include "core/controller/WindowFactory.h"
 
 class AboutBox;
+class DataViewerHolder;
+class DocumentWindow;
+class PrintSelectionHolder;
 class BootWindow;
 class MyLocationBrowserController;
 class CommsFailureWindowWidget;
@@ -70,6 +76,12 @@ public:
     std::unique_ptr<AboutBoxView> makeAboutBox() override;
     std::unique_ptr<VideoPreviewView> makeVideoPreviewWindow(
         qnd::webcam::QNDVideoController& video) override;
+    std::unique_ptr<DocumentWindowView> makeDocumentWindow(const QString& title) override;
+    std::unique_ptr<DataViewerView> makeDataViewer(
+        QNDDataManager& dm, std::function<void(const QString&)> trace,
+        std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay) override;
+    std::unique_ptr<LaunchedWindow> makePrintSelection(
+        GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).
@@ -88,6 +100,11 @@ public:
     FloaterWindowHolder* floater() const { return floater_; }
     MyLocationBrowserController* locationBrowser() const { return locationBrowser_; }
     AboutBox* aboutBox() const { return aboutBox_; }
+    DataViewerHolder* dataViewer() const { return dataViewer_; }
+    PrintSelectionHolder* printSelection() const { return printSelection_; }
+    /// The newest document window titled `title` (null when none was made).
+    DocumentWindow* documentWindow(const QString& title) const;
+    int documentWindowsMade() const { return documentWindowsMade_; }
 
 private:
     LogWindow* logWindow_ = nullptr;
@@ -105,4 +122,8 @@ private:
     FloaterWindowHolder* floater_ = nullptr;
     MyLocationBrowserController* locationBrowser_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
+    DataViewerHolder* dataViewer_ = nullptr;
+    PrintSelectionHolder* printSelection_ = nullptr;
+    std::map<QString, DocumentWindow*> documentWindows_;
+    int documentWindowsMade_ = 0;
 };

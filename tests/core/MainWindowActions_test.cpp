@@ -158,12 +158,17 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     QNDMainWindow* main = mainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_FALSE(main->launchedWindowActions().isEmpty());
+    // The data tools are built; the others are not yet.
+    const QList<LaunchedWindowId> built{LaunchedWindowId::DataViewer,
+                                        LaunchedWindowId::PrintSelection,
+                                        LaunchedWindowId::Journal, LaunchedWindowId::DataExport};
     for (QAction* item : main->launchedWindowActions()) {
         SCOPED_TRACE(item->text().toStdString());
-        const auto id = static_cast<LaunchedWindowId>(item->data().toInt());
-        const bool built = id == LaunchedWindowId::Journal || id == LaunchedWindowId::DataExport;
-        EXPECT_EQ(item->isEnabled(), built);
-        if (built) continue;
+        if (built.contains(static_cast<LaunchedWindowId>(item->data().toInt()))) {
+            EXPECT_TRUE(item->isEnabled());
+            continue;
+        }
+        EXPECT_FALSE(item->isEnabled());
         opened_.clear();
         item->trigger();  // a disabled item does nothing
     }

@@ -1,0 +1,32 @@
+#include "core/windows/DataViewerHolder.h"
+
+#include "platform/Defaults.h"
+#include "store/windows/DataViewerWindow.h"
+
+DataViewerHolder::DataViewerHolder(QNDDataManager& dm, std::function<void(const QString&)> trace,
+                                   std::function<void()> redrawAll,
+                                   std::function<void(int, int)> exportDay)
+    : window_(std::make_unique<DataViewerWindow>(
+          dm, DataViewerModel::Hooks{std::move(trace), std::move(redrawAll)}, std::move(exportDay),
+          qnd::Defaults::standard())) {}
+
+DataViewerHolder::~DataViewerHolder() = default;
+
+void DataViewerHolder::bringForward() {
+    window_->show();
+    window_->forceUpdate();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void DataViewerHolder::forceUpdate() {
+    window_->forceUpdate();
+}
+
+void DataViewerHolder::disable() {
+    window_->disable();
+}
+
+void DataViewerHolder::enable() {
+    window_->enable();
+}

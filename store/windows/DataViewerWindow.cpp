@@ -1,0 +1,127 @@
+#include "store/windows/DataViewerWindow.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+
+namespace {
+
+QDateTime dateTimeOf(double seconds) {
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)));
+}
+
+}  // namespace
+
+DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks hooks,
+                                   std::function<void(int from, int to)> exportDay,
+                                   qnd::Defaults& defaults, QWidget* parent)
+    : QWidget(parent, Qt::Window), defaults_(defaults), exportDay_(std::move(exportDay)) {
+    setWindowTitle(tr("Data Viewer"));
+    model_ = new DataViewerModel(dm, std::move(hooks), this);
+
+    table_ = new QTableView(this);
+    table_->setModel(model_);
+    table_->verticalHeader()->hide();
+    table_->setShowGrid(false);
+    datePicker_ = new QDateTimeEdit(this);
+    datePicker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    datePicker_->setCalendarPopup(true);
+    export_ = new QPushButton(tr("Export..."), this);
+    alternating_ = new QCheckBox(tr("Alternating rows"), this);
+    grid_ = new QCheckBox(tr("Grid"), this);
+    spinner_ = new QProgressBar(this);
+    spinner_->setRange(0, 0);
+    spinner_->setMaximumWidth(80);
+    spinner_->setTextVisible(false);
+    spinner_->hide();
+    status_ = new QLabel(this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(datePicker_);
+    top->addWidget(export_);
+    top->addStretch(1);
+    top->addWidget(alternating_);
+    top->addWidget(grid_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(spinner_);
+    bottom->addWidget(status_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table_, 1);
+    layout->addLayout(bottom);
+
+    connect(datePicker_, &QDateTimeEdit::dateTimeChanged, this, [this] { dateAction(); });
+    connect(export_, &QPushButton::clicked, this, [this] {
+        if (exportDay_) exportDay_(model_->dayStartIndex(), model_->dayStartIndex() - 1440);
+    });
+    connect(alternating_, &QCheckBox::toggled, table_, &QTableView::setAlternatingRowColors);
+    connect(grid_, &QCheckBox::toggled, table_, &QTableView::setShowGrid);
+    connect(model_, &DataViewerModel::statusChanged, this, [this] { showStatus(); });
+
+    const QByteArray frame =
+        QByteArray::fromBase64(defaults_.get(qnd::setting::DataBrowserFrame).toLatin1());
+    if (frame.isEmpty() || !restoreGeometry(frame)) resize(900, 480);
+
+    model_->setDay(model_->shownDate());
+    syncPicker();
+}
+
+DataViewerWindow::~DataViewerWindow() = default;
+
+void DataViewerWindow::syncPicker() {
+    const QSignalBlocker quiet(datePicker_);
+    datePicker_->setMaximumDateTime(
+        dateTimeOf(std::max(model_->latestDate(), model_->shownDate())));
+    datePicker_->setDateTime(dateTimeOf(model_->shownDate()));
+}
+
+void DataViewerWindow::dateAction() {
+    const double picked = static_cast<double>(datePicker_->dateTime().toSecsSinceEpoch());
+    model_->setDay(picked);
+}
+
+void DataViewerWindow::forceUpdate() {
+    model_->forceUpdate();
+    syncPicker();
+    showStatus();
+}
+
+void DataViewerWindow::disable() {
+    model_->disable();
+    syncPicker();
+    showStatus();
+}
+
+void DataViewerWindow::enable() {
+    model_->enable();
+    syncPicker();
+    showStatus();
+}
+
+void DataViewerWindow::showStatus() {
+    status_->setText(model_->statusText());
+    spinner_->setVisible(model_->isBusy());
+}
+
+void DataViewerWindow::changeEvent(QEvent* event) {
+    // windowDidBecomeKey: what the station stored meanwhile is shown.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) forceUpdate();
+    QWidget::changeEvent(event);
+}
+
+void DataViewerWindow::hideEvent(QHideEvent* event) {
+    defaults_.set(qnd::setting::DataBrowserFrame, QString::fromLatin1(saveGeometry().toBase64()));
+    QWidget::hideEvent(event);
+}

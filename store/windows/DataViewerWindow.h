@@ -1,0 +1,67 @@
+#pragma once
+// The data viewer's window: the day's table (DataViewerModel) with a date picker,
+// the export button, the alternating-rows and grid check boxes, a busy indicator
+// and the status text. Its frame is kept in the settings as "DataBrowserFrame".
+//
+// Thread-safety: a widget; main thread only.
+
+#include <QWidget>
+#include <functional>
+
+#include "store/viewer/DataViewerModel.h"
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+
+namespace qnd {
+class Defaults;
+}
+
+class DataViewerWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// `exportDay` opens the export window for the shown day: the sample indexes of
+    /// its start and of one day later.
+    DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks hooks,
+                     std::function<void(int from, int to)> exportDay, qnd::Defaults& defaults,
+                     QWidget* parent = nullptr);
+    ~DataViewerWindow() override;
+
+    DataViewerModel& model() { return *model_; }
+    QTableView* table() const { return table_; }
+    QDateTimeEdit* datePicker() const { return datePicker_; }
+    QLabel* statusLabel() const { return status_; }
+    QProgressBar* spinner() const { return spinner_; }
+    QPushButton* exportButton() const { return export_; }
+    QCheckBox* alternatingBox() const { return alternating_; }
+    QCheckBox* gridBox() const { return grid_; }
+
+    /// Refreshes the table and the picker (the model's forceUpdate).
+    void forceUpdate();
+    void disable();
+    void enable();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void dateAction();
+    void showStatus();
+    void syncPicker();
+
+    qnd::Defaults& defaults_;
+    DataViewerModel* model_ = nullptr;
+    QTableView* table_ = nullptr;
+    QDateTimeEdit* datePicker_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QCheckBox* alternating_ = nullptr;
+    QCheckBox* grid_ = nullptr;
+    QProgressBar* spinner_ = nullptr;
+    QLabel* status_ = nullptr;
+    std::function<void(int, int)> exportDay_;
+};
