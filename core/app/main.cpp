@@ -9,11 +9,15 @@
 #include <cstdio>
 
 #include "core/controller/QNDController.h"
+#include "core/log/ConsoleTrace.h"
 #include "core/windows/StandardWindowFactory.h"
+#include "imaging/windows/CameraControlsDialog.h"
+#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/EndSignals.h"
 #include "platform/InstanceLock.h"
 #include "platform/PowerNotices.h"
+#include "platform/capture/CaptureSourceFactory.h"
 
 namespace {
 
@@ -74,6 +78,16 @@ int main(int argc, char** argv) {
     StandardWindowFactory windows;
     QNDController::Setup setup;
     setup.windows = &windows;
+    // The camera the web cam reads; the older back-end shows the device's own
+    // controls in a dialog.
+    setup.captureSources = [](bool useOldCode) -> std::unique_ptr<qnd::capture::CaptureSource> {
+        return qnd::capture::makeCaptureSource(
+            useOldCode, qnd::Clock::shared(), [](const QString& line) { QNDLog(line); },
+            [](const QList<qnd::capture::ControlInfo>& controls,
+               const std::function<void(quint32, qint32)>& apply) {
+                return qnd::imaging::CameraControlsDialog::run(controls, apply);
+            });
+    };
     // The end-to-end tests cannot wait the two minutes before the first alert tick
     // or the first web pages' cycle.
     const auto delayFromEnvironment = [](const char* name, double& delay_s) {

@@ -18,6 +18,7 @@
 #include "imaging/imagery/QNDImagery.h"
 #include "imaging/webcam/QNDVideoController.h"
 #include "platform/Defaults.h"
+#include "platform/capture/CaptureDevices.h"
 #include "publish/UploadWorkers.h"
 #include "publish/worker/WebFolder.h"
 #include "store/QNDDataManager.h"
@@ -282,7 +283,10 @@ void ControllerPrefsHosts::directSetDesktopImage(int location) {
 // ---- Web cam: services this version does not have yet ----
 
 QList<qnd::prefs::WebCamPaneHost::Camera> ControllerPrefsHosts::cameras() {
-    return {};
+    QList<Camera> cameras;
+    for (const qnd::capture::CaptureDevice& device : qnd::capture::listCaptureDevices())
+        cameras.append({device.uniqueId, device.displayName});
+    return cameras;
 }
 
 void ControllerPrefsHosts::doStop() {

@@ -51,6 +51,17 @@ public:
     virtual bool showDocument(const QString& path) = 0;
 };
 
+/// The imagery viewer: the stored satellite or radar pictures of a location.
+class ImageViewerView : public LaunchedWindow {
+public:
+    /// Shows the picture for the graphs' scroll position (or the loop's) again.
+    virtual void forceRedraw() = 0;
+    /// A tick of the clock service's imagery animation timer.
+    virtual void animationUpdate() = 0;
+    /// A fetch ended: the busy bar stops.
+    virtual void stopSpinner() = 0;
+};
+
 /// The data viewer: one day of the station's location.
 class DataViewerView : public LaunchedWindow {
 public:

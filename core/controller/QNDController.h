@@ -187,6 +187,11 @@ class WebCamPictureSink;
 
 class ControllerMovieHost;
 class ControllerWebCamHost;
+class ControllerWebCamFilesHost;
+class ImageViewerView;
+namespace qnd::capture {
+class CaptureDeviceWatcher;
+}
 class DailyMovieController;
 class VideoPreviewView;
 
@@ -244,7 +249,7 @@ public:
         /// opens (the web cam status is 0 with the camera source).
         std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool useOldCode)> captureSources;
         /// Makes the web cam's file writer (with its overlay) for the controller;
-        /// empty: no web cam files are written.
+        /// empty: the program's own, writing into the web folder.
         std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter;
     };
 
@@ -444,7 +449,9 @@ public:
     void launchStats();
     /// The statistics thread; its hello is 800, its text comes back in 850.
     void launchStatsManagerThread();
-    void stopImagerySpinner() {}
+    void stopImagerySpinner();
+    /// The imagery viewer, null before it was first shown.
+    ImageViewerView* imageViewer();
 
     // ---- Imagery and the remote web cam (QNDControllerImagery.cpp); main thread ----
 
@@ -540,7 +547,7 @@ public:
     void timedReleaseNotes() override;
     void update_dock_icon() override;
     void testFTP() override {}
-    void animationUpdate() override {}
+    void animationUpdate() override;
     void timedIncrementLocationLookupIndicator() override;
     void doWebGenAndUpload() override {}
     void autoSaveJournal() override;
@@ -740,9 +747,12 @@ private:
     std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)>
         webCamWriterMaker_;
     std::unique_ptr<ControllerWebCamHost> webCamHost_;
+    std::unique_ptr<ControllerWebCamFilesHost> webCamFilesHost_;
     std::unique_ptr<qnd::webcam::WebCamPictureSink> webCamWriter_;
     std::unique_ptr<qnd::webcam::QNDVideoController> liveVideoController;
     VideoPreviewView* liveVideoWindow_ = nullptr;  // kept by launchers_
+    /// A camera plugged in restarts the web cam.
+    std::unique_ptr<qnd::capture::CaptureDeviceWatcher> captureDevices_;
     std::unique_ptr<ControllerMovieHost> movieHost_;
     std::unique_ptr<DailyMovieController> myDailyMovieController;
     /// At quit: the movie's temporary files go and the camera is released.

@@ -5,14 +5,19 @@
 #include <QCoreApplication>
 
 #include "core/controller/ControllerImagery.h"
+#include "core/controller/ControllerWindows.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/UpdateCheckSchedule.h"
+#include "core/controller/WindowLaunchers.h"
 #include "core/controller/WorkerChain.h"
 #include "core/log/ConsoleTrace.h"
+#include "imaging/imagery/DesktopPictureSetter.h"
 #include "imaging/imagery/QNDImagery.h"
 #include "imaging/remote/QNDVideoRemoteFetcherThread.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopPicture.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
 #include "store/DataPaths.h"
 
@@ -24,6 +29,19 @@ QString tr(const char* text) {
 
 // Every location's first fetch comes this long after start-up.
 constexpr double kFirstImageryFetch_s = 60.0;
+
+/// The imagery service's TIFF handed to the desktop (its portal, or GNOME's setting).
+class DesktopPictureOfThisDesktop final : public DesktopPictureSetter {
+public:
+    explicit DesktopPictureOfThisDesktop(qnd::DesktopPicture::Options options)
+        : desktop_(std::move(options)) {}
+    int SetDesktopPicture(const QString& tiffPath) override {
+        return desktop_.setDesktopPicture(tiffPath).ok() ? 0 : -1;
+    }
+
+private:
+    qnd::DesktopPicture desktop_;
+};
 
 }  // namespace
 
@@ -50,10 +68,17 @@ QNDImagery& QNDController::imagery() {
         services.fetcherPort = [this](int location) { return chain_->getIFThreadPort(location); };
         services.mainThreadPort = [this] { return mainThreadPort_.get(); };
         services.stopSpinner = [this] { stopImagerySpinner(); };
+        services.viewerRedraw = [this] {
+            if (ImageViewerView* viewer = imageViewer()) viewer->forceRedraw();
+        };
         services.log = [this](const QString& line) { do_log_entry(line); };
         services.console = [](const QString& line) { QNDLog(line); };
+        qnd::DesktopPicture::Options desktop;
+        desktop.webPath = [] { return qnd::Defaults::standard().get(qnd::setting::webPath); };
+        desktop.log = [this](const QString& line) { do_log_entry(line); };
+        desktop.clock = &clock();
         imagery_ = std::make_unique<ControllerImagery>(
-            std::move(services), nullptr,
+            std::move(services), std::make_unique<DesktopPictureOfThisDesktop>(std::move(desktop)),
             [](int location) {
                 return DataPaths::dataFolder() +
                        QStringLiteral("/Location%1/Imagery/").arg(location + 1);
@@ -113,4 +138,19 @@ void QNDController::updateImagery2() {
 void QNDController::updateImagery3() {
     imagery();
     rearmThenFetch(*imagery_, clock(), 2, [this] { updateImagery3(); });
+}
+
+// ---- The imagery viewer ----
+
+ImageViewerView* QNDController::imageViewer() {
+    if (!launchers_->isMade(LaunchedWindowId::ImageViewer)) return nullptr;
+    return launchers_->as<ImageViewerView>(LaunchedWindowId::ImageViewer);
+}
+
+void QNDController::stopImagerySpinner() {
+    if (ImageViewerView* viewer = imageViewer()) viewer->stopSpinner();
+}
+
+void QNDController::animationUpdate() {
+    if (ImageViewerView* viewer = imageViewer()) viewer->animationUpdate();
 }

@@ -10,6 +10,7 @@
 #include "core/controller/AlertSystem.h"
 #include "core/controller/ControllerDocuments.h"
 #include "core/controller/ControllerGraphHost.h"
+#include "core/controller/ControllerImageryViewerHost.h"
 #include "core/controller/ControllerStoreHost.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/ShortKeyText.h"
@@ -20,9 +21,9 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/UrlOpener.h"
+#include "store/QNDDataManager.h"
 #include "store/export/DataExport.h"
 #include "store/journal/JournalModel.h"
-#include "store/QNDDataManager.h"
 
 namespace {
 
@@ -85,6 +86,18 @@ void QNDController::registerWindows() {
                 viewer->enable();
         }
         return viewer;
+    });
+    launchers_->add(LaunchedWindowId::ImageViewer, [this]() -> std::unique_ptr<LaunchedWindow> {
+        TimeBaseManager* time = &timeBase_;
+        return windows_.makeImageViewer(std::make_unique<ControllerImageryViewerHost>(
+            ControllerImageryViewerHost::Collaborators{
+                [this](int location) { return getImageryDataManager(location); },
+                [this](int location) { return get_QNDdatamanager(location); },
+                [this](int location) { return getLocationString(location); },
+                [this] { return static_cast<int>(getScrollIndex()); },
+                [time](double interval_s) { time->setImageryAnimationTimer(interval_s); },
+                [time] { time->stopImageryAnimationTimer(); },
+            }));
     });
     launchers_->add(LaunchedWindowId::PrintSelection, [this]() -> std::unique_ptr<LaunchedWindow> {
         if (!graphHost_) return nullptr;

@@ -267,6 +267,8 @@ void QNDController::force_redraw(int flag) {
     if (screenGauges_) screenGauges_->forceRedraw();
     if (webGauges_) webGauges_->forceRedraw();
     if (customGraphs_) customGraphs_->forceRedraw();
+    // The pictures follow the graphs' scroll position.
+    if (ImageViewerView* viewer = imageViewer()) viewer->forceRedraw();
     // A full redraw also brings the statistics text up to date.
     if (flag) updateStats();
 }

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 
+#include "core/controller/ControllerWebCamFilesHost.h"
 #include "core/controller/ControllerWebCamHost.h"
 #include "core/controller/QNDController.h"
 #include "core/controller/ShortKeyText.h"
@@ -20,11 +21,13 @@
 #include "core/log/LogManager.h"
 #include "imaging/movie/DailyMovieController.h"
 #include "imaging/webcam/QNDVideoController.h"
+#include "imaging/webcam/WebCamFileWriter.h"
 #include "imaging/webcam/WebCamHost.h"
 #include "platform/CFormat.h"
 #include "platform/Defaults.h"
 #include "platform/ProcessEnd.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/capture/CaptureDevices.h"
 #include "publish/worker/WebFolder.h"
 
 namespace {
@@ -38,19 +41,6 @@ qnd::Defaults& settings() {
 QString tr(const char* text) {
     return QCoreApplication::translate("QNDController", text);
 }
-
-/// Until a file writer is given, no web cam file is written; the weather-service
-/// request stays pending, as for a picture that could not be produced.
-class NoWebCamFiles final : public wc::WebCamPictureSink {
-public:
-    wc::SaveRequests save(const wc::SaveRequests& requests, const QImage&,
-                          const wc::PictureState&) override {
-        wc::SaveRequests pending;
-        pending.weatherService = requests.weatherService;
-        return pending;
-    }
-    void addOverlay(QImage&, const wc::PictureState&, bool) override {}
-};
 
 constexpr double kRelaunchWait_s = 10.0;
 
@@ -72,13 +62,34 @@ void QNDController::launchLiveVideo() {
             [this] { videoClosing(); },
         });
         if (webCamWriterMaker_) webCamWriter_ = webCamWriterMaker_(*this);
-        if (!webCamWriter_) webCamWriter_ = std::make_unique<NoWebCamFiles>();
+        if (!webCamWriter_) {
+            webCamFilesHost_ = std::make_unique<ControllerWebCamFilesHost>(
+                ControllerWebCamFilesHost::Collaborators{
+                    [this](DataTypeCode code) {
+                        return static_cast<double>(realTime_.getRealTimeDataConverted(code));
+                    },
+                    [this] { return getCurrentDateAsString(); },
+                    [this] { return getCurrentTimeAsString(); },
+                    [this] { return getWebCamStatus(); },
+                    qnd::Defaults::standard(),
+                    [this]() -> CustomWebPagesThread* {
+                        return chain_ ? chain_->customWebPages() : nullptr;
+                    },
+                    log_,
+                    [this] { return scriptingKeys(); },
+                });
+            webCamWriter_ = std::make_unique<wc::WebCamFileWriter>(*webCamFilesHost_,
+                                                                   qnd::Defaults::standard());
+        }
         liveVideoController = std::make_unique<wc::QNDVideoController>(*webCamHost_, *webCamWriter_,
                                                                        captureSources_, &clock());
         launchers_->add(LaunchedWindowId::WebCam, [this]() -> std::unique_ptr<LaunchedWindow> {
             return windows_.makeVideoPreviewWindow(*liveVideoController);
         });
         liveVideoWindow_ = launchers_->as<VideoPreviewView>(LaunchedWindowId::WebCam);
+        captureDevices_ = std::make_unique<qnd::capture::CaptureDeviceWatcher>(clock());
+        QObject::connect(captureDevices_.get(), &qnd::capture::CaptureDeviceWatcher::deviceAdded,
+                         [this] { liveVideoController->devicesDidChange(true); });
 
         movieHost_ = std::make_unique<ControllerMovieHost>(ControllerMovieHost::Collaborators{
             [this] { getMovieVideoFrame(); },

@@ -98,6 +98,11 @@ std::unique_ptr<LaunchedWindow> WindowFactory::makeDataExport(dataexport::DataEx
     return nullptr;
 }
 
+std::unique_ptr<ImageViewerView> WindowFactory::makeImageViewer(
+    std::unique_ptr<ImageryViewerHost>) {
+    return nullptr;
+}
+
 std::unique_ptr<DocumentWindowView> WindowFactory::makeDocumentWindow(const QString&) {
     return nullptr;
 }

@@ -18,6 +18,7 @@
 #include "core/runtime/ControllerAlerts.h"
 
 class AlertHost;
+class ImageryViewerHost;
 class MailService;
 class ControllerPrefsHosts;
 class ControlPanelActions;
@@ -137,6 +138,9 @@ public:
     /// from `clock`, a failed job's line to `log`.
     virtual std::unique_ptr<LaunchedWindow> makePrintSelection(
         GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log);
+    /// The imagery viewer over `host`, which the window keeps.
+    virtual std::unique_ptr<ImageViewerView> makeImageViewer(
+        std::unique_ptr<ImageryViewerHost> host);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
 };

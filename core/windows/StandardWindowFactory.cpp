@@ -14,6 +14,7 @@
 #include "core/windows/GraphPanelWindows.h"
 #include "core/windows/GraphWindows.h"
 #include "core/windows/HistoryProgressWindow.h"
+#include "core/windows/ImageViewerHolder.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
 #include "core/windows/MyLocationBrowserController.h"
@@ -191,6 +192,11 @@ std::unique_ptr<DataViewerView> StandardWindowFactory::makeDataViewer(
         std::make_unique<DataViewerHolder>(dm, std::move(trace), std::move(redrawAll),
                                            std::move(exportDay)),
         dataViewer_);
+}
+
+std::unique_ptr<ImageViewerView> StandardWindowFactory::makeImageViewer(
+    std::unique_ptr<ImageryViewerHost> host) {
+    return std::make_unique<ImageViewerHolder>(std::move(host));
 }
 
 std::unique_ptr<LaunchedWindow> StandardWindowFactory::makePrintSelection(

@@ -82,6 +82,8 @@ public:
         std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay) override;
     std::unique_ptr<LaunchedWindow> makePrintSelection(
         GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log) override;
+    std::unique_ptr<ImageViewerView> makeImageViewer(
+        std::unique_ptr<ImageryViewerHost> host) override;
     AlertPresenter alertPresenter() override;
 
     // The newest of each kind (null before one was made).

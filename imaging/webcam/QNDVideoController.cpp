@@ -156,8 +156,8 @@ int QNDVideoController::getWebCamSource() {
 }
 
 void QNDVideoController::setOverlayAttributes() {
-    // The writer reads the overlay settings as it draws; the preview shows them
-    // at once.
+    writer_.setOverlayAttributes();
+    // The preview shows them at once.
     if (display_ && !previewStop) display_->redraw();
 }
 

@@ -42,7 +42,7 @@ public:
                     bool weatherServicePending) override;
 
     /// Re-reads the overlay settings but the wind units.
-    void setOverlayAttributes();
+    void setOverlayAttributes() override;
     /// Copies winddirectionUnitsMenu for the overlay (the controller's save tick).
     void refreshWindUnits();
     const OverlaySettings& overlaySettings() const { return overlay_; }

@@ -39,6 +39,8 @@ public:
     /// current flag).
     virtual void addOverlay(QImage& picture, const PictureState& state,
                             bool weatherServicePending) = 0;
+    /// Re-reads the overlay settings (the preferences changed them).
+    virtual void setOverlayAttributes() = 0;
 };
 
 }  // namespace qnd::webcam

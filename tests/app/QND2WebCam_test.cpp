@@ -3,9 +3,6 @@
 // the first sample the sampling cycle asks the web cam for the simple pages'
 // picture; 8 preview ticks and a save tick later, webcam.jpg lies in the web
 // folder at the main size.
-//
-// It needs the web cam's file writer in QND2; until the program is given one, it
-// is kept out of the runs (DISABLED_) rather than weakened.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +20,7 @@ class QND2WebCam : public QND2Test {};
 
 }  // namespace
 
-TEST_F(QND2WebCam, DISABLED_TheWebCamPictureAppearsAtTheMainSizeAfterTheFirstSample) {
+TEST_F(QND2WebCam, TheWebCamPictureAppearsAtTheMainSizeAfterTheFirstSample) {
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-webcam-home"));

@@ -158,10 +158,10 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     QNDMainWindow* main = mainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_FALSE(main->launchedWindowActions().isEmpty());
-    // The data tools are built; the others are not yet.
-    const QList<LaunchedWindowId> built{LaunchedWindowId::DataViewer,
-                                        LaunchedWindowId::PrintSelection,
-                                        LaunchedWindowId::Journal, LaunchedWindowId::DataExport};
+    // The data tools and the imagery viewer are built; the others are not yet.
+    const QList<LaunchedWindowId> built{
+        LaunchedWindowId::DataViewer, LaunchedWindowId::PrintSelection, LaunchedWindowId::Journal,
+        LaunchedWindowId::DataExport, LaunchedWindowId::ImageViewer};
     for (QAction* item : main->launchedWindowActions()) {
         SCOPED_TRACE(item->text().toStdString());
         if (built.contains(static_cast<LaunchedWindowId>(item->data().toInt()))) {
@@ -173,7 +173,8 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
         item->trigger();  // a disabled item does nothing
     }
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Journal));
-    EXPECT_FALSE(controller().canShowWindow(LaunchedWindowId::DataViewer));
+    EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::DataViewer));
+    EXPECT_FALSE(controller().canShowWindow(LaunchedWindowId::DBManagement));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Stats));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Log));
 }

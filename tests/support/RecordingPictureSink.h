@@ -20,6 +20,7 @@ public:
     QList<Save> saves;
     int overlays = 0;
     bool lastOverlayWeatherService = false;
+    int overlaySettingsReads = 0;
 
     qnd::webcam::SaveRequests save(const qnd::webcam::SaveRequests& requests, const QImage& picture,
                                    const qnd::webcam::PictureState& state) override {
@@ -33,6 +34,7 @@ public:
         ++overlays;
         lastOverlayWeatherService = weatherServicePending;
     }
+    void setOverlayAttributes() override { ++overlaySettingsReads; }
 };
 
 }  // namespace qnd::test

@@ -133,7 +133,7 @@ def main():
             # will; stopping at its MODE line would cut off the lines after it.
             if line.startswith("DONE") and not with_watcher:
                 GLib.idle_add(lambda: finish(0))
-            elif line.startswith("MODE window"):
+            elif line.startswith("MODE window") and with_watcher:
                 GLib.idle_add(lambda: finish(1))
         GLib.idle_add(lambda: finish(status["code"]))
 

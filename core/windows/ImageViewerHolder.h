@@ -1,0 +1,33 @@
+#pragma once
+// The imagery viewer window (imaging/windows) as the controller keeps it, with
+// the host it asks: the holder owns both, the host outliving the window.
+//
+// Thread-safety: a widget; main thread only.
+
+#include <memory>
+
+#include "core/controller/ControllerWindows.h"
+#include "imaging/viewer/ImageryViewerHost.h"
+#include "imaging/windows/QNDImageViewer.h"
+#include "platform/Defaults.h"
+
+class ImageViewerHolder final : public ImageViewerView {
+public:
+    explicit ImageViewerHolder(std::unique_ptr<ImageryViewerHost> host)
+        : host_(std::move(host)), window_(*host_, qnd::Defaults::standard()) {}
+
+    QNDImageViewer& window() { return window_; }
+
+    void bringForward() override {
+        window_.bringForward();
+        window_.forceRedraw();
+        window_.startAnimationOnWindowOpen();
+    }
+    void forceRedraw() override { window_.forceRedraw(); }
+    void animationUpdate() override { window_.animationUpdate(); }
+    void stopSpinner() override { window_.stopSpinner(); }
+
+private:
+    std::unique_ptr<ImageryViewerHost> host_;
+    QNDImageViewer window_;
+};
