@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/BenchStats.h"
 #include "imaging/imagery/ImageryDataManager.h"
 #include "platform/Clock.h"
 
@@ -36,11 +37,6 @@ public:
     void logEntry(const QString&) override {}
     void stopImagerySpinner() override {}
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,8 +91,8 @@ int main(int argc, char** argv) {
     std::printf("index of %zu entries built in %.1f ms\n", store.index().size(),
                 micros(built0, built1) / 1000.0);
     std::printf("lookup 5 years back, with the file read: best %.2f us, median %.2f us\n",
-                *std::min_element(withRead.begin(), withRead.end()), median(withRead));
+                *std::min_element(withRead.begin(), withRead.end()), bench::median(withRead));
     std::printf("lookup 5 years back, index only:         best %.3f us, median %.3f us\n",
-                *std::min_element(indexOnly.begin(), indexOnly.end()), median(indexOnly));
+                *std::min_element(indexOnly.begin(), indexOnly.end()), bench::median(indexOnly));
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/BenchStats.h"
 #include "platform/movie/MovieWriter.h"
 
 namespace {
@@ -44,11 +45,6 @@ QImage scene(int width, int height, int frame) {
     }
     painter.drawText(QRectF(10, 10, width - 20, 40), QStringLiteral("Frame %1").arg(frame));
     return image;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ int main(int argc, char** argv) {
         std::printf(
             "  %4dx%-4d  best %7.2f ms  median %7.2f ms  movie %lld bytes (%lld per frame)\n",
             size.width(), size.height(), *std::min_element(times.begin(), times.end()),
-            median(times), static_cast<long long>(bytes),
+            bench::median(times), static_cast<long long>(bytes),
             static_cast<long long>(bytes / (kFramesInHour + 1)));
     }
     return 0;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/BenchStats.h"
 #include "imaging/webcam/WebCamJpeg.h"
 
 namespace {
@@ -48,11 +49,6 @@ QImage scene(int width, int height) {
     return image;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,8 +75,8 @@ int main(int argc, char** argv) {
         std::printf(
             "  %-6s best %7.2f ms  median %7.2f ms  %2d encodings  quality %2d  %dx%d  %lld "
             "bytes\n",
-            p.name, *std::min_element(times.begin(), times.end()), median(times), last.encodings,
-            last.quality, last.size.width(), last.size.height(),
+            p.name, *std::min_element(times.begin(), times.end()), bench::median(times),
+            last.encodings, last.quality, last.size.width(), last.size.height(),
             static_cast<long long>(last.bytes.size()));
     }
     return 0;
