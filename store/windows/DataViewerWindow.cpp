@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -22,6 +23,24 @@ QDateTime dateTimeOf(double seconds) {
     return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(std::floor(seconds)));
 }
 
+/// Readings shown to two places at most, as the user's locale writes them: the
+/// stored floats converted to the user's units carry digits nobody measured.
+class ReadingDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        if (value.typeId() != QMetaType::Double)
+            return QStyledItemDelegate::displayText(value, locale);
+        QString text = locale.toString(value.toDouble(), 'f', 2);
+        const QString point = locale.decimalPoint();
+        if (text.contains(point)) {
+            while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+            if (text.endsWith(point)) text.chop(point.size());
+        }
+        return text;
+    }
+};
+
 }  // namespace
 
 DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks hooks,
@@ -33,6 +52,7 @@ DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks ho
 
     table_ = new QTableView(this);
     table_->setModel(model_);
+    table_->setItemDelegate(new ReadingDelegate(table_));
     table_->verticalHeader()->hide();
     table_->setShowGrid(false);
     datePicker_ = new QDateTimeEdit(this);
