@@ -62,6 +62,13 @@ public:
     virtual void stopSpinner() = 0;
 };
 
+/// The data export window.
+class DataExportView : public LaunchedWindow {
+public:
+    /// The period to export, as texts the window reads.
+    virtual void setDates(const QString& from, const QString& to) = 0;
+};
+
 /// The data viewer: one day of the station's location.
 class DataViewerView : public LaunchedWindow {
 public:

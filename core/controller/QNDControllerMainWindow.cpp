@@ -22,6 +22,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "platform/UrlOpener.h"
 #include "store/QNDDataManager.h"
+#include "store/QueryDates.h"
 #include "store/export/DataExport.h"
 #include "store/journal/JournalModel.h"
 
@@ -76,7 +77,12 @@ void QNDController::registerWindows() {
         std::unique_ptr<DataViewerView> viewer = windows_.makeDataViewer(
             *station, [this](const QString& line) { consoleTrace(line); },
             [this] { force_redraw(1); },
-            [this](int, int) { showWindow(LaunchedWindowId::DataExport); });
+            [this, station](int from, int to) {
+                showWindow(LaunchedWindowId::DataExport);
+                if (auto* exporter = launchers_->as<DataExportView>(LaunchedWindowId::DataExport))
+                    exporter->setDates(querydates::printDate(station->getDateFromIndex(from)),
+                                       querydates::printDate(station->getDateFromIndex(to)));
+            });
         // A connected station first sends its history: the viewer waits for it, and
         // the sampling cycle enables it once a reading was processed.
         if (viewer) {

@@ -93,7 +93,7 @@ std::unique_ptr<JournalView> WindowFactory::makeJournal(JournalModel&, qnd::Cloc
     return nullptr;
 }
 
-std::unique_ptr<LaunchedWindow> WindowFactory::makeDataExport(dataexport::DataExporter&,
+std::unique_ptr<DataExportView> WindowFactory::makeDataExport(dataexport::DataExporter&,
                                                               qnd::Clock&) {
     return nullptr;
 }

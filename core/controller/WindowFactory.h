@@ -124,7 +124,7 @@ public:
     virtual std::unique_ptr<JournalView> makeJournal(JournalModel& model, qnd::Clock& clock,
                                                      std::function<void(const QString&)> viewDate);
     /// The data export window over `exporter`, its "now" from `clock`.
-    virtual std::unique_ptr<LaunchedWindow> makeDataExport(dataexport::DataExporter& exporter,
+    virtual std::unique_ptr<DataExportView> makeDataExport(dataexport::DataExporter& exporter,
                                                            qnd::Clock& clock);
     /// A window showing a shipped document, titled `title`.
     virtual std::unique_ptr<DocumentWindowView> makeDocumentWindow(const QString& title);

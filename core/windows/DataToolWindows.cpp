@@ -46,3 +46,8 @@ void ExportWindowHolder::bringForward() {
     window_->raise();
     window_->activateWindow();
 }
+
+void ExportWindowHolder::setDates(const QString& from, const QString& to) {
+    window_->setFromDate(from);
+    window_->setToDate(to);
+}

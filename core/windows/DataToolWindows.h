@@ -40,7 +40,7 @@ private:
     std::unique_ptr<JournalWindow> window_;
 };
 
-class ExportWindowHolder final : public LaunchedWindow {
+class ExportWindowHolder final : public DataExportView {
 public:
     /// `exporter`, `defaults` and `clock` must outlive this object.
     ExportWindowHolder(dataexport::DataExporter& exporter, qnd::Defaults& defaults,
@@ -51,6 +51,7 @@ public:
 
     /// A window brought forward after it was closed starts again from midnight to now.
     void bringForward() override;
+    void setDates(const QString& from, const QString& to) override;
 
 private:
     std::unique_ptr<ExportWindow> window_;

@@ -158,7 +158,7 @@ std::unique_ptr<JournalView> StandardWindowFactory::makeJournal(
                                                  std::move(viewDate));
 }
 
-std::unique_ptr<LaunchedWindow> StandardWindowFactory::makeDataExport(
+std::unique_ptr<DataExportView> StandardWindowFactory::makeDataExport(
     dataexport::DataExporter& exporter, qnd::Clock& clock) {
     return std::make_unique<ExportWindowHolder>(exporter, qnd::Defaults::standard(), clock);
 }

@@ -69,7 +69,7 @@ public:
         std::function<void(const QString&)> log) override;
     std::unique_ptr<JournalView> makeJournal(JournalModel& model, qnd::Clock& clock,
                                              std::function<void(const QString&)> viewDate) override;
-    std::unique_ptr<LaunchedWindow> makeDataExport(dataexport::DataExporter& exporter,
+    std::unique_ptr<DataExportView> makeDataExport(dataexport::DataExporter& exporter,
                                                    qnd::Clock& clock) override;
     std::unique_ptr<LocationBrowserView> makeLocationBrowser(
         LocationBrowserClient& client) override;
