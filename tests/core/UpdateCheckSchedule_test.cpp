@@ -41,18 +41,20 @@ private:
 };
 
 // Lets the fetcher's passes run, one at a time, until `passes` are done: each pass
-// arms the next only once it ended, so the clock is moved one pass at a time.
+// counts itself and then arms the next, so the clock is moved one pass at a time.
+// The count is read only once the next pass is armed: read before, a pass ending
+// in between would let one pass too many run.
 bool runPasses(qnd::ManualClock& clock, const QNDVideoRemoteFetcherThread& fetcher, int passes) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (fetcher.passes() < passes) {
+    for (;;) {
         if (std::chrono::steady_clock::now() > limit) return false;
         if (clock.pendingTimers() > 0 && clock.nextFireTime() > clock.now()) {
+            if (fetcher.passes() >= passes) return true;
             clock.advanceTo(clock.nextFireTime());
         } else {
             QThread::yieldCurrentThread();
         }
     }
-    return true;
 }
 
 TEST(UpdateCheckSchedule, ChecksSoonAfterStartThenTwiceADay) {
