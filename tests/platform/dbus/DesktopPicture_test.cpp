@@ -156,7 +156,33 @@ TEST_F(DesktopPictureTest, WithoutPortalGnomeSettingTakesBothUrisAndFolderKeepsO
         {{"GSETTINGS_BACKEND", "keyfile"}, {"XDG_CONFIG_HOME", config.toLocal8Bit()}});
     DesktopPicture desktop(options());
 
+    // The settings tool runs detached: both keys are read back until they name the
+    // expected file.
+    const auto readsBack = [](const QString& file) {
+        const QString expected =
+            QLatin1Char('\'') + QUrl::fromLocalFile(file).toString() + QLatin1Char('\'');
+        for (const QString& key :
+             {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
+            QString value;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    QByteArray out;
+                    qnd::test::runProgram(QStringLiteral("gsettings"),
+                                          {QStringLiteral("get"),
+                                           QStringLiteral("org.gnome.desktop.background"), key},
+                                          {}, &out);
+                    value = QString::fromUtf8(out).trimmed();
+                    return value == expected;
+                },
+                kLimit_ms))
+                << key.toStdString() << " reads " << value.toStdString();
+        }
+    };
+
     ASSERT_TRUE(desktop.setDesktopPicture(testPicture()).ok()) << logged_.join('\n').toStdString();
+    // The first request's settings are in before the second is made, so the two
+    // detached runs cannot finish out of order.
+    readsBack(web_ + QStringLiteral("/QNDTemp/") + expectedName());
     clock_.advance(65.0);
     ASSERT_TRUE(desktop.setDesktopPicture(testPicture()).ok()) << logged_.join('\n').toStdString();
     EXPECT_EQ(desktop.lastWay(), DesktopPicture::Way::GSettings);
@@ -168,23 +194,7 @@ TEST_F(DesktopPictureTest, WithoutPortalGnomeSettingTakesBothUrisAndFolderKeepsO
     EXPECT_EQ(reader.format(), "tiff");
     EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), testPicture());
 
-    const QString expected =
-        QLatin1Char('\'') + QUrl::fromLocalFile(file).toString() + QLatin1Char('\'');
-    for (const QString& key : {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
-        QString value;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                QByteArray out;
-                qnd::test::runProgram(
-                    QStringLiteral("gsettings"),
-                    {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"), key},
-                    {}, &out);
-                value = QString::fromUtf8(out).trimmed();
-                return value == expected;
-            },
-            kLimit_ms))
-            << key.toStdString() << " reads " << value.toStdString();
-    }
+    readsBack(file);
     EXPECT_TRUE(logged_.isEmpty()) << logged_.join('\n').toStdString();
 }
 
