@@ -71,8 +71,10 @@ TEST_F(QND2SimplePages, TheOneLocationSiteReachesTheFtpServerInItsOrder) {
                           kStartUpLimit_ms + kSamplesLimit_ms))
         << "the site did not reach the server\n"
         << diagnosis() << "\nreceived: " << server.receivedOrder().join(' ').toStdString();
+    // What QND2 logged of its uploads shows why a file came late, twice or never.
     EXPECT_EQ(server.receivedOrder().mid(0, kOneLocationSite.size()), kOneLocationSite)
-        << server.receivedOrder().join(' ').toStdString();
+        << server.receivedOrder().join(' ').toStdString() << "\n"
+        << diagnosis();
 
     const QByteArray conditions = server.uploaded(QStringLiteral("conditions1.html"));
     EXPECT_TRUE(conditions.contains("Hilltop")) << conditions.toStdString();
