@@ -57,8 +57,10 @@ QByteArray satelliteJpeg(int seed) {
         for (int x = 0; x < image.width(); ++x) {
             const double band = std::sin((x + seed * 37) * 0.021 + std::sin(y * 0.013) * 3.0) *
                                 std::cos((y - seed * 11) * 0.017);
-            const unsigned noise = (static_cast<unsigned>(x * 7919 + y * 104729 + seed) * 2654435761u) >> 27;
-            const int cloud = std::clamp(static_cast<int>(90 + band * 120) + static_cast<int>(noise), 0, 255);
+            const unsigned noise =
+                (static_cast<unsigned>(x * 7919 + y * 104729 + seed) * 2654435761u) >> 27;
+            const int cloud =
+                std::clamp(static_cast<int>(90 + band * 120) + static_cast<int>(noise), 0, 255);
             line[x] = qRgb(cloud, cloud, std::min(255, cloud + 20));
         }
     }
@@ -194,8 +196,9 @@ void print(const char* form, const FormFigures& f, int images) {
                 f.convert.best * 1000.0, f.convert.median * 1000.0);
     std::printf("    start-up over the converted month  best %8.0f ms   median %8.0f ms\n",
                 f.plain.best * 1000.0, f.plain.median * 1000.0);
-    std::printf("    the conversion itself              %8.0f ms  %8.0f samples/s  %6.0f images/s\n",
-                conversion * 1000.0, kSlots / conversion, images / conversion);
+    std::printf(
+        "    the conversion itself              %8.0f ms  %8.0f samples/s  %6.0f images/s\n",
+        conversion * 1000.0, kSlots / conversion, images / conversion);
     std::printf("    imagery files written              %8d of %d\n", f.imagesWritten, images);
 }
 
@@ -262,10 +265,10 @@ int main(int argc, char** argv) {
     }
     const QString yearFolder = DataPaths::dataFolder() + QStringLiteral("/Location1/2024/");
 
-    std::printf("Conversion of February 2024 kept by an earlier release (%d samples, %d images "
-                "of %.0f KB on average), best of %d runs\n",
-                kSlots, imageCount, static_cast<double>(imageBytes) / kImageVariants / 1024.0,
-                runs);
+    std::printf(
+        "Conversion of February 2024 kept by an earlier release (%d samples, %d images "
+        "of %.0f KB on average), best of %d runs\n",
+        kSlots, imageCount, static_cast<double>(imageBytes) / kImageVariants / 1024.0, runs);
     bool ok = runChild(argv[0], "XML", xml, yearFolder + QStringLiteral("2_QND_Data.xml"), runs,
                        imageCount);
     const QString binary = home + QStringLiteral("/old.qnd");
