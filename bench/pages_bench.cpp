@@ -60,8 +60,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// This thread's processor time, in milliseconds: the work without the waits for
-/// the disk (each file is synced before it replaces the old one) or for other
-/// programs on a shared machine.
+/// the disk or for other programs on a shared machine.
 double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
