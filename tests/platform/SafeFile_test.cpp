@@ -30,6 +30,63 @@ QStringList entries(const QString& folder) {
 
 using qnd::test::FileSizeLimit;
 
+/// writeWhole or writeRegenerated.
+using Writer = Status (*)(const QString& path, const QByteArray& bytes);
+
+/// A write that runs out of room keeps the old file and leaves nothing in the way
+/// of the next one.
+void expectAFailureMidwayKeepsTheOldFile(Writer write, const QString& folder, const QString& path,
+                                         const QByteArray& oldBytes) {
+    ASSERT_TRUE(writeFile(path, oldBytes));
+    const QStringList before = entries(folder);
+    const QByteArray newBytes(64 * 1024, 'n');
+    {
+        FileSizeLimit limit(4096);  // the new content stops after 4 KiB
+        const Status status = write(path, newBytes);
+        EXPECT_EQ(status.code(), Status::Code::IoError);
+        EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
+        EXPECT_TRUE(status.message().contains(QLatin1String("File too large")))
+            << status.message().toStdString();
+    }
+    EXPECT_EQ(readFile(path), oldBytes);
+    EXPECT_EQ(entries(folder), before);
+
+    // Nothing of the failed attempt is in the way of the next one.
+    ASSERT_TRUE(write(path, newBytes).ok());
+    EXPECT_EQ(readFile(path), newBytes);
+    EXPECT_EQ(entries(folder), before);
+}
+
+/// Readers running alongside `rounds` rewrites by each of two threads see one
+/// whole version or the other.
+void expectReadersSeeOnlyWholeVersions(Writer write, const QString& folder, const QString& path,
+                                       int rounds) {
+    const QByteArray a(48 * 1024, 'a');
+    const QByteArray b(24 * 1024, 'b');
+    ASSERT_TRUE(write(path, a).ok());
+    std::atomic<int> writersDone{0};
+    std::atomic<int> failedWrites{0};
+    auto writer = [&](const QByteArray& bytes) {
+        for (int i = 0; i < rounds; ++i) {
+            if (!write(path, bytes).ok()) ++failedWrites;
+        }
+        ++writersDone;
+    };
+    std::thread first(writer, a);
+    std::thread second(writer, b);
+    int reads = 0, torn = 0;
+    while (writersDone < 2 || reads == 0) {
+        const QByteArray seen = readFile(path);
+        ++reads;
+        if (seen != a && seen != b) ++torn;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()});
+}
+
 class SafeFileTest : public ::testing::Test {
 protected:
     QString folder = qnd::test::makeScratchFolder(QStringLiteral("safefile"));
@@ -108,52 +165,12 @@ TEST_F(SafeFileTest, WriteWholeThatCannotStartReportsAndLeavesNoTrace) {
 }
 
 TEST_F(SafeFileTest, WriteWholeThatFailsMidwayKeepsTheOldFileIntact) {
-    ASSERT_TRUE(writeFile(path, oldBytes));
-    const QStringList before = entries(folder);
-    const QByteArray newBytes(64 * 1024, 'n');
-    {
-        FileSizeLimit limit(4096);  // the new content stops after 4 KiB
-        const Status status = safefile::writeWhole(path, newBytes);
-        EXPECT_EQ(status.code(), Status::Code::IoError);
-        EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
-        EXPECT_TRUE(status.message().contains(QLatin1String("File too large")))
-            << status.message().toStdString();
-    }
-    EXPECT_EQ(readFile(path), oldBytes);
-    EXPECT_EQ(entries(folder), before);
-
-    // Nothing of the failed attempt is in the way of the next one.
-    ASSERT_TRUE(safefile::writeWhole(path, newBytes).ok());
-    EXPECT_EQ(readFile(path), newBytes);
-    EXPECT_EQ(entries(folder), before);
+    expectAFailureMidwayKeepsTheOldFile(safefile::writeWhole, folder, path, oldBytes);
 }
 
 // Readers running alongside repeated rewrites see one whole version or the other.
 TEST_F(SafeFileTest, ReadersNeverSeeAPartialRewrite) {
-    const QByteArray a(48 * 1024, 'a');
-    const QByteArray b(24 * 1024, 'b');
-    ASSERT_TRUE(safefile::writeWhole(path, a).ok());
-    std::atomic<int> writersDone{0};
-    std::atomic<int> failedWrites{0};
-    auto writer = [&](const QByteArray& bytes) {
-        for (int i = 0; i < 25; ++i) {
-            if (!safefile::writeWhole(path, bytes).ok()) ++failedWrites;
-        }
-        ++writersDone;
-    };
-    std::thread first(writer, a);
-    std::thread second(writer, b);
-    int reads = 0, torn = 0;
-    while (writersDone < 2 || reads == 0) {
-        const QByteArray seen = readFile(path);
-        ++reads;
-        if (seen != a && seen != b) ++torn;
-    }
-    first.join();
-    second.join();
-    EXPECT_EQ(failedWrites, 0);
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-    EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()});
+    expectReadersSeeOnlyWholeVersions(safefile::writeWhole, folder, path, 25);
 }
 
 // The regenerated web output is replaced like writeWhole's files, only without
@@ -269,52 +286,13 @@ TEST_F(SafeFileTest, WriteRegeneratedThatFailsKeepsTheOldFileAndLeavesNoTrace) {
 }
 
 TEST_F(SafeFileTest, WriteRegeneratedThatFailsMidwayKeepsTheOldFileIntact) {
-    ASSERT_TRUE(writeFile(path, oldBytes));
-    const QStringList before = entries(folder);
-    const QByteArray newBytes(64 * 1024, 'n');
-    {
-        FileSizeLimit limit(4096);  // the new content stops after 4 KiB
-        const Status status = safefile::writeRegenerated(path, newBytes);
-        EXPECT_EQ(status.code(), Status::Code::IoError);
-        EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
-        EXPECT_TRUE(status.message().contains(QLatin1String("File too large")))
-            << status.message().toStdString();
-    }
-    EXPECT_EQ(readFile(path), oldBytes);
-    EXPECT_EQ(entries(folder), before);
-
-    ASSERT_TRUE(safefile::writeRegenerated(path, newBytes).ok());
-    EXPECT_EQ(readFile(path), newBytes);
-    EXPECT_EQ(entries(folder), before);
+    expectAFailureMidwayKeepsTheOldFile(safefile::writeRegenerated, folder, path, oldBytes);
 }
 
 // Readers alongside repeated regenerations (an uploader, a web server) see one
 // whole version or the other.
 TEST_F(SafeFileTest, ReadersNeverSeeAPartialRegeneration) {
-    const QByteArray a(48 * 1024, 'a');
-    const QByteArray b(24 * 1024, 'b');
-    ASSERT_TRUE(safefile::writeRegenerated(path, a).ok());
-    std::atomic<int> writersDone{0};
-    std::atomic<int> failedWrites{0};
-    auto writer = [&](const QByteArray& bytes) {
-        for (int i = 0; i < 50; ++i) {
-            if (!safefile::writeRegenerated(path, bytes).ok()) ++failedWrites;
-        }
-        ++writersDone;
-    };
-    std::thread first(writer, a);
-    std::thread second(writer, b);
-    int reads = 0, torn = 0;
-    while (writersDone < 2 || reads == 0) {
-        const QByteArray seen = readFile(path);
-        ++reads;
-        if (seen != a && seen != b) ++torn;
-    }
-    first.join();
-    second.join();
-    EXPECT_EQ(failedWrites, 0);
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-    EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()});
+    expectReadersSeeOnlyWholeVersions(safefile::writeRegenerated, folder, path, 50);
 }
 
 TEST_F(SafeFileTest, AppendAddsToTheEnd) {
