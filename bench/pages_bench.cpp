@@ -60,8 +60,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// This thread's processor time, in milliseconds: the work without the waits for
-/// the disk (each file is synced before it replaces the old one) or for other
-/// programs on a shared machine.
+/// the disk or for other programs on a shared machine.
 double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -291,7 +290,7 @@ int main(int argc, char** argv) {
     CustomWebPagesWorker worker(host, source, nullptr, defaults, clock, passes);
     worker.customWebPagesThreadMethod(nullptr);
 
-    std::vector<double> cycle, pictures, pages, picturesCpu, pagesCpu;
+    std::vector<double> cycle, pictures, gauges, pages, picturesCpu, pagesCpu;
     double runAt = now + passes.firstCycle_s;
     for (int r = 0; r < runs; ++r) {
         host.graphs_ms = host.gauges_ms = host.pictures_cpu_ms = 0.0;
@@ -306,6 +305,7 @@ int main(int argc, char** argv) {
         pagesCpu.push_back(totalCpu - host.pictures_cpu_ms);
         cycle.push_back(total);
         pictures.push_back(host.graphs_ms + host.gauges_ms);
+        gauges.push_back(host.gauges_ms);
         pages.push_back(total - host.graphs_ms - host.gauges_ms);
         if (host.pictures != 33)
             std::fprintf(stderr, "run %d drew %d pictures\n", r, host.pictures);
@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     qnd::Clock::setShared(nullptr);
 
     const bench::Figures c = bench::figuresOf(cycle), p = bench::figuresOf(pictures),
-                         g = bench::figuresOf(pages);
+                         g = bench::figuresOf(pages), gp = bench::figuresOf(gauges);
     std::printf(
         "one custom web pages cycle: %d templates expanded (every macro, 36 STAT$ tags each;"
         " answered from the archive's statistics), 1 copied, 33 pictures; best and median of %d "
@@ -323,6 +323,7 @@ int main(int argc, char** argv) {
     std::printf("  %-22s %10s %10s\n", "", "best ms", "median ms");
     std::printf("  %-22s %10.2f %10.2f\n", "whole cycle", c.best, c.median);
     std::printf("  %-22s %10.2f %10.2f\n", "33 pictures", p.best, p.median);
+    std::printf("  %-22s %10.2f %10.2f\n", "of them 18 gauges", gp.best, gp.median);
     std::printf("  %-22s %10.2f %10.2f\n", "pages (3 templates)", g.best, g.median);
     std::printf("  %-22s %10.3f %10.3f\n", "per picture", p.best / 33.0, p.median / 33.0);
     std::printf("  %-22s %10.3f %10.3f\n", "per page", g.best / kPages, g.median / kPages);

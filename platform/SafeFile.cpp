@@ -1,13 +1,16 @@
 #include "platform/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 
 namespace qnd::safefile {
 
@@ -73,6 +76,53 @@ void syncFolder(const QString& folder) {
     if (fd >= 0) ::close(fd);
 }
 
+// Where a write to `path` lands: a link is followed to the file it names, so that
+// the link itself stays (writeWhole's QSaveFile does the same).
+QString finalTarget(const QString& path) {
+    QFileInfo info(path);
+    int depth = 128;
+    while (--depth > 0 && info.isSymLink()) info.setFile(info.symLinkTarget());
+    return depth > 0 ? info.filePath() : path;
+}
+
+// Opens a new file beside `target` under a name nobody else holds, with the
+// permissions of the file it will replace (a new file gets the usual ones, the
+// process's umask applied). Returns -1 with the reason in `problem`.
+int createBeside(const QString& target, QString* tempPath, QString* problem) {
+    struct stat old {};
+    const QByteArray encoded = QFile::encodeName(target);
+    const bool replacing = ::stat(encoded.constData(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        *problem = QStringLiteral("it is a folder");
+        return -1;
+    }
+    if (replacing && ::access(encoded.constData(), W_OK) != 0) {
+        *problem = QStringLiteral("the existing file is not writable");
+        return -1;
+    }
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        const QByteArray candidate =
+            encoded + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) {
+            *problem = systemReason();
+            return -1;
+        }
+        if (replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
+            *problem = systemReason();
+            ::close(fd);
+            ::unlink(candidate.constData());
+            return -1;
+        }
+        *tempPath = QFile::decodeName(candidate);
+        return fd;
+    }
+    *problem = QStringLiteral("no free name for a temporary file");
+    return -1;
+}
+
 bool occupied(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
@@ -102,6 +152,47 @@ Status writeWhole(const QString& path, const QByteArray& bytes) {
             QStringLiteral("Couldn't write %1: %2").arg(quoted(path), file.errorString())));
     }
     syncFolder(QFileInfo(path).absolutePath());
+    return Status::success();
+}
+
+Status writeRegenerated(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty())
+        return logged(
+            Status::ioError(QStringLiteral("Couldn't write a file: no file name was given.")));
+    const QString target = finalTarget(path);
+    QString temporary, problem;
+    const int fd = createBeside(target, &temporary, &problem);
+    if (fd < 0) {
+        return logged(
+            Status::ioError(QStringLiteral("Couldn't write %1: %2").arg(quoted(path), problem)));
+    }
+    bool written = false;
+    {
+        QFile file;
+        if (file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+            written = writeAll(file, bytes, &problem);
+            file.close();
+            if (written && file.error() != QFileDevice::NoError) {
+                problem = file.errorString();
+                written = false;
+            }
+        } else {
+            problem = file.errorString();
+            ::close(fd);
+        }
+    }
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    if (written &&
+        ::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0) {
+        problem = systemReason();
+        written = false;
+    }
+    if (!written) {
+        ::unlink(temporaryName.constData());
+        return logged(
+            Status::ioError(QStringLiteral("Couldn't write %1: %2").arg(quoted(path), problem)));
+    }
     return Status::success();
 }
 

@@ -5,6 +5,10 @@
 //   the same folder, are flushed and synced, and only then renamed over the old
 //   file. A reader sees the old file or the new one, never half of either; after a
 //   failure the old file is untouched and no temporary file is left behind.
+// - writeRegenerated() replaces a file the same way but does not wait for the disk.
+//   Only for output that is rebuilt from kept data on every run (the generated web
+//   pages and pictures): a power cut may cost the newest copy, which the next run
+//   writes again, while readers still never see a half-written file.
 // - append() checks every write; a write that stops short is undone, so the file
 //   never ends in half a record.
 // - readWhole() tells a missing file (Status::NotFound) from one that cannot be read.
@@ -29,6 +33,10 @@ namespace qnd::safefile {
 /// Replaces the whole content of `path` with `bytes` atomically (creating the
 /// file when it does not exist; an existing file keeps its permissions).
 Status writeWhole(const QString& path, const QByteArray& bytes);
+
+/// As writeWhole(), without syncing the file or its folder to the disk. Never for
+/// user data, settings or archives: only for files regenerated on every run.
+Status writeRegenerated(const QString& path, const QByteArray& bytes);
 
 /// Appends `bytes` to `path`, creating the file when it does not exist. When the
 /// bytes cannot all be written, the file is cut back to its former length.

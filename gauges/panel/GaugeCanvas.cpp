@@ -223,12 +223,27 @@ QPointF GaugeCanvas::toDevice(QPointF point) const {
     return (user_ * base_).map(point);
 }
 
+bool GaugeCanvas::visible(const QRectF& deviceBox) const {
+    if (deviceRect_.isEmpty()) return true;  // a device of unknown size: draw everything
+    const QRectF shown = layer_ ? deviceRect_.intersected(QRectF(layer_->rect)) : deviceRect_;
+    return deviceBox.intersects(shown);
+}
+
+bool GaugeCanvas::reaches(const QRectF& box, double margin) const {
+    // Antialiasing touches the pixel next to an edge: two more keep the test on the
+    // safe side of it.
+    return visible((user_ * base_)
+                       .mapRect(box)
+                       .adjusted(-margin - 2.0, -margin - 2.0, margin + 2.0, margin + 2.0));
+}
+
 QPainter& GaugeCanvas::active() {
     return layer_ ? *layer_->painter : target_;
 }
 
 void GaugeCanvas::fillRect(const QRectF& rect, const QColor& colour) {
     if (!finite(toDevice(rect.topLeft())) || !finite(toDevice(rect.bottomRight()))) return;
+    if (!reaches(rect, 0.0)) return;
     QPainter& p = active();
     p.setTransform(currentTransform());
     p.fillRect(rect, colour);
@@ -237,6 +252,8 @@ void GaugeCanvas::fillRect(const QRectF& rect, const QColor& colour) {
 void GaugeCanvas::strokeLine(QPointF from, QPointF to, const QColor& colour, double width,
                              Qt::PenCapStyle cap) {
     if (!finite(toDevice(from)) || !finite(toDevice(to))) return;
+    // A round cap reaches half the width past the ends.
+    if (!reaches(QRectF(from, to).normalized(), std::max(width, 1.0))) return;
     QPainter& p = active();
     p.setTransform(currentTransform());
     p.setPen(penOf(colour, width, cap));
@@ -245,6 +262,7 @@ void GaugeCanvas::strokeLine(QPointF from, QPointF to, const QColor& colour, dou
 
 void GaugeCanvas::strokeOval(const QRectF& rect, const QColor& colour, double width) {
     if (!finite(toDevice(rect.topLeft())) || !finite(toDevice(rect.bottomRight()))) return;
+    if (!reaches(rect.normalized(), std::max(width, 1.0))) return;
     QPainter& p = active();
     p.setTransform(currentTransform());
     p.setPen(penOf(colour, width, Qt::FlatCap));
@@ -255,6 +273,8 @@ void GaugeCanvas::strokeOval(const QRectF& rect, const QColor& colour, double wi
 void GaugeCanvas::strokePath(const QPainterPath& path, const QColor& colour, double width) {
     const QRectF box = path.boundingRect();
     if (!finite(toDevice(box.topLeft())) || !finite(toDevice(box.bottomRight()))) return;
+    // A mitre join reaches out up to the pen's mitre limit (2) times half its width.
+    if (!reaches(path.controlPointRect(), 2.0 * std::max(width, 1.0))) return;
     QPainter& p = active();
     p.setTransform(currentTransform());
     p.setPen(penOf(colour, width, Qt::FlatCap));
@@ -265,6 +285,8 @@ void GaugeCanvas::strokePath(const QPainterPath& path, const QColor& colour, dou
 void GaugeCanvas::strokePath(const QPainterPath& path, const QPen& pen) {
     const QRectF box = path.boundingRect();
     if (!finite(toDevice(box.topLeft())) || !finite(toDevice(box.bottomRight()))) return;
+    const double width = std::max(pen.widthF(), 1.0);
+    if (!reaches(path.controlPointRect(), width * std::max(pen.miterLimit(), 1.0) + width)) return;
     QPainter& p = active();
     p.setTransform(currentTransform());
     p.setPen(pen);
@@ -275,14 +297,25 @@ void GaugeCanvas::strokePath(const QPainterPath& path, const QPen& pen) {
 void GaugeCanvas::drawText(QPointF lowerLeft, const QString& text, const QFont& font,
                            const QColor& colour) {
     if (!finite(toDevice(lowerLeft))) return;
-    QPainter& p = active();
+    const QFontMetricsF metrics(font);
     // Text is laid out y down; flip it back upright at the point, inside whatever
     // rotation is current.
-    p.setTransform(QTransform::fromScale(1.0, -1.0) *
-                   QTransform::fromTranslate(lowerLeft.x(), lowerLeft.y()) * currentTransform());
+    const QTransform upright =
+        QTransform::fromScale(1.0, -1.0) * QTransform::fromTranslate(lowerLeft.x(), lowerLeft.y());
+    {
+        // No glyph is wider than the font's widest; a line's height more on every side
+        // covers overhangs and accents without laying the text out.
+        const double m = metrics.height();
+        const double wide = std::max(metrics.maxWidth(), 2.0 * m) * double(text.size());
+        const QRectF box(-m, -metrics.descent() - metrics.ascent() - m, wide + 2.0 * m,
+                         metrics.ascent() + metrics.descent() + 2.0 * m);
+        if (!visible((upright * user_ * base_).mapRect(box).adjusted(-2.0, -2.0, 2.0, 2.0))) return;
+    }
+    QPainter& p = active();
+    p.setTransform(upright * currentTransform());
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(QPointF(0.0, -QFontMetricsF(font).descent()), text);
+    p.drawText(QPointF(0.0, -metrics.descent()), text);
 }
 
 double GaugeCanvas::textWidth(const QString& text, const QFont& font) {

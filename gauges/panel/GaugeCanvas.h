@@ -11,7 +11,10 @@
 // painted under it.
 //
 // Anything whose device position is not a finite number (a NaN or infinite value
-// that reached a coordinate or an angle) is left undrawn.
+// that reached a coordinate or an angle) is left undrawn, and so is anything that
+// lies wholly outside what the device (or the open shadow layer) shows: a picture
+// of one instrument passes the whole panel's drawing through a small view, and
+// the rest would cost the painter its time for no pixel.
 //
 // Thread-safety: a canvas belongs to one drawing on one thread. Make one per drawing;
 // it takes over the painter's transform for its lifetime and gives it back at the end.
@@ -96,6 +99,12 @@ public:
 private:
     QPainter& active();
     QTransform currentTransform() const;
+    /// Whether `deviceBox` (the target's device-independent pixels) touches what the
+    /// target, or the open layer, shows.
+    bool visible(const QRectF& deviceBox) const;
+    /// Whether `box` (panel points, current transform), grown by `margin` points,
+    /// touches what is shown.
+    bool reaches(const QRectF& box, double margin) const;
 
     QPainter& target_;
     QTransform painterTransform_;  ///< the painter's own, given back at the end

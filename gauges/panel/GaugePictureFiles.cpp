@@ -65,7 +65,7 @@ qnd::Status saveCustomWebPageImage(const QString& folder, const QString& fileNam
         log(couldNotWrite(path));
         return qnd::Status::invalidData(couldNotWrite(path));
     }
-    const qnd::Status written = qnd::safefile::writeWhole(path, data);
+    const qnd::Status written = qnd::safefile::writeRegenerated(path, data);
     if (!written.ok()) {
         log(couldNotWrite(path));
         return written;

@@ -2,8 +2,9 @@
 // The gauge pictures of the custom web pages: the eighteen JPEG files the
 // controller writes from the web panel into a folder, and the saving of one
 // picture file. Each file is replaced atomically, so a page never links half a
-// picture; a folder that cannot be made or a file that cannot be written is
-// logged and that picture skipped.
+// picture (but not synced to the disk: every run draws it again); a folder that
+// cannot be made or a file that cannot be written is logged and that picture
+// skipped.
 //
 // Thread-safety: runs on its caller's thread (the custom web pages thread); the
 // panel's pictures are safe to ask from any thread.

@@ -69,7 +69,7 @@ qnd::Status PageOutput::save(const QByteArray& data, const QString& name) {
     if (qnd::Status made = ensureFolder(); !made.ok()) return made;
     if (qnd::Status named = checkName(name); !named.ok()) return named;
     const QString path = pathOf(name);
-    qnd::Status written = qnd::safefile::writeWhole(path, data);
+    qnd::Status written = qnd::safefile::writeRegenerated(path, data);
     if (!written.ok()) {
         log_(lookUp("***Error*** Couldn't write temporary custom web file. File was: %@")
                  .replace(QLatin1String("%@"), path));

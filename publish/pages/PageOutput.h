@@ -6,7 +6,8 @@
 // Template text is data, so a name is checked before anything is written or queued
 // under it: an absolute name, one with a ".." part, or one that leads through a
 // link out of the folder is refused with a log line. Files are replaced atomically,
-// so an uploader or a browser never sees half a page. The folder itself is made
+// so an uploader or a browser never sees half a page; they are not synced to the
+// disk, since every run writes them again. The folder itself is made
 // when missing; sub-folders are not (a page in "sub/" is written only when the
 // user made "sub" there).
 //

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -135,6 +136,52 @@ TEST(PanelPicturesTest, APictureShowsItsInstrumentAndTheWholePanelIncludesTheFoo
     const QImage tempout = decoded(rig.panel->getOutsideTempAsJPEG());
     ASSERT_EQ(tempout.size(), QSize(73, 208));
     EXPECT_LT(differs(tempout, withCounts.copy(31, 400 - 232, 73, 208)), 4.0);
+}
+
+/// The largest difference of one colour channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// A picture of one instrument runs the whole panel's drawing through a small
+// view, which leaves out what falls outside it; nothing that falls inside may go
+// missing. Each picture is compared, before its JPEG encoding, with its part of
+// the whole panel drawn in one piece: the same pixels without shadows; with them,
+// a thermometer's shadow layer is cut at the picture's edge, where the blur may
+// round one step differently.
+TEST(PanelPicturesTest, EveryInstrumentPictureIsItsPartOfTheWholePanel) {
+    for (const bool shadows : {false, true}) {
+        PanelRig rig(true, QStringLiteral("cut"), true);
+        rig.defaults->setString(QStringLiteral("GaugeShadowsCB"),
+                                shadows ? QStringLiteral("1") : QStringLiteral("0"));
+        rig.panel->updateData(fullReading());
+        rig.panel->stopGaugesTimer();
+        for (int i = 0; i < 3000; ++i) rig.panel->integrationTick();
+        rig.panel->startGaugesTimer();
+        const QSizeF frame(860, 400);
+        const QImage whole = rig.panel->renderPicture(QRectF(QPointF(0, 0), frame))
+                                 .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(whole.size(), QSize(860, 400));
+        for (int i = 0; i < PanelLayout::kPictureCount; ++i) {
+            const auto picture = static_cast<GaugePicture>(i);
+            if (PanelLayout::isWholePanel(picture)) continue;
+            const QRect r = PanelLayout::pictureRect(picture, true, frame).toRect();
+            const QImage part = rig.panel->renderPicture(r).convertToFormat(QImage::Format_ARGB32);
+            const QImage cut = whole.copy(r.x(), 400 - r.y() - r.height(), r.width(), r.height());
+            ASSERT_EQ(part.size(), cut.size()) << i;
+            EXPECT_LE(largestDifference(part, cut), shadows ? 1 : 0)
+                << "picture " << i << (shadows ? " with" : " without") << " shadows";
+        }
+    }
 }
 
 TEST(PanelPicturesTest, AFailedWriteIsReportedAndThePanelDrawsOn) {

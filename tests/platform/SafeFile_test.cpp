@@ -9,8 +9,10 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <thread>
 
+#include "store/StoreHost_fixture.h"  // file permissions that hold for root too
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +29,63 @@ QStringList entries(const QString& folder) {
 }
 
 using qnd::test::FileSizeLimit;
+
+/// writeWhole or writeRegenerated.
+using Writer = Status (*)(const QString& path, const QByteArray& bytes);
+
+/// A write that runs out of room keeps the old file and leaves nothing in the way
+/// of the next one.
+void expectAFailureMidwayKeepsTheOldFile(Writer write, const QString& folder, const QString& path,
+                                         const QByteArray& oldBytes) {
+    ASSERT_TRUE(writeFile(path, oldBytes));
+    const QStringList before = entries(folder);
+    const QByteArray newBytes(64 * 1024, 'n');
+    {
+        FileSizeLimit limit(4096);  // the new content stops after 4 KiB
+        const Status status = write(path, newBytes);
+        EXPECT_EQ(status.code(), Status::Code::IoError);
+        EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
+        EXPECT_TRUE(status.message().contains(QLatin1String("File too large")))
+            << status.message().toStdString();
+    }
+    EXPECT_EQ(readFile(path), oldBytes);
+    EXPECT_EQ(entries(folder), before);
+
+    // Nothing of the failed attempt is in the way of the next one.
+    ASSERT_TRUE(write(path, newBytes).ok());
+    EXPECT_EQ(readFile(path), newBytes);
+    EXPECT_EQ(entries(folder), before);
+}
+
+/// Readers running alongside `rounds` rewrites by each of two threads see one
+/// whole version or the other.
+void expectReadersSeeOnlyWholeVersions(Writer write, const QString& folder, const QString& path,
+                                       int rounds) {
+    const QByteArray a(48 * 1024, 'a');
+    const QByteArray b(24 * 1024, 'b');
+    ASSERT_TRUE(write(path, a).ok());
+    std::atomic<int> writersDone{0};
+    std::atomic<int> failedWrites{0};
+    auto writer = [&](const QByteArray& bytes) {
+        for (int i = 0; i < rounds; ++i) {
+            if (!write(path, bytes).ok()) ++failedWrites;
+        }
+        ++writersDone;
+    };
+    std::thread first(writer, a);
+    std::thread second(writer, b);
+    int reads = 0, torn = 0;
+    while (writersDone < 2 || reads == 0) {
+        const QByteArray seen = readFile(path);
+        ++reads;
+        if (seen != a && seen != b) ++torn;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()});
+}
 
 class SafeFileTest : public ::testing::Test {
 protected:
@@ -106,52 +165,134 @@ TEST_F(SafeFileTest, WriteWholeThatCannotStartReportsAndLeavesNoTrace) {
 }
 
 TEST_F(SafeFileTest, WriteWholeThatFailsMidwayKeepsTheOldFileIntact) {
-    ASSERT_TRUE(writeFile(path, oldBytes));
-    const QStringList before = entries(folder);
-    const QByteArray newBytes(64 * 1024, 'n');
-    {
-        FileSizeLimit limit(4096);  // the new content stops after 4 KiB
-        const Status status = safefile::writeWhole(path, newBytes);
-        EXPECT_EQ(status.code(), Status::Code::IoError);
-        EXPECT_TRUE(status.message().contains(path)) << status.message().toStdString();
-        EXPECT_TRUE(status.message().contains(QLatin1String("File too large")))
-            << status.message().toStdString();
-    }
-    EXPECT_EQ(readFile(path), oldBytes);
-    EXPECT_EQ(entries(folder), before);
-
-    // Nothing of the failed attempt is in the way of the next one.
-    ASSERT_TRUE(safefile::writeWhole(path, newBytes).ok());
-    EXPECT_EQ(readFile(path), newBytes);
-    EXPECT_EQ(entries(folder), before);
+    expectAFailureMidwayKeepsTheOldFile(safefile::writeWhole, folder, path, oldBytes);
 }
 
 // Readers running alongside repeated rewrites see one whole version or the other.
 TEST_F(SafeFileTest, ReadersNeverSeeAPartialRewrite) {
-    const QByteArray a(48 * 1024, 'a');
-    const QByteArray b(24 * 1024, 'b');
-    ASSERT_TRUE(safefile::writeWhole(path, a).ok());
-    std::atomic<int> writersDone{0};
-    std::atomic<int> failedWrites{0};
-    auto writer = [&](const QByteArray& bytes) {
-        for (int i = 0; i < 25; ++i) {
-            if (!safefile::writeWhole(path, bytes).ok()) ++failedWrites;
-        }
-        ++writersDone;
+    expectReadersSeeOnlyWholeVersions(safefile::writeWhole, folder, path, 25);
+}
+
+// The regenerated web output is replaced like writeWhole's files, only without
+// waiting for the disk: whole content, the old file's permissions, links kept, the
+// usual permissions for a new file (a web server must be able to read it).
+TEST_F(SafeFileTest, WriteRegeneratedReplacesTheWholeContent) {
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const struct {
+        const char* name;
+        QByteArray before;  // null: no file beforehand
+        QByteArray written;
+        QFile::Permissions mode;  // of the old file; none: left as made
+    } cases[] = {
+        {"new_file", QByteArray(), QByteArray("<html>fresh</html>\n"), {}},
+        {"longer_replaced_by_shorter", QByteArray(5000, 'x'), QByteArray("short"), {}},
+        {"shorter_replaced_by_longer", QByteArray("short"), QByteArray(70000, 'y'), {}},
+        {"emptied", QByteArray("something"), QByteArray(""), {}},
+        {"binary", QByteArray("a"), QByteArray("\xff\xd8\0\1\r\n\xff\xd9", 8), {}},
+        {"keeps_permissions", QByteArray("old"), QByteArray("new"), ownerOnly | QFile::ReadGroup},
     };
-    std::thread first(writer, a);
-    std::thread second(writer, b);
-    int reads = 0, torn = 0;
-    while (writersDone < 2 || reads == 0) {
-        const QByteArray seen = readFile(path);
-        ++reads;
-        if (seen != a && seen != b) ++torn;
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (!c.before.isNull()) {
+            ASSERT_TRUE(writeFile(path, c.before)) << c.name;
+            if (c.mode) {
+                ASSERT_TRUE(QFile::setPermissions(path, c.mode)) << c.name;
+            }
+        }
+        const QFile::Permissions expected = c.mode ? c.mode : QFile::permissions(path) & modeBits;
+        const Status status = safefile::writeRegenerated(path, c.written);
+        ASSERT_TRUE(status.ok()) << c.name << ": " << status.message().toStdString();
+        EXPECT_EQ(readFile(path), c.written) << c.name;
+        EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()}) << c.name;
+        if (!c.before.isNull()) {
+            EXPECT_EQ(QFile::permissions(path) & modeBits, expected) << c.name;
+        } else {
+            // Not a private temporary file's permissions: others may read it.
+            EXPECT_NE(QFile::permissions(path) & modeBits, ownerOnly) << c.name;
+        }
     }
-    first.join();
-    second.join();
-    EXPECT_EQ(failedWrites, 0);
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-    EXPECT_EQ(entries(folder), QStringList{QFileInfo(path).fileName()});
+
+    // A link in the output folder stays a link; the file it names gets the bytes.
+    const QString real = folder + QStringLiteral("/real.jpg");
+    const QString link = folder + QStringLiteral("/link.jpg");
+    ASSERT_TRUE(writeFile(real, "old picture"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(safefile::writeRegenerated(link, "new picture").ok());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), QByteArray("new picture"));
+}
+
+TEST_F(SafeFileTest, WriteRegeneratedThatFailsKeepsTheOldFileAndLeavesNoTrace) {
+    const struct {
+        const char* name;
+        std::function<QString(const QString& folder)> target;  // sets up the folder
+        const char* messagePart;
+        bool dropRootPermissions = false;
+    } cases[] = {
+        {"folder_missing", [](const QString& f) { return f + QStringLiteral("/missing/x.jpg"); },
+         "No such file or directory"},
+        {"target_is_a_folder",
+         [](const QString& f) {
+             QDir(f).mkdir(QStringLiteral("x.jpg"));
+             return f + QStringLiteral("/x.jpg");
+         },
+         "folder"},
+        {"parent_is_a_file",
+         [](const QString& f) {
+             writeFile(f + QStringLiteral("/plain"), "I am a file");
+             return f + QStringLiteral("/plain/x.jpg");
+         },
+         "plain/x.jpg"},
+        {"no_name", [](const QString&) { return QString(); }, "no file name"},
+        {"folder_not_writable",
+         [](const QString& f) {
+             const QString sub = f + QStringLiteral("/locked");
+             QDir(f).mkdir(QStringLiteral("locked"));
+             writeFile(sub + QStringLiteral("/x.jpg"), "old picture");
+             QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner);
+             return sub + QStringLiteral("/x.jpg");
+         },
+         "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        const QString caseFolder = qnd::test::makeScratchFolder(QString::fromLatin1(c.name));
+        const QString target = c.target(caseFolder);
+        const QString targetFolder = QFileInfo(target).path();
+        const QStringList before = entries(targetFolder);
+        const QByteArray oldContent = readFile(target);
+        Status status;
+        {
+            storetest::ScopedFilePermissions enforced;
+            if (QFile probe(targetFolder + QStringLiteral("/probe"));
+                c.dropRootPermissions && probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QFile::setPermissions(targetFolder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                std::cout << "[  SKIPPED ] " << c.name << ": file permissions do not hold here\n";
+                continue;
+            }
+            status = safefile::writeRegenerated(target, "new contents");
+        }
+        QFile::setPermissions(targetFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(status.code(), Status::Code::IoError) << c.name;
+        EXPECT_TRUE(status.message().contains(QLatin1String(c.messagePart)))
+            << c.name << ": " << status.message().toStdString();
+        EXPECT_EQ(entries(targetFolder), before) << c.name;
+        EXPECT_EQ(readFile(target), oldContent) << c.name;
+    }
+}
+
+TEST_F(SafeFileTest, WriteRegeneratedThatFailsMidwayKeepsTheOldFileIntact) {
+    expectAFailureMidwayKeepsTheOldFile(safefile::writeRegenerated, folder, path, oldBytes);
+}
+
+// Readers alongside repeated regenerations (an uploader, a web server) see one
+// whole version or the other.
+TEST_F(SafeFileTest, ReadersNeverSeeAPartialRegeneration) {
+    expectReadersSeeOnlyWholeVersions(safefile::writeRegenerated, folder, path, 50);
 }
 
 TEST_F(SafeFileTest, AppendAddsToTheEnd) {
