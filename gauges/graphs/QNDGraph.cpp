@@ -1,7 +1,5 @@
 #include "gauges/graphs/QNDGraph.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +12,7 @@
 
 #include "gauges/graphs/GraphPlot.h"
 #include "gauges/graphs/GraphTexts.h"
+#include "gauges/graphs/JpegWriter.h"
 #include "gauges/graphs/LineRaster.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
@@ -508,13 +507,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
 }
 
 QByteArray QNDGraph::encodeJPEG(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) return {};
-    return bytes;
+    return graphjpeg::encode(image, 90);
 }
 
 QByteArray QNDGraph::getAsJPEG(QSize size) {
