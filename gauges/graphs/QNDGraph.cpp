@@ -106,7 +106,7 @@ uint byteMul(uint x, uint a) {
 }
 
 /// A premultiplied pixel laid over an opaque one: a painter's source-over.
-void blend(QRgb& out, QRgb pixel) {
+inline void blend(QRgb& out, QRgb pixel) {
     const uint a = qAlpha(pixel);
     if (a == 0) return;
     out = a == 255 ? pixel : pixel + byteMul(out, 255 - a);
@@ -252,9 +252,14 @@ void layShadowOver(QImage& dst, const QImage& layer, const QRect& area, double s
     if (target.isEmpty()) return;
     uchar* const bits = dst.bits();
     const qsizetype stride = dst.bytesPerLine();
+    // The part of the shadow that lands on the target, relative to `area`.
+    const int left = target.left() - at.x();
+    const int right = target.right() - at.x();
+    const int top = target.top() - at.y();
+    const int bottom = target.bottom() - at.y();
     shadowPixels(layer, area, sigma, colour, [&](int x, int y, QRgb pixel) {
-        const QPoint p(at.x() + x, at.y() + y);
-        if (target.contains(p)) blend(reinterpret_cast<QRgb*>(bits + p.y() * stride)[p.x()], pixel);
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            blend(reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride)[at.x() + x], pixel);
     });
 }
 

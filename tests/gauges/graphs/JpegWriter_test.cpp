@@ -33,7 +33,8 @@ QImage picture(QSize size, QImage::Format format) {
     p.fillRect(QRect(QPoint(0, 0), size / 2), fade);
     p.setPen(QPen(QColor(0, 0, 255), 1.7));
     for (int x = 0; x + 7 < size.width(); x += 7)
-        p.drawLine(x, (x * 13) % std::max(size.height(), 1), x + 7, (x * 29) % std::max(size.height(), 1));
+        p.drawLine(x, (x * 13) % std::max(size.height(), 1), x + 7,
+                   (x * 29) % std::max(size.height(), 1));
     p.setPen(Qt::black);
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("12:00 Mar 14"));
     return image;
