@@ -72,8 +72,16 @@ TEST(JpegWriterTest, BytesEqualTheImageWriters) {
     EXPECT_EQ(graphjpeg::encode(dense, 90), imageWriterBytes(dense, 90));
 }
 
-TEST(JpegWriterTest, NoPictureNoData) {
+TEST(JpegWriterTest, NoDataWhereTheEncoderCannotWrite) {
     EXPECT_TRUE(graphjpeg::encode(QImage(), 90).isEmpty());
+    // Wider than a JPEG can be: the library's error comes back as no data, and the
+    // program goes on (its own handler would end the process).
+    QImage tooWide(70000, 1, QImage::Format_RGB32);
+    tooWide.fill(Qt::white);
+    EXPECT_TRUE(graphjpeg::encode(tooWide, 90).isEmpty());
+    // The encoder is fine afterwards.
+    EXPECT_TRUE(
+        graphjpeg::encode(picture({16, 16}, QImage::Format_RGB32), 90).startsWith("\xff\xd8"));
 }
 
 }  // namespace
