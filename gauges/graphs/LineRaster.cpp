@@ -11,6 +11,16 @@ double cross(QPointF a, QPointF b) {
     return a.x() * b.y() - a.y() * b.x();
 }
 
+/// floor() and ceil() of a number at or above nought: without SSE4.1 the library
+/// calls are slow, and these run for every row an edge crosses.
+int floorOf(double v) {
+    return static_cast<int>(v);
+}
+int ceilOf(double v) {
+    const int i = static_cast<int>(v);
+    return i + (i < v ? 1 : 0);
+}
+
 /// Twice the signed area of a polygon.
 double signedArea(const QPointF* v, int n) {
     double sum = 0.0;
@@ -44,7 +54,7 @@ void LineCoverage::strokePolyline(const QPointF* points, size_t count, double pe
         const QPointF p = points[i];
         const QPointF q = points[i + 1];
         const QPointF d = q - p;
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (!(length > 1e-9) || !std::isfinite(length)) continue;
         const QPointF u = d / length;
         const QPointF n(-u.y() * half, u.x() * half);
@@ -77,7 +87,7 @@ void LineCoverage::join(QPointF p, QPointF before, QPointF after, double half) {
     if (std::abs(turn) > 1e-12) {
         const QPointF meet = a + before * (cross(b - a, after) / turn);
         const QPointF reach = meet - a;
-        if (std::hypot(reach.x(), reach.y()) <= limit) {
+        if (reach.x() * reach.x() + reach.y() * reach.y() <= limit * limit) {
             wedge[corners++] = meet;
             mitered = true;
         }
@@ -103,6 +113,11 @@ void LineCoverage::edge(QPointF a, QPointF b) {
     // Cut where the edge crosses the left or right border; the parts outside are
     // pressed onto the border, which keeps the coverage inside exact.
     const double w = width_;
+    // Most edges lie inside: nothing to cut.
+    if (a.x() >= 0.0 && a.x() <= w && b.x() >= 0.0 && b.x() <= w) {
+        clampedEdge(a.x(), a.y(), b.x(), b.y());
+        return;
+    }
     double xs[4] = {a.x(), 0.0, 0.0, b.x()};
     double ys[4] = {a.y(), 0.0, 0.0, b.y()};
     int count = 1;
@@ -135,14 +150,15 @@ void LineCoverage::clampedEdge(double x0, double y0, double x1, double y1) {
     }
     if (y1 <= 0.0 || y0 >= height_) return;
     const double dxdy = (x1 - x0) / (y1 - y0);
+    const double w = width_;
     double x = x0;
     if (y0 < 0.0) {
-        x -= y0 * dxdy;
+        // Kept on the mask: rounding must not put it a hair left of the first column.
+        x = std::clamp(x - y0 * dxdy, 0.0, w);
         y0 = 0.0;
     }
-    const int first = static_cast<int>(std::floor(y0));
-    const int end = std::min(height_, static_cast<int>(std::ceil(y1)));
-    const double w = width_;
+    const int first = floorOf(y0);
+    const int end = y1 >= height_ ? height_ : ceilOf(y1);
     for (int y = first; y < end; ++y) {
         float* row = area_.data() + static_cast<size_t>(y) * stride_;
         const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), y0);
@@ -150,10 +166,10 @@ void LineCoverage::clampedEdge(double x0, double y0, double x1, double y1) {
         const double d = dy * dir;
         const double lo = std::min(x, next);
         const double hi = std::max(x, next);
-        const double loFloor = std::floor(lo);
-        const int loi = static_cast<int>(loFloor);
-        const double hiCeil = std::ceil(hi);
-        const int hii = static_cast<int>(hiCeil);
+        const int loi = floorOf(lo);
+        const double loFloor = loi;
+        const int hii = ceilOf(hi);
+        const double hiCeil = hii;
         int lastCell = loi + 1;
         if (hii <= loi + 1) {
             // Within one pixel: its share by the edge's mean position in it.

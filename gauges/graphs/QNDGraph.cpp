@@ -1,7 +1,5 @@
 #include "gauges/graphs/QNDGraph.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +12,7 @@
 
 #include "gauges/graphs/GraphPlot.h"
 #include "gauges/graphs/GraphTexts.h"
+#include "gauges/graphs/JpegWriter.h"
 #include "gauges/graphs/LineRaster.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
@@ -95,22 +94,45 @@ void addSpan(std::vector<Span>& spans, int first, int last) {
     }
 }
 
+/// x × a / 255 for each of the four bytes of x, rounded as a painter's blending does.
+uint byteMul(uint x, uint a) {
+    uint t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+/// A premultiplied pixel laid over an opaque one: a painter's source-over.
+inline void blend(QRgb& out, QRgb pixel) {
+    const uint a = qAlpha(pixel);
+    if (a == 0) return;
+    out = a == 255 ? pixel : pixel + byteMul(out, 255 - a);
+}
+
 /// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
-/// and tinted with `colour`.
+/// and tinted with `colour`. Hands each pixel of it that is not clear to
+/// `put(x, y, pixel)` (premultiplied, relative to `area`), row by row, left to right.
 ///
 /// A line lights few of the pixels around it, so each pass works only where a sum
 /// can have a term that is not zero: the columns within the kernel's reach of a lit
 /// pixel, row by row. Each sum still gathers its terms in the order of their source
 /// pixels (left to right, then top to bottom); the terms left out are all zero, so
 /// every sum is what the whole rows give.
-QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
+template <typename Put>
+void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QColor& colour,
+                  Put&& put) {
     const int w = area.width();
     const int h = area.height();
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    // All zero between shadows: only the spans written are put back, which is far
+    // less than the whole area around a line.
     thread_local std::vector<float> across;
     thread_local std::vector<float> down;
-    across.assign(n, 0.0f);
-    down.assign(n, 0.0f);
+    if (across.size() < n) across.resize(n, 0.0f);
+    if (down.size() < n) down.resize(n, 0.0f);
     const std::vector<float> k =
         sigma > 0.0 ? gaugecanvas::gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
@@ -118,7 +140,7 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     // Per row, the columns the horizontal pass reaches: spans[rowStart[y] .. rowStart[y + 1]).
     thread_local std::vector<Span> spans;
     thread_local std::vector<size_t> rowStart;
-    row.assign(static_cast<size_t>(w), 0.0f);
+    if (row.size() < static_cast<size_t>(w)) row.resize(static_cast<size_t>(w), 0.0f);
     spans.clear();
     rowStart.assign(static_cast<size_t>(h) + 1, 0);
     const auto rowSpans = [&](int y) {
@@ -164,9 +186,6 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
     }
     rowStart[static_cast<size_t>(h)] = spans.size();
 
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(layer.devicePixelRatio());
-    out.fill(0u);
     const float ca = colour.alphaF();
     const float cr = colour.redF();
     const float cg = colour.greenF();
@@ -192,29 +211,56 @@ QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QCol
                   [](const Span& a, const Span& b) { return a.first < b.first; });
         merged.clear();
         for (const Span& span : reach) addSpan(merged, span.first, span.last);
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (const Span& span : merged) {
             for (int x = span.first; x <= span.last; ++x) {
                 const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
-                line[x] = alpha == 0.0f
-                              ? 0u
-                              : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
-                                      qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+                if (alpha == 0.0f) continue;
+                const QRgb pixel = qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
+                                         qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+                if (qAlpha(pixel) != 0) put(x, y, pixel);
             }
+            std::fill(sums + span.first, sums + span.last + 1, 0.0f);
         }
     }
+    for (int y = 0; y < h; ++y) {
+        float* sums = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const auto [begin, end] = rowSpans(y);
+        for (const Span* span = begin; span != end; ++span)
+            std::fill(sums + span->first, sums + span->last + 1, 0.0f);
+    }
+}
+
+/// The drop shadow of shadowPixels() as an image of `area`'s size.
+QImage shadowOf(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
+    QImage out(area.size(), QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(layer.devicePixelRatio());
+    out.fill(0u);
+    uchar* const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    shadowPixels(layer, area, sigma, colour, [&](int x, int y, QRgb pixel) {
+        reinterpret_cast<QRgb*>(bits + y * stride)[x] = pixel;
+    });
     return out;
 }
 
-/// x × a / 255 for each of the four bytes of x, rounded as a painter's blending does.
-uint byteMul(uint x, uint a) {
-    uint t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
+/// The drop shadow of shadowPixels() laid straight over the opaque `dst`, the corner
+/// of `area` at `at`, within `clip`: what layOver() does with shadowOf()'s image,
+/// without the image.
+void layShadowOver(QImage& dst, const QImage& layer, const QRect& area, double sigma,
+                   const QColor& colour, QPoint at, const QRect& clip) {
+    const QRect target = QRect(at, area.size()) & clip & dst.rect();
+    if (target.isEmpty()) return;
+    uchar* const bits = dst.bits();
+    const qsizetype stride = dst.bytesPerLine();
+    // The part of the shadow that lands on the target, relative to `area`.
+    const int left = target.left() - at.x();
+    const int right = target.right() - at.x();
+    const int top = target.top() - at.y();
+    const int bottom = target.bottom() - at.y();
+    shadowPixels(layer, area, sigma, colour, [&](int x, int y, QRgb pixel) {
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            blend(reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride)[at.x() + x], pixel);
+    });
 }
 
 /// Lays the premultiplied pixels `part` of `src` over the opaque `dst`, their top-left
@@ -226,15 +272,18 @@ void layOver(QImage& dst, const QImage& src, const QRect& part, QPoint at, const
     const QPoint shift = part.topLeft() - at;
     uchar* bits = dst.bits();
     const qsizetype stride = dst.bytesPerLine();
+    const int right = target.right() + 1;
     for (int y = target.top(); y <= target.bottom(); ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
         const QRgb* in =
             reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + shift.x();
-        for (int x = target.left(); x <= target.right(); ++x) {
-            const QRgb pixel = in[x];
-            const uint a = qAlpha(pixel);
-            if (a == 0) continue;
-            out[x] = a == 255 ? pixel : pixel + byteMul(out[x], 255 - a);
+        for (int x = target.left(); x < right; ++x) {
+            // Clear pixels, most of a line's surroundings, eight at a time.
+            while (x + 8 <= right && (in[x] | in[x + 1] | in[x + 2] | in[x + 3] | in[x + 4] |
+                                      in[x + 5] | in[x + 6] | in[x + 7]) == 0)
+                x += 8;
+            if (x >= right) break;
+            blend(out[x], in[x]);
         }
     }
 }
@@ -375,13 +424,12 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
         const int reach = sigma > 0.0 ? std::max(1, static_cast<int>(std::ceil(3.0 * sigma))) : 0;
         const QRect area =
             drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer.size());
-        const QImage shade = shadowOf(layer, area, sigma, shadow.colour);
         if (byHand) {
-            layOver(*opaque, shade, shade.rect(),
-                    rect.topLeft() + area.topLeft() + offset.toPoint(), rect);
+            layShadowOver(*opaque, layer, area, sigma, shadow.colour,
+                          rect.topLeft() + area.topLeft() + offset.toPoint(), rect);
         } else {
             target.drawImage(QPointF(rect.topLeft()) + QPointF(area.topLeft()) / dpr + offset,
-                             shade);
+                             shadowOf(layer, area, sigma, shadow.colour));
         }
     }
     if (byHand) {
@@ -464,13 +512,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
 }
 
 QByteArray QNDGraph::encodeJPEG(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) return {};
-    return bytes;
+    return graphjpeg::encode(image, 90);
 }
 
 QByteArray QNDGraph::getAsJPEG(QSize size) {

@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
@@ -221,6 +222,48 @@ TEST_F(GraphDrawingTest, APictureDrawnAfterOthersEqualsItDrawnAlone) {
         kept.initWithController(step.code, step.web);
         kept.set_display_length();
         EXPECT_EQ(kept.render(step.size), draw(step.code, step.web, step.size));
+    }
+}
+
+TEST_F(GraphDrawingTest, LinesLaidByHandEqualThePaintersLayers) {
+    // render() lays the line and its shadow onto its own image by hand; any other
+    // painter gets them as layers drawn by the painter. Both must give the same pixels.
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        int web;
+        int scale;
+        bool shadows;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"web day", 1, 0, 1, true, {500, 180}},
+        {"web, no shadow", 1, 0, 1, false, {500, 180}},
+        {"gusts and wind", 5, 0, 1, true, {500, 180}},
+        {"two locations in a window", 1, -1, 7, true, {700, 250}},
+        {"rain of a week", 8, -1, 7, true, {600, 220}},
+        {"direction, small", 6, 0, 50, true, {300, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.graphSettings.scale = c.scale;
+        host.graphSettings.shadows = c.shadows;
+        QNDGraph graph(host);
+        graph.initWithController(c.code, c.web);
+        graph.set_display_length();
+        const QImage byHand = graph.render(c.size);
+        QImage painted(c.size, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        {
+            QPainter painter(&painted);
+            graph.draw(painter, QRectF(QPointF(0.0, 0.0), QSizeF(c.size)));
+        }
+        int differ = 0;
+        for (int y = 0; y < c.size.height(); ++y) {
+            for (int x = 0; x < c.size.width(); ++x)
+                differ += byHand.pixel(x, y) != painted.pixel(x, y);
+        }
+        EXPECT_EQ(differ, 0);
     }
 }
 
