@@ -118,10 +118,16 @@ public:
     // reduction.
     Q_ALWAYS_INLINE void add(QPointF p) {
         if (count_ < 4) head_[count_] = p;
-        const double column = std::floor(p.x() * ratio_);
-        if (count_ == 0 || !(column == column_)) {
+        // Most points fall in the column of the one before: two comparisons tell so
+        // without working out the column (floor(xr) == c for a whole c is exactly
+        // c <= xr < c + 1); anything else is settled by floor as before.
+        const double xr = p.x() * ratio_;
+        const bool sameColumn =
+            count_ > 0 && ((xr >= column_ && xr < columnEnd_) || std::floor(xr) == column_);
+        if (!sameColumn) {
             if (count_ > 0) emitRun();
-            column_ = column;
+            column_ = std::floor(xr);
+            columnEnd_ = column_ + 1.0;
             first_ = low_ = high_ = last_ = {p, count_};
         } else {
             if (p.y() < low_.point.y()) low_ = {p, count_};
@@ -163,6 +169,7 @@ private:
     size_t count_ = 0;
     QPointF head_[4];
     double column_ = 0.0;
+    double columnEnd_ = 0.0;
     Kept first_, low_, high_, last_;
 };
 
