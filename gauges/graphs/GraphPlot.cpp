@@ -25,7 +25,14 @@ class MinuteBlocks {
 public:
     MinuteBlocks(GraphLocationData& data, std::optional<GraphQuantity> quantity, int first,
                  int count, int step)
-        : data_(data), quantity_(quantity), first_(first), count_(count), step_(step) {}
+        : data_(data),
+          quantity_(quantity),
+          first_(first),
+          count_(count),
+          step_(step),
+          // Sized once: a code that reads no values keeps its zeros.
+          values_(static_cast<size_t>(std::min(kBlock, std::max(count, 0)))),
+          validations_(values_.size()) {}
     /// The validation of minute k, a copy of a reading counted as one.
     int validation(int k) {
         load(k);
@@ -35,15 +42,23 @@ public:
         load(k);
         return values_[static_cast<size_t>(k - start_)];
     }
+    /// Both of minute k with one look at the block.
+    Q_ALWAYS_INLINE int read(int k, float& value) {
+        load(k);
+        const auto at = static_cast<size_t>(k - start_);
+        value = values_[at];
+        return asReading(validations_[at]);
+    }
 
 private:
     static constexpr int kBlock = 8192;
-    void load(int k) {
+    Q_ALWAYS_INLINE void load(int k) {
         if (k >= start_ && k < start_ + size_) return;
+        fetch(k);
+    }
+    void fetch(int k) {
         start_ = k / kBlock * kBlock;
         size_ = std::min(kBlock, count_ - start_);
-        values_.assign(static_cast<size_t>(size_), 0.0f);
-        validations_.resize(static_cast<size_t>(size_));
         const int first = static_cast<int>(first_ + static_cast<long long>(start_) * step_);
         data_.readMinutes(quantity_.value_or(GraphQuantity::Temperature), first, size_, step_,
                           quantity_ ? values_.data() : nullptr, validations_.data());
@@ -344,12 +359,13 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
     double lastY = 0.0;
     MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
     for (int k = 0, n = 0; k < r.displayLength; k += step, ++n) {
-        const int v = minutes.validation(n);
+        float read = 0.0f;
+        const int v = minutes.read(n, read);
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
         const double x = f.x0 + column * f.sx;
-        if (quantity) value = minutes.value(n);
+        if (quantity) value = read;
         if (smoothing) {
             if (first) {
                 smoothed = value;
