@@ -78,7 +78,10 @@ private:
 class StrokeBuilder {
 public:
     void moveTo(QPointF p) {
-        current().polylines.push_back({p});
+        // Room for the point that mostly follows (a gust's dash is two points).
+        std::vector<QPointF>& line = current().polylines.emplace_back();
+        line.reserve(2);
+        line.push_back(p);
         pen_ = p;
     }
     void lineTo(QPointF p) {
@@ -89,7 +92,11 @@ public:
     }
     /// The path so far is stroked; the next one starts at `p` in the style given.
     void restartAt(QPointF p, bool dotted, bool missingColour) {
+        // A line cut into pieces has pieces of about one size: room for as many
+        // polylines as the one before had.
+        const size_t room = strokes_.empty() ? 0 : strokes_.back().polylines.size();
         strokes_.push_back({{}, dotted, missingColour});
+        strokes_.back().polylines.reserve(room);
         moveTo(p);
     }
     /// The path so far is stroked; the next one starts at `p` in the same style.
@@ -488,8 +495,10 @@ std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest
         return walkLine(data, request, frame, DrawnStrokeBuilder(pixelRatio));
     std::vector<PlotStroke> strokes = joinPieces(plotLine(data, request, frame));
     for (PlotStroke& stroke : strokes) {
-        for (std::vector<QPointF>& polyline : stroke.polylines)
-            polyline = reduceToColumns(polyline, pixelRatio);
+        for (std::vector<QPointF>& polyline : stroke.polylines) {
+            // Four points or fewer stay as they are: no copy for each dash.
+            if (polyline.size() > 4) polyline = reduceToColumns(polyline, pixelRatio);
+        }
     }
     return strokes;
 }
