@@ -26,6 +26,32 @@ float clampedRH(float rh) {
     return rh;
 }
 
+/// The field a quantity shown as stored (in its own unit or converted) is kept in.
+float DMSample::*storedField(DataTypeCode code) {
+    switch (code) {
+        case DataType::Temperature:
+            return &DMSample::temperature_C;
+        case DataType::Dewpoint:
+            return &DMSample::dewpoint_C;
+        case DataType::WindChill:
+            return &DMSample::windchill_C;
+        case DataType::Pressure:
+            return &DMSample::pressure_mB;
+        case DataType::WindSpeed:
+            return &DMSample::windspeed_kmh;
+        case DataType::RainRate:
+            return &DMSample::precipitation_mm;
+        case DataType::IndoorTemperature:
+            return &DMSample::int_temp;
+        case DataType::WindDirection:
+            return &DMSample::winddirection_degrees;
+        case DataType::SolarRadiation:
+            return &DMSample::solar_radiation_WM2;
+        default:
+            return &DMSample::uv_index;
+    }
+}
+
 }  // namespace
 
 float QNDDataManager::heatIndexOf(const DMSample& s) const {
@@ -195,44 +221,80 @@ void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int
     if (count <= 0) return;
     step = std::max(step, 1);
     static const DMSample kVoid = voidSample();
-    const auto put = [&](int k, const DMSample& s) {
-        if (values) values[k] = displayValueOf(s, code);
-        if (validations) validations[k] = s.validation;
-    };
     const auto indexOf = [&](int k) {
         return static_cast<long long>(first) + static_cast<long long>(k) * step;
     };
     std::lock_guard lock(monitor_);
-    int k = 0;
-    while (k < count) {
-        const int index = static_cast<int>(indexOf(k));
-        const std::optional<DMSampleCache::Place> place = cache_.locate(index);
-        CacheMonthRecord* rec = place ? &cache_.month(place->year, place->month) : nullptr;
-        if (rec && !rec->samples && !initCacheData(place->year, place->month)) rec = nullptr;
-        if (!rec || !rec->samples || !MonthSamples::validSlot(place->slot)) {
-            // What getSampleByIndex() answers for a minute no cached month holds.
-            if (index <= kVoidSampleIndexLimit) {
-                put(k, kVoid);
-            } else {
-                put(k, getSample(std::floor(now() - 60.0 * index)));
+    // The quantity and its unit are settled once per call: the walk below is made
+    // for each, so a minute costs a load and a store rather than two switches.
+    const auto walk = [&](auto value) {
+        const auto put = [&](int k, const DMSample& s) {
+            if (values) values[k] = value(s);
+            if (validations) validations[k] = s.validation;
+        };
+        int k = 0;
+        while (k < count) {
+            const int index = static_cast<int>(indexOf(k));
+            const std::optional<DMSampleCache::Place> place = cache_.locate(index);
+            CacheMonthRecord* rec = place ? &cache_.month(place->year, place->month) : nullptr;
+            if (rec && !rec->samples && !initCacheData(place->year, place->month)) rec = nullptr;
+            if (!rec || !rec->samples || !MonthSamples::validSlot(place->slot)) {
+                // What getSampleByIndex() answers for a minute no cached month holds.
+                if (index <= kVoidSampleIndexLimit) {
+                    put(k, kVoid);
+                } else {
+                    put(k, getSample(std::floor(now() - 60.0 * index)));
+                }
+                ++k;
+                continue;
             }
-            ++k;
-            continue;
+            // The rest of the month's run: each later minute one slot further back, up
+            // to the largest index the month (inside its year and the cache) answers.
+            const MonthSamples& month = *rec->samples;
+            const long long top =
+                std::min({rec->start_index, cache_.start_index,
+                          cache_.years[static_cast<std::size_t>(place->year)].start_index});
+            put(k++, month.at(place->slot));
+            for (; k < count && indexOf(k) <= top; ++k) {
+                const int i = static_cast<int>(indexOf(k));
+                const int slot = std::max(
+                    rec->end_index == 0 ? rec->start_index - i : rec->start_index - 1 - i, 0);
+                if (!MonthSamples::validSlot(slot)) break;
+                put(k, month.at(slot));
+            }
         }
-        // The rest of the month's run: each later minute one slot further back, up to
-        // the largest index the month (inside its year and the cache) answers.
-        const MonthSamples& month = *rec->samples;
-        const long long top =
-            std::min({rec->start_index, cache_.start_index,
-                      cache_.years[static_cast<std::size_t>(place->year)].start_index});
-        put(k++, month.at(place->slot));
-        for (; k < count && indexOf(k) <= top; ++k) {
-            const int i = static_cast<int>(indexOf(k));
-            const int slot =
-                std::max(rec->end_index == 0 ? rec->start_index - i : rec->start_index - 1 - i, 0);
-            if (!MonthSamples::validSlot(slot)) break;
-            put(k, month.at(slot));
+    };
+    const auto stored = [&](float DMSample::*field, DataTypeCode unit) {
+        if (units_.keepsStoredUnit(unit)) {
+            walk([field](const DMSample& s) { return s.*field; });
+        } else {
+            walk([this, field, unit](const DMSample& s) { return f(convert(s.*field, unit)); });
         }
+    };
+    if (!values) return walk([](const DMSample&) { return 0.0f; });
+    switch (code) {
+        case DataType::Temperature:
+        case DataType::Dewpoint:
+        case DataType::WindChill:
+        case DataType::Pressure:
+        case DataType::WindSpeed:
+        case DataType::RainRate:
+        case DataType::IndoorTemperature:
+            return stored(storedField(code), code);
+        case DataType::Gust:
+            return stored(&DMSample::windgust, DataType::WindSpeed);
+        case DataType::RainTotal:
+            return stored(&DMSample::total_rain_in_mm, DataType::RainRate);
+        case DataType::WindDirection:
+        case DataType::SolarRadiation:
+        case DataType::UVIndex:
+            return walk([field = storedField(code)](const DMSample& s) { return s.*field; });
+        case DataType::Humidity:
+            return walk([](const DMSample& s) { return clampedRH(s.rh); });
+        case DataType::IndoorHumidity:
+            return walk([](const DMSample& s) { return clampedRH(s.int_rh); });
+        default:
+            return walk([this, code](const DMSample& s) { return displayValueOf(s, code); });
     }
 }
 

@@ -136,6 +136,33 @@ double UnitChoices::convert(float value, DataTypeCode code) const {
     }
 }
 
+bool UnitChoices::keepsStoredUnit(DataTypeCode code) const {
+    switch (code) {
+        case DataType::Temperature:
+        case DataType::WindChill:
+        case DataType::IndoorTemperature:
+        case DataType::HeatIndex:
+            return t_units_type != 1;
+        case DataType::Dewpoint:
+            return d_units_type != 1;
+        case DataType::Pressure:
+            return p_units_type != 1;
+        case DataType::WindSpeed:
+        case DataType::Gust:
+        case DataType::AverageWindSpeed:
+        case DataType::WindRun:
+            return w_units_type < 1 || w_units_type > 3;
+        case DataType::RainRate:
+        case DataType::RainTotal:
+        case DataType::Rain24Hours:
+            return precipitation_units_type != 1;
+        case DataType::CloudBase:
+            return cb_units_type != 0;
+        default:
+            return true;
+    }
+}
+
 float UnitChoices::reverseConvert(float value, DataTypeCode code) const {
     switch (code) {
         case DataType::Temperature:

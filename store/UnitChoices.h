@@ -42,6 +42,9 @@ struct UnitChoices {
     /// A stored value in the chosen display unit. Codes without a rule come back
     /// unchanged.
     double convert(float value, DataTypeCode code) const;
+    /// True when convert() gives a code's values back as they are: its display unit
+    /// is the stored one. Lets long reads skip the conversion.
+    bool keepsStoredUnit(DataTypeCode code) const;
     /// A display value back in the stored unit. Codes without a rule give 0.
     float reverseConvert(float value, DataTypeCode code) const;
 };

@@ -25,7 +25,14 @@ class MinuteBlocks {
 public:
     MinuteBlocks(GraphLocationData& data, std::optional<GraphQuantity> quantity, int first,
                  int count, int step)
-        : data_(data), quantity_(quantity), first_(first), count_(count), step_(step) {}
+        : data_(data),
+          quantity_(quantity),
+          first_(first),
+          count_(count),
+          step_(step),
+          // Sized once: a code that reads no values keeps its zeros.
+          values_(static_cast<size_t>(std::min(kBlock, std::max(count, 0)))),
+          validations_(values_.size()) {}
     /// The validation of minute k, a copy of a reading counted as one.
     int validation(int k) {
         load(k);
@@ -35,15 +42,23 @@ public:
         load(k);
         return values_[static_cast<size_t>(k - start_)];
     }
+    /// Both of minute k with one look at the block.
+    Q_ALWAYS_INLINE int read(int k, float& value) {
+        load(k);
+        const auto at = static_cast<size_t>(k - start_);
+        value = values_[at];
+        return asReading(validations_[at]);
+    }
 
 private:
     static constexpr int kBlock = 8192;
-    void load(int k) {
+    Q_ALWAYS_INLINE void load(int k) {
         if (k >= start_ && k < start_ + size_) return;
+        fetch(k);
+    }
+    void fetch(int k) {
         start_ = k / kBlock * kBlock;
         size_ = std::min(kBlock, count_ - start_);
-        values_.assign(static_cast<size_t>(size_), 0.0f);
-        validations_.resize(static_cast<size_t>(size_));
         const int first = static_cast<int>(first_ + static_cast<long long>(start_) * step_);
         data_.readMinutes(quantity_.value_or(GraphQuantity::Temperature), first, size_, step_,
                           quantity_ ? values_.data() : nullptr, validations_.data());
@@ -63,7 +78,10 @@ private:
 class StrokeBuilder {
 public:
     void moveTo(QPointF p) {
-        current().polylines.push_back({p});
+        // Room for the point that mostly follows (a gust's dash is two points).
+        std::vector<QPointF>& line = current().polylines.emplace_back();
+        line.reserve(2);
+        line.push_back(p);
         pen_ = p;
     }
     void lineTo(QPointF p) {
@@ -74,7 +92,11 @@ public:
     }
     /// The path so far is stroked; the next one starts at `p` in the style given.
     void restartAt(QPointF p, bool dotted, bool missingColour) {
+        // A line cut into pieces has pieces of about one size: room for as many
+        // polylines as the one before had.
+        const size_t room = strokes_.empty() ? 0 : strokes_.back().polylines.size();
         strokes_.push_back({{}, dotted, missingColour});
+        strokes_.back().polylines.reserve(room);
         moveTo(p);
     }
     /// The path so far is stroked; the next one starts at `p` in the same style.
@@ -118,10 +140,16 @@ public:
     // reduction.
     Q_ALWAYS_INLINE void add(QPointF p) {
         if (count_ < 4) head_[count_] = p;
-        const double column = std::floor(p.x() * ratio_);
-        if (count_ == 0 || !(column == column_)) {
+        // Most points fall in the column of the one before: two comparisons tell so
+        // without working out the column (floor(xr) == c for a whole c is exactly
+        // c <= xr < c + 1); anything else is settled by floor as before.
+        const double xr = p.x() * ratio_;
+        const bool sameColumn =
+            count_ > 0 && ((xr >= column_ && xr < columnEnd_) || std::floor(xr) == column_);
+        if (!sameColumn) {
             if (count_ > 0) emitRun();
-            column_ = column;
+            column_ = std::floor(xr);
+            columnEnd_ = column_ + 1.0;
             first_ = low_ = high_ = last_ = {p, count_};
         } else {
             if (p.y() < low_.point.y()) low_ = {p, count_};
@@ -163,6 +191,7 @@ private:
     size_t count_ = 0;
     QPointF head_[4];
     double column_ = 0.0;
+    double columnEnd_ = 0.0;
     Kept first_, low_, high_, last_;
 };
 
@@ -337,12 +366,13 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
     double lastY = 0.0;
     MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
     for (int k = 0, n = 0; k < r.displayLength; k += step, ++n) {
-        const int v = minutes.validation(n);
+        float read = 0.0f;
+        const int v = minutes.read(n, read);
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
         const double x = f.x0 + column * f.sx;
-        if (quantity) value = minutes.value(n);
+        if (quantity) value = read;
         if (smoothing) {
             if (first) {
                 smoothed = value;
@@ -465,8 +495,10 @@ std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest
         return walkLine(data, request, frame, DrawnStrokeBuilder(pixelRatio));
     std::vector<PlotStroke> strokes = joinPieces(plotLine(data, request, frame));
     for (PlotStroke& stroke : strokes) {
-        for (std::vector<QPointF>& polyline : stroke.polylines)
-            polyline = reduceToColumns(polyline, pixelRatio);
+        for (std::vector<QPointF>& polyline : stroke.polylines) {
+            // Four points or fewer stay as they are: no copy for each dash.
+            if (polyline.size() > 4) polyline = reduceToColumns(polyline, pixelRatio);
+        }
     }
     return strokes;
 }

@@ -105,6 +105,28 @@ TEST(UnitChoicesTest, ConvertsStoredValuesToTheChosenUnits) {
     }
 }
 
+// A read that skips the conversion where the display unit is the stored one must
+// give what convert() gives: every code under every choice of every unit.
+TEST(UnitChoicesTest, KeepsTheStoredUnitExactlyWhereConvertChangesNothing) {
+    const float samples[] = {-40.0f, -7.3f, 0.0f, 1.0f, 12.345f, 101.7f, 1013.25f, 5000.0f};
+    for (int t = 0; t <= 1; ++t)
+        for (int d = 0; d <= 1; ++d)
+            for (int p : {0, 1, 2, 4})
+                for (int w = 0; w <= 4; ++w)
+                    for (int pr = 0; pr <= 1; ++pr)
+                        for (int cb = 0; cb <= 1; ++cb) {
+                            const UnitChoices u = choices(t, d, p, w, pr, cb);
+                            for (DataTypeCode code = 0; code <= 40; ++code) {
+                                SCOPED_TRACE(testing::Message() << "code " << code << " units " << t
+                                                                << d << p << w << pr << cb);
+                                bool unchanged = true;
+                                for (float v : samples)
+                                    unchanged = unchanged && u.convert(v, code) == v;
+                                EXPECT_EQ(u.keepsStoredUnit(code), unchanged);
+                            }
+                        }
+}
+
 struct ReverseCase {
     const char* what;
     UnitChoices units;
