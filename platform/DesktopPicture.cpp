@@ -119,18 +119,21 @@ Status DesktopPicture::setDesktopPicture(const QString& path) {
     }
     if (gnomeSchemaPresent()) {
         lastWay_ = Way::GSettings;
-        const QString value = gvariantString(uri);
-        for (const QString& key :
-             {QStringLiteral("picture-uri"), QStringLiteral("picture-uri-dark")}) {
-            QProcess tool;
-            tool.setProgram(options_.gsettings);
-            tool.setArguments({QStringLiteral("set"), kGnomeSchema, key, value});
-            tool.setStandardOutputFile(QProcess::nullDevice());
-            tool.setStandardErrorFile(QProcess::nullDevice());
-            if (!tool.startDetached()) {
-                return Status::ioError(QStringLiteral("Couldn't run %1 to set the desktop picture.")
-                                           .arg(options_.gsettings));
-            }
+        // Both keys are set by one detached run, one after the other: two runs at once
+        // can lose a key where the settings live in a file each run rewrites whole.
+        // The tool, schema and value reach the shell as its positional parameters,
+        // never as script text.
+        QProcess tool;
+        tool.setProgram(QStringLiteral("/bin/sh"));
+        tool.setArguments({QStringLiteral("-c"),
+                           QStringLiteral("\"$0\" set \"$1\" picture-uri \"$2\"; "
+                                          "\"$0\" set \"$1\" picture-uri-dark \"$2\""),
+                           options_.gsettings, kGnomeSchema, gvariantString(uri)});
+        tool.setStandardOutputFile(QProcess::nullDevice());
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        if (!tool.startDetached()) {
+            return Status::ioError(QStringLiteral("Couldn't run %1 to set the desktop picture.")
+                                       .arg(options_.gsettings));
         }
         return {};
     }

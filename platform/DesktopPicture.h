@@ -6,8 +6,8 @@
 // to show it, without waiting for its answer:
 //   - through the desktop portal's wallpaper request when the portal is on the
 //     session bus (running, or started on demand);
-//   - else through GNOME's own setting (the gsettings tool, run detached, with its
-//     arguments as a list);
+//   - else through GNOME's own setting (the gsettings tool, run detached for both
+//     keys in turn, with its arguments as a list);
 //   - else one log line says that this desktop offers no way.
 //
 // Thread-safety: none; the main thread only (the bus and the child process are

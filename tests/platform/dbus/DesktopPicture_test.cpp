@@ -198,6 +198,53 @@ TEST_F(DesktopPictureTest, WithoutPortalGnomeSettingTakesBothUrisAndFolderKeepsO
     EXPECT_TRUE(logged_.isEmpty()) << logged_.join('\n').toStdString();
 }
 
+// A settings tool that records each "set" as it starts and ends, slowly: the keys
+// must be set one after the other (two runs at once can lose one where the settings
+// live in a file each run rewrites), with the picture's URI passed as it is even
+// where the web folder's name holds what a shell would act on.
+TEST_F(DesktopPictureTest, TheTwoKeysAreSetInTurnWithTheUriAsItIs) {
+    const QString tools = makeScratchFolder(QStringLiteral("desktop-picture-tool"));
+    const QString record = tools + QStringLiteral("/calls.txt");
+    const QString tool = tools + QStringLiteral("/gsettings");
+    ASSERT_TRUE(qnd::test::writeFile(tool,
+                                     "#!/bin/sh\n"
+                                     "[ \"$1\" = writable ] && { echo true; exit 0; }\n"
+                                     "echo \"start $3 $4\" >> \"$QND_FAKE_GSETTINGS_RECORD\"\n"
+                                     "sleep 0.3\n"
+                                     "echo \"end $3\" >> \"$QND_FAKE_GSETTINGS_RECORD\"\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScopedEnv recordTo({{"QND_FAKE_GSETTINGS_RECORD", record.toLocal8Bit()}});
+    web_ = makeScratchFolder(QStringLiteral("desktop-picture-odd")) +
+           QStringLiteral("/it's $(touch pwned) `x`");
+    ASSERT_TRUE(QDir().mkpath(web_));
+    DesktopPicture::Options o = options();
+    o.gsettings = tool;
+    DesktopPicture desktop(o);
+    ASSERT_TRUE(desktop.setDesktopPicture(testPicture()).ok()) << logged_.join('\n').toStdString();
+    EXPECT_EQ(desktop.lastWay(), DesktopPicture::Way::GSettings);
+
+    QStringList lines;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            lines = QString::fromUtf8(qnd::test::readFile(record)).split(u'\n', Qt::SkipEmptyParts);
+            return lines.size() >= 4;
+        },
+        kLimit_ms))
+        << lines.join(u'\n').toStdString();
+    const QString value = QLatin1Char('\'') +
+                          QUrl::fromLocalFile(web_ + QStringLiteral("/QNDTemp/") + expectedName())
+                              .toString()
+                              .replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+                          QLatin1Char('\'');
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("start picture-uri ") + value,
+                                  QStringLiteral("end picture-uri"),
+                                  QStringLiteral("start picture-uri-dark ") + value,
+                                  QStringLiteral("end picture-uri-dark")}));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFile::exists(web_ + QStringLiteral("/pwned")));
+}
+
 TEST_F(DesktopPictureTest, NoWayIsOneLogLineAndThePictureIsStillWritten) {
     struct Case {
         const char* name;
