@@ -5,8 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
+
+#include "gauges/panel/ShadowSilhouette.h"
 
 struct GaugeCanvas::Layer {
     QRect rect;  ///< device-independent pixels of the target
@@ -32,89 +33,6 @@ QPen penOf(const QColor& colour, double width, Qt::PenCapStyle cap) {
     pen.setCapStyle(cap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
-}
-
-/// Eight floats as one vector value (GCC and Clang vector extension).
-typedef float Float8 __attribute__((vector_size(8 * sizeof(float))));
-
-/// out[x] += weight × in[x] for x below `count`, a multiple of eight.
-void addScaled(float* out, const float* in, float weight, size_t count) {
-    for (size_t x = 0; x < count; x += 8) {
-        Float8 o;
-        Float8 i;
-        std::memcpy(&o, out + x, sizeof o);
-        std::memcpy(&i, in + x, sizeof i);
-        o += weight * i;
-        std::memcpy(out + x, &o, sizeof o);
-    }
-}
-
-/// The silhouette of the pixels `area` of `layer` (its alpha), blurred and tinted
-/// with `colour`. Everything of the layer outside `area` is clear, so the blur
-/// reads nothing there: the result equals that part of the whole layer's blur.
-QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
-    const int w = area.width();
-    const int h = area.height();
-    const int x0 = area.x();
-    const int y0 = area.y();
-    // Rows are kept in blocks of eight floats, added as vectors; the padding past the
-    // width stays clear.
-    constexpr size_t kBlock = 8;
-    const size_t stride = (static_cast<size_t>(w) + kBlock - 1) / kBlock * kBlock;
-    // Kept between shadows: a panel frame blurs several layers.
-    thread_local std::vector<float> a;
-    thread_local std::vector<float> tmp;
-    thread_local std::vector<float> row;
-    a.assign(stride * h, 0.0f);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y0 + y)) + x0;
-        float* out = a.data() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) out[x] = qAlpha(line[x]) / 255.0f;
-    }
-    if (sigma > 0.0) {
-        const std::vector<float> k = gaugecanvas::gaussian(sigma);
-        const size_t r = k.size() / 2;
-        const size_t taps = k.size();
-        // Both passes read from buffers with r clear pixels on each side, so the inner
-        // loops run without bounds tests; a clear pixel adds nothing to a sum, and each
-        // sum still adds its taps from the first to the last.
-        row.assign(stride + 2 * r, 0.0f);
-        tmp.assign(stride * (h + 2 * r), 0.0f);
-        for (int y = 0; y < h; ++y) {
-            std::copy_n(a.begin() + static_cast<std::ptrdiff_t>(y * stride), w, row.begin() + r);
-            float* out = tmp.data() + (static_cast<size_t>(y) + r) * stride;
-            for (size_t i = 0; i < taps; ++i) {
-                const float weight = k[i];
-                const float* in = row.data() + i;
-                addScaled(out, in, weight, stride);
-            }
-        }
-        std::fill(a.begin(), a.end(), 0.0f);
-        for (int y = 0; y < h; ++y) {
-            float* out = a.data() + static_cast<size_t>(y) * stride;
-            for (size_t i = 0; i < taps; ++i) {
-                const float weight = k[i];
-                const float* in = tmp.data() + (static_cast<size_t>(y) + i) * stride;
-                addScaled(out, in, weight, stride);
-            }
-        }
-    }
-    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(layer.devicePixelRatio());
-    const float ca = colour.alphaF();
-    const float cr = colour.redF();
-    const float cg = colour.greenF();
-    const float cb = colour.blueF();
-    for (int y = 0; y < h; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const float* in = a.data() + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
-            line[x] = qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
-                            qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
-        }
-    }
-    return out;
 }
 
 /// The last shadow layer this thread finished with, for the next of its size.
@@ -154,15 +72,12 @@ QRect opaquePart(const QImage& image) {
     int bottom = -1;
     for (int y = 0; y < height; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(line[x]) != 0) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
+        // From both ends inwards: the middle of a drawn row is never read.
+        int first = 0;
+        while (first < width && qAlpha(line[first]) == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (qAlpha(line[last]) == 0) --last;
         if (top < 0) top = y;
         bottom = y;
         left = std::min(left, first);
@@ -359,7 +274,8 @@ void GaugeCanvas::endShadow() {
         const int reach = blurReach(sigma);
         const QRect area =
             drawn.adjusted(-reach, -reach, reach, reach) & QRect(QPoint(0, 0), layer->image.size());
-        const QImage shade = silhouette(layer->image, area, sigma, layer->shadow.colour);
+        const QImage shade =
+            gaugecanvas::silhouette(layer->image, area, sigma, layer->shadow.colour);
         const QPointF offset(layer->shadow.offset.x(), -layer->shadow.offset.y());
         const QPointF at = QPointF(layer->rect.topLeft()) + QPointF(area.topLeft()) / dpr;
         const QPointF drawnAt = QPointF(layer->rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;

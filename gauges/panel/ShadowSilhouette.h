@@ -1,0 +1,21 @@
+#pragma once
+// The blurred, tinted silhouette a shadow layer casts. It is drawn for every shadowed
+// instrument of every picture, so it works only where the layer has something: rows
+// and columns with no opaque pixel (and farther than the blur reaches from one) are
+// left clear without being summed. Skipped terms are all exact zeros, so the result
+// is the same to the bit as blurring the whole area.
+//
+// Thread-safety: reentrant; each thread keeps its own working buffers between calls.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+namespace gaugecanvas {
+
+/// The silhouette of the pixels `area` of `layer` (its alpha; premultiplied ARGB32),
+/// blurred by a Gaussian of `sigma` pixels (none when 0) and tinted with `colour`, as
+/// an image of `area`'s size. Everything of the layer outside `area` is taken as clear.
+QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QColor& colour);
+
+}  // namespace gaugecanvas
