@@ -9,24 +9,31 @@
 
 namespace {
 
-/// Eight floats as one vector value (GCC and Clang vector extension).
-typedef float Float8 __attribute__((vector_size(8 * sizeof(float))));
+/// Four floats as one vector value (GCC and Clang vector extension): one SSE register.
+typedef float Float4 __attribute__((vector_size(4 * sizeof(float))));
 
-constexpr int kBlock = 8;
+typedef int Int4 __attribute__((vector_size(4 * sizeof(int))));
+typedef unsigned UInt4 __attribute__((vector_size(4 * sizeof(unsigned))));
 
-/// out[x] += weight × in[x] for x below `count`, a multiple of eight.
-void addScaled(float* out, const float* in, float weight, size_t count) {
-    for (size_t x = 0; x < count; x += kBlock) {
-        Float8 o;
-        Float8 i;
-        std::memcpy(&o, out + x, sizeof o);
-        std::memcpy(&i, in + x, sizeof i);
-        o += weight * i;
-        std::memcpy(out + x, &o, sizeof o);
-    }
+/// Rows are kept in blocks of sixteen floats: four sums at once, whose additions
+/// overlap instead of each waiting for the one before.
+constexpr int kBlock = 16;
+constexpr int kLanes = 4;
+
+Float4 load(const float* at) {
+    Float4 v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
 }
 
-/// Columns [begin, end) of a row, whole blocks of eight; empty when begin == end.
+void storeBlock(float* at, Float4 s0, Float4 s1, Float4 s2, Float4 s3) {
+    std::memcpy(at, &s0, sizeof s0);
+    std::memcpy(at + kLanes, &s1, sizeof s1);
+    std::memcpy(at + 2 * kLanes, &s2, sizeof s2);
+    std::memcpy(at + 3 * kLanes, &s3, sizeof s3);
+}
+
+/// Columns [begin, end) of a row; empty when begin == end.
 struct Span {
     int begin = 0;
     int end = 0;
@@ -72,7 +79,6 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
     const int h = area.height();
     const int x0 = area.x();
     const int y0 = area.y();
-    // Rows are kept in blocks of eight floats, added as vectors.
     const int stride = blockAbove(w);
     const auto at = [stride](std::vector<float>& buffer, int y) {
         return buffer.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
@@ -96,6 +102,10 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
         // sum still adds its taps from the first to the last.
         row.assign(static_cast<size_t>(stride + 2 * r), 0.0f);
         tmp.resize(static_cast<size_t>(stride) * static_cast<size_t>(h));
+        thread_local std::vector<const float*> from;
+        thread_local std::vector<float> weight;
+        from.resize(k.size());
+        weight.resize(k.size());
         for (int y = 0; y < h; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y0 + y)) + x0;
             const Span drawn = alphaSpan(line, w);
@@ -104,26 +114,50 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
             // Sums outside the drawn pixels' reach are 0; whole blocks round it outwards.
             const Span reached{blockBelow(std::max(0, drawn.begin - r)),
                                blockAbove(std::min(w, drawn.end + r))};
-            float* out = at(tmp, y) + reached.begin;
-            std::fill_n(out, reached.size(), 0.0f);
-            for (int i = 0; i < taps; ++i) {
-                addScaled(out, row.data() + reached.begin + i, k[static_cast<size_t>(i)],
-                          static_cast<size_t>(reached.size()));
+            // Each sum is kept in a register while its taps are added, first to last.
+            float* out = at(tmp, y);
+            std::fill_n(out, stride, 0.0f);
+            for (int x = reached.begin; x < reached.end; x += kBlock) {
+                Float4 s0{}, s1{}, s2{}, s3{};
+                for (int i = 0; i < taps; ++i) {
+                    const float tap = k[static_cast<size_t>(i)];
+                    const float* in = row.data() + x + i;
+                    s0 += tap * load(in);
+                    s1 += tap * load(in + kLanes);
+                    s2 += tap * load(in + 2 * kLanes);
+                    s3 += tap * load(in + 3 * kLanes);
+                }
+                storeBlock(out + x, s0, s1, s2, s3);
             }
             across[static_cast<size_t>(y)] = reached;
         }
         for (int y = 0; y < h; ++y) {
             float* out = at(a, y);
             std::fill_n(out, stride, 0.0f);
+            // The rows this one's taps read; a clear row adds nothing and is skipped.
+            int rows = 0;
             Span reached{stride, 0};
             for (int i = 0; i < taps; ++i) {
-                const int from = y + i - r;
-                if (from < 0 || from >= h) continue;
-                const Span s = across[static_cast<size_t>(from)];
+                const int source = y + i - r;
+                if (source < 0 || source >= h) continue;
+                const Span s = across[static_cast<size_t>(source)];
                 if (s.empty()) continue;
-                addScaled(out + s.begin, at(tmp, from) + s.begin, k[static_cast<size_t>(i)],
-                          static_cast<size_t>(s.size()));
+                from[static_cast<size_t>(rows)] = at(tmp, source);
+                weight[static_cast<size_t>(rows)] = k[static_cast<size_t>(i)];
+                ++rows;
                 reached = {std::min(reached.begin, s.begin), std::max(reached.end, s.end)};
+            }
+            for (int x = reached.begin; x < reached.end; x += kBlock) {
+                Float4 s0{}, s1{}, s2{}, s3{};
+                for (int j = 0; j < rows; ++j) {
+                    const float tap = weight[static_cast<size_t>(j)];
+                    const float* in = from[static_cast<size_t>(j)] + x;
+                    s0 += tap * load(in);
+                    s1 += tap * load(in + kLanes);
+                    s2 += tap * load(in + 2 * kLanes);
+                    s3 += tap * load(in + 3 * kLanes);
+                }
+                storeBlock(out + x, s0, s1, s2, s3);
             }
             result[static_cast<size_t>(y)] = reached;
         }
@@ -151,7 +185,19 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
         const float* in = at(a, y);
         const int end = std::min(s.end, w);
         if (black) {
-            for (int x = s.begin; x < end; ++x) {
+            // Four at a time: the blur is never negative, and a non-negative value
+            // rounds half up by adding a half and cutting the fraction, as qRound does.
+            int x = s.begin;
+            for (; x + kLanes <= end; x += kLanes) {
+                Float4 alpha = load(in + x) * ca;
+                alpha = alpha < 0.0f ? 0.0f : alpha;
+                alpha = alpha > 1.0f ? 1.0f : alpha;
+                const UInt4 a8 =
+                    reinterpret_cast<UInt4>(__builtin_convertvector(alpha * 255.0f + 0.5f, Int4))
+                    << 24;
+                std::memcpy(line + x, &a8, sizeof a8);
+            }
+            for (; x < end; ++x) {
                 const float alpha = std::clamp(in[x] * ca, 0.0f, 1.0f);
                 line[x] = qRgba(0, 0, 0, qRound(alpha * 255.0f));
             }
