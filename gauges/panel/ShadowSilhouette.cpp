@@ -26,11 +26,23 @@ Float4 load(const float* at) {
     return v;
 }
 
-void storeBlock(float* at, Float4 s0, Float4 s1, Float4 s2, Float4 s3) {
-    std::memcpy(at, &s0, sizeof s0);
-    std::memcpy(at + kLanes, &s1, sizeof s1);
-    std::memcpy(at + 2 * kLanes, &s2, sizeof s2);
-    std::memcpy(at + 3 * kLanes, &s3, sizeof s3);
+/// out[0, kBlock) = the sum over j of weight[j] × from[j][offset + (0, kBlock)], added
+/// for j from the first to the last. Each sum is kept in a register while its taps
+/// are added, four vectors at once.
+void sumBlock(float* out, const float* const* from, const float* weight, int count, int offset) {
+    Float4 s0{}, s1{}, s2{}, s3{};
+    for (int j = 0; j < count; ++j) {
+        const float tap = weight[j];
+        const float* in = from[j] + offset;
+        s0 += tap * load(in);
+        s1 += tap * load(in + kLanes);
+        s2 += tap * load(in + 2 * kLanes);
+        s3 += tap * load(in + 3 * kLanes);
+    }
+    std::memcpy(out, &s0, sizeof s0);
+    std::memcpy(out + kLanes, &s1, sizeof s1);
+    std::memcpy(out + 2 * kLanes, &s2, sizeof s2);
+    std::memcpy(out + 3 * kLanes, &s3, sizeof s3);
 }
 
 /// Columns [begin, end) of a row; empty when begin == end.
@@ -106,6 +118,9 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
         thread_local std::vector<float> weight;
         from.resize(k.size());
         weight.resize(k.size());
+        // Across a row, tap i reads i pixels further along the padded row.
+        std::vector<const float*> horizontal(k.size());
+        for (size_t i = 0; i < k.size(); ++i) horizontal[i] = row.data() + i;
         for (int y = 0; y < h; ++y) {
             const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y0 + y)) + x0;
             const Span drawn = alphaSpan(line, w);
@@ -114,21 +129,10 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
             // Sums outside the drawn pixels' reach are 0; whole blocks round it outwards.
             const Span reached{blockBelow(std::max(0, drawn.begin - r)),
                                blockAbove(std::min(w, drawn.end + r))};
-            // Each sum is kept in a register while its taps are added, first to last.
             float* out = at(tmp, y);
             std::fill_n(out, stride, 0.0f);
-            for (int x = reached.begin; x < reached.end; x += kBlock) {
-                Float4 s0{}, s1{}, s2{}, s3{};
-                for (int i = 0; i < taps; ++i) {
-                    const float tap = k[static_cast<size_t>(i)];
-                    const float* in = row.data() + x + i;
-                    s0 += tap * load(in);
-                    s1 += tap * load(in + kLanes);
-                    s2 += tap * load(in + 2 * kLanes);
-                    s3 += tap * load(in + 3 * kLanes);
-                }
-                storeBlock(out + x, s0, s1, s2, s3);
-            }
+            for (int x = reached.begin; x < reached.end; x += kBlock)
+                sumBlock(out + x, horizontal.data(), k.data(), taps, x);
             across[static_cast<size_t>(y)] = reached;
         }
         for (int y = 0; y < h; ++y) {
@@ -147,18 +151,8 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
                 ++rows;
                 reached = {std::min(reached.begin, s.begin), std::max(reached.end, s.end)};
             }
-            for (int x = reached.begin; x < reached.end; x += kBlock) {
-                Float4 s0{}, s1{}, s2{}, s3{};
-                for (int j = 0; j < rows; ++j) {
-                    const float tap = weight[static_cast<size_t>(j)];
-                    const float* in = from[static_cast<size_t>(j)] + x;
-                    s0 += tap * load(in);
-                    s1 += tap * load(in + kLanes);
-                    s2 += tap * load(in + 2 * kLanes);
-                    s3 += tap * load(in + 3 * kLanes);
-                }
-                storeBlock(out + x, s0, s1, s2, s3);
-            }
+            for (int x = reached.begin; x < reached.end; x += kBlock)
+                sumBlock(out + x, from.data(), weight.data(), rows, x);
             result[static_cast<size_t>(y)] = reached;
         }
     } else {
