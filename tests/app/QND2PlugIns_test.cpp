@@ -13,6 +13,7 @@
 #include "peers/LoopbackFtpServer.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "store/MonthFile.h"
+#include "support/SharedFtpPassword.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -114,7 +115,7 @@ TEST_F(QND2PlugIns, StripComposerUploadsItsBannerWhenAsked) {
     LoopbackFtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     const SecretResult stored =
-        qnd::publish::writeFTPPassword(qnd::publish::kCustomPagesKind, QStringLiteral("s3cret-pw"));
+        qnd::publish::writeFTPPassword(qnd::publish::kCustomPagesKind, kSharedFtpPassword);
     if (stored.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();

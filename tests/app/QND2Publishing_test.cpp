@@ -12,6 +12,7 @@
 #include "app/qnd2_fixture.h"
 #include "peers/LoopbackFtpServer.h"
 #include "publish/ftp/FTPAccounts.h"
+#include "support/SharedFtpPassword.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -25,7 +26,7 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
     LoopbackFtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
     const SecretResult stored =
-        qnd::publish::writeFTPPassword(qnd::publish::kCustomPagesKind, QStringLiteral("s3cret-pw"));
+        qnd::publish::writeFTPPassword(qnd::publish::kCustomPagesKind, kSharedFtpPassword);
     if (stored.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
@@ -69,8 +70,8 @@ TEST_F(QND2Publishing, ThePagesAndTheirPicturesReachTheFtpServerAfterASample) {
         << diagnosis();
     EXPECT_TRUE(server.uploaded(QStringLiteral("tempout.jpg")).startsWith("\xFF\xD8"));
     // The password lives in the Secret Service, never in the settings file.
-    EXPECT_FALSE(
-        readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf")).contains("s3cret-pw"));
+    EXPECT_FALSE(readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf"))
+                     .contains(kSharedFtpPassword.toUtf8()));
 }
 
 }  // namespace qnd::test

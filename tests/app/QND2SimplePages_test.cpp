@@ -14,6 +14,7 @@
 #include "app/qnd2_fixture.h"
 #include "peers/LoopbackFtpServer.h"
 #include "publish/ftp/FTPAccounts.h"
+#include "support/SharedFtpPassword.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -43,10 +44,8 @@ const QStringList kOneLocationSite{"background.jpg",
 TEST_F(QND2SimplePages, TheOneLocationSiteReachesTheFtpServerInItsOrder) {
     LoopbackFtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
-    // The same password the other tests of this account store, so that a test run
-    // beside this one never changes it under it.
     const SecretResult stored =
-        qnd::publish::writeFTPPassword(qnd::publish::kSimplePagesKind, QStringLiteral("s3cret-pw"));
+        qnd::publish::writeFTPPassword(qnd::publish::kSimplePagesKind, kSharedFtpPassword);
     if (stored.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
@@ -83,8 +82,8 @@ TEST_F(QND2SimplePages, TheOneLocationSiteReachesTheFtpServerInItsOrder) {
     EXPECT_TRUE(server.uploaded(QStringLiteral("temperature1.jpg")).startsWith("\xFF\xD8"));
     EXPECT_TRUE(server.uploaded(QStringLiteral("all_dials.jpg")).startsWith("\xFF\xD8"));
     // The password lives in the Secret Service, never in the settings file.
-    EXPECT_FALSE(
-        readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf")).contains("s3cret-pw"));
+    EXPECT_FALSE(readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf"))
+                     .contains(kSharedFtpPassword.toUtf8()));
 }
 
 }  // namespace qnd::test

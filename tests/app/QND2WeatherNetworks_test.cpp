@@ -15,6 +15,7 @@
 #include "app/qnd2_fixture.h"
 #include "peers/LoopbackHttpServer.h"
 #include "publish/ftp/FTPAccounts.h"
+#include "support/SharedFtpPassword.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -50,10 +51,8 @@ TEST_F(QND2WeatherNetworks, EachNetworkGetsTheStationsReadings) {
     weatherService.setReply({200, "success\n", 0.0});
     CwopListener cwop;
     ASSERT_GT(cwop.port(), 0);
-    // The same password the other tests of this item store, so that a test run beside
-    // this one never changes it under it.
     const SecretResult stored =
-        qnd::publish::writeFTPPassword(qnd::publish::kWebCamKind, QStringLiteral("s3cret-pw"));
+        qnd::publish::writeFTPPassword(qnd::publish::kWebCamKind, kSharedFtpPassword);
     if (stored.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
@@ -108,8 +107,7 @@ TEST_F(QND2WeatherNetworks, EachNetworkGetsTheStationsReadings) {
 
     const LoopbackHttpServer::Request upload = *weatherServiceQuery();
     EXPECT_EQ(upload.query.value(QStringLiteral("ID")), QStringList{QStringLiteral("KTEST12")});
-    EXPECT_EQ(upload.query.value(QStringLiteral("PASSWORD")),
-              QStringList{QStringLiteral("s3cret-pw")});
+    EXPECT_EQ(upload.query.value(QStringLiteral("PASSWORD")), QStringList{kSharedFtpPassword});
     EXPECT_TRUE(upload.query.contains(QStringLiteral("tempf"))) << upload.line.toStdString();
     EXPECT_TRUE(upload.query.contains(QStringLiteral("baromin"))) << upload.line.toStdString();
 
@@ -117,8 +115,8 @@ TEST_F(QND2WeatherNetworks, EachNetworkGetsTheStationsReadings) {
     EXPECT_TRUE(sent.startsWith("user CW9999 pass -1 vers ")) << sent.toStdString();
     EXPECT_TRUE(sent.contains("\r\nCW9999>APRS,TCPXX*:@")) << sent.toStdString();
     // The password lives in the Secret Service, never in the settings file.
-    EXPECT_FALSE(
-        readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf")).contains("s3cret-pw"));
+    EXPECT_FALSE(readFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf"))
+                     .contains(kSharedFtpPassword.toUtf8()));
 }
 
 }  // namespace qnd::test

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QThread>
 #include <chrono>
@@ -19,26 +17,11 @@
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "support/RecordedLines.h"
 #include "support/RecordingMail.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-class Lines {
-public:
-    void add(const QString& line) {
-        QMutexLocker lock(&mutex_);
-        lines_.append(line);
-    }
-    int count(const QString& line) const {
-        QMutexLocker lock(&mutex_);
-        return static_cast<int>(lines_.count(line));
-    }
-
-private:
-    mutable QMutex mutex_;
-    QStringList lines_;
-};
 
 // Lets the fetcher's passes run, one at a time, until `passes` are done: each pass
 // counts itself and then arms the next, so the clock is moved one pass at a time.
@@ -73,7 +56,7 @@ TEST(UpdateCheckSchedule, ChecksSoonAfterStartThenTwiceADay) {
 
     qnd::ManualClock clock(1.7e9);
     qnd::test::RecordingMail mail;
-    Lines log;
+    qnd::test::RecordedLines log;
     const QString none = QStringLiteral("No application updates found.");
     UpdateCheckSchedule schedule(
         settings, nullptr, &mail, [&](const QString& l) { log.add(l); }, [](const QString&) {});

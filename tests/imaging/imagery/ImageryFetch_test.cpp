@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QStringList>
 #include <chrono>
@@ -27,27 +25,12 @@
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "support/RecordedLines.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-class ConsoleLines {
-public:
-    void add(const QString& line) {
-        QMutexLocker lock(&mutex_);
-        lines_ << line;
-    }
-    int count(const QString& line) const {
-        QMutexLocker lock(&mutex_);
-        return static_cast<int>(lines_.count(line));
-    }
-
-private:
-    mutable QMutex mutex_;
-    QStringList lines_;
-};
 
 class RecordingDesktop final : public DesktopPictureSetter {
 public:
@@ -141,7 +124,7 @@ protected:
     QNDImagery imagery_;
     std::unique_ptr<ImageryDataManager> stores_[3];
     QList<QPointer<qnd::MessagePort>> hellos_;
-    ConsoleLines console_;
+    qnd::test::RecordedLines console_;
     QStringList log_;
     int replies_ = 0;
     int redraws_ = 0;

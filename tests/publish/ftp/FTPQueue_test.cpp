@@ -16,6 +16,7 @@
 #include "platform/PortMessageIds.h"
 #include "platform/SecretStore.h"
 #include "platform/WorkerThread.h"
+#include "support/SharedFtpPassword.h"
 #include "tests/publish/ftp/FTPQueue_fixture.h"
 
 namespace ftptest {
@@ -554,11 +555,8 @@ TEST_F(FTPQueueTest, EachQueueSaysHelloWithItsOwnIdAndTicksFirstAfter15Seconds) 
 // The passwords in the Secret Service (the private keyring of
 // scripts/with-test-session): what the preferences store, a queue reads.
 TEST(FTPPasswords, WhatIsStoredForAnAccountIsWhatItsUploadsRead) {
-    // The end-to-end tests, which may run beside this one on the same keyring, store
-    // this same password in these items: a different one would pull it from under
-    // them.
     const qnd::SecretStore& store = qnd::SecretStore::shared();
-    const QString password = QStringLiteral("s3cret-pw");
+    const QString password = qnd::test::kSharedFtpPassword;
     const SecretResult written = qnd::publish::writeFTPPassword(2, password, store);
     if (written.status == SecretResult::Status::NoService)
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
