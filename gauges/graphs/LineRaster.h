@@ -34,6 +34,12 @@ public:
     /// the pixels the strokes touched (empty when none).
     template <typename Visit>
     QRect take(Visit&& visit);
+    /// A stroke of two points along a row or a column (a gust's dash) is a plain
+    /// rectangle: hands `visit` its coverage as strokePolyline() and take() would,
+    /// without the mask, and returns the pixels touched. False when the two points
+    /// are not along a row or a column, or are not numbers.
+    template <typename Visit>
+    bool strokeStraight(QPointF a, QPointF b, double penWidth, QRect& touched, Visit&& visit) const;
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -89,6 +95,43 @@ QRect LineCoverage::take(Visit&& visit) {
     minY_ = height_;
     maxY_ = -1;
     return touched;
+}
+
+template <typename Visit>
+bool LineCoverage::strokeStraight(QPointF a, QPointF b, double penWidth, QRect& touched,
+                                  Visit&& visit) const {
+    const bool across = a.y() == b.y();
+    if (!across && a.x() != b.x()) return false;
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+        !std::isfinite(b.y()))
+        return false;
+    touched = QRect();
+    const double half = penWidth / 2.0;
+    if (!(half > 0.0) || a == b) return true;
+    // The rectangle, cut to the mask.
+    double left = across ? std::min(a.x(), b.x()) : a.x() - half;
+    double right = across ? std::max(a.x(), b.x()) : a.x() + half;
+    double top = across ? a.y() - half : std::min(a.y(), b.y());
+    double bottom = across ? a.y() + half : std::max(a.y(), b.y());
+    left = std::max(left, 0.0);
+    top = std::max(top, 0.0);
+    right = std::min(right, static_cast<double>(width_));
+    bottom = std::min(bottom, static_cast<double>(height_));
+    if (!(right > left) || !(bottom > top)) return true;
+    const int x0 = static_cast<int>(left);
+    const int x1 = std::min(static_cast<int>(std::ceil(right)), width_) - 1;
+    const int y0 = static_cast<int>(top);
+    const int y1 = std::min(static_cast<int>(std::ceil(bottom)), height_) - 1;
+    for (int y = y0; y <= y1; ++y) {
+        const double down = std::min(bottom, y + 1.0) - std::max(top, static_cast<double>(y));
+        for (int x = x0; x <= x1; ++x) {
+            const double along = std::min(right, x + 1.0) - std::max(left, static_cast<double>(x));
+            const float c = std::min(static_cast<float>(along * down), 1.0f);
+            if (c > 0.5f / 255.0f) visit(x, y, c);
+        }
+    }
+    if (x1 >= x0 && y1 >= y0) touched = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    return true;
 }
 
 }  // namespace graphraster

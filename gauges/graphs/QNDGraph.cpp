@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 #include "gauges/graphs/GraphPlot.h"
@@ -51,15 +52,18 @@ bool isCodeWithLocationRange(DataTypeCode code) {
 
 using StrokeGroup = graphplot::PlotStroke;
 
-/// Dotted runs, and the gusts' dashes (many short pieces of one stroke, whose
-/// overlaps a painter shades in its own way), are left to the painter.
+/// The pieces of a group that draw anything. A painter lays the pieces of one path
+/// (a gust's dashes) one over another, as separate strokes: where they overlap in
+/// part, the shade is that of strokes laid over each other, not of their union.
+size_t piecesOf(const StrokeGroup& group) {
+    return static_cast<size_t>(
+        std::count_if(group.polylines.begin(), group.polylines.end(),
+                      [](const std::vector<QPointF>& polyline) { return polyline.size() >= 2; }));
+}
+
+/// Dotted runs need the painter's dash pattern.
 bool paintedByPainter(const StrokeGroup& group) {
-    if (group.dotted) return true;
-    int pieces = 0;
-    for (const std::vector<QPointF>& polyline : group.polylines) {
-        if (polyline.size() >= 2 && ++pieces > 1) return true;
-    }
-    return false;
+    return group.dotted;
 }
 
 bool finitePoint(QPointF p) {
@@ -329,15 +333,35 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     };
     // Alpha of the line's colour per layer pixel, as strokes laid one over another;
     // a line of one solid stroke (the usual one) goes straight into the layer.
-    const bool oneStroke = std::count_if(groups.begin(), groups.end(), [](const StrokeGroup& g) {
-                               return !paintedByPainter(g);
-                           }) == 1;
+    const size_t strokes = std::accumulate(
+        groups.begin(), groups.end(), size_t{0},
+        [](size_t n, const StrokeGroup& g) { return paintedByPainter(g) ? n : n + piecesOf(g); });
+    const bool oneStroke = strokes == 1;
     thread_local std::vector<float> alpha;
     thread_local graphraster::LineCoverage mask;
     thread_local std::vector<QPointF> points;
     if (!oneStroke)
         alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(pixels.height()), 0.0f);
     mask.reset(width, pixels.height());
+    const auto layAlone = [&](int x, int y, float c) {
+        // Over nothing: the same alpha as laid over a clear pixel below.
+        const float a = lineAlpha * c;
+        if (a > 0.0f) reinterpret_cast<QRgb*>(layerBits + y * layerStride)[x] = pixelOf(a);
+    };
+    const auto layOverOthers = [&](int x, int y, float c) {
+        float& a =
+            alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        a += lineAlpha * c * (1.0f - a);
+    };
+    const double penWidth = s.lineWidth * dpr;
+    // One stroke of `points`, laid by `lay`.
+    const auto strokeOne = [&](auto& lay) {
+        QRect touched;
+        if (points.size() == 2 && mask.strokeStraight(points[0], points[1], penWidth, touched, lay))
+            return touched;
+        mask.strokePolyline(points.data(), points.size(), penWidth);
+        return mask.take(lay);
+    };
     QRect drawn;
     bool painted = false;
     for (const StrokeGroup& group : groups) {
@@ -352,21 +376,12 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
             for (const QPointF& p : polyline) {
                 if (finitePoint(p)) points.push_back(toLayer(p));
             }
-            mask.strokePolyline(points.data(), points.size(), s.lineWidth * dpr);
+            if (oneStroke) {
+                drawn |= strokeOne(layAlone);
+            } else {
+                drawn |= strokeOne(layOverOthers);
+            }
         }
-        if (oneStroke) {
-            drawn |= mask.take([&](int x, int y, float c) {
-                // Over nothing: the same alpha as laid over a clear pixel below.
-                const float a = lineAlpha * c;
-                if (a > 0.0f) reinterpret_cast<QRgb*>(layerBits + y * layerStride)[x] = pixelOf(a);
-            });
-            continue;
-        }
-        drawn |= mask.take([&](int x, int y, float c) {
-            float& a =
-                alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-            a += lineAlpha * c * (1.0f - a);
-        });
     }
 
     if (!oneStroke && !drawn.isEmpty()) {
