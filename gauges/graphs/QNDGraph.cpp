@@ -13,8 +13,8 @@
 
 #include "gauges/graphs/GraphPlot.h"
 #include "gauges/graphs/GraphTexts.h"
-#include "gauges/graphs/JpegWriter.h"
 #include "gauges/graphs/LineRaster.h"
+#include "gauges/jpeg/JpegWriter.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
 #include "store/LocaleFormat.h"
@@ -527,7 +527,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
 }
 
 QByteArray QNDGraph::encodeJPEG(const QImage& image) {
-    return graphjpeg::encode(image, 90);
+    return picturejpeg::encode(image, 90);
 }
 
 QByteArray QNDGraph::getAsJPEG(QSize size) {

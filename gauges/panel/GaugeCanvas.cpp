@@ -212,7 +212,7 @@ void GaugeCanvas::strokePath(const QPainterPath& path, const QPen& pen) {
 void GaugeCanvas::drawText(QPointF lowerLeft, const QString& text, const QFont& font,
                            const QColor& colour) {
     if (!finite(toDevice(lowerLeft))) return;
-    const QFontMetricsF metrics(font);
+    const TextMetrics& metrics = metricsOf(font);
     // Text is laid out y down; flip it back upright at the point, inside whatever
     // rotation is current.
     const QTransform upright =
@@ -220,17 +220,26 @@ void GaugeCanvas::drawText(QPointF lowerLeft, const QString& text, const QFont& 
     {
         // No glyph is wider than the font's widest; a line's height more on every side
         // covers overhangs and accents without laying the text out.
-        const double m = metrics.height();
-        const double wide = std::max(metrics.maxWidth(), 2.0 * m) * double(text.size());
-        const QRectF box(-m, -metrics.descent() - metrics.ascent() - m, wide + 2.0 * m,
-                         metrics.ascent() + metrics.descent() + 2.0 * m);
+        const double m = metrics.height;
+        const double wide = std::max(metrics.maxWidth, 2.0 * m) * double(text.size());
+        const QRectF box(-m, -metrics.descent - metrics.ascent - m, wide + 2.0 * m,
+                         metrics.ascent + metrics.descent + 2.0 * m);
         if (!visible((upright * user_ * base_).mapRect(box).adjusted(-2.0, -2.0, 2.0, 2.0))) return;
     }
     QPainter& p = active();
     p.setTransform(upright * currentTransform());
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(QPointF(0.0, -metrics.descent()), text);
+    p.drawText(QPointF(0.0, -metrics.descent), text);
+}
+
+const GaugeCanvas::TextMetrics& GaugeCanvas::metricsOf(const QFont& font) {
+    for (const TextMetrics& known : metrics_) {
+        if (known.font == font) return known;
+    }
+    const QFontMetricsF metrics(font);
+    return metrics_.emplace_back(TextMetrics{font, metrics.height(), metrics.ascent(),
+                                             metrics.descent(), metrics.maxWidth()});
 }
 
 double GaugeCanvas::textWidth(const QString& text, const QFont& font) {

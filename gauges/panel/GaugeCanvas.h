@@ -106,7 +106,19 @@ private:
     /// touches what is shown.
     bool reaches(const QRectF& box, double margin) const;
 
+    /// A font's metrics, worked out once per canvas: every text asks for them, most
+    /// texts of a picture of one instrument only to find that they lie outside it.
+    struct TextMetrics {
+        QFont font;
+        double height = 0.0;
+        double ascent = 0.0;
+        double descent = 0.0;
+        double maxWidth = 0.0;
+    };
+    const TextMetrics& metricsOf(const QFont& font);
+
     QPainter& target_;
+    std::vector<TextMetrics> metrics_;
     QTransform painterTransform_;  ///< the painter's own, given back at the end
     QTransform base_;              ///< panel points → device pixels: the one y flip
     QTransform user_;              ///< rotations of the current graphics state

@@ -1,9 +1,7 @@
 #include "gauges/panel/currentConditionsView.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
-#include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "drivers/api/WeatherReading.h"
+#include "gauges/jpeg/JpegWriter.h"
 #include "gauges/panel/DialFullScale.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeDriver.h"
@@ -727,13 +726,7 @@ QImage currentConditionsView::renderPicture(const QRectF& rect) {
 
 QByteArray currentConditionsView::encodeJpeg(const QImage& image) {
     if (image.isNull()) return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly)) return {};
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) return {};
-    return bytes;
+    return picturejpeg::encode(image, kJpegQuality);
 }
 
 // ---- the screen and observers ----

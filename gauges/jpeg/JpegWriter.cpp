@@ -1,4 +1,4 @@
-#include "gauges/graphs/JpegWriter.h"
+#include "gauges/jpeg/JpegWriter.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -10,7 +10,7 @@
 // The JPEG library's header wants the standard I/O types declared first.
 #include <jpeglib.h>
 
-namespace graphjpeg {
+namespace picturejpeg {
 
 namespace {
 
@@ -92,4 +92,4 @@ QByteArray encode(const QImage& image, int quality) {
                       static_cast<qsizetype>(output.size));
 }
 
-}  // namespace graphjpeg
+}  // namespace picturejpeg

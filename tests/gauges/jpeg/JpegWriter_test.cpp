@@ -1,7 +1,8 @@
-// The graph pictures' own JPEG writer against the image writer: the same bytes for
-// pictures of every kind the graphs hand it, and nothing for nothing.
+// The web pictures' own JPEG writer against the image writer: the same bytes for
+// pictures of every kind the graphs and the gauge panel hand it, and nothing for
+// nothing.
 
-#include "gauges/graphs/JpegWriter.h"
+#include "gauges/jpeg/JpegWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,9 @@ TEST(JpegWriterTest, BytesEqualTheImageWriters) {
     const Case cases[] = {
         {"web picture", {500, 180}, QImage::Format_RGB32, 90},
         {"window picture", {700, 250}, QImage::Format_RGB32, 90},
+        {"a dial's picture", {130, 148}, QImage::Format_ARGB32_Premultiplied, 95},
+        {"a thermometer's picture", {73, 208}, QImage::Format_ARGB32_Premultiplied, 95},
+        {"the whole gauge panel", {860, 400}, QImage::Format_ARGB32_Premultiplied, 95},
         {"odd size: partial blocks", {301, 117}, QImage::Format_RGB32, 90},
         {"one pixel", {1, 1}, QImage::Format_RGB32, 90},
         {"translucent pixels", {120, 40}, QImage::Format_ARGB32_Premultiplied, 90},
@@ -62,26 +66,26 @@ TEST(JpegWriterTest, BytesEqualTheImageWriters) {
         const QImage image = picture(c.size, c.format);
         const QByteArray expected = imageWriterBytes(image, c.quality);
         ASSERT_FALSE(expected.isEmpty());
-        EXPECT_EQ(graphjpeg::encode(image, c.quality), expected);
+        EXPECT_EQ(picturejpeg::encode(image, c.quality), expected);
     }
 
     // A high-resolution picture keeps its density.
     QImage dense = picture({100, 50}, QImage::Format_RGB32);
     dense.setDotsPerMeterX(7874);
     dense.setDotsPerMeterY(3937);
-    EXPECT_EQ(graphjpeg::encode(dense, 90), imageWriterBytes(dense, 90));
+    EXPECT_EQ(picturejpeg::encode(dense, 90), imageWriterBytes(dense, 90));
 }
 
 TEST(JpegWriterTest, NoDataWhereTheEncoderCannotWrite) {
-    EXPECT_TRUE(graphjpeg::encode(QImage(), 90).isEmpty());
+    EXPECT_TRUE(picturejpeg::encode(QImage(), 90).isEmpty());
     // Wider than a JPEG can be: the library's error comes back as no data, and the
     // program goes on (its own handler would end the process).
     QImage tooWide(70000, 1, QImage::Format_RGB32);
     tooWide.fill(Qt::white);
-    EXPECT_TRUE(graphjpeg::encode(tooWide, 90).isEmpty());
+    EXPECT_TRUE(picturejpeg::encode(tooWide, 90).isEmpty());
     // The encoder is fine afterwards.
     EXPECT_TRUE(
-        graphjpeg::encode(picture({16, 16}, QImage::Format_RGB32), 90).startsWith("\xff\xd8"));
+        picturejpeg::encode(picture({16, 16}, QImage::Format_RGB32), 90).startsWith("\xff\xd8"));
 }
 
 }  // namespace
