@@ -14,7 +14,7 @@ namespace picturejpeg {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcGraphJpeg, "qnd.graphs")
+Q_LOGGING_CATEGORY(lcPictureJpeg, "qnd.pictures")
 
 /// The library's errors come back here instead of ending the program.
 struct ErrorTrap {
@@ -84,8 +84,8 @@ QByteArray encode(const QImage& image, int quality) {
     Output output;
     char message[JMSG_LENGTH_MAX] = {};
     if (!compress(opaque, std::clamp(quality, 0, 100), output, message)) {
-        qCWarning(lcGraphJpeg).noquote()
-            << "A graph picture could not be written as JPEG:" << QString::fromLocal8Bit(message);
+        qCWarning(lcPictureJpeg).noquote()
+            << "A web picture could not be written as JPEG:" << QString::fromLocal8Bit(message);
         return {};
     }
     return QByteArray(reinterpret_cast<const char*>(output.data),
