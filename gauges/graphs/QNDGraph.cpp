@@ -294,8 +294,8 @@ void layOver(QImage& dst, const QImage& src, const QRect& part, QPoint at, const
 
 /// The solid lines of one quantity drawn on an image: their coverage worked out
 /// here (LineRaster.h) into a layer of their own, which casts the drop shadow and is
-/// laid over the graph as a shadow layer of the canvas would be. Groups add up as
-/// separate strokes of one colour would.
+/// laid over the graph as a shadow layer of the canvas would be. Groups, and the
+/// pieces of one group, add up as separate strokes of one colour would.
 void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canvas,
                       const QRectF& bounds, double dpr, const GraphSettings& s,
                       const std::vector<StrokeGroup>& groups, const QColor& line,
