@@ -17,6 +17,7 @@
 #include "gauges/jpeg/JpegWriter.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
+#include "gauges/panel/SourceOver.h"
 #include "store/LocaleFormat.h"
 
 namespace {
@@ -96,24 +97,6 @@ void addSpan(std::vector<Span>& spans, int first, int last) {
     } else {
         spans.push_back({first, last});
     }
-}
-
-/// x × a / 255 for each of the four bytes of x, rounded as a painter's blending does.
-uint byteMul(uint x, uint a) {
-    uint t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-/// A premultiplied pixel laid over an opaque one: a painter's source-over.
-inline void blend(QRgb& out, QRgb pixel) {
-    const uint a = qAlpha(pixel);
-    if (a == 0) return;
-    out = a == 255 ? pixel : pixel + byteMul(out, 255 - a);
 }
 
 /// The drop shadow of the pixels `area` of `layer` (its alpha): blurred with `sigma`
@@ -263,33 +246,9 @@ void layShadowOver(QImage& dst, const QImage& layer, const QRect& area, double s
     const int bottom = target.bottom() - at.y();
     shadowPixels(layer, area, sigma, colour, [&](int x, int y, QRgb pixel) {
         if (x >= left && x <= right && y >= top && y <= bottom)
-            blend(reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride)[at.x() + x], pixel);
+            gaugecanvas::blendOver(
+                reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride)[at.x() + x], pixel);
     });
-}
-
-/// Lays the premultiplied pixels `part` of `src` over the opaque `dst`, their top-left
-/// corner at `at`, within `clip`: a painter's source-over, without its setup or its
-/// helper threads for a few lit pixels.
-void layOver(QImage& dst, const QImage& src, const QRect& part, QPoint at, const QRect& clip) {
-    const QRect target = QRect(at, part.size()) & clip & dst.rect();
-    if (target.isEmpty()) return;
-    const QPoint shift = part.topLeft() - at;
-    uchar* bits = dst.bits();
-    const qsizetype stride = dst.bytesPerLine();
-    const int right = target.right() + 1;
-    for (int y = target.top(); y <= target.bottom(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(bits + y * stride);
-        const QRgb* in =
-            reinterpret_cast<const QRgb*>(src.constScanLine(y + shift.y())) + shift.x();
-        for (int x = target.left(); x < right; ++x) {
-            // Clear pixels, most of a line's surroundings, eight at a time.
-            while (x + 8 <= right && (in[x] | in[x + 1] | in[x + 2] | in[x + 3] | in[x + 4] |
-                                      in[x + 5] | in[x + 6] | in[x + 7]) == 0)
-                x += 8;
-            if (x >= right) break;
-            blend(out[x], in[x]);
-        }
-    }
 }
 
 /// The solid lines of one quantity drawn on an image: their coverage worked out
@@ -448,7 +407,7 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
         }
     }
     if (byHand) {
-        layOver(*opaque, layer, drawn, rect.topLeft() + drawn.topLeft(), rect);
+        gaugecanvas::layOver(*opaque, layer, drawn, rect.topLeft() + drawn.topLeft(), rect);
         return;
     }
     const QPointF drawnAt = QPointF(rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "gauges/panel/ShadowSilhouette.h"
+#include "gauges/panel/SourceOver.h"
 
 struct GaugeCanvas::Layer {
     QRect rect;  ///< device-independent pixels of the target
@@ -288,12 +289,26 @@ void GaugeCanvas::endShadow() {
         const QPointF offset(layer->shadow.offset.x(), -layer->shadow.offset.y());
         const QPointF at = QPointF(layer->rect.topLeft()) + QPointF(area.topLeft()) / dpr;
         const QPointF drawnAt = QPointF(layer->rect.topLeft()) + QPointF(drawn.topLeft()) / dpr;
-        target_.save();
-        target_.resetTransform();
-        target_.setClipRect(layer->rect);
-        target_.drawImage(at + offset, shade);
-        target_.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer->image, drawn);
-        target_.restore();
+        // Whole pixels onto an image at one pixel per point: laid over here, as the
+        // painter would lay them.
+        QPaintDevice* device = target_.device();
+        QImage* image = device && device->devType() == QInternal::Image
+                            ? static_cast<QImage*>(device)
+                            : nullptr;
+        const bool byHand = image && dpr == 1.0 && gaugecanvas::canLayOver(*image) &&
+                            target_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                            target_.opacity() == 1.0 && offset == offset.toPoint();
+        if (byHand) {
+            gaugecanvas::layOver(*image, shade, shade.rect(), (at + offset).toPoint(), layer->rect);
+            gaugecanvas::layOver(*image, layer->image, drawn, drawnAt.toPoint(), layer->rect);
+        } else {
+            target_.save();
+            target_.resetTransform();
+            target_.setClipRect(layer->rect);
+            target_.drawImage(at + offset, shade);
+            target_.drawImage(QRectF(drawnAt, QSizeF(drawn.size()) / dpr), layer->image, drawn);
+            target_.restore();
+        }
     }
     // Kept for the next shadow of this size on this thread.
     layer->painter.reset();
