@@ -86,7 +86,62 @@ const std::array<float, 256>& alphaFractions() {
 
 namespace gaugecanvas {
 
+namespace {
+
+/// A silhouette worked out before, with everything it was worked out from.
+struct Cached {
+    QSize size;
+    double sigma = 0.0;
+    QColor colour;
+    qreal dpr = 1.0;
+    std::vector<uchar> alpha;  ///< the layer's alpha over the area, row by row
+    QImage shade;
+    unsigned long long used = 0;  ///< when last handed out; 0: never filled
+};
+
+constexpr size_t kCachedShades = 32;
+
+QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColor& colour);
+
+}  // namespace
+
 QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
+    const int w = area.width();
+    const int h = area.height();
+    thread_local std::vector<uchar> alpha;
+    alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line =
+            reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
+        uchar* out = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uchar>(qAlpha(line[x]));
+    }
+    thread_local std::array<Cached, kCachedShades> cache;
+    thread_local unsigned long long uses = 0;
+    const qreal dpr = layer.devicePixelRatio();
+    Cached* oldest = &cache.front();
+    for (Cached& c : cache) {
+        if (c.used != 0 && c.size == area.size() && c.sigma == sigma && c.colour == colour &&
+            c.dpr == dpr && c.alpha == alpha) {
+            c.used = ++uses;
+            return c.shade;
+        }
+        if (c.used < oldest->used) oldest = &c;
+    }
+    const QImage shade = blurred(layer, area, sigma, colour);
+    oldest->size = area.size();
+    oldest->sigma = sigma;
+    oldest->colour = colour;
+    oldest->dpr = dpr;
+    oldest->alpha = alpha;
+    oldest->shade = shade;
+    oldest->used = ++uses;
+    return shade;
+}
+
+namespace {
+
+QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
     const int w = area.width();
     const int h = area.height();
     const int x0 = area.x();
@@ -205,5 +260,7 @@ QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QC
     }
     return out;
 }
+
+}  // namespace
 
 }  // namespace gaugecanvas

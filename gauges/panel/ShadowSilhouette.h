@@ -5,7 +5,13 @@
 // left clear without being summed. Skipped terms are all exact zeros, so the result
 // is the same to the bit as blurring the whole area.
 //
-// Thread-safety: reentrant; each thread keeps its own working buffers between calls.
+// The pictures of one page cycle draw most instruments three times (alone and in the
+// panel's two pictures), so a thread also keeps its last silhouettes together with
+// the alpha, blur and tint they came from: a layer equal in all of them gets the
+// same image back without a blur.
+//
+// Thread-safety: reentrant; each thread keeps its own working buffers and silhouettes
+// between calls.
 
 #include <QColor>
 #include <QImage>

@@ -145,4 +145,47 @@ TEST(ShadowSilhouetteTest, SameAsBlurringEveryPixel) {
     }
 }
 
+TEST(ShadowSilhouetteTest, ALayerSeenBeforeGetsItsOwnSilhouetteBack) {
+    const QColor shade = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.3f);
+    const auto ring = [](QColor ink, double x) {
+        return layerOf({40, 30}, [ink, x](QPainter& p) {
+            p.setPen(QPen(ink, 2.0));
+            p.drawEllipse(QRectF(x, 5.5, 20.0, 18.0));
+        });
+    };
+    const QImage first = ring(Qt::black, 8.5);
+    const QRect whole(0, 0, 40, 30);
+    struct Case {
+        const char* name;
+        QImage layer;
+        double sigma;
+        QColor colour;
+    };
+    QImage onePixelMore = first.copy();
+    onePixelMore.setPixel(0, 0, qRgba(0, 0, 0, 1));
+    // Between a layer's two uses: more layers than are kept.
+    std::vector<QImage> others;
+    for (int i = 0; i < 40; ++i) others.push_back(ring(Qt::black, 1.0 + i * 0.4));
+    const std::vector<Case> cases = {
+        {"the same layer again", first, 2.0, shade},
+        {"one faint pixel more", onePixelMore, 2.0, shade},
+        {"another blur", first, 1.0, shade},
+        {"another tint", first, 2.0, QColor::fromRgbF(0.2f, 0.5f, 0.9f, 0.7f)},
+        {"other colours, the same alpha", ring(QColor(200, 30, 30), 8.5), 2.0, shade},
+    };
+    for (const Case& c : cases) {
+        (void)gaugecanvas::silhouette(first, whole, 2.0, shade);
+        EXPECT_TRUE(gaugecanvas::silhouette(c.layer, whole, c.sigma, c.colour) ==
+                    plainSilhouette(c.layer, whole, c.sigma, c.colour))
+            << c.name;
+    }
+    const QImage before = gaugecanvas::silhouette(first, whole, 2.0, shade);
+    for (const QImage& other : others) (void)gaugecanvas::silhouette(other, whole, 2.0, shade);
+    EXPECT_TRUE(gaugecanvas::silhouette(first, whole, 2.0, shade) == before);
+    for (const QImage& other : others) {
+        EXPECT_TRUE(gaugecanvas::silhouette(other, whole, 2.0, shade) ==
+                    plainSilhouette(other, whole, 2.0, shade));
+    }
+}
+
 }  // namespace
