@@ -99,6 +99,8 @@ struct Cached {
     unsigned long long used = 0;  ///< when last handed out; 0: never filled
 };
 
+/// Enough for every shadow of the whole panel: its second picture then finds all of
+/// the first's, and the panel finds the dials' of their own pictures.
 constexpr size_t kCachedShades = 32;
 
 QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColor& colour);
