@@ -97,6 +97,21 @@ std::shared_ptr<Timer> SystemClock::startTimer(double delay_s, double interval_s
     return std::make_shared<QtTimer>(delay_s, interval_s, std::move(action));
 }
 
+// ---- RateClock ----
+
+RateClock::RateClock(double rate, double anchor_s)
+    : rate_(rate >= 1.0 ? rate : 1.0), anchor_s_(anchor_s) {}
+
+double RateClock::now() const {
+    return anchor_s_ + (SystemClock::instance().now() - anchor_s_) * rate_;
+}
+
+std::shared_ptr<Timer> RateClock::startTimer(double delay_s, double interval_s,
+                                             std::function<void()> action) {
+    return SystemClock::instance().startTimer(delay_s / rate_, interval_s / rate_,
+                                              std::move(action));
+}
+
 // ---- ManualClock ----
 
 struct ManualClock::Entry {

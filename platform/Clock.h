@@ -50,6 +50,23 @@ public:
     static SystemClock& instance();
 };
 
+/// The system clock run faster: from `anchor_s` on, `rate` seconds pass in every real
+/// second, and timers fire `rate` times sooner. The end-to-end tests run the whole
+/// program on it, so that minutes of sampling and uploading pass in seconds.
+class RateClock final : public Clock {
+public:
+    /// `rate` of at least 1; `anchor_s` is the system time at which both clocks agree.
+    RateClock(double rate, double anchor_s);
+    double now() const override;
+    std::shared_ptr<Timer> startTimer(double delay_s, double interval_s,
+                                      std::function<void()> action) override;
+    double rate() const { return rate_; }
+
+private:
+    double rate_;
+    double anchor_s_;
+};
+
 /// A clock that moves only when told to. Timers fire in time order, each with
 /// now() set to its own fire time; timers armed by an action fire too when they
 /// fall inside the advance.

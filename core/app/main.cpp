@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/app/TimingOverrides.h"
 #include "core/controller/QNDController.h"
 #include "core/log/ConsoleTrace.h"
 #include "core/windows/StandardWindowFactory.h"
@@ -70,6 +71,16 @@ int main(int argc, char** argv) {
     // The program runs unattended: closing its windows does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Only the end-to-end tests shorten timings; a faster clock is said out loud.
+    const TimingOverrides timings = TimingOverrides::fromEnvironment();
+    // Static: worker threads may still ask for the time while the program ends.
+    static const std::unique_ptr<qnd::Clock> fasterClock = timings.makeClock();
+    if (fasterClock) {
+        qnd::Clock::setShared(fasterClock.get());
+        std::fprintf(stderr, "QND: the clock runs %g times as fast (QND_CLOCK_RATE).\n",
+                     *timings.clockRate);
+    }
+
     // Before anything reads or writes the data folder or the settings.
     qnd::InstanceLock instance(QStringLiteral("QND2"));
     if (!takeTheHomesLock(instance)) return 1;
@@ -88,18 +99,7 @@ int main(int argc, char** argv) {
                 return qnd::imaging::CameraControlsDialog::run(controls, apply);
             });
     };
-    // The end-to-end tests cannot wait the two minutes before the first alert tick
-    // or the first web pages' cycle.
-    const auto delayFromEnvironment = [](const char* name, double& delay_s) {
-        const QByteArray text = qgetenv(name);
-        if (text.isEmpty()) return;
-        bool ok = false;
-        const double seconds = text.toDouble(&ok);
-        if (ok && seconds >= 0.0) delay_s = seconds;
-    };
-    delayFromEnvironment("QND_ALERT_FIRST_TICK_S", setup.firstAlertTickDelay_s);
-    delayFromEnvironment("QND_PAGES_FIRST_CYCLE_S", setup.firstPagesCycleDelay_s);
-    delayFromEnvironment("QND_SIMPLE_PAGES_FIRST_CYCLE_S", setup.firstSimplePagesCycleDelay_s);
+    timings.applyTo(setup);
     QNDController controller(std::move(setup));
 
     // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.

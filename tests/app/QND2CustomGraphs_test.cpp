@@ -90,6 +90,8 @@ QSize pictureSize(const QString& path) {
 }  // namespace
 
 TEST_F(QND2CustomGraphs, AGraphsTagBecomesItsPictureAndAnUnknownTagWritesNothing) {
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-customgraphs-home"));
@@ -111,6 +113,8 @@ TEST_F(QND2CustomGraphs, AGraphsTagBecomesItsPictureAndAnUnknownTagWritesNothing
 }
 
 TEST_F(QND2CustomGraphs, EveryTypeDrawsItsPictureAtItsWebSize) {
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-customgraph-types-home"));

@@ -120,6 +120,8 @@ TEST_F(QND2PlugIns, StripComposerUploadsItsBannerWhenAsked) {
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
 
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator(kSimulatorSettings)) << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-banner-ftp-home"));
     SettingsList settings = bannerSettings(quietSettings(), home + QStringLiteral("/web-out"));

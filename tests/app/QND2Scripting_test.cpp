@@ -73,13 +73,17 @@ protected:
             .toObject();
     }
 
-    PrivateDBus bus_;
+    // The program finds no Secret Service on it at once, rather than waiting for the
+    // test session's keyring to answer on a bus it is not on.
+    PrivateDBus bus_{PrivateDBus::Services::None};
 };
 
 TEST_F(QND2Scripting, ScriptsReadTheStationAndHandInTheConditionsOfTheNextSample) {
     consolesim::Settings model;
     for (const auto& [key, value] : kSimulatorSettings)
         ASSERT_EQ(consolesim::applySetting(model, key, value), QString());
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator(kSimulatorSettings)) << sim_.errorText().toStdString();
     ASSERT_TRUE(bus_.start()) << bus_.errorText().toStdString();
 
@@ -113,7 +117,7 @@ TEST_F(QND2Scripting, ScriptsReadTheStationAndHandInTheConditionsOfTheNextSample
     EXPECT_GE(read, low - 0.01) << "the console sent " << low << " to " << high;
     EXPECT_LE(read, high + 0.01) << "the console sent " << low << " to " << high;
 
-    const QDateTime setAt = QDateTime::currentDateTime();
+    const QDateTime setAt = clockNow();
     const QJsonObject set =
         probe({QStringLiteral("set"), kInterface, QStringLiteral("CurrentConditions"),
                QStringLiteral("s"), QStringLiteral("\"Hazy\"")});

@@ -50,6 +50,8 @@ TEST_F(QND2SimplePages, TheOneLocationSiteReachesTheFtpServerInItsOrder) {
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
 
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-simple-pages-home"));

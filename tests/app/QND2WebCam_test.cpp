@@ -21,6 +21,8 @@ class QND2WebCam : public QND2Test {};
 }  // namespace
 
 TEST_F(QND2WebCam, TheWebCamPictureAppearsAtTheMainSizeAfterTheFirstSample) {
+    // The minutes of sampling the test waits for pass in seconds.
+    runClockFaster(kFasterClockRate);
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-webcam-home"));

@@ -97,7 +97,30 @@ bool QND2Test::startSimulator(const SettingsList& settings) {
     QStringList arguments;
     for (const auto& [key, value] : settings)
         arguments << QStringLiteral("--set") << key + QLatin1Char('=') + value;
+    if (clockRate_ > 1.0) {
+        // The console keeps the naive local wall-clock fields of the shared clock.
+        arguments << QStringLiteral("--set") << QStringLiteral("clock_rate=%1").arg(clockRate_)
+                  << QStringLiteral("--set")
+                  << QStringLiteral("start_time=%1")
+                         .arg(clockNow().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    }
     return sim_.start(arguments);
+}
+
+void QND2Test::runClockFaster(double rate) {
+    clockRate_ = rate;
+    clockAnchor_s_ = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    qnd_.setEnvironment(QStringLiteral("QND_CLOCK_RATE"), QString::number(rate));
+    qnd_.setEnvironment(QStringLiteral("QND_CLOCK_ANCHOR"),
+                        QString::number(clockAnchor_s_, 'f', 3));
+}
+
+QDateTime QND2Test::clockNow() const {
+    const QDateTime real = QDateTime::currentDateTime();
+    if (clockRate_ <= 1.0) return real;
+    const double real_s = static_cast<double>(real.toMSecsSinceEpoch()) / 1000.0;
+    const double clock_s = clockAnchor_s_ + (real_s - clockAnchor_s_) * clockRate_;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock_s * 1000.0));
 }
 
 bool QND2Test::writeSettings(const QString& home, const SettingsList& values) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QProcess>
@@ -26,6 +27,9 @@ namespace qnd::test {
 inline constexpr int kStartUpLimit_ms = 60000;
 inline constexpr int kSamplesLimit_ms = 120000;
 inline constexpr int kQuitLimit_ms = 30000;
+/// How much faster than real time the tests that wait for minutes of sampling run
+/// the program's clock and the station's (see QND2Test::runClockFaster).
+inline constexpr double kFasterClockRate = 10.0;
 
 using SettingsList = QList<QPair<QString, QString>>;
 
@@ -86,6 +90,13 @@ protected:
     /// data server are off, and the log is copied to the console trace to be read.
     SettingsList demoSettings() const;
 
+    /// Runs the simulator and QND2 on one clock that goes `rate` times as fast as real
+    /// time from now on, so that minutes of sampling, uploading and alerting pass in
+    /// seconds. Called before either starts.
+    void runClockFaster(double rate);
+    /// The time on that clock (the real time when it runs at the real rate).
+    QDateTime clockNow() const;
+
     bool startQND2(const QString& home) { return qnd_.start(home); }
     QString output() { return qnd_.output(); }
     /// What QND2 printed, the simulator's counters and clock, for a failure message.
@@ -101,6 +112,10 @@ protected:
 
     ConsoleSimProcess sim_;
     QND2Run qnd_;
+
+private:
+    double clockRate_ = 1.0;
+    double clockAnchor_s_ = 0.0;
 };
 
 }  // namespace qnd::test

@@ -1,5 +1,6 @@
 #include "support/PrivateDBus.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include "support/TestSupport.h"
@@ -43,9 +44,31 @@ PrivateDBus::~PrivateDBus() {
 }
 
 bool PrivateDBus::start() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--print-address"),
-                   QStringLiteral("--nofork")});
+    QStringList arguments{QStringLiteral("--print-address"), QStringLiteral("--nofork")};
+    if (services_ == Services::Started) {
+        arguments.prepend(QStringLiteral("--session"));
+    } else {
+        // The session bus's own rules, without its folders of services to start.
+        const QString folder = makeScratchFolder(QStringLiteral("private-dbus"));
+        const QString config = folder + QStringLiteral("/bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QByteArrayLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration "
+                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig>\n  <type>session</type>\n  <listen>unix:tmpdir=/tmp</listen>\n"
+                "  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n"
+                "</busconfig>\n")) < 0 ||
+            !file.flush()) {
+            error_ =
+                QStringLiteral("the bus configuration could not be written: ") + file.errorString();
+            return false;
+        }
+        arguments.prepend(QStringLiteral("--config-file=") + config);
+    }
+    daemon_.start(QStringLiteral("dbus-daemon"), arguments);
     if (!daemon_.waitForStarted(kLimit_ms)) {
         error_ = QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
         return false;

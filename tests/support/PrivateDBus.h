@@ -28,7 +28,13 @@ ClientOutcome runClient(const QString& program, const QStringList& args);
 /// A private bus daemon (dbus-daemon --session), ended with the object.
 class PrivateDBus {
 public:
-    PrivateDBus() = default;
+    /// Whether the bus starts the desktop's services when asked for them (as a
+    /// session bus does), or answers at once that nobody owns their names. A program
+    /// under test that looks for the Secret Service on a bus that starts one would
+    /// wait for the test session's keyring to answer there, which it never does.
+    enum class Services { Started, None };
+
+    explicit PrivateDBus(Services services = Services::Started) : services_(services) {}
     ~PrivateDBus();
     PrivateDBus(const PrivateDBus&) = delete;
     PrivateDBus& operator=(const PrivateDBus&) = delete;
@@ -50,6 +56,7 @@ public:
     QJsonObject probe(const QString& busName, const QString& path, QStringList args);
 
 private:
+    Services services_;
     QProcess daemon_;
     QString address_;
     QString error_;
