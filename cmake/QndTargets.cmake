@@ -73,6 +73,7 @@ function(qnd_subsystem_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   qnd_warnings(${name})
+  qnd_use_library_pch(${name})
 endfunction()
 
 # One GoogleTest executable per test folder; every *_test.cpp in it is part of it.
@@ -89,9 +90,14 @@ function(qnd_test_suite name)
   endforeach()
   add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qnd_test_support GTest::gtest GTest::gmock)
   qnd_warnings(${name})
+  # The readable failure messages for Qt values come with the precompiled header.
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
+  else()
+    target_precompile_headers(${name} REUSE_FROM qnd_test_pch)
+  endif()
   set(avahi_properties)
   if(ARG_WITH_AVAHI)
     set_target_properties(${name} PROPERTIES
@@ -166,4 +172,35 @@ function(qnd_app_plugin name)
   target_link_libraries(${name} PRIVATE qnd_app_plugin_api qnd_platform ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   qnd_loadable_module_properties(${name} ${ARG_OUTPUT_DIR})
+endfunction()
+
+# Precompiled headers. The Qt and standard headers that nearly every source includes
+# are parsed once per build instead of once per source: the libraries share one
+# precompiled header and the test suites another, each made by a small target of its
+# own with the same compile options as its users. Every source still includes what it
+# uses; the fuzz build, which turns them off (CMAKE_DISABLE_PRECOMPILE_HEADERS), shows
+# a source that does not. The lists name headers only in angle brackets: the generated
+# header then holds no path of this tree, so a clone elsewhere makes the same
+# precompiled header and takes it, and every source that uses it, from the compiler
+# cache.
+set(QND_LIBRARY_PCH_HEADERS
+  <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <memory> <optional>
+  <string> <vector>
+  <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QList>
+  <QMutex> <QObject> <QString> <QStringList>)
+
+if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  add_library(qnd_library_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  # Qt Core only: a header made with another module's macro defined is refused by
+  # every source built without it.
+  target_link_libraries(qnd_library_pch PRIVATE Qt6::Core)
+  target_precompile_headers(qnd_library_pch PRIVATE ${QND_LIBRARY_PCH_HEADERS})
+  qnd_warnings(qnd_library_pch)
+endif()
+
+# The libraries' precompiled header for `target` (a static or shared library).
+function(qnd_use_library_pch target)
+  if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM qnd_library_pch)
+  endif()
 endfunction()
