@@ -293,13 +293,21 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
         std::vector<MonthRain> monthRain;
     };
     // Across the year end: 0.5 mm in each record of the old year's last half hour, the
-    // one stamped 00:00 included, then 2 mm in each record of the new year.
-    const auto yearEnd = [](float newYearBase) {
-        return [newYearBase](const storecal::LocalFields& f) {
-            if (f.hour == 23) return 20.0f + 0.5f * static_cast<float>((f.minute - 30) / 5);
-            if (f.minute == 0) return 23.0f;
-            return newYearBase + 2.0f * static_cast<float>(f.minute / 5);
-        };
+    // one stamped 00:00 included, then 2 mm in each record of the new year. Whatever
+    // the station's counter does at midnight, each day gets its own rain.
+    const auto yearEnd = [](const char* name, float newYearBase) {
+        return Case{name,
+                    at(2024, 12, 31, 23, 30, 30),
+                    at(2025, 1, 1, 0, 20, 30),
+                    newYearBase + 8.0f,
+                    [newYearBase](const storecal::LocalFields& f) {
+                        if (f.hour == 23)
+                            return 20.0f + 0.5f * static_cast<float>((f.minute - 30) / 5);
+                        if (f.minute == 0) return 23.0f;
+                        return newYearBase + 2.0f * static_cast<float>(f.minute / 5);
+                    },
+                    {{2024, 12, 31, 23, 3.0f}, {2025, 1, 1, 0, 8.0f}},
+                    {{at(2024, 12, 31, 23, 59), 3.0f}, {at(2025, 1, 1, 0, 19), 6.0f}}};
     };
     const std::vector<Case> cases = {
         // Archive records every 5 minutes with 1 to 4 mm each.
@@ -315,23 +323,10 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
          {{2024, 6, 15, 10, 26.0f}, {2024, 6, 15, 11, 1.0f}},
          {{at(2024, 6, 15, 10, 59), 26.0f}}},
         // A station whose day total starts again at midnight: the rain recorded at
-        // 00:00 stays in the old year; the new year's minutes hold its own total.
-        {"a day total across the year end",
-         at(2024, 12, 31, 23, 30, 30),
-         at(2025, 1, 1, 0, 20, 30),
-         8.0f,
-         yearEnd(0.0f),
-         {{2024, 12, 31, 23, 3.0f}, {2025, 1, 1, 0, 8.0f}},
-         {{at(2024, 12, 31, 23, 59), 3.0f}, {at(2025, 1, 1, 0, 19), 6.0f}}},
-        // A station whose counter runs on: each year gets the rise in its minutes,
-        // never the whole counter.
-        {"a running counter across the year end",
-         at(2024, 12, 31, 23, 30, 30),
-         at(2025, 1, 1, 0, 20, 30),
-         31.0f,
-         yearEnd(23.0f),
-         {{2024, 12, 31, 23, 3.0f}, {2025, 1, 1, 0, 8.0f}},
-         {{at(2024, 12, 31, 23, 59), 3.0f}, {at(2025, 1, 1, 0, 19), 6.0f}}},
+        // 00:00 stays in the old year.
+        yearEnd("a day total across the year end", 0.0f),
+        // A station whose counter runs on: the new year never gets the whole counter.
+        yearEnd("a running counter across the year end", 23.0f),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
