@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
@@ -193,7 +194,6 @@ bool QNDDataManager::interpolateSamples() {
     const auto extraOf = [&oldRecord](ExtraField f) {
         return oldRecord.extras.has(f) ? oldRecord.extras.get(f) : 0.0f;
     };
-    float dayRain = old.total_rain_in_mm;
     float monthRain = extraOf(ExtraField::MonthlyRain);
     float yearRain = extraOf(ExtraField::YearlyRain);
     float dayEt = extraOf(ExtraField::DailyEt);
@@ -205,6 +205,27 @@ bool QNDDataManager::interpolateSamples() {
     // own carry it, so no rain appears where none was measured.
     float counter = old.total_rain_in_mm;
 
+    const auto askArchive = [this](double when, HistoricalReading& into) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            clearRecord(into);
+            if (history_->getHistoricalFromHW(when, into)) return true;
+        }
+        return false;
+    };
+    // Each minute's values are the archive's as its minute starts; its rain counter is
+    // the archive's as the minute ends, so that a record's rain lands in the last
+    // minute of the period it closes: the rain the station records at midnight stays
+    // in the day it fell in. One answer serves as one minute's end and the next one's
+    // start.
+    HistoricalReading atStart;
+    HistoricalReading atEnd;
+    clearRecord(atStart);
+    clearRecord(atEnd);
+    bool startKnown = false;
+    bool endKnown = false;
+    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
+    if (useArchive) startKnown = askArchive(firstMinute, atStart);
+
     for (int j = 1; j <= m; ++j) {
         for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
         const double t = lastGood - 60.0 * (m - j + 1);
@@ -213,13 +234,13 @@ bool QNDDataManager::interpolateSamples() {
             yearEt += etForYear;
             if (f.day == 1) {
                 if (f.month == 1) {
-                    yearRain = monthRain = monthEt = dayEt = dayRain = yearEt = 0.0f;
+                    yearRain = monthRain = monthEt = dayEt = yearEt = 0.0f;
                 } else {
-                    dayEt = monthRain = dayRain = monthEt = 0.0f;
+                    dayEt = monthRain = monthEt = 0.0f;
                 }
             } else {
                 monthEt += etForMonth;
-                dayRain = dayEt = 0.0f;
+                dayEt = 0.0f;
             }
             etForMonth = etForYear = 0.0f;
         }
@@ -227,35 +248,33 @@ bool QNDDataManager::interpolateSamples() {
         float& direction = running[kDirection];
         if (direction > 360.0f) direction -= 360.0f;
 
-        bool fromArchive = false;
-        if (useArchive) {
-            for (int attempt = 0; attempt < 4 && !fromArchive; ++attempt) {
-                clearRecord(archive);
-                fromArchive = history_->getHistoricalFromHW(t, archive);
-            }
+        if (useArchive) endKnown = askArchive(firstMinute + 60.0 * j, atEnd);
+        const bool fromArchive = startKnown;
+        // The archive's running total is taken whatever its flag says: the drivers
+        // answer a minute without setting it. A negative total is a driver's "not
+        // known": the minute carries the last.
+        const HistoricalReading* rain = endKnown ? &atEnd : startKnown ? &atStart : nullptr;
+        if (rain && rain->total_rain_in_mm >= 0.0f) {
+            // A counter that fell has started again (a day's total after midnight, a
+            // station reset): all it holds has fallen since.
+            const float now_mm = rain->total_rain_in_mm;
+            const float delta = now_mm >= counter ? now_mm - counter : now_mm;
+            monthRain += delta;
+            yearRain += delta;
+            counter = now_mm;
         }
+
         SampleRecord minute;
         minute.core.validation = kGoodSample;
         if (fromArchive) {
             for (const FilledQuantity& fq : kQuantities) {
-                minute.set(fq.field, fq.present(archive) ? fq.value(archive) : fq.archiveDefault);
+                minute.set(fq.field, fq.present(atStart) ? fq.value(atStart) : fq.archiveDefault);
             }
-            takeArchiveSensors(archive, minute.extras);
-            if (archive.et_1hour > 0.0f && f.minute == 0) {
-                dayEt += archive.et_1hour;
-                etForMonth += archive.et_1hour;
-                etForYear += archive.et_1hour;
-            }
-            // The archive's running total is taken whatever its flag says: the drivers
-            // answer a minute without setting it. After midnight the day's total has
-            // been cleared above, so the new day starts from the archive's own counter.
-            // A negative total is a driver's "not known": the minute carries the last.
-            if (archive.total_rain_in_mm >= 0.0f) {
-                const float delta = archive.total_rain_in_mm - dayRain;
-                dayRain = archive.total_rain_in_mm;
-                monthRain += delta;
-                yearRain += delta;
-                counter = archive.total_rain_in_mm;
+            takeArchiveSensors(atStart, minute.extras);
+            if (atStart.et_1hour > 0.0f && f.minute == 0) {
+                dayEt += atStart.et_1hour;
+                etForMonth += atStart.et_1hour;
+                etForYear += atStart.et_1hour;
             }
             minute.set(SampleField::RainTotal, counter);
             minute.extras.set(ExtraField::MonthlyRain, monthRain);
@@ -270,6 +289,8 @@ bool QNDDataManager::interpolateSamples() {
         }
         minute.core.time_of_sample = t;
         setSampleByDate(t, minute);
+        std::swap(atStart, atEnd);
+        startKnown = endKnown;
     }
 
     paused.resume();

@@ -34,7 +34,12 @@ void ThreadSupervision::trustBoth() {
 }
 
 void ThreadSupervision::checkThreads() {
-    if (!CWOP_ok) {
+    // A worker the chain has not started yet is not silent, only not there: it is
+    // neither restarted nor expected to have said anything by the next check, so the
+    // first check after it starts restarts nothing.
+    const bool cwopRuns = chain_.cwopLaunched();
+    const bool wundergroundRuns = chain_.wundergroundLaunched();
+    if (cwopRuns && !CWOP_ok) {
         if (CWOP_restarting && CWOP_restart_count > 1) {
             log_.do_log_entry(tr("CWOP driver did NOT restart! Trying again."));
             sendAdminAlert(tr("QND Admin Alert (CWOP hung) Follow up."),
@@ -54,7 +59,7 @@ void ThreadSupervision::checkThreads() {
         chain_.restartCWOP();
     }
 
-    if (!wunderground_ok) {
+    if (wundergroundRuns && !wunderground_ok) {
         if (wunderground_restarting) {
             log_.do_log_entry(tr("Wunderground driver did NOT restart! Trying again."));
             sendAdminAlert(tr("QND Admin Alert (Wunderground hung) Follow up."),
@@ -73,8 +78,8 @@ void ThreadSupervision::checkThreads() {
         chain_.restartWunderground();
     }
 
-    wunderground_ok = false;
-    CWOP_ok = false;
+    wunderground_ok = !wundergroundRuns;
+    CWOP_ok = !cwopRuns;
 }
 
 void ThreadSupervision::cwopAlive() {

@@ -4,7 +4,8 @@
 // for a check, and one that has not been heard from since the last check is
 // stopped and a new one started through the worker chain. The administrator is
 // told by mail (when sendAdminEmail is YES), and again once the new worker is
-// alive. The first two CWOP restarts after an alive note are silent.
+// alive. The first two CWOP restarts after an alive note are silent. A worker the
+// chain has not started yet is left alone.
 //
 // A restarted worker's hello does not start the rest of the chain again: the
 // chain asks cwopHelloContinuesChain() and wundergroundHelloContinuesChain().

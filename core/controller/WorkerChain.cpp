@@ -104,6 +104,8 @@ void WorkerChain::launchImageFetchers() {
 void WorkerChain::launchWundergroundUpdateThread() {
     if (!mainThreadPort_) return;
     log_.do_log_entry(tr("Launching Wunderground update thread..."));
+    // A worker replaced by a new one stops uploading: two would send every reading twice.
+    if (wunderground_) wunderground_->emergencyStop();
     wunderground_ = startWorker(QStringLiteral("Weather service upload"),
                                 workers_.makeWundergroundUpdateThread(),
                                 &WundergroundUpdateThread::WundergroundThreadMethod);
@@ -112,6 +114,7 @@ void WorkerChain::launchWundergroundUpdateThread() {
 void WorkerChain::launchCWOPUpdateThread() {
     if (!mainThreadPort_) return;
     log_.do_log_entry(tr("Launching CWOP update thread..."));
+    if (cwop_) cwop_->emergencyStop();
     cwop_ = startWorker(QStringLiteral("CWOP"), workers_.makeCWOPUpdateThread(),
                         &CWOPUpdateThread::CWOPThreadMethod);
 }
@@ -156,12 +159,10 @@ void WorkerChain::launchSimpleWebPagesUpdateThread() {
 }
 
 void WorkerChain::restartCWOP() {
-    if (cwop_) cwop_->emergencyStop();
     launchCWOPUpdateThread();
 }
 
 void WorkerChain::restartWunderground() {
-    if (wunderground_) wunderground_->emergencyStop();
     launchWundergroundUpdateThread();
 }
 

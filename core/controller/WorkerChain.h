@@ -92,8 +92,13 @@ public:
     void launchAlertsThread();
     void launchSimpleWebPagesUpdateThread();
     /// Supervision's restarts: the worker is stopped at once and a new one started.
+    /// (Every launcher stops the worker it replaces.)
     void restartCWOP();
     void restartWunderground();
+    /// Whether the chain has started the worker yet: supervision leaves alone what
+    /// start-up has not reached (it may wait at the station set-up window for hours).
+    bool wundergroundLaunched() const { return wunderground_ != nullptr; }
+    bool cwopLaunched() const { return cwop_ != nullptr; }
     /// Ends every worker thread (the controller's teardown).
     void stopThreads();
 

@@ -864,6 +864,7 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     const qsizetype index = vantage::recordIndexAtOrBefore(sortedArray, wanted);
     if (index < 0) return false;
     vantage::fillHistoricalReading(sortedArray.at(index), *where, true);
+    where->total_rain_in_mm = vantage::dayRainAt(sortedArray.at(index), wanted);
     return true;
 }
 

@@ -192,11 +192,23 @@ void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDate
         }
         // The day's total starts again with each calendar day, however far apart
         // the records lie (a two-hour period never has records in both 23 and 0).
-        if (day.isValid() && t.date() != day) running = 0.0f;
-        day = t.date();
+        // A record's rain fell in the period it closes: the one stamped 00:00 ends
+        // the day before, as the console's own day total counts it.
+        const QDate rain_day = rainDayOf(t);
+        if (day.isValid() && rain_day != day) running = 0.0f;
+        day = rain_day;
         if (after) running += own_rain;
         r.insert(QLatin1String(record::kTotalRain), running);
     }
+}
+
+QDate rainDayOf(const QDateTime& t) {
+    return t.addSecs(-1).date();
+}
+
+float dayRainAt(const QVariantMap& record, const QDateTime& wanted) {
+    return rainDayOf(timeOf(record)) == rainDayOf(wanted) ? number(record, record::kTotalRain)
+                                                          : 0.0f;
 }
 
 qsizetype recordIndexAtOrBefore(const QList<QVariantMap>& sorted, const QDateTime& wanted) {

@@ -65,10 +65,19 @@ int storeArchiveData(const char* records, ArchiveDecoder& decoder,
 /// newest stored sample, taken at `last_sample` (invalid when nothing is stored),
 /// and `period_minutes` the archive period. Records within a period of the stored
 /// data take the stored total; later ones add their rain to it; the total starts
-/// again from 0 with every new calendar day. Older records keep their own rain.
+/// again from 0 with every new day of rainDayOf(). Older records keep their own rain.
 /// `sorted` must be in ascending time order.
 void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDateTime& last_sample,
                  std::int32_t period_minutes);
+
+/// The day whose rain a record stamped `t` holds, or whose total stands at the
+/// instant `t`: the day of the period that ends at `t` (midnight ends the day before).
+QDate rainDayOf(const QDateTime& t);
+
+/// The console's day total at the instant `wanted` as `record`, the last record at
+/// or before it, tells it: the record's corrected total on the record's own day, 0
+/// on a new day no record has closed yet.
+float dayRainAt(const QVariantMap& record, const QDateTime& wanted);
 
 /// The last record at or before `wanted`; -1 when `wanted` is before the first.
 qsizetype recordIndexAtOrBefore(const QList<QVariantMap>& sorted, const QDateTime& wanted);

@@ -66,6 +66,40 @@ QDateTime dateOf(const QVariantMap& record) {
     return record.value(QStringLiteral("date_time")).toDateTime();
 }
 
+const QString kRainCount = QStringLiteral("rain_count");
+const QString kTotalRain = QStringLiteral("total_rain_in_mm");
+
+// The logger counts tips on a base of its own, while the host stores the station's
+// live rain total: taken as it stands, an archive record would move the stored
+// counter by the difference of the two (rain that never fell) and the next live
+// reading would move it back. So records after the stored data (`last_sample`,
+// whose counter was `last_raw_rain_mm`) continue the stored counter with the rain of
+// their own period, and a record within a period of it holds it. The live total
+// never starts again at midnight, and neither does this one. Older records, and all
+// of them when nothing is stored yet, keep the logger's own count.
+void continueStoredRain(QList<QVariantMap>& sorted, float last_raw_rain_mm,
+                        const QDateTime& last_sample, int period_min, double multiplier) {
+    if (!last_sample.isValid()) return;
+    const qint64 margin_s = static_cast<qint64>(period_min) * 60;
+    double running = last_raw_rain_mm;
+    std::optional<int> previous_count;
+    for (QVariantMap& r : sorted) {
+        const int count = r.value(kRainCount).toInt();
+        // A count that fell (the logger's counter wrapped or was reset) adds nothing.
+        const double own_rain =
+            previous_count ? std::max(count - *previous_count, 0) * kRainPerCount_mm / multiplier
+                           : 0.0;
+        previous_count = count;
+        const QDateTime t = dateOf(r);
+        if (t > last_sample.addSecs(margin_s)) {
+            running += own_rain;
+        } else if (t <= last_sample.addSecs(-margin_s)) {
+            continue;
+        }
+        r.insert(kTotalRain, static_cast<float>(running));
+    }
+}
+
 }  // namespace
 
 // --- Logger cells ---------------------------------------------------------------------------
@@ -276,7 +310,8 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         entry.insert(QStringLiteral("windgust_kph"), windspeed_kph);
         entry.insert(QStringLiteral("winddirection_degrees"), static_cast<float>(record.winddir));
         entry.insert(QStringLiteral("precipitation_mm"), static_cast<float>(rain_rate));
-        entry.insert(QStringLiteral("total_rain_in_mm"), static_cast<float>(total_rain));
+        entry.insert(kTotalRain, static_cast<float>(total_rain));
+        entry.insert(kRainCount, *previous_count);
         entry.insert(QStringLiteral("int_rh"), static_cast<float>(record.internal_hum));
         entry.insert(QStringLiteral("int_temperature_C"), static_cast<float>(record.indoor_temp));
         archiveArray.append(entry);
@@ -295,6 +330,10 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         have_archive_data = true;
         sortedArray = archiveArray;
         std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
+        if (myController) {
+            continueStoredRain(sortedArray, myController->getLastKnownRawRainInMM(),
+                               myController->getLastKnownGoodDataDate(), period, rainMultiplier());
+        }
         archive_latest_ = latest;
         archive_download_period_ = period;
     }

@@ -150,6 +150,39 @@ TEST_F(SupervisionTest, WorkersThatReportAliveAreLeftAloneAndTwoSilentRestartsSa
     EXPECT_EQ(workers_.made(QStringLiteral("wunderground")), 1);
 }
 
+TEST_F(SupervisionTest, ChecksWhileStartUpWaitsAtTheSetUpWindowRestartNothing) {
+    setting("sendAdminEmail", "YES");
+    setting("Email1", "admin@example.invalid");
+    startUp();
+    // The user leaves the set-up window open past two checks.
+    clock_.advance(2 * kCheckPeriod_s + 60.0);
+    EXPECT_TRUE(supervisionEntries(entries()).isEmpty());
+    EXPECT_TRUE(mail_.sent().isEmpty());
+    EXPECT_EQ(workers_.made(QStringLiteral("wunderground")), 0);
+    EXPECT_EQ(workers_.made(QStringLiteral("cwop")), 0);
+
+    // Confirmed within two minutes of the last check: the chain runs to its end.
+    controller().startContinueToBoot();
+    clock_.advance(1.0);
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    EXPECT_EQ(workers_.made(QStringLiteral("wunderground")), 1);
+    EXPECT_EQ(workers_.made(QStringLiteral("cwop")), 1);
+    EXPECT_EQ(workers_.made(QStringLiteral("customweb")), 1);
+    EXPECT_EQ(workers_.made(QStringLiteral("alerts")), 1);
+    EXPECT_EQ(workers_.emergencyStops(), 0);
+
+    // The first check after the launch finds both newly started: nothing restarted.
+    clock_.advance(kCheckPeriod_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(supervisionEntries(entries()).isEmpty());
+    EXPECT_EQ(workers_.made(QStringLiteral("wunderground")), 1);
+    EXPECT_EQ(workers_.made(QStringLiteral("cwop")), 1);
+    // The one after it restarts the silent ones, as ever.
+    check(1, 1);
+    EXPECT_EQ(workers_.emergencyStops(), 2);
+    EXPECT_EQ(count(QStringLiteral("QND is running...")), 1);
+}
+
 // ---- The watchdog ----
 
 /// A watchdog on its own thread, on the test's clock, saying hello to a port here.

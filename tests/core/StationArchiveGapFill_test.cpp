@@ -3,6 +3,8 @@
 // history, the host asks the network-logger driver, and the driver downloads the
 // archive from the console simulator. A console that keeps corrupting one page
 // must cost the sampling cycle one download, not one for every minute of the gap.
+// And the WS-2300's archive rain across midnight, through its driver and the
+// station simulator: each day gets the rain the station counted in it.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,10 @@
 
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
+#include "peers/SerialStationSimProcess.h"
 #include "peers/console_sim/ConsoleSimProcess.h"
 #include "store/DataManager_fixture.h"
+#include "store/HourlyStatsFile.h"
 
 namespace {
 
@@ -124,6 +128,106 @@ TEST_F(StationArchiveGapFill, APageThatNeverChecksOutIsDownloadedOnceAndSamplesA
     storeAt(*dm, t + 60.0, 14.0f);
     EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 14.0f);
     EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+}
+
+class NibbleArchiveRain : public dmtest::DataManagerTest {
+protected:
+    static constexpr double kTip_mm = 0.518;
+    using Sim = qnd::test::SerialStationSimProcess;
+
+    static Sim::ArchiveRecord withCount(int count) {
+        Sim::ArchiveRecord r;
+        r.rain_count = count;
+        return r;
+    }
+    float hourRain(int year, int month, int day, int hour) {
+        const QByteArray text =
+            qnd::test::readFile(DataPaths::hourlyStatsPath(monthFile(0, year, month)));
+        const auto stats = hourlystats::parse(std::string_view(text.constData(), text.size()));
+        EXPECT_TRUE(stats);
+        return stats ? stats->hours[day - 1][hour][kHourRain].max : -1.0f;
+    }
+    float monthRainAt(double t) {
+        const storecal::LocalFields f = storecal::localFields(t);
+        const auto data = readMonth(0, f.year, f.month);
+        EXPECT_TRUE(data);
+        return data ? data->samples.record(storecal::slotOfInstant(t))
+                          .extras.get(ExtraField::MonthlyRain)
+                    : -1.0f;
+    }
+};
+
+TEST_F(NibbleArchiveRain, EachDayOfAGapAcrossMidnightGetsTheRainTheStationCountedInIt) {
+    Sim sim;
+    ASSERT_TRUE(sim.start()) << sim.lastError().toStdString();
+    // Half-hourly records 22:30 to 00:30 (the ring's first slot only opens it), the
+    // logger's tip count on a base of its own: 4 tips by 23:00, 6 by 23:30, 2 in the
+    // period that closes the year at 00:00, 8 in the new year by 00:30.
+    const int counts[] = {500, 100, 104, 110, 112, 120};
+    for (int slot = 0; slot < 6; ++slot) {
+        ASSERT_TRUE(sim.setArchiveRecord(slot, withCount(counts[slot])))
+            << sim.lastError().toStdString();
+    }
+    ASSERT_TRUE(sim.setArchiveInfo({.period_min = 30,
+                                    .next_min = 30,
+                                    .latest = QDateTime(QDate(2025, 1, 1), QTime(1, 0)),
+                                    .next_slot = 6,
+                                    .count = 6}))
+        << sim.lastError().toStdString();
+
+    stationhost_test::ScopedInstallPrefix prefix(
+        stationhost_test::prefixWithBuiltDriver(QStringLiteral("NibbleSerialDriver.so")));
+    stationhost_test::FakeController controller;
+    stationhost_test::FakeMail mail;
+    auto station = std::make_unique<StationPlugInManager>(&controller, &mail);
+    station->loadAllBundles();
+    ASSERT_TRUE(station->connectToStation(QStringLiteral("La Crosse NibbleSerialDriver"),
+                                          sim.devicePath(), QString()));
+    HostHistory history(*station);
+
+    const double before = at(2024, 12, 31, 22, 25, 30);
+    const double after = at(2025, 1, 1, 0, 45, 30);
+    writeMonth(0, 2024, 12, {});
+    clock_.setNow(before - 600.0);
+    auto dm = std::make_unique<QNDDataManager>(0, host_, *defaults_);
+    dm->setHistorySource(&history);
+    dm->init();
+    // What the controller tells a driver reading its archive.
+    controller.last_good_date = [&] {
+        const double t = dm->getDateFromIndex(dm->getLastKnownHistoricalSampleIndex());
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000.0));
+    };
+    controller.last_raw_rain_mm = [&] { return dm->getLastKnownRawRainInMM(); };
+
+    // The station's live counter: 123.45 mm before the outage, 20 tips more after it.
+    ReadingToStore reading = DataManagerTest::reading(10.0f);
+    reading.total_rain_in_mm = 123.45f;
+    storeAt(*dm, before, reading);
+    reading.total_rain_in_mm = static_cast<float>(123.45 + 20 * kTip_mm);
+    storeAt(*dm, after, reading);
+
+    // No counter from the logger's own base reached the store: every filled minute
+    // lies between the two live readings.
+    QStringList outside;
+    for (double t = before + 60.0; t < after; t += 60.0) {
+        const storecal::LocalFields f = storecal::localFields(t);
+        const auto data = readMonth(0, f.year, f.month);
+        ASSERT_TRUE(data);
+        const DMSample s = data->samples.at(storecal::slotOfInstant(t));
+        ASSERT_EQ(s.validation, kGoodSample) << f.hour << ":" << f.minute;
+        if (s.total_rain_in_mm < 123.45f - 1e-3f ||
+            s.total_rain_in_mm > 123.45f + 20 * kTip_mm + 1e-3f) {
+            outside << QStringLiteral("%1:%2 %3").arg(f.hour).arg(f.minute).arg(s.total_rain_in_mm);
+        }
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QStringLiteral(", ")).toStdString();
+    EXPECT_NEAR(hourRain(2024, 12, 31, 22), 4 * kTip_mm, 0.01);
+    EXPECT_NEAR(hourRain(2024, 12, 31, 23), (6 + 2) * kTip_mm, 0.01);
+    EXPECT_NEAR(hourRain(2025, 1, 1, 0), 8 * kTip_mm, 0.01);
+    EXPECT_NEAR(monthRainAt(at(2024, 12, 31, 23, 59)), 12 * kTip_mm, 0.01);
+    EXPECT_NEAR(monthRainAt(at(2025, 1, 1, 0, 44)), 8 * kTip_mm, 0.01);
+
+    station.reset();
 }
 
 }  // namespace

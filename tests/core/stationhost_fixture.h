@@ -58,6 +58,10 @@ public:
     float daily_rain_with_current = 0.0f;
     /// The conversion to the user's units; identity by default.
     std::function<double(float, DataTypeCode)> converter;
+    /// The end of the stored history and the rain counter there (nothing stored when
+    /// unset), as the station's location tells a driver reading its archive.
+    std::function<QDateTime()> last_good_date;
+    std::function<float()> last_raw_rain_mm;
     qnd::MessagePort* port = nullptr;
     /// Where updateImmediateWeather() goes: the live update, else the host directly.
     RealTimeUpdates* real_time = nullptr;
@@ -80,8 +84,12 @@ public:
     void showHistoricalProgress(double total) override;
     void updateHistoricalProgress(double done) override;
     void closeHistoricalProgress() override;
-    QDateTime getLastKnownGoodDataDate() override { return {}; }
-    float getLastKnownRawRainInMM() override { return 0.0f; }
+    QDateTime getLastKnownGoodDataDate() override {
+        return last_good_date ? last_good_date() : QDateTime();
+    }
+    float getLastKnownRawRainInMM() override {
+        return last_raw_rain_mm ? last_raw_rain_mm() : 0.0f;
+    }
     qnd::MessagePort* mainThreadPort() override { return port; }
     QNDDataManagerAPI* stationDataManager() override { return have_store ? &store : nullptr; }
     double convert(float value, DataTypeCode code) override;

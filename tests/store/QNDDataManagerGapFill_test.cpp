@@ -75,7 +75,8 @@ TEST_F(DataManagerGapFillTest, AGapIsFilledFromTheThresholdOn) {
                       c.gap > 15);
             ASSERT_EQ(history_.downloads.size(), 1u);
             EXPECT_DOUBLE_EQ(history_.downloads[0], at(2024, 6, 15, 12, 0) - 60.0 * m);
-            EXPECT_EQ(history_.requests, 5 + 4 * m);
+            // Five for the far end, four for each minute's start and the last one's end.
+            EXPECT_EQ(history_.requests, 5 + 4 * (m + 1));
             EXPECT_EQ(history_.progressCloses, 1);
         } else {
             EXPECT_TRUE(Host::has(
@@ -127,6 +128,7 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
 
     // The far end: the archive answers for now, then gives its oldest record.
     HistoricalReading now = FakeHistory::cleared();
+    now.total_rain_in_mm = 25.0f;
     history_.add(t, now);
     history_.oldest.ext_temperature_in_C = 70.0f;
     history_.oldest.got_ext_temperature = true;
@@ -162,11 +164,12 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
         float temperature;  // < -100: the straight line
         float counter;
     };
-    // The archive's counter in its minutes; the interpolated minutes carry the last
-    // known one: 20 from the old sample, 25 after the archive's minute 15.
+    // The archive's counter as each minute ends (the rise recorded at minute 12 fell
+    // in minute 11); the interpolated minutes carry the last known one: 20 from the
+    // old sample, 25 after the archive's minute 15.
     const std::vector<Expect> expected = {
         {1, -1000.0f, 20.0f}, {9, -1000.0f, 20.0f},  {10, 110.0f, 20.0f},
-        {11, 111.0f, 20.0f},  {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
+        {11, 111.0f, 25.0f},  {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
         {15, 115.0f, 25.0f},  {16, -1000.0f, 25.0f}, {29, -1000.0f, 25.0f},
     };
     for (const Expect& e : expected) {
@@ -181,7 +184,7 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
             EXPECT_FLOAT_EQ(s.get(SampleField::IndoorHumidity), 50.0f);
             EXPECT_FLOAT_EQ(s.extras.get(ExtraField::T2), 4.5f);
             EXPECT_FLOAT_EQ(s.extras.get(ExtraField::Sm3), 33.0f);
-            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyRain), e.j >= 12 ? 5.0f : 0.0f);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyRain), e.j >= 11 ? 5.0f : 0.0f);
         } else {
             EXPECT_NEAR(s.get(SampleField::Temperature), 10.0f + step * static_cast<float>(e.j),
                         0.006);
@@ -274,15 +277,37 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
         int year, month, day, hour;
         float rain_mm;
     };
+    struct MonthRain {
+        double at;  // a filled minute
+        float rain_mm;
+    };
     struct Case {
         const char* name;
         double oldTime;  // the last reading before the outage, its counter 20 mm
         double newTime;  // the first reading after it
         float newCounter;
-        /// The archive's running total of the day at a minute (as the station's
-        /// driver gives it, unflagged).
+        /// The station's counter at an instant, as its driver answers for it (unflagged):
+        /// records every 5 minutes, each holding the rain of the period it closes.
         std::function<float(const storecal::LocalFields&)> archiveTotal;
         std::vector<Hour> hours;
+        std::vector<MonthRain> monthRain;
+    };
+    // Across the year end: 0.5 mm in each record of the old year's last half hour, the
+    // one stamped 00:00 included, then 2 mm in each record of the new year. Whatever
+    // the station's counter does at midnight, each day gets its own rain.
+    const auto yearEnd = [](const char* name, float newYearBase) {
+        return Case{name,
+                    at(2024, 12, 31, 23, 30, 30),
+                    at(2025, 1, 1, 0, 20, 30),
+                    newYearBase + 8.0f,
+                    [newYearBase](const storecal::LocalFields& f) {
+                        if (f.hour == 23)
+                            return 20.0f + 0.5f * static_cast<float>((f.minute - 30) / 5);
+                        if (f.minute == 0) return 23.0f;
+                        return newYearBase + 2.0f * static_cast<float>(f.minute / 5);
+                    },
+                    {{2024, 12, 31, 23, 3.0f}, {2025, 1, 1, 0, 8.0f}},
+                    {{at(2024, 12, 31, 23, 59), 3.0f}, {at(2025, 1, 1, 0, 19), 6.0f}}};
     };
     const std::vector<Case> cases = {
         // Archive records every 5 minutes with 1 to 4 mm each.
@@ -295,18 +320,13 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
              for (int k = 1; k <= f.minute / 5; ++k) total += static_cast<float>(1 + (k - 1) % 4);
              return total;
          },
-         {{2024, 6, 15, 10, 26.0f}, {2024, 6, 15, 11, 1.0f}}},
-        // The station's day total starts again at midnight: the new year's minutes
-        // hold the archive's own counter, never the old year's.
-        {"across the year end",
-         at(2024, 12, 31, 23, 30, 30),
-         at(2025, 1, 1, 0, 20, 30),
-         10.0f,
-         [](const storecal::LocalFields& f) {
-             return f.hour == 23 ? 20.0f + 0.1f * static_cast<float>(f.minute - 30)
-                                 : 0.5f * static_cast<float>(f.minute);
-         },
-         {{2024, 12, 31, 23, 2.9f}, {2025, 1, 1, 0, 10.0f}}},
+         {{2024, 6, 15, 10, 26.0f}, {2024, 6, 15, 11, 1.0f}},
+         {{at(2024, 6, 15, 10, 59), 26.0f}}},
+        // A station whose day total starts again at midnight: the rain recorded at
+        // 00:00 stays in the old year.
+        yearEnd("a day total across the year end", 0.0f),
+        // A station whose counter runs on: the new year never gets the whole counter.
+        yearEnd("a running counter across the year end", 23.0f),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +368,11 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
             ASSERT_TRUE(data);
             const DMSample s = data->samples.at(storecal::slotOfInstant(t));
             EXPECT_EQ(s.validation, kGoodSample) << f.hour << ":" << f.minute;
-            EXPECT_FLOAT_EQ(s.total_rain_in_mm, c.archiveTotal(f)) << f.hour << ":" << f.minute;
+            // The counter as the minute ends; the archive has nothing at the new
+            // reading's minute, so the last one keeps its own.
+            const double end = t + 60.0 < newMinute ? t + 60.0 : t;
+            EXPECT_FLOAT_EQ(s.total_rain_in_mm, c.archiveTotal(storecal::localFields(end)))
+                << f.hour << ":" << f.minute;
         }
         for (const Hour& h : c.hours) {
             SCOPED_TRACE(h.hour);
@@ -357,6 +381,15 @@ TEST_F(DataManagerGapFillTest, ArchiveRainReachesTheMonthFileAndTheHourlyStatist
             const auto stats = hourlystats::parse(std::string_view(text.constData(), text.size()));
             ASSERT_TRUE(stats);
             EXPECT_NEAR(stats->hours[h.day - 1][h.hour][kHourRain].max, h.rain_mm, 0.01);
+        }
+        for (const MonthRain& r : c.monthRain) {
+            const storecal::LocalFields f = storecal::localFields(r.at);
+            auto data = readMonth(0, f.year, f.month);
+            ASSERT_TRUE(data);
+            EXPECT_NEAR(data->samples.record(storecal::slotOfInstant(r.at))
+                            .extras.get(ExtraField::MonthlyRain),
+                        r.rain_mm, 0.01)
+                << f.month << "/" << f.day << " " << f.hour << ":" << f.minute;
         }
     }
 }

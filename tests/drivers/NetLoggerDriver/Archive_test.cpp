@@ -279,14 +279,16 @@ TEST(RainCorrection, RunningTotalContinuesTheStoredDataAndStartsAgainEachDay) {
          {{at(d1, 23, 0), 0.1f},
           {at(d1, 23, 10), 0.2f},
           {at(d1, 23, 20), 0.4f},
-          {at(d2, 0, 0), 0.2f}},
-         {5.0f, 5.2f, 5.6f, 0.2f}},
+          {at(d2, 0, 0), 0.2f},
+          {at(d2, 0, 10), 0.3f}},
+         // The record stamped 00:00 closes the old day.
+         {5.0f, 5.2f, 5.6f, 5.8f, 0.3f}},
         {"two-hour records never stand in hours 23 and 0 together",
          3.0f,
          at(d1, 18, 0),
          120,
          {{at(d1, 20, 0), 0.3f}, {at(d1, 22, 0), 0.5f}, {at(d2, 0, 0), 0.4f}, {at(d2, 2, 0), 0.1f}},
-         {3.0f, 3.5f, 0.4f, 0.5f}},
+         {3.0f, 3.5f, 3.9f, 0.1f}},
         {"a day without records near midnight",
          1.0f,
          at(d1, 21, 0),
@@ -310,7 +312,7 @@ TEST(RainCorrection, RunningTotalContinuesTheStoredDataAndStartsAgainEachDay) {
          QDateTime(),
          10,
          {{at(d1, 23, 50), 0.2f}, {at(d2, 0, 0), 0.1f}, {at(d2, 0, 10), 0.1f}},
-         {0.2f, 0.1f, 0.2f}},
+         {0.2f, 0.3f, 0.1f}},
     };
     for (const Row& r : rows) {
         QList<QVariantMap> list = rainRecords(r.records);
@@ -340,6 +342,36 @@ TEST(ArchiveSearch, LastRecordAtOrBeforeTheWantedTime) {
     for (const Row& r : rows)
         EXPECT_EQ(vantage::recordIndexAtOrBefore(list, QDateTime(kDay, r.wanted)), r.index)
             << r.wanted.toString().toStdString();
+}
+
+TEST(ArchiveSearch, TheDayTotalAtAnInstantIsTheRecordsOnItsOwnDayOnly) {
+    const QDate d1 = kDay;
+    const QDate d2 = kDay.addDays(1);
+    // Corrected totals: 5.8 mm by the record that closes the day at 00:00.
+    QList<QVariantMap> list = rainRecords({{QDateTime(d1, QTime(23, 55)), 0.0f},
+                                           {QDateTime(d2, QTime(0, 0)), 0.0f},
+                                           {QDateTime(d2, QTime(0, 5)), 0.0f}});
+    list[0].insert(QLatin1String(key::kTotalRain), 5.4f);
+    list[1].insert(QLatin1String(key::kTotalRain), 5.8f);
+    list[2].insert(QLatin1String(key::kTotalRain), 0.3f);
+    struct Row {
+        QDateTime wanted;
+        float total;
+    };
+    const Row rows[] = {
+        {QDateTime(d1, QTime(23, 59, 59)), 5.4f},
+        {QDateTime(d2, QTime(0, 0)), 5.8f},  // midnight ends the old day
+        {QDateTime(d2, QTime(0, 0, 30)), 0.0f},
+        {QDateTime(d2, QTime(0, 4)), 0.0f},
+        {QDateTime(d2, QTime(0, 5)), 0.3f},
+        {QDateTime(d2, QTime(0, 9)), 0.3f},
+    };
+    for (const Row& r : rows) {
+        const qsizetype i = vantage::recordIndexAtOrBefore(list, r.wanted);
+        ASSERT_GE(i, 0);
+        EXPECT_FLOAT_EQ(vantage::dayRainAt(list[i], r.wanted), r.total)
+            << r.wanted.toString().toStdString();
+    }
 }
 
 TEST(ArchiveDump, DateBlockAsksForRecordsAfterATime) {

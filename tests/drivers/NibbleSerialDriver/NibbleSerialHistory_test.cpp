@@ -40,14 +40,15 @@ class NibbleHistory : public NibbleDriverTest {
 protected:
     // The ring as the station keeps it: `slots` from the oldest on, the latest record
     // at kLatest, the next record going to the slot after the last one.
-    void setRing(const std::vector<std::pair<int, Sim::ArchiveRecord>>& slots, int next_slot) {
+    void setRing(const std::vector<std::pair<int, Sim::ArchiveRecord>>& slots, int next_slot,
+                 const QDateTime& latest = kLatest) {
         for (const auto& [slot, record] : slots) {
             ASSERT_TRUE(sim.setArchiveRecord(slot, record)) << sim.lastError().toStdString();
         }
         Sim::ArchiveInfo info;
         info.period_min = kPeriod;
         info.next_min = 12;
-        info.latest = kLatest;
+        info.latest = latest;
         info.next_slot = next_slot;
         info.count = static_cast<int>(slots.size());
         ASSERT_TRUE(sim.setArchiveInfo(info)) << sim.lastError().toStdString();
@@ -233,6 +234,41 @@ TEST_F(NibbleHistory, RainRateAndTotalFollowTheRainCount) {
         ASSERT_TRUE(history(periodsBefore(c.periods_before), &h));
         EXPECT_NEAR(h.precipitation_in_mm_per_hour, c.rate, 1e-4);
         EXPECT_NEAR(h.total_rain_in_mm, c.total, 1e-3);
+    }
+}
+
+TEST_F(NibbleHistory, ArchiveRainContinuesTheStoredCounterAcrossMidnight) {
+    // Kept records every 30 minutes from 22:00 to 00:00; the stored history ends at
+    // 22:10 with the live counter at 123.45 mm, on a base the logger knows nothing of.
+    const QDateTime latest(QDate(2024, 6, 1), QTime(0, 30));
+    setRing({{20, recordNamed(1.0, 500)},  // opens the ring
+             {21, recordNamed(2.0, 100)},
+             {22, recordNamed(3.0, 104)},
+             {23, recordNamed(4.0, 110)},
+             {24, recordNamed(5.0, 90)},  // the logger's counter wrapped: no rain
+             {25, recordNamed(6.0, 96)}},
+            26, latest);
+    host.last_good_date = QDateTime(QDate(2024, 5, 31), QTime(22, 10));
+    host.last_raw_rain_mm = 123.45f;
+    const struct {
+        QTime time;
+        float total;
+    } cases[] = {
+        // Within a period of the stored history: the stored counter.
+        {QTime(22, 0), 123.45f},
+        {QTime(22, 30), 123.45f},
+        // Later: the counter grows by each record's own rain, through midnight.
+        {QTime(23, 0), 123.45f + 6 * 0.518f},
+        {QTime(23, 30), 123.45f + 6 * 0.518f},
+        {QTime(0, 0), 123.45f + 12 * 0.518f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time.toString().toStdString());
+        const QDate day = c.time.hour() == 0 ? latest.date() : host.last_good_date.date();
+        HistoricalReading h;
+        ASSERT_TRUE(history(QDateTime(day, c.time), &h));
+        EXPECT_NEAR(h.total_rain_in_mm, c.total, 1e-3);
+        EXPECT_FALSE(h.got_total_rain);
     }
 }
 

@@ -149,31 +149,48 @@ TEST_F(JournalTest, StampsAtNewYearAndAroundMidnight) {
 }
 
 TEST_F(JournalTest, BackDatedEntriesFindTheirPlace) {
-    const QJsonArray existing = {
-        entry("05-Mar-2024 12:00:00", "noon"),
-        entry("04-Mar-2024, 18:00", "evening"),
-        entry("04-Mar-2024 6:00 AM", "morning"),
-    };
     struct Case {
         const char* name;
         double date;
         int row;
     };
-    const std::vector<Case> cases = {
-        {"newer than all", at(2024, 3, 5, 13, 0), 0},
-        {"between two", at(2024, 3, 4, 20, 0), 1},
-        {"same time as one: after it", at(2024, 3, 4, 18, 0), 2},
-        {"older than all: last", at(2024, 3, 1, 0, 0), 3},
+    struct Journal {
+        const char* name;
+        QJsonArray existing;
+        std::vector<Case> cases;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeByPython(0, existing);
-        journal_->load(0);
-        EXPECT_EQ(journal_->retroEntry(c.date, clock_.now()), c.row);
-        EXPECT_EQ(journal_->currentEntry(), c.row);
-        EXPECT_EQ(journal_->titles().at(c.row), JournalModel::retroStamp(c.date));
-        EXPECT_EQ(journal_->titles().size(), 4);
+    const std::vector<Journal> journals = {
+        {"stamps of all three forms",
+         {entry("05-Mar-2024 12:00:00", "noon"), entry("04-Mar-2024, 18:00", "evening"),
+          entry("04-Mar-2024 6:00 AM", "morning")},
+         {{"newer than all", at(2024, 3, 5, 13, 0), 0},
+          {"between two", at(2024, 3, 4, 20, 0), 1},
+          {"same time as one: after it", at(2024, 3, 4, 18, 0), 2},
+          {"older than all: last", at(2024, 3, 1, 0, 0), 3}}},
+        // Stamps of entries made then: a week-based year would put 30 December in the
+        // next year, and "24:05" read as the next day would put 00:05 a day late.
+        {"stamps around New Year",
+         {entry("01-Jan-2025 24:05:00"), entry("31-Dec-2024 11:00 PM"),
+          entry("30-Dec-2024 10:00:07")},
+         {{"after five past midnight", at(2025, 1, 1, 0, 10), 0},
+          {"the last half hour of the year", at(2024, 12, 31, 23, 30), 1},
+          {"the first hour of 31 December", at(2024, 12, 31, 0, 30), 2},
+          {"before 30 December", at(2024, 12, 29, 12, 0), 3}}},
+    };
+    for (const Journal& j : journals) {
+        SCOPED_TRACE(j.name);
+        for (const Case& c : j.cases) {
+            SCOPED_TRACE(c.name);
+            writeByPython(0, j.existing);
+            journal_->load(0);
+            EXPECT_EQ(journal_->retroEntry(c.date, clock_.now()), c.row);
+            EXPECT_EQ(journal_->currentEntry(), c.row);
+            EXPECT_EQ(journal_->titles().at(c.row), JournalModel::retroStamp(c.date));
+            EXPECT_EQ(journal_->titles().size(), j.existing.size() + 1);
+        }
     }
+    writeByPython(0, journals.front().existing);
+    journal_->load(0);
     // What was typed into the entry being edited is kept.
     journal_->select(0);
     journal_->editorTextChanged(QStringLiteral("noon, windy"), clock_.now());
