@@ -60,7 +60,8 @@ TEST_F(ScriptLimits, EndlessOutputStaysUnderTheWindowAndFileCaps) {
     importFile(work);
     ImportWindow& window = importWindow();
     // Well past both caps: the file's note is written once the cap is reached.
-    ASSERT_TRUE(stepUntil([&] { return logFileBytes().contains("(The log file keeps the first"); }));
+    ASSERT_TRUE(
+        stepUntil([&] { return logFileBytes().contains("(The log file keeps the first"); }));
     for (int i = 0; i < 20; ++i) timer->fire();
     EXPECT_TRUE(window.label("Status_StaticText")
                     ->text()
