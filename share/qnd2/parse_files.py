@@ -35,7 +35,7 @@ Progress, one line each:
     STATUS: <what became of it>
     BACKUP: <the copy made of a month file>
     ERROR: <file, line number and reason>
-It always ends with exit status 0.
+It ends with exit status 0 unless a signal ends it.
 """
 
 import calendar
@@ -44,6 +44,7 @@ import fcntl
 import math
 import os
 import re
+import signal
 import socket
 import struct
 import sys
@@ -644,8 +645,29 @@ def copy_file(source, target):
         raise
 
 
+def remove_left_temporaries(path):
+    """Temporary files of this month left by an import that was killed while writing."""
+    folder, name = os.path.split(path)
+    prefix = ".%s.import-" % name
+    for entry in os.listdir(folder):
+        if not entry.startswith(prefix):
+            continue
+        try:
+            os.kill(int(entry[len(prefix):]), 0)
+            continue  # its import still runs
+        except (ValueError, ProcessLookupError):
+            pass
+        except PermissionError:
+            continue
+        try:
+            os.remove(os.path.join(folder, entry))
+        except OSError:
+            pass
+
+
 def replace_file(path, data):
     folder = os.path.dirname(path)
+    remove_left_temporaries(path)
     temporary = os.path.join(folder, ".%s.import-%d" % (os.path.basename(path), os.getpid()))
     try:
         write_all(temporary, data)
@@ -802,5 +824,13 @@ def main(argv):
     return 0
 
 
+def stop(signal_number, _frame):
+    # Ended from outside: unwinds like an error, so a temporary file is removed and
+    # the month file stays as it was.
+    raise SystemExit(128 + signal_number)
+
+
 if __name__ == "__main__":
+    for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(ending, stop)
     sys.exit(main(sys.argv))

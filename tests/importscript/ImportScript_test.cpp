@@ -65,9 +65,8 @@ protected:
 
     QString exportFixture() {
         auto dm = startAt(0, at(2024, 3, 5, 12, 0));
-        dataexport::DataExporter exporter(*defaults_, host_, [&](int location) {
-            return location == 0 ? dm.get() : nullptr;
-        });
+        dataexport::DataExporter exporter(
+            *defaults_, host_, [&](int location) { return location == 0 ? dm.get() : nullptr; });
         dataexport::Request r;
         r.from = at(2024, 3, 5, 9, 58);
         r.to = at(2024, 3, 5, 10, 10);
@@ -209,13 +208,12 @@ TEST_P(Obstacles, RefuseWithAClearErrorAndLeaveTheFilesAlone) {
         }
         case Obstacle::StaleLock:
             // Left by a QND2 that crashed: its process is gone.
-            ASSERT_TRUE(qnd::test::writeFile(qnd::InstanceLock::lockFilePath(QStringLiteral("QND2")),
-                                             "999999999\nQND2\n\n"));
+            ASSERT_TRUE(qnd::test::writeFile(
+                qnd::InstanceLock::lockFilePath(QStringLiteral("QND2")), "999999999\nQND2\n\n"));
             break;
         case Obstacle::OlderFormat:
-            ASSERT_TRUE(qnd::test::writeFile(QString(path).replace(QStringLiteral(".qn2"),
-                                                                   QStringLiteral(".xml")),
-                                             "<plist/>"));
+            ASSERT_TRUE(qnd::test::writeFile(
+                QString(path).replace(QStringLiteral(".qn2"), QStringLiteral(".xml")), "<plist/>"));
             break;
         case Obstacle::DamagedMonth:
             ASSERT_TRUE(qnd::test::writeFile(path, "garbage without a version\n"));
@@ -240,11 +238,11 @@ TEST_P(Obstacles, RefuseWithAClearErrorAndLeaveTheFilesAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Obstacles,
-    ::testing::Values(
-        ObstacleCase{"QndRunning", Obstacle::QndRunning, "QND2 is running"},
-        ObstacleCase{"StaleLock", Obstacle::StaleLock, nullptr},
-        ObstacleCase{"OlderFormat", Obstacle::OlderFormat, "is in an older format"},
-        ObstacleCase{"DamagedMonth", Obstacle::DamagedMonth, "cannot be read as a month file"}));
+    ::testing::Values(ObstacleCase{"QndRunning", Obstacle::QndRunning, "QND2 is running"},
+                      ObstacleCase{"StaleLock", Obstacle::StaleLock, nullptr},
+                      ObstacleCase{"OlderFormat", Obstacle::OlderFormat, "is in an older format"},
+                      ObstacleCase{"DamagedMonth", Obstacle::DamagedMonth,
+                                   "cannot be read as a month file"}));
 
 // ---- CSV files named by their header ----
 
@@ -259,6 +257,7 @@ struct CsvCase {
     const char* csv;
     std::vector<Minute> minutes;
     std::vector<const char*> errors;  ///< each the start of an ERROR: line's text
+    int location = 1;                 ///< the one chosen on the command line, 1 by default
 };
 
 class CsvHeaders : public dmtest::DataManagerTest, public ::testing::WithParamInterface<CsvCase> {};
@@ -276,7 +275,10 @@ TEST_P(CsvHeaders, DecideWhatEachColumnFills) {
     const QString csv = home + QStringLiteral("/data.csv");
     ASSERT_TRUE(qnd::test::writeFile(csv, c.csv));
 
-    const ScriptRun run = runImportScript(csv);
+    const ScriptRun run =
+        c.location == 1
+            ? runImportScript(csv)
+            : runImportScript(csv, {QStringLiteral("--location"), QString::number(c.location)});
     QStringList expected_errors;
     for (const char* e : c.errors) expected_errors << QStringLiteral("ERROR: data.csv ") + e;
     const QStringList errors = run.lines("ERROR:");
@@ -286,9 +288,10 @@ TEST_P(CsvHeaders, DecideWhatEachColumnFills) {
     EXPECT_EQ(run.state.numberOfErrors(), static_cast<int>(c.errors.size()));
 
     const std::unique_ptr<MonthData> month =
-        monthfile::readMonthFile(home + QStringLiteral("/Library/QNDData/Location1/2024/"
-                                                       "3_QND_Data.qn2"),
-                                 3, 2024, nullptr)
+        monthfile::readMonthFile(
+            home +
+                QStringLiteral("/Library/QNDData/Location%1/2024/3_QND_Data.qn2").arg(c.location),
+            3, 2024, nullptr)
             .month;
     if (c.minutes.empty()) {
         EXPECT_EQ(month, nullptr);
@@ -324,12 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Time,Temperature\n2024-03-05 10:00,12.5\n2024-03-05T10:01,-3.25\n",
                 {{5, 10, 0, {{F::Temperature, 12.5f}}}, {5, 10, 1, {{F::Temperature, -3.25f}}}},
                 {}},
-        CsvCase{"OtherOrderAndTheExportsTimes",
-                nullptr,
-                "Pressure,Direction,Time,Dewpoint\n"
-                "1013.25,270,05-Mar-2024 at 10:00,1.5\n",
-                {{5, 10, 0, {{F::Pressure, 1013.25f}, {F::WindDirection, 270.f}, {F::DewPoint, 1.5f}}}},
-                {}},
+        CsvCase{
+            "OtherOrderAndTheExportsTimes",
+            nullptr,
+            "Pressure,Direction,Time,Dewpoint\n"
+            "1013.25,270,05-Mar-2024 at 10:00,1.5\n",
+            {{5, 10, 0, {{F::Pressure, 1013.25f}, {F::WindDirection, 270.f}, {F::DewPoint, 1.5f}}}},
+            {}},
         CsvCase{"UnitLessColumnsAreInQnd2sDisplayUnits",
                 "[General]\ntemperatureUnitsMenu=1\nwindspeedUnitsMenu=1\n",
                 "Time;Temperature;Wind speed\n2024-03-05 10:00;50;10\n",
@@ -339,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "[General]\ntemperatureUnitsMenu=1\n",
                 "Time,Temperature (C),Pressure [inHg],Precipitation (in)\n"
                 "2024-03-05 10:00,10,29.92,0.5\n",
-                {{5, 10, 0, {{F::Temperature, 10.f}, {F::Pressure, 1013.2079f}, {F::RainTotal, 12.7f}}}},
+                {{5,
+                  10,
+                  0,
+                  {{F::Temperature, 10.f}, {F::Pressure, 1013.2079f}, {F::RainTotal, 12.7f}}}},
                 {}},
         CsvCase{"UnknownColumnIsLeftOutAndSaidSo",
                 nullptr,
@@ -363,7 +370,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "Time,Temperature\n2024-02-30 10:00,1\n2024-03-05 10:01,2\n",
                 {{5, 10, 1, {{F::Temperature, 2.f}}}},
                 {"line 2: \"2024-02-30 10:00\" is not a time"}},
-        CsvCase{"NoTimeColumn", nullptr, "Temperature,Pressure\n1,2\n", {}, {"line 1: no Time column"}},
+        CsvCase{"ChosenLocation",
+                nullptr,
+                "Time,Temperature\n2024-03-05 10:00,12.5\n",
+                {{5, 10, 0, {{F::Temperature, 12.5f}}}},
+                {},
+                2},
+        CsvCase{
+            "NoTimeColumn", nullptr, "Temperature,Pressure\n1,2\n", {}, {"line 1: no Time column"}},
         CsvCase{"UnknownUnit",
                 nullptr,
                 "Time,Temperature (K)\n2024-03-05 10:00,283\n",

@@ -21,8 +21,9 @@ ScriptRun runImportScript(const QString& path, const QStringList& extra) {
     ScriptRun run;
     const QString script = qnd::importer::scriptPath(QCoreApplication::applicationDirPath());
     QByteArray err;
-    const int rc = qnd::test::runProgram(QStringLiteral("python3"), QStringList{script, path} + extra,
-                                         {}, &run.output, &err, 120000);
+    const int rc =
+        qnd::test::runProgram(QStringLiteral("python3"), QStringList{script, path} + extra, {},
+                              &run.output, &err, 120000);
     EXPECT_EQ(rc, 0) << err.toStdString();
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
     run.state.dataBack(run.output);
