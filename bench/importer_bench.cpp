@@ -17,19 +17,15 @@
 #include <optional>
 #include <string>
 
-#include "bench/support/BenchArchive.h"
+#include "bench/support/BenchExport.h"
 #include "bench/support/BenchHome.h"
 #include "importer/ImporterHost.h"
 #include "importer/ImporterPaths.h"
 #include "importer/windows/ImporterApp.h"
 #include "importer/windows/LogWindow.h"
-#include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
 #include "store/DataPaths.h"
 #include "store/LocalCalendar.h"
-#include "store/QNDDataManager.h"
-#include "store/export/DataExport.h"
 
 namespace {
 
@@ -55,33 +51,13 @@ const char* kEndless =
 // Exports February 2024 of a minute archive and imports it again into an empty month.
 bool importSpeed(const QString& home, const QString& script) {
     qnd::Defaults defaults(home + QStringLiteral("/QND2.conf"));
-    defaults.set(qnd::setting::LocationInUse(1), true);
-    defaults.set(qnd::setting::LocationInUse(2), false);
-    defaults.set(qnd::setting::LocationInUse(3), false);
-    const double now = storecal::localMidnight(2024, 3, 15) + 12 * 3600;
-    qnd::ManualClock clock(now);
-    qnd::Clock::setShared(&clock);
-    bench::QuietHost host;
-    {
-        QNDDataManager writer(0, host, defaults);
-        bench::writeMinuteArchive(writer, now, 60);
-    }
     const QString exported = home + QStringLiteral("/export.txt");
-    {
-        QNDDataManager dm(0, host, defaults);
-        dm.init();
-        dataexport::DataExporter exporter(defaults, host,
-                                          [&](int location) { return location == 0 ? &dm : nullptr; });
-        dataexport::Request request;
-        request.from = storecal::localMidnight(2024, 2, 1);
-        request.to = storecal::localMidnight(2024, 3, 1);
-        request.ticks.fill(true);
-        request.locationMenu = 0;
-        request.createdAt = now;
-        if (!exporter.write(exported, exporter.build(request)).ok()) return false;
+    if (!bench::writeFebruaryExport(defaults, storecal::localMidnight(2024, 3, 15) + 12 * 3600,
+                                    exported)) {
+        return false;
     }
-    qnd::Clock::setShared(nullptr);
-    const QString month = DataPaths::dataFolder() + QStringLiteral("/Location1/2024/2_QND_Data.qn2");
+    const QString month =
+        DataPaths::dataFolder() + QStringLiteral("/Location1/2024/2_QND_Data.qn2");
     QFile::remove(month);
 
     QProcess process;
@@ -121,9 +97,9 @@ void endlessOutput(const QString& home, int run_seconds) {
     importer.endProgram();
     const long after_kb = bench::peakResidentKB();
     std::printf("An endless script for %d s under the importer's default caps\n", run_seconds);
-    std::printf("  log file                                   %10.1f MB\n",
-                static_cast<double>(QFileInfo(home + QStringLiteral("/importer_log.txt")).size()) /
-                    1e6);
+    std::printf(
+        "  log file                                   %10.1f MB\n",
+        static_cast<double>(QFileInfo(home + QStringLiteral("/importer_log.txt")).size()) / 1e6);
     std::printf("  log window text                            %10.1f MB\n",
                 static_cast<double>(importer.logWindow()->logField()->toPlainText().size()) / 1e6);
     std::printf("  peak resident memory before the run        %10.1f MB\n",
@@ -141,8 +117,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString home = QString::fromStdString(*scratch);
-    const QString script =
-        qnd::importer::scriptPath(QCoreApplication::applicationDirPath());
+    const QString script = qnd::importer::scriptPath(QCoreApplication::applicationDirPath());
     if (!importSpeed(home, script)) {
         std::fprintf(stderr, "the import could not be run with %s\n", qPrintable(script));
         return 1;

@@ -78,6 +78,14 @@ protected:
         return path;
     }
 
+    // The fixture month exported, then a month file that holds 10:04 alone (at 30.5).
+    QString exportThenStoreOneMinute() {
+        writeFixtureMonth();
+        const QString exported = exportFixture();
+        writeMonth(0, 2024, 3, {{slotOf(5, 10, 4), 30.5f}});
+        return exported;
+    }
+
     static std::vector<int> storedSlots(const MonthData& month) {
         std::vector<int> slots;
         for (int slot = 0; slot < month.samples.slotCount(); ++slot) {
@@ -122,7 +130,9 @@ TEST_F(ImportScriptTest, AnExportedMonthComesBackWholeAndASecondImportChangesNot
         EXPECT_EQ(after->samples.conditions(slot), before->samples.conditions(slot));
     }
 
+    // A new month file starts as the store's own do.
     const QByteArray written = qnd::test::readFile(monthFile(0, 2024, 3));
+    EXPECT_TRUE(written.startsWith(QByteArray::fromStdString(monthfile::header())));
     const ScriptRun second = runImportScript(exported);
     EXPECT_EQ(second.state.numberOfErrors(), 0);
     EXPECT_EQ(second.state.numberOfBackedUpFiles(), 0);
@@ -135,9 +145,7 @@ TEST_F(ImportScriptTest, AnExportedMonthComesBackWholeAndASecondImportChangesNot
 // A month that holds minutes: those are kept, the file is copied aside first, and its
 // hourly statistics go so that QND2 builds them again.
 TEST_F(ImportScriptTest, StoredMinutesAreKeptTheOldFileBackedUpAndItsStatisticsRemoved) {
-    writeFixtureMonth();
-    const QString exported = exportFixture();
-    writeMonth(0, 2024, 3, {{slotOf(5, 10, 4), 30.5f}});
+    const QString exported = exportThenStoreOneMinute();
     const QString path = monthFile(0, 2024, 3);
     const QByteArray old = qnd::test::readFile(path);
     ASSERT_TRUE(qnd::test::writeFile(path + QStringLiteral(".hrs"), "stale statistics"));
@@ -162,9 +170,7 @@ TEST_F(ImportScriptTest, StoredMinutesAreKeptTheOldFileBackedUpAndItsStatisticsR
 
 // A disk that fills while the new month is written: the old file stays as it was.
 TEST_F(ImportScriptTest, AnInterruptedWriteLeavesTheOldFileWhole) {
-    writeFixtureMonth();
-    const QString exported = exportFixture();
-    writeMonth(0, 2024, 3, {{slotOf(5, 10, 4), 30.5f}});
+    const QString exported = exportThenStoreOneMinute();
     const QString path = monthFile(0, 2024, 3);
     const QByteArray old = qnd::test::readFile(path);
 
