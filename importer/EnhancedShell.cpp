@@ -26,13 +26,13 @@ EnhancedShell::EnhancedShell(ImporterHost& host, int kill_grace_ms)
 }
 
 EnhancedShell::~EnhancedShell() {
-    if (isRunning()) {
+    if (isRunning() || kill_pending_) {
         signalGroup(SIGTERM);
-        process_.waitForFinished(kill_grace_ms_);
+        if (isRunning()) process_.waitForFinished(kill_grace_ms_);
+        // Whatever of the group outlived the terminate, the script's own children too.
+        signalGroup(SIGKILL);
+        if (isRunning()) process_.waitForFinished(5000);
     }
-    // Whatever of the group outlived the terminate, the script's own children too.
-    signalGroup(SIGKILL);
-    if (isRunning()) process_.waitForFinished(5000);
     closePipe();
 }
 
@@ -97,7 +97,11 @@ bool EnhancedShell::Execute(const QString& program, const QStringList& arguments
 void EnhancedShell::Close() {
     if (isRunning()) {
         signalGroup(SIGTERM);
-        QTimer::singleShot(kill_grace_ms_, this, [this] { signalGroup(SIGKILL); });
+        kill_pending_ = true;
+        QTimer::singleShot(kill_grace_ms_, this, [this] {
+            signalGroup(SIGKILL);
+            kill_pending_ = false;
+        });
     }
     // Output after the close is never read; a script still writing gets a broken pipe.
     closePipe();
@@ -148,8 +152,9 @@ void EnhancedShell::closePipe() {
 
 void EnhancedShell::signalGroup(int signal) {
     if (group_ <= 0) return;
-    // The group lives on while any of its processes does, even after the script ended,
-    // so its id names no one else's. Should the child not have made it, the child alone.
+    // Only while the script runs or has just been ended: the group then still has a
+    // member, so its id names no one else's. Should the child not have made the group,
+    // the child alone.
     if (::kill(-group_, signal) != 0 && isRunning()) ::kill(group_, signal);
 }
 

@@ -12,9 +12,10 @@
 // its pipe, so no script, however much it writes, can make the importer hold more.
 //
 // The script runs in a process group of its own, and whatever it starts belongs to
-// that group. `Close` and the destructor end the whole group: a terminate, then a kill
-// once the grace has passed without it leaving. Should the importer die without
-// either, the script is told to terminate by the system.
+// that group. `Close`, and the destructor while the script runs, end the whole group:
+// a terminate, then a kill once the grace has passed, for the script's children too.
+// A script that ended by itself leaves its group alone (its id may be another's by
+// then). Should the importer die without either, the system terminates the script.
 //
 // `finished` is true while no command is in progress: before `Execute`, after the
 // completion has been polled, and after `Close`.
@@ -80,9 +81,10 @@ private:
     ChunkHandler data_available_;
     ChunkHandler completed_;
     QString program_;
-    pid_t group_ = 0;          // the last child's process group (its process id)
-    int read_fd_ = -1;         // the parent's end of the output pipe
-    int child_write_fd_ = -1;  // the child's end, closed in the parent once it started
+    pid_t group_ = 0;            // the last child's process group (its process id)
+    int read_fd_ = -1;           // the parent's end of the output pipe
+    int child_write_fd_ = -1;    // the child's end, closed in the parent once it started
+    bool kill_pending_ = false;  // closed, its group's kill not yet sent
     bool command_in_progress_ = false;
     bool terminated_ = false;
     bool exited_ = false;       // the child of the current command has ended

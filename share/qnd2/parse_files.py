@@ -428,6 +428,8 @@ class ImportFile:
 
 
 def read_lines(path):
+    if not os.path.isfile(path):
+        raise LineError("not a regular file")
     with open(path, "rb") as handle:
         data = handle.read()
     if b"\0" in data[:65536]:
@@ -500,7 +502,7 @@ def parse_export(lines, result, display):
             if cells and cells[-1] == "":
                 cells.pop()
             if len(cells) != len(cols):
-                result.error(number, "%d values where the header names %d"
+                result.error(number, "%d values where %d columns were expected"
                              % (len(cells), len(cols)))
                 continue
             result.row(number, cells, cols, comma_decimal=True)
@@ -760,8 +762,9 @@ def main(argv):
     holder = lock_holder()
     if holder:
         emit("TOTALFILES", "0")
-        emit("ERROR", "QND2 is running (process %d holds its lock file): quit QND2, then "
-                      "import again. Nothing was imported." % holder)
+        who = "process %d holds its lock file" % holder if holder > 0 else "its lock file is held"
+        emit("ERROR", "QND2 is running (%s): quit QND2, then import again. Nothing was "
+                      "imported." % who)
         return 0
     try:
         files = files_of(path)
@@ -795,7 +798,7 @@ def main(argv):
         added = kept = 0
         refused = False
         for (year, month) in sorted(result.minutes):
-            emit("STATUS", "%s: writing %d-%02d" % (result.name, year, month))
+            emit("STATUS", "%s: importing into %d-%02d" % (result.name, year, month))
             try:
                 a, k = write_month(location, year, month, result.minutes[(year, month)], emit)
             except Refused as refusal:
