@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bench/support/BenchArchive.h"
+#include "bench/support/BenchExport.h"
 #include "bench/support/BenchHome.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -55,11 +56,7 @@ int main(int argc, char** argv) {
 
     dataexport::DataExporter exporter(defaults, host,
                                       [&](int location) { return location == 0 ? &dm : nullptr; });
-    dataexport::Request request;
-    request.from = storecal::localMidnight(2024, 2, 1);
-    request.to = storecal::localMidnight(2024, 3, 1);
-    request.ticks.fill(true);
-    request.createdAt = now;
+    const dataexport::Request request = bench::februaryExport(now);
     const QString path = QString::fromStdString(home) + QStringLiteral("/export.txt");
 
     double bestBuild = 1e30;

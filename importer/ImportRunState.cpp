@@ -46,8 +46,23 @@ int progressPercent(std::int32_t count, std::int32_t total) {
 }
 
 bool ImportRunState::dataBack(const QByteArray& chunk) {
-    data_from_shell_.append(chunk);
-    return parseAllLines();
+    QByteArrayView rest(chunk);
+    if (dropping_) {
+        const qsizetype lf = rest.indexOf('\n');
+        const qsizetype cr = rest.indexOf('\r');
+        if (lf < 0 && cr < 0) return false;
+        // The terminator stays: it ends the kept start of the line.
+        rest = rest.sliced((lf < 0) ? cr : (cr < 0) ? lf : std::min(lf, cr));
+        dropping_ = false;
+    }
+    data_from_shell_.append(rest);
+    const bool file_count_seen = parseAllLines();
+    if (data_from_shell_.size() > max_line_bytes_) {
+        data_from_shell_.truncate(max_line_bytes_);
+        dropping_ = true;
+        if (cut_lines_ < std::numeric_limits<int>::max()) ++cut_lines_;
+    }
+    return file_count_seen;
 }
 
 bool ImportRunState::parseAllLines() {

@@ -8,6 +8,10 @@
 // blank by the protocol and skipped whatever it is. Lines without a known key are
 // ignored. Labels show their text without the line's terminator.
 //
+// A line is kept to its first `max_line_bytes` bytes: the rest of a longer one is
+// dropped as it comes, up to its terminator, so a script that writes without line ends
+// cannot make the run hold its output. The kept start is still acted on as a line.
+//
 // Progress is 100 × (n − 1) / total, the product made in 64 bits and the result
 // held to 0–100, so that a count beyond the announced total, or a huge one, can
 // neither overflow nor push the bar off its scale.
@@ -35,6 +39,11 @@ int progressPercent(std::int32_t count, std::int32_t total);
 /// The import window's model.
 class ImportRunState {
 public:
+    static constexpr qsizetype kDefaultMaxLineBytes = 64 * 1024;
+
+    explicit ImportRunState(qsizetype max_line_bytes = kDefaultMaxLineBytes)
+        : max_line_bytes_(max_line_bytes) {}
+
     /// A piece of output: appended to what is waiting, then every whole line acted on.
     /// Returns true when a "FILECOUNT:" line came, after which the log file is flushed.
     bool dataBack(const QByteArray& chunk);
@@ -55,11 +64,17 @@ public:
     int progress() const { return progress_; }
     /// Output received and not yet cut into lines.
     const QByteArray& pending() const { return data_from_shell_; }
+    /// How many lines were longer than the most kept of one.
+    int cutLines() const { return cut_lines_; }
+    qsizetype maxLineBytes() const { return max_line_bytes_; }
 
 private:
     bool parseAllLines();
 
+    qsizetype max_line_bytes_;
     QByteArray data_from_shell_;
+    bool dropping_ = false;  // inside the rest of a line cut at its first bytes
+    int cut_lines_ = 0;
     QString file_count_text_ = QStringLiteral("File ? of ?");
     QString file_text_;
     QString status_text_;

@@ -6,10 +6,13 @@
 #include <QDir>
 
 #include "importer/ImporterPaths.h"
+#include "importer/StopSignals.h"
 #include "importer/program/DesktopHost.h"
 #include "importer/windows/ImporterApp.h"
 
 int main(int argc, char** argv) {
+    // Before Qt makes any thread, so that every thread leaves these signals to the loop.
+    qnd::importer::blockStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QNDImporter"));
     // The program ends only through its own quit paths, never because a window hid.
@@ -21,6 +24,8 @@ int main(int argc, char** argv) {
     setup.script_path = qnd::importer::scriptPath(QApplication::applicationDirPath());
     setup.log_file_path = qnd::importer::logFilePath(QDir::homePath());
     qnd::importer::ImporterApp importer(std::move(setup));
+    // Ended from outside, it ends its script with it and gives the log its end line.
+    const qnd::importer::StopSignals stop([&importer](int) { importer.endProgram(); });
     importer.start();
     return QApplication::exec();
 }

@@ -59,7 +59,8 @@ ImportWindow::ImportWindow(ImporterApp& app, QString script_path, std::unique_pt
     : app_(app),
       script_path_(std::move(script_path)),
       timer_(std::move(timer)),
-      shell_(app.host(), kill_grace_ms) {
+      shell_(app.host(), kill_grace_ms),
+      state_(app.caps().line_bytes) {
     setObjectName(QStringLiteral("ImportWindow"));
     setWindowTitle(QStringLiteral("Importer Status"));
     setFont(windowFont());
@@ -138,7 +139,13 @@ void ImportWindow::Run() {
 }
 
 void ImportWindow::DataBack(const QByteArray& chunk) {
+    const int cut_before = state_.cutLines();
     if (state_.dataBack(chunk)) app_.logFile().flush();
+    if (cut_before == 0 && state_.cutLines() > 0) {
+        app_.note(QStringLiteral("(A line of the script's output was longer than %1 bytes: only "
+                                 "its start was read.)")
+                      .arg(state_.maxLineBytes()));
+    }
     showState();
 }
 
@@ -183,13 +190,17 @@ void ImportWindow::showState() {
     progress_bar_->setValue(state_.progress());
 }
 
-void ImportWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
+void ImportWindow::endRun() {
     if (timer_->isActive()) {
         // A run in progress is aborted and ended in order, so the log keeps its end.
         abort();
         Timer1_Action();
     }
+}
+
+void ImportWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endRun();
     app_.host().exitProgram(0);
 }
 

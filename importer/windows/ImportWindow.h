@@ -48,6 +48,8 @@ public:
     void DataBack(const QByteArray& chunk);
     void Timer1_Action();
     void abort();
+    /// Aborts a run in progress and ends it at once; nothing when none runs.
+    void endRun();
     void showLog();
     void quit();
 

@@ -1,6 +1,7 @@
 #include "importer/windows/ImporterApp.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "importer/ImporterHost.h"
@@ -59,19 +60,49 @@ void ImporterApp::import() {
 }
 
 void ImporterApp::add(const QByteArray& chunk) {
-    QString text = decoder_.decode(chunk);
-    // The text area starts a new line at CR and at LF alike: a CR LF pair, even one cut
-    // between two chunks, is shown as one line end.
-    if (last_was_cr_ && text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
-    if (!text.isEmpty()) last_was_cr_ = text.endsWith(QLatin1Char('\r'));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ensureLogWindow().appendText(text);
-    log_file_.writeLine(chunk);
+    if (!window_cut_) {
+        const qsizetype room = setup_.caps.window_bytes - window_bytes_;
+        const qsizetype shown = std::min(chunk.size(), room);
+        QString text = decoder_.decode(QByteArrayView(chunk).first(shown));
+        // The text area starts a new line at CR and at LF alike: a CR LF pair, even one
+        // cut between two chunks, is shown as one line end.
+        if (last_was_cr_ && text.startsWith(QLatin1Char('\n'))) text.remove(0, 1);
+        if (!text.isEmpty()) last_was_cr_ = text.endsWith(QLatin1Char('\r'));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        window_bytes_ += shown;
+        if (shown < chunk.size()) {
+            window_cut_ = true;
+            text += QStringLiteral(
+                        "\n(The log window shows the first %1 bytes of the script's output; the "
+                        "rest is in the log file %2.)\n")
+                        .arg(setup_.caps.window_bytes)
+                        .arg(log_file_.path());
+        }
+        ensureLogWindow().appendText(text);
+    }
+    if (!file_cut_) {
+        const qsizetype room = setup_.caps.file_bytes - file_bytes_;
+        if (chunk.size() <= room) {
+            log_file_.writeChunk(chunk);
+            file_bytes_ += chunk.size();
+        } else {
+            file_cut_ = true;
+            log_file_.writeLine(chunk.first(room));
+            note(QStringLiteral("(The log file keeps the first %1 bytes of the script's output "
+                                "in a run; the rest was left out.)")
+                     .arg(setup_.caps.file_bytes));
+        }
+    }
 }
 
 void ImporterApp::note(const QString& line) {
     ensureLogWindow().appendText(line + QLatin1Char('\n'));
     log_file_.writeLine(line.toUtf8());
+}
+
+void ImporterApp::endProgram() {
+    if (import_window_) import_window_->endRun();
+    host().exitProgram(0);
 }
 
 void ImporterApp::showLog() {

@@ -28,6 +28,13 @@ class ImporterHost;
 class ImportWindow;
 class LogWindow;
 
+/// The most of a run's output the importer keeps, whatever the script writes.
+struct OutputCaps {
+    qsizetype line_bytes = 64 * 1024;          ///< of one line, for the line protocol
+    qsizetype window_bytes = 4 * 1024 * 1024;  ///< shown in the log window
+    qsizetype file_bytes = 64 * 1024 * 1024;   ///< written to the log file
+};
+
 struct ImporterSetup {
     ImporterHost* host = nullptr;
     QString script_path;
@@ -35,6 +42,7 @@ struct ImporterSetup {
     PollTimerFactory make_poll_timer;
     /// How long an aborted script is given to leave before it is killed.
     int kill_grace_ms = 2000;
+    OutputCaps caps;
 };
 
 class ImporterApp : public QObject {
@@ -54,11 +62,14 @@ public:
     /// Import: the import window shown and its run started.
     void import();
 
-    /// A chunk of the script's output: to the log window's text, then to the log file
-    /// as one line.
+    /// A chunk of the script's output: to the log window's text, then to the log file,
+    /// each up to its cap for the run; the first cut is noted in both.
     void add(const QByteArray& chunk);
     /// A line of the importer's own (the command it runs): to the window and the file.
     void note(const QString& line);
+    /// Ends the program in order, as on a signal to end: a run in progress is aborted
+    /// (its script ended, the log given its end line), then the program quits.
+    void endProgram();
     /// Shows the log window, made when needed.
     void showLog();
     void showAbout();
@@ -71,6 +82,7 @@ public:
     AboutWindow* aboutWindow() const { return about_window_.get(); }
     /// The log text kept while the log window is closed.
     const QString& logtext() const { return logtext_; }
+    const OutputCaps& caps() const { return setup_.caps; }
 
 private:
     LogWindow& ensureLogWindow();
@@ -83,6 +95,10 @@ private:
     // chunks is put together again.
     QStringDecoder decoder_{QStringDecoder::Utf8};
     bool last_was_cr_ = false;
+    qsizetype window_bytes_ = 0;  // output shown in the log window this run
+    qsizetype file_bytes_ = 0;    // output written to the log file this run
+    bool window_cut_ = false;     // the window's cap was reached, and said so
+    bool file_cut_ = false;       // the file's cap was reached, and said so
     std::unique_ptr<FileSelectWindow> file_select_window_;
     std::unique_ptr<ImportWindow> import_window_;
     std::unique_ptr<LogWindow> log_window_;

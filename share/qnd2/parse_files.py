@@ -1,83 +1,839 @@
 #!/usr/bin/env python3
-"""Stand-in import script for QNDImporter.
+"""Import script of QNDImporter: weather data files into a location's month files.
 
-Usage: parse_files.py PATH
+Usage: parse_files.py PATH [--location N]
 
 PATH is one file to import, or a folder whose regular files (sorted by name, not
-descending into sub-folders) are imported. Progress is reported one line at a time:
+descending into sub-folders, hidden files left out) are imported. N is the location
+(1 to 3) whose month files receive the data; 1, the station's location, by default.
 
+Files it reads:
+  - the data export QND2 writes: tab-separated lines under a header naming the
+    columns (Time, Conditions, Temperature, Dewpoint, Wind speed, Direction,
+    Pressure, Precipitation), numbers in QND2's display units with a '.' or ','
+    decimal sign;
+  - a CSV file whose first row names its columns by those same names, in any order
+    and any subset, a Time column among them. A name may carry its unit in
+    parentheses or brackets, "Temperature (F)"; a name without one is in QND2's
+    display units. Columns separated by commas, semicolons or tabs.
+Times are local wall-clock times: "05-Mar-2024 at 10:00" as the export writes them,
+or "2024-03-05 10:00" (a 'T' or seconds allowed).
+
+What it promises:
+  - a minute already stored in a month file is never overwritten: an imported
+    minute only fills an empty one;
+  - before a month file is changed, it is copied beside it (one BACKUP: line each);
+  - the month file is replaced through a temporary file and a rename, so an
+    interrupted import leaves the old file whole;
+  - the hourly statistics of a changed month are removed, and QND2 rebuilds them;
+  - nothing is imported while QND2 runs (its lock file is held).
+
+Progress, one line each:
     TOTALFILES: <number of files>
     FILECOUNT: <1-based number of the file begun>
     FILENAME: <name of that file>
     STATUS: <what became of it>
-    ERROR: <why a file could not be read>
-
-This stand-in reads each file through but imports nothing, and its STATUS lines say so.
-It always ends with exit status 0.
+    BACKUP: <the copy made of a month file>
+    ERROR: <file, line number and reason>
+It ends with exit status 0 unless a signal ends it.
 """
 
+import calendar
+import errno
+import fcntl
+import math
 import os
+import re
+import signal
+import socket
+import struct
 import sys
+import time
 
+# ---- the month file, as QND2's store writes it ----
+
+DESCRIPTION = (
+    "QND data file ***If you modify this file, be sure to delete the relevent .hrs file***.\n"
+    "t and V are not optional, all other fields are. \n"
+    "t is the day, hour and minute (2 digits each), T is outside temperature, Ti is internal "
+    "temperature, T1 to T8 is auxiliary temperatures, D is dew point, Pr is barometric pressure, W "
+    "is wind speed, \n"
+    "Wd is wind direction, Wc is wind chill, Wg is wind gust, Ph is hourly precipitation, P is "
+    "total precipitation,\n"
+    "H is outside humidity, Hi is internal humidity, H1 to H8 are auxiliary humidity sensors, S is "
+    "solar, \n"
+    "Sm1 to Sm4 is soil moisture, Lw1 to Lw4 is leaf wetness, St1 to St4 is soil temperature,\n"
+    "Lt1 to Lt4 is leaf temperature, U is UV, Pm is monthly precipitation, Py is annual "
+    "precipitation, Ed is daily ET, Em is monthly ET, Ey is yearly ET, C is current conditions "
+    "(delimited by double quotes), V is validation.\n"
+    "\n").encode("ascii")
+assert len(DESCRIPTION) == 857
+HEADER = DESCRIPTION + b"VERS:3\n\n"
+
+# The core fields in the order the store writes them: key, decimals, the value an
+# absent one takes, and whether an absent one is left out instead.
+CORE_FIELDS = [
+    ("T", 2, 0.0, True), ("Ti", 2, 10.0, False), ("D", 2, 0.0, True),
+    ("Pr", 4, 0.0, True), ("W", 2, 0.0, False), ("Wd", 0, 180.0, False),
+    ("Wc", 2, 10.0, False), ("Wg", 2, 0.0, False), ("Ph", 2, 0.0, False),
+    ("P", 2, 0.0, False), ("H", 0, 0.0, False), ("Hi", 0, 50.0, False),
+    ("S", 0, 0.0, False), ("U", 1, 0.0, False),
+]
+GOOD_SAMPLE = 4
+MAX_CONDITIONS_BYTES = 998
+
+
+def single(value):
+    """The value as the store holds it: a 32-bit float."""
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def clean_conditions(text):
+    raw = bytes(c for c in text.encode("utf-8") if c != 0x22 and c >= 0x20 and c != 0x7F)
+    if len(raw) > MAX_CONDITIONS_BYTES:
+        cut = MAX_CONDITIONS_BYTES
+        while cut > 0 and (raw[cut] & 0xC0) == 0x80:
+            cut -= 1
+        raw = raw[:cut]
+    return raw
+
+
+def month_line(slot, day, hour, minute, values):
+    parts = [b"%5d t:%02d%02d%02d " % (slot, day, hour, minute)]
+    for key, decimals, default, omit in CORE_FIELDS:
+        if key in values:
+            value = values[key]
+        elif omit:
+            continue
+        else:
+            value = default
+        parts.append(key.encode("ascii") + b":" + (b"%.*f" % (decimals, single(value))) + b" ")
+    conditions = values.get("C")
+    if conditions is None:
+        parts.append(b'C:"N/A" ')
+    else:
+        text = clean_conditions(conditions)
+        if text:
+            parts.append(b'C:"' + text + b'" ')
+    parts.append(b"V:%d \n" % GOOD_SAMPLE)
+    return b"".join(parts)
+
+
+def read_int_token(text, start):
+    end = start
+    while end < len(text) and text[end] not in b" \n":
+        end += 1
+    token = text[start:end]
+    if not token or any(c not in b"0123456789-" for c in token):
+        return None
+    digits = token.replace(b"-", b"")
+    value = int(digits) if digits else 0
+    return -value if b"-" in token else value
+
+
+def stored_slots(text):
+    """The slots a month file holds a minute in: the last line of a slot decides,
+    and any validation but 0 counts as held. Quoted texts are never read."""
+    held = {}
+    line_start = 0
+    while line_start < len(text):
+        line_end = text.find(b"\n", line_start)
+        if line_end < 0:
+            line_end = len(text)
+        line = text[line_start:line_end]
+        # Quoted conditions texts are blanked so nothing in them is taken for a key.
+        line = re.sub(rb'"[^"]*("|$)', lambda m: b" " * len(m.group(0)), line)
+        starts = [m.start() for m in re.finditer(rb"t:", line)]
+        for i, where in enumerate(starts):
+            segment = line[where:starts[i + 1] if i + 1 < len(starts) else len(line)]
+            t = read_int_token(segment, 2)
+            if t is None:
+                continue
+            day, hour, minute = t // 10000, (t % 10000) // 100, t % 100
+            if not (1 <= day <= 31 and 0 <= hour <= 23 and 0 <= minute <= 59):
+                continue
+            v = re.search(rb"(?:^|[^A-Za-z0-9])V:", segment)
+            validation = read_int_token(segment, v.end()) if v else None
+            held[(day - 1) * 1440 + hour * 60 + minute] = bool(validation)
+        line_start = line_end + 1
+    return {slot for slot, on in held.items() if on}
+
+
+def file_version(text):
+    m = re.search(rb"VERS:", text)
+    if not m:
+        return None
+    first_data = re.search(rb"t:", text)
+    if first_data and first_data.start() < m.start():
+        return None
+    return read_int_token(text, m.end())
+
+
+# ---- where things are ----
+
+def home():
+    return os.environ.get("HOME") or os.path.expanduser("~")
+
+
+def data_folder():
+    return os.path.join(home(), "Library", "QNDData")
+
+
+def month_path(location, year, month):
+    return os.path.join(data_folder(), "Location%d" % location, str(year),
+                        "%d_QND_Data.qn2" % month)
+
+
+def lock_holder():
+    """The process id holding QND2's lock file, or None when QND2 does not run."""
+    path = os.path.join(data_folder(), "QND2.lock")
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except OSError:
+        return None
+    try:
+        try:
+            fcntl.flock(fd, fcntl.LOCK_SH | fcntl.LOCK_NB)
+            locked = False
+            fcntl.flock(fd, fcntl.LOCK_UN)
+        except OSError:
+            locked = True
+        content = os.read(fd, 4096).split(b"\n")
+    finally:
+        os.close(fd)
+    try:
+        pid = int(content[0])
+    except (ValueError, IndexError):
+        pid = 0
+    if locked:
+        return pid or -1
+    host = content[2].decode("utf-8", "replace") if len(content) > 2 else ""
+    if pid <= 0 or (host and host != socket.gethostname()):
+        return None
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return None  # left behind by a QND2 that crashed
+    except PermissionError:
+        pass
+    return pid
+
+
+# ---- units: what the export's numbers are in ----
+
+def unit_settings():
+    """QND2's display-unit choices, from its settings file; metric when unset."""
+    choices = {}
+    path = os.path.join(home(), ".config", "Quillmoor", "QND2.conf")
+    try:
+        with open(path, encoding="utf-8", errors="replace") as handle:
+            section = ""
+            for line in handle:
+                line = line.strip()
+                if line.startswith("["):
+                    section = line
+                elif "=" in line and section in ("", "[General]"):
+                    key, value = line.split("=", 1)
+                    choices[key.strip()] = value.strip().strip('"')
+    except OSError:
+        pass
+
+    def number(key):
+        text = choices.get(key, "0")
+        if text.upper() == "YES":
+            return 1
+        m = re.match(r"[-+]?\d+", text)
+        return int(m.group(0)) if m else 0
+
+    pressure = number("pressureUnitsMenu")
+    wind = number("windspeedUnitsMenu")
+    return {
+        "Temperature": "F" if number("temperatureUnitsMenu") else "C",
+        "Dewpoint": "F" if number("dewpointUnitsMenu") else "C",
+        "Pressure": "inHg" if pressure == 1 else "mb",
+        "Wind speed": {1: "mph", 2: "kn", 3: "m/s"}.get(wind, "km/h"),
+        "Precipitation": "in" if number("precipitationUnitsMenu") else "mm",
+        "Direction": "deg",
+    }
+
+
+# Each unit a column may name, and how its value becomes the stored one.
+UNITS = {
+    "Temperature": {"c": None, "°c": None, "f": "F", "°f": "F"},
+    "Dewpoint": {"c": None, "°c": None, "f": "F", "°f": "F"},
+    "Pressure": {"mb": None, "mbar": None, "hpa": None, "inhg": "inHg", "in hg": "inHg"},
+    "Wind speed": {"km/h": None, "kmh": None, "kph": None, "mph": "mph", "kn": "kn",
+                   "kt": "kn", "knots": "kn", "m/s": "m/s"},
+    "Precipitation": {"mm": None, "in": "in", "inches": "in"},
+    "Direction": {"deg": None, "°": None, "degrees": None},
+}
+
+
+def to_stored(value, unit):
+    if unit == "F":
+        return (single(value) - 32.0) * 0.5555555555555556
+    if unit == "inHg":
+        return value * 33.8639
+    if unit == "mph":
+        return value * 1.609344
+    if unit == "kn":
+        return value * 1.852
+    if unit == "m/s":
+        return value * 3.6
+    if unit == "in":
+        return value * 25.4
+    return value
+
+
+# The export's column names, the month-file key each fills, and other names taken.
+COLUMNS = {
+    "time": ("Time", None),
+    "conditions": ("Conditions", "C"),
+    "temperature": ("Temperature", "T"),
+    "dewpoint": ("Dewpoint", "D"), "dew point": ("Dewpoint", "D"),
+    "wind speed": ("Wind speed", "W"), "windspeed": ("Wind speed", "W"),
+    "direction": ("Direction", "Wd"), "wind direction": ("Direction", "Wd"),
+    "pressure": ("Pressure", "Pr"),
+    "precipitation": ("Precipitation", "P"),
+}
+
+MONTHS = {name.lower(): n for n, name in enumerate(calendar.month_abbr) if name}
+EXPORT_TIME = re.compile(r"^(\d{1,2})-([^\W\d_]+)\.?-(\d{4}) \S+ (\d{1,2}):(\d{2})$")
+ISO_TIME = re.compile(r"^(\d{4})-(\d{1,2})-(\d{1,2})[T ](\d{1,2}):(\d{2})(?::\d{2}(?:\.\d*)?)?$")
+
+
+class LineError(Exception):
+    pass
+
+
+def month_names():
+    """Month abbreviations: English, and those of the user's own language, which the
+    export's time texts follow."""
+    names = dict(MONTHS)
+    try:
+        import locale
+        locale.setlocale(locale.LC_TIME, "")
+        for n in range(1, 13):
+            abbr = time.strftime("%b", (2000, n, 1, 0, 0, 0, 0, 1, -1)).lower().rstrip(".")
+            names.setdefault(abbr, n)
+    except Exception:
+        pass
+    return names
+
+
+MONTH_NAMES = month_names()
+
+
+def parse_time(text):
+    text = text.strip()
+    m = EXPORT_TIME.match(text)
+    if m:
+        day, name, year, hour, minute = m.groups()
+        month = MONTH_NAMES.get(name.lower().rstrip("."))
+        if month is None:
+            raise LineError("the month \"%s\" of the time \"%s\" is not known" % (name, text))
+        fields = (int(year), month, int(day), int(hour), int(minute))
+    else:
+        m = ISO_TIME.match(text)
+        if not m:
+            raise LineError("\"%s\" is not a time" % text)
+        fields = tuple(int(g) for g in m.groups())
+    year, month, day, hour, minute = fields
+    if not (1 <= month <= 12 and 1 <= day <= calendar.monthrange(year, month)[1]
+            and hour <= 23 and minute <= 59):
+        raise LineError("\"%s\" is not a time" % text)
+    return fields
+
+
+def parse_number(text, comma_decimal):
+    text = text.strip()
+    if comma_decimal and "," in text and "." not in text:
+        text = text.replace(",", ".", 1)
+    if not re.match(r"^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$", text):
+        raise LineError("\"%s\" is not a number" % text)
+    value = float(text)
+    try:
+        if not math.isfinite(single(value)):
+            raise OverflowError
+    except OverflowError:
+        raise LineError("\"%s\" is out of range" % text) from None
+    return value
+
+
+def column_of(name, display):
+    """(export name, month-file key, unit) of a header cell, or None when unknown."""
+    m = re.match(r"^\s*(.*?)\s*(?:[(\[]\s*(.*?)\s*[)\]])?\s*$", name)
+    base, unit_text = m.group(1).lower().rstrip(".,"), m.group(2)
+    if base not in COLUMNS:
+        return None
+    export_name, key = COLUMNS[base]
+    units = UNITS.get(export_name)
+    if unit_text is None or units is None:
+        unit = display.get(export_name)
+        if units is not None:
+            unit = units.get(unit.lower(), unit) if unit else None
+            unit = None if unit in ("C", "mb", "km/h", "mm", "deg") else unit
+        return export_name, key, unit
+    if unit_text.lower() not in units:
+        raise LineError("the unit \"%s\" of the column \"%s\" is not one of %s"
+                        % (unit_text, m.group(1), ", ".join(sorted(units))))
+    return export_name, key, units[unit_text.lower()]
+
+
+# ---- reading a file into minutes ----
+
+class ImportFile:
+    """The minutes of one file, keyed by (year, month) then slot, and its errors."""
+
+    MAX_ERRORS = 20
+
+    def __init__(self, name, location_name):
+        self.name = name
+        self.location_name = location_name
+        self.minutes = {}
+        self.errors = []
+        self.bad_lines = 0
+
+    def error(self, number, reason):
+        self.bad_lines += 1
+        if len(self.errors) < self.MAX_ERRORS:
+            self.errors.append("%s line %d: %s" % (self.name, number, reason))
+
+    def add(self, fields, values):
+        year, month, day, hour, minute = fields
+        slot = (day - 1) * 1440 + hour * 60 + minute
+        self.minutes.setdefault((year, month), {})[slot] = (day, hour, minute, values)
+
+    def row(self, number, cells, columns, comma_decimal):
+        try:
+            values = {}
+            fields = None
+            for index, (export_name, key, unit) in columns.items():
+                cell = cells[index] if index < len(cells) else ""
+                if export_name == "Time":
+                    fields = parse_time(cell)
+                elif key == "C":
+                    text = cell.strip()
+                    if text.endswith(","):
+                        text = text[:-1].rstrip()  # the preview's form
+                    if text and text != "N/A":
+                        values["C"] = text
+                elif cell.strip():
+                    values[key] = to_stored(parse_number(cell, comma_decimal), unit)
+            if fields is None:
+                raise LineError("no time")
+            self.add(fields, values)
+        except LineError as problem:
+            self.error(number, str(problem))
+
+
+def read_lines(path):
+    if not os.path.isfile(path):
+        raise LineError("not a regular file")
+    with open(path, "rb") as handle:
+        data = handle.read()
+    if b"\0" in data[:65536]:
+        raise LineError("not a text file")
+    return data.split(b"\n")
+
+
+def decode(number, raw, result):
+    try:
+        return raw.decode("utf-8").rstrip("\r")
+    except UnicodeDecodeError:
+        result.error(number, "not UTF-8 text")
+        return None
+
+
+def parse_export(lines, result, display):
+    """A data export: the location parts, each with its header naming the columns."""
+    parts = []  # (location name, [(line number, text)], columns)
+    name = None
+    columns = None
+    expect_header = False
+    for number, raw in enumerate(lines, start=1):
+        text = decode(number, raw, result)
+        if text is None:
+            continue
+        m = re.match(r"^Data for (.*) follows\.$", text)
+        if m:
+            name, columns = m.group(1), None
+            continue
+        if text.startswith("Oldest sample is first."):
+            expect_header = True
+            continue
+        if expect_header:
+            expect_header = False
+            cells = [c.strip() for c in text.strip().rstrip(".").split(",")]
+            cols = {}
+            for i, cell in enumerate(cells):
+                col = column_of(cell, display)
+                if col is None:
+                    raise LineError("line %d: \"%s\" is not a column of the export" % (number, cell))
+                cols[i] = col
+            columns = cols
+            parts.append((name, [], columns))
+            continue
+        if not text.strip() or text.startswith("QND Data Export created at") or set(
+                text.strip()) == {"-"}:
+            continue
+        if text.startswith("-" * 120):
+            text = text[120:]
+            if not text.strip():
+                continue
+        if columns is None:
+            # Written without a header: all eight items, in their order.
+            columns = {i: column_of(n, display) for i, n in enumerate(
+                ["Time", "Conditions", "Temperature", "Dewpoint", "Wind speed", "Direction",
+                 "Pressure", "Precipitation"])}
+            parts.append((name, [], columns))
+        parts[-1][1].append((number, text))
+    if len(parts) > 1:
+        names = [p[0] for p in parts]
+        chosen = [p for p in parts if p[0] == result.location_name]
+        if len(chosen) != 1:
+            raise LineError("line 1: the export holds the data of several locations (%s); "
+                            "none is named like the chosen one (%s)"
+                            % (", ".join(str(n) for n in names), result.location_name))
+        parts = chosen
+    for _, rows, cols in parts:
+        for number, text in rows:
+            cells = text.split("\t")
+            if cells and cells[-1] == "":
+                cells.pop()
+            if len(cells) != len(cols):
+                result.error(number, "%d values where %d columns were expected"
+                             % (len(cells), len(cols)))
+                continue
+            result.row(number, cells, cols, comma_decimal=True)
+
+
+def split_csv(text, delimiter):
+    import csv
+    return next(csv.reader([text], delimiter=delimiter))
+
+
+def parse_csv(lines, result, display):
+    header_number = 0
+    header = None
+    for number, raw in enumerate(lines, start=1):
+        text = decode(number, raw, result)
+        if text is None or not text.strip():
+            continue
+        header_number, header = number, text
+        break
+    if header is None:
+        raise LineError("line 1: the file holds no data")
+    counts = {d: header.count(d) for d in ("\t", ";", ",")}
+    delimiter = max(counts, key=lambda d: (counts[d], d == ","))
+    columns = {}
+    for index, cell in enumerate(split_csv(header, delimiter)):
+        try:
+            col = column_of(cell.strip().lstrip("\ufeff"), display)
+        except LineError as problem:
+            raise LineError("line %d: %s" % (header_number, problem)) from None
+        if col is None:
+            result.error(header_number,
+                         "the column \"%s\" is not one the importer knows; it is left out"
+                         % cell.strip())
+            continue
+        columns[index] = col
+    if not any(col[0] == "Time" for col in columns.values()):
+        raise LineError("line %d: no Time column: the first row must name the columns (%s)"
+                        % (header_number, ", ".join(
+                            ["Time", "Conditions", "Temperature", "Dewpoint", "Wind speed",
+                             "Direction", "Pressure", "Precipitation"])))
+    if len(columns) < 2:
+        raise LineError("line %d: no column of data beside the time" % header_number)
+    for number in range(header_number + 1, len(lines) + 1):
+        text = decode(number, lines[number - 1], result)
+        if text is None or not text.strip():
+            continue
+        try:
+            cells = split_csv(text, delimiter)
+        except Exception as problem:  # csv.Error
+            result.error(number, str(problem))
+            continue
+        result.row(number, cells, columns, comma_decimal=(delimiter != ","))
+
+
+def read_file(path, location_name, display):
+    result = ImportFile(os.path.basename(path), location_name)
+    lines = read_lines(path)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    head = b"\n".join(lines[:8])
+    if head.startswith(b"QND Data Export created at") or b"Oldest sample is first." in head:
+        parse_export(lines, result, display)
+    else:
+        parse_csv(lines, result, display)
+    return result
+
+
+# ---- writing a month ----
+
+class Refused(Exception):
+    pass
+
+
+def write_month(location, year, month, minutes, emit):
+    """Adds the minutes not yet stored to one month file. Returns (added, kept)."""
+    if lock_holder():
+        raise Refused("QND2 is running (it holds its lock file); quit QND2 and import again")
+    path = month_path(location, year, month)
+    stem = path[:-len(".qn2")]
+    old = None
+    if os.path.exists(path):
+        with open(path, "rb") as handle:
+            old = handle.read()
+        version = file_version(old)
+        if not old or version is None or version > 3:
+            raise LineError("%s cannot be read as a month file; it is left as it is" % path)
+        held = stored_slots(old)
+    else:
+        for older in (stem + ".qnd", stem + ".xml"):
+            if os.path.exists(older):
+                raise LineError("%s is in an older format: start QND2 once to convert it, "
+                                "then import again" % older)
+        held = set()
+    days = calendar.monthrange(year, month)[1]
+    new = {slot: m for slot, m in minutes.items() if slot < days * 1440 and slot not in held}
+    kept = len(minutes) - len(new)
+    if not new:
+        return 0, kept
+    text = b"".join(month_line(slot, *new[slot]) for slot in sorted(new))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if old is not None:
+        backup = "%s.backup-%s" % (path, time.strftime("%Y%m%d-%H%M%S"))
+        n = 1
+        while os.path.exists(backup):
+            n += 1
+            backup = "%s.backup-%s-%d" % (path, time.strftime("%Y%m%d-%H%M%S"), n)
+        copy_file(path, backup)
+        emit("BACKUP", backup)
+        body = old if old.endswith(b"\n") else old + b"\n"
+    else:
+        body = HEADER
+    replace_file(path, body + text)
+    try:
+        os.remove(path + ".hrs")
+    except FileNotFoundError:
+        pass
+    return len(new), kept
+
+
+def write_all(path, data):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644)
+    try:
+        view = memoryview(data)
+        while view:
+            written = os.write(fd, view)
+            view = view[written:]
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
+def copy_file(source, target):
+    with open(source, "rb") as handle:
+        data = handle.read()
+    try:
+        write_all(target, data)
+    except OSError:
+        try:
+            os.remove(target)
+        except OSError:
+            pass
+        raise
+
+
+def remove_left_temporaries(path):
+    """Temporary files of this month left by an import that was killed while writing."""
+    folder, name = os.path.split(path)
+    prefix = ".%s.import-" % name
+    for entry in os.listdir(folder):
+        if not entry.startswith(prefix):
+            continue
+        try:
+            os.kill(int(entry[len(prefix):]), 0)
+            continue  # its import still runs
+        except (ValueError, ProcessLookupError):
+            pass
+        except PermissionError:
+            continue
+        try:
+            os.remove(os.path.join(folder, entry))
+        except OSError:
+            pass
+
+
+def replace_file(path, data):
+    folder = os.path.dirname(path)
+    remove_left_temporaries(path)
+    temporary = os.path.join(folder, ".%s.import-%d" % (os.path.basename(path), os.getpid()))
+    try:
+        write_all(temporary, data)
+        if lock_holder():
+            raise Refused("QND2 was started during the import; the month file %s was left "
+                          "as it was" % path)
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.remove(temporary)
+        except OSError:
+            pass
+        raise
+    try:
+        fd = os.open(folder, os.O_RDONLY)
+        try:
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+    except OSError:
+        pass
+
+
+# ---- the run ----
 
 def emit(key, value):
     out = sys.stdout.buffer
+    if isinstance(value, str):
+        value = os.fsencode(value) if os.sep in value else value.encode("utf-8", "replace")
+    # One line each: a line end inside a value would start a line of its own.
+    value = value.replace(b"\r", b" ").replace(b"\n", b" ")
     out.write(key.encode("ascii") + b": " + value + b"\n")
     out.flush()
 
 
-def text(value):
-    return os.fsencode(value) if isinstance(value, str) else value
-
-
 def files_of(path):
     if os.path.isdir(path):
-        names = sorted(os.listdir(path))
-        return [os.path.join(path, name) for name in names
-                if os.path.isfile(os.path.join(path, name))]
+        names = sorted(n for n in os.listdir(path) if not n.startswith("."))
+        return [os.path.join(path, n) for n in names if os.path.isfile(os.path.join(path, n))]
     return [path]
 
 
-def read_through(path):
-    size = 0
-    with open(path, "rb") as handle:
-        while True:
-            block = handle.read(1 << 16)
-            if not block:
-                return size
-            size += len(block)
+def location_name(location):
+    path = os.path.join(home(), ".config", "Quillmoor", "QND2.conf")
+    try:
+        with open(path, encoding="utf-8", errors="replace") as handle:
+            for line in handle:
+                key, _, value = line.strip().partition("=")
+                if key.strip() == "Location%d" % location:
+                    return value.strip().strip('"')
+    except OSError:
+        pass
+    return "Location%d" % location
+
+
+def arguments(argv):
+    path = None
+    location = 1
+    rest = list(argv[1:])
+    while rest:
+        arg = rest.pop(0)
+        if arg in ("--location", "-l") and rest:
+            value = rest.pop(0)
+        elif arg.startswith("--location="):
+            value = arg.split("=", 1)[1]
+        elif path is None:
+            path = arg
+            continue
+        else:
+            raise LineError("unexpected argument \"%s\"" % arg)
+        if value not in ("1", "2", "3"):
+            raise LineError("the location must be 1, 2 or 3, not \"%s\"" % value)
+        location = int(value)
+    if path is None:
+        raise LineError("expected the path of a file or folder to import")
+    return path, location
 
 
 def main(argv):
-    if len(argv) != 2:
-        emit("TOTALFILES", b"0")
-        emit("ERROR", b"expected one path to import, got %d arguments" % (len(argv) - 1))
+    try:
+        path, location = arguments(argv)
+    except LineError as problem:
+        emit("TOTALFILES", "0")
+        emit("ERROR", str(problem))
         return 0
-    path = argv[1]
     if not os.path.exists(path):
-        emit("TOTALFILES", b"0")
-        emit("ERROR", text(path) + b": no such file or folder")
+        emit("TOTALFILES", "0")
+        emit("ERROR", "%s: no such file or folder" % path)
+        return 0
+    holder = lock_holder()
+    if holder:
+        emit("TOTALFILES", "0")
+        who = "process %d holds its lock file" % holder if holder > 0 else "its lock file is held"
+        emit("ERROR", "QND2 is running (%s): quit QND2, then import again. Nothing was "
+                      "imported." % who)
         return 0
     try:
         files = files_of(path)
     except OSError as error:
-        emit("TOTALFILES", b"0")
-        emit("ERROR", text(path) + b": " + text(error.strerror or str(error)))
+        emit("TOTALFILES", "0")
+        emit("ERROR", "%s: %s" % (path, error.strerror or error))
         return 0
-    emit("TOTALFILES", b"%d" % len(files))
+    display = unit_settings()
+    name_of_location = location_name(location)
+    emit("TOTALFILES", "%d" % len(files))
+    total_added = total_kept = imported_files = 0
     for number, name in enumerate(files, start=1):
-        emit("FILECOUNT", b"%d" % number)
-        emit("FILENAME", text(os.path.basename(name)))
+        emit("FILECOUNT", "%d" % number)
+        emit("FILENAME", os.path.basename(name))
         try:
-            size = read_through(name)
+            result = read_file(name, name_of_location, display)
         except OSError as error:
-            emit("ERROR", text(os.path.basename(name)) + b": " +
-                 text(error.strerror or str(error)))
+            emit("ERROR", "%s: %s" % (os.path.basename(name), error.strerror or error))
             continue
-        emit("STATUS", b"read %d bytes; nothing imported (stand-in script)" % size)
-    emit("STATUS", b"done: %d files read, nothing imported (stand-in script)" % len(files))
+        except LineError as problem:
+            text = str(problem)
+            if not text.startswith("line "):
+                text = "line 1: " + text
+            emit("ERROR", "%s %s" % (os.path.basename(name), text))
+            continue
+        for message in result.errors:
+            emit("ERROR", message)
+        if result.bad_lines > len(result.errors):
+            emit("ERROR", "%s: %d more lines could not be read" %
+                 (result.name, result.bad_lines - len(result.errors)))
+        added = kept = 0
+        refused = False
+        for (year, month) in sorted(result.minutes):
+            emit("STATUS", "%s: importing into %d-%02d" % (result.name, year, month))
+            try:
+                a, k = write_month(location, year, month, result.minutes[(year, month)], emit)
+            except Refused as refusal:
+                emit("ERROR", "%s" % refusal)
+                refused = True
+                break
+            except LineError as problem:
+                emit("ERROR", "%s: %s" % (result.name, problem))
+                continue
+            except OSError as error:
+                emit("ERROR", "%s: %d-%02d: %s; the month file was left as it was" %
+                     (result.name, year, month, error.strerror or error))
+                continue
+            added += a
+            kept += k
+        if refused:
+            break
+        total_added += added
+        total_kept += kept
+        imported_files += 1 if added else 0
+        emit("STATUS", "%s: %d minutes imported into Location%d, %d already stored kept" %
+             (result.name, added, location, kept))
+    emit("STATUS", "done: %d minutes imported into Location%d from %d of %d files, "
+                   "%d already stored kept" %
+         (total_added, location, imported_files, len(files), total_kept))
     return 0
 
 
+def stop(signal_number, _frame):
+    # Ended from outside: unwinds like an error, so a temporary file is removed and
+    # the month file stays as it was.
+    raise SystemExit(128 + signal_number)
+
+
 if __name__ == "__main__":
+    for ending in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(ending, stop)
     sys.exit(main(sys.argv))

@@ -81,7 +81,7 @@ TEST_F(ImporterTest, AbortEndsTheScriptKeepsTheBarAndLogsTheEnd) {
     EXPECT_EQ(window.progressBar()->value(), 25);
     EXPECT_TRUE(window.quitButton()->isEnabled());
     EXPECT_EQ(logFileBytes(),
-              kStart + commandLine(data) + "\n" + "TOTALFILES: 4\nFILECOUNT: 2\n\n" + kEnd);
+              kStart + commandLine(data) + "\n" + "TOTALFILES: 4\nFILECOUNT: 2\n" + kEnd);
     EXPECT_TRUE(waitForChildGone());
 }
 
@@ -132,24 +132,23 @@ TEST_F(ImporterTest, BurstsOfOutputAreFollowedWhole) {
         expected += QStringLiteral("STATUS: read file %1\n").arg(n).toUtf8();
     }
     // However the pipe cut it, the file holds every byte in order, with nothing between
-    // them but the line end the log adds after each chunk.
+    // them but the line end the log adds after a chunk that ends inside a line.
     const QByteArray log = logFileBytes();
     const QByteArray head = kStart + commandLine(work) + "\n";
     ASSERT_TRUE(log.startsWith(head));
     ASSERT_TRUE(log.endsWith(kEnd));
     const QByteArray chunks = log.mid(head.size(), log.size() - head.size() - kEnd.size());
     qsizetype matched = 0;
-    int added_line_ends = 0;
     for (const char byte : chunks) {
         if (matched < expected.size() && byte == expected.at(matched)) {
             ++matched;
         } else {
             ASSERT_EQ(byte, '\n') << "at output byte " << matched;
-            ++added_line_ends;
         }
     }
     EXPECT_EQ(matched, expected.size());
-    EXPECT_GE(added_line_ends, 1);
+    // No empty lines but the bare line end of a completion that found nothing left.
+    EXPECT_EQ(log.count("\n\n"), log.endsWith("\n\n" + kEnd) ? 1 : 0);
 
     EXPECT_EQ(labelText(window, "FileCount_StaticText"), QStringLiteral("File 1000 of 1000"));
     EXPECT_EQ(labelText(window, "File_StaticText"), QStringLiteral("file-1000.dat"));
@@ -301,15 +300,17 @@ TEST_F(ImporterTest, TheLogFileLivesUnderTheHomeAndIsAppendedRunAfterRun) {
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/importer_log.txt")));
 }
 
-// The program as shipped: its stand-in script found beside the executable, run over a
-// folder by the real 200-ms timer.
-TEST_F(ImporterTest, TheShippedStandInImportsAFolderEndToEnd) {
+// The program as shipped: its import script found beside the executable, run over a
+// folder by the real 200-ms timer: one file imported, one it cannot read, a sub-folder
+// left alone.
+TEST_F(ImporterTest, TheShippedScriptImportsAFolderEndToEnd) {
     real_timer = true;
     script = scriptPath(QCoreApplication::applicationDirPath());
     ASSERT_TRUE(QFile::exists(script)) << qPrintable(script);
     const QString folder = work + QStringLiteral("/month files");
     ASSERT_TRUE(qnd::test::writeFile(folder + QStringLiteral("/b.dat"), "bbbb"));
-    ASSERT_TRUE(qnd::test::writeFile(folder + QStringLiteral("/a.dat"), "aa"));
+    ASSERT_TRUE(qnd::test::writeFile(folder + QStringLiteral("/a.csv"),
+                                     "Time,Temperature\n2024-03-05 10:00,12.5\n"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/nested")));
     host.answers.push_back(folder);
     app().fileSelectWindow()->selectFolder();
@@ -319,18 +320,22 @@ TEST_F(ImporterTest, TheShippedStandInImportsAFolderEndToEnd) {
 
     EXPECT_EQ(labelText(window, "FileCount_StaticText"), QStringLiteral("File 2 of 2"));
     EXPECT_EQ(labelText(window, "File_StaticText"), QStringLiteral("b.dat"));
-    EXPECT_TRUE(
-        labelText(window, "Status_StaticText").contains(QStringLiteral("nothing imported")));
-    EXPECT_EQ(labelText(window, "NumberOfErrors_StaticText"), QStringLiteral("0"));
+    EXPECT_TRUE(labelText(window, "Status_StaticText")
+                    .startsWith(QStringLiteral("STATUS: done: 1 minutes imported")))
+        << qPrintable(labelText(window, "Status_StaticText"));
+    EXPECT_EQ(labelText(window, "NumberOfErrors_StaticText"), QStringLiteral("1"));
     EXPECT_EQ(window.progressBar()->value(), 100);
     const QByteArray log = logFileBytes();
-    EXPECT_TRUE(log.contains("FILENAME: a.dat\n")) << log.constData();
-    EXPECT_LT(log.indexOf("FILENAME: a.dat"), log.indexOf("FILENAME: b.dat"));
+    EXPECT_TRUE(log.contains("FILENAME: a.csv\n")) << log.constData();
+    EXPECT_TRUE(log.contains("ERROR: b.dat line 1: ")) << log.constData();
+    EXPECT_LT(log.indexOf("FILENAME: a.csv"), log.indexOf("FILENAME: b.dat"));
     EXPECT_FALSE(log.contains("nested"));
     EXPECT_TRUE(log.endsWith(kEnd));
+    EXPECT_TRUE(QFile::exists(QDir::homePath() +
+                              QStringLiteral("/Library/QNDData/Location1/2024/3_QND_Data.qn2")));
 }
 
-TEST_F(ImporterTest, TheShippedStandInReportsAMissingPath) {
+TEST_F(ImporterTest, TheShippedScriptReportsAMissingPath) {
     real_timer = true;
     script = scriptPath(QCoreApplication::applicationDirPath());
     importFile(work + QStringLiteral("/gone.dat"));

@@ -47,6 +47,7 @@ ImporterApp& ImporterTest::app() {
         setup.script_path = script;
         setup.log_file_path = log_path;
         setup.kill_grace_ms = kill_grace_ms;
+        setup.caps = caps;
         if (!real_timer) {
             setup.make_poll_timer = [this] {
                 auto made = std::make_unique<ManualPollTimer>();
@@ -82,6 +83,11 @@ bool ImporterTest::runToEnd() {
 
 bool ImporterTest::waitForChildGone() {
     return qnd::test::waitUntil([&] { return !importWindow().shell().isRunning(); }, 30000);
+}
+
+void ImporterTest::destroyApp() {
+    timer = nullptr;
+    app_.reset();
 }
 
 QByteArray ImporterTest::logFileBytes() const {

@@ -70,6 +70,8 @@ protected:
     /// Waits for the script to have ended by itself, without polling it.
     bool waitForChildGone();
     QByteArray logFileBytes() const;
+    /// Ends the importer as the program's end does: its objects destroyed.
+    void destroyApp();
     /// The command line the log shows for a plain script and path.
     QByteArray commandLine(const QString& path) const;
 
@@ -80,6 +82,7 @@ protected:
     QString script;
     bool real_timer = false;
     int kill_grace_ms = 2000;
+    OutputCaps caps;
 
 private:
     std::unique_ptr<ImporterApp> app_;
