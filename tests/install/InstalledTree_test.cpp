@@ -23,6 +23,7 @@
 #include "importer/ImporterPaths.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 namespace qnd::test {
 namespace {
@@ -219,6 +220,47 @@ TEST_F(InstalledTree, DesktopEntriesIconsAndMetainfoPassTheDesktopsValidators) {
               QString());
     EXPECT_TRUE(readFile(metainfo).contains(
         "<launchable type=\"desktop-id\">com.quillmoor.qnd.QND2.desktop</launchable>"));
+}
+
+TEST_F(InstalledTree, EachProgramsWindowsCarryTheWindowClassItsDesktopEntryNames) {
+    VirtualDisplay screen;
+    ASSERT_TRUE(screen.ok()) << screen.error().toStdString();
+    ASSERT_TRUE(startSimulator({{QStringLiteral("archive_records"), QStringLiteral("0")}}))
+        << sim_.errorText().toStdString();
+    paths::setInstallPrefixOverride(root_);
+    for (const QString& program : kPrograms) {
+        SCOPED_TRACE(program.toStdString());
+        const QString entry = QString::fromUtf8(readFile(
+            root_ + QStringLiteral("/share/applications/") + desktopId(program) + ".desktop"));
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("\nStartupWMClass=(.*)\n")).match(entry);
+        ASSERT_TRUE(named.hasMatch()) << entry.toStdString();
+        const QString home = makeScratchFolder(program + QStringLiteral("-home"));
+        if (program == QLatin1String("QND2")) {
+            ASSERT_TRUE(writeSettings(home, quietSettings()));
+        }
+
+        QND2Run run(program);
+        run.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        run.setEnvironment(QStringLiteral("DISPLAY"), screen.display());
+        ASSERT_TRUE(run.start(home)) << run.process().errorString().toStdString();
+        QList<VirtualDisplay::TopLevel> windows;
+        ASSERT_TRUE(pollUntil(
+            run,
+            [&] {
+                windows = screen.topLevels();
+                return !windows.isEmpty();
+            },
+            kStartUpLimit_ms))
+            << "no window of " << program.toStdString() << " on the screen\n"
+            << screen.describe() << diagnosis(run);
+        for (const VirtualDisplay::TopLevel& window : windows) {
+            EXPECT_EQ(window.windowClass, named.captured(1)) << window.title.toStdString();
+        }
+        run.kill();
+        ASSERT_TRUE(waitUntil([&] { return screen.topLevels().isEmpty(); }, kQuitLimit_ms));
+    }
+    paths::setInstallPrefixOverride({});
 }
 
 TEST_F(InstalledTree, InstalledQND2StoresASampleWithTheSourceAndBuildTreesOutOfReach) {
