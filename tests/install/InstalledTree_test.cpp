@@ -291,6 +291,15 @@ TEST_F(InstalledTree, InstalledQND2StoresASampleWithTheSourceAndBuildTreesOutOfR
     ASSERT_TRUE(pollUntil([&] { return storedLines(home) >= 1; }, kSamplesLimit_ms))
         << "the installed QND2 stored no sample\n"
         << diagnosis();
+    // The application plug-ins came from the installed tree too.
+    for (const QString& plugIn : fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns"))) {
+        EXPECT_TRUE(output().contains(
+            QStringLiteral("QNDPlugInManager: Examining %1/lib/qnd2/QNDPlugIns/%2.")
+                .arg(root_, plugIn)))
+            << plugIn.toStdString() << "\n"
+            << diagnosis();
+    }
+    EXPECT_EQ(output().count(QStringLiteral("QNDPlugInManager: Loaded ")), 3) << diagnosis();
     qnd_.kill();
     paths::setInstallPrefixOverride({});
 }

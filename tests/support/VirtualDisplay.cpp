@@ -34,9 +34,8 @@ std::string VirtualDisplay::describe() {
     for (const QByteArray& line : sockets.split('\n'))
         if (line.contains("X11")) x11 += line + '\n';
     QByteArray clientErr;
-    const int probe =
-        runProgram(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display_}, {},
-                   nullptr, &clientErr, 10000);
+    const int probe = runProgram(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display_},
+                                 {}, nullptr, &clientErr, 10000);
     return QStringLiteral(
                "Xvfb on %1 %2 (pid %3), xdpyinfo exit %4: %5\nXvfb said: %6\n"
                "X sockets listening:\n%7")
@@ -45,8 +44,7 @@ std::string VirtualDisplay::describe() {
         .arg(server_.processId())
         .arg(probe)
         .arg(QString::fromLocal8Bit(clientErr.trimmed()),
-             QString::fromLocal8Bit(server_.readAllStandardError()),
-             QString::fromLocal8Bit(x11))
+             QString::fromLocal8Bit(server_.readAllStandardError()), QString::fromLocal8Bit(x11))
         .toStdString();
 }
 
@@ -65,8 +63,8 @@ QImage VirtualDisplay::window(const QString& title) const {
     if (!id.hasMatch() || !info.contains("IsViewable")) return {};
     QByteArray png;
     if (runProgram(QStringLiteral("import"),
-                   {QStringLiteral("-display"), display_, QStringLiteral("-window"),
-                    id.captured(1), QStringLiteral("png:-")},
+                   {QStringLiteral("-display"), display_, QStringLiteral("-window"), id.captured(1),
+                    QStringLiteral("png:-")},
                    {}, &png, nullptr, 30000) != 0) {
         return {};
     }
@@ -78,10 +76,10 @@ void VirtualDisplay::start(const QString& xvfb) {
     server_.waitForFinished(5000);
     server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     // The server picks a free display and writes its number to standard output.
-    server_.start(
-        xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-               QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
-               QStringLiteral("tcp")});
+    server_.start(xvfb,
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1600x1200x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     QByteArray out;
     while (!out.contains('\n') && server_.waitForReadyRead(20000)) out += server_.readAll();
     bool ok = false;
@@ -93,8 +91,8 @@ void VirtualDisplay::start(const QString& xvfb) {
     }
     const QString display = QStringLiteral(":%1").arg(number);
     QByteArray probeErr;
-    if (runProgram(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display}, {},
-                   nullptr, &probeErr, 30000) != 0) {
+    if (runProgram(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), display}, {}, nullptr,
+                   &probeErr, 30000) != 0) {
         error_ += QStringLiteral("Xvfb named %1 but a client could not connect: %2\n%3\n")
                       .arg(display, QString::fromLocal8Bit(probeErr.trimmed()),
                            QString::fromLocal8Bit(server_.readAllStandardError()));
