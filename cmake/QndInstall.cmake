@@ -5,7 +5,8 @@
 # library in lib/, the plug-ins in lib/qnd2/, the resources in share/qnd2/. The
 # programs find everything relative to their own bin/ (platform/Paths.cpp) and
 # their libraries through an $ORIGIN-relative RUNPATH, so the tree can be installed
-# under any prefix and moved whole afterwards.
+# under any prefix and moved whole afterwards (only the desktop entries name the
+# prefix: they start the programs by their full path).
 
 # lib/ is where the RUNPATHs and platform/Paths.cpp look, relative to bin/: a
 # multiarch or lib64 folder would leave the programs without their plug-ins.
