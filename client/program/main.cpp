@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(qnd::client::setting::kClientProgram));
+    // Desktops match the windows to the desktop entry by this name under Wayland, and
+    // by the application name (the X11 window class, StartupWMClass) under X11.
+    QApplication::setDesktopFileName(QStringLiteral("com.quillmoor.qnd.QNDClient"));
     qnd::Defaults::setStandardProgram(QString::fromLatin1(qnd::client::setting::kClientProgram));
     qnd::Defaults& settings = qnd::Defaults::standard();
     qnd::client::setting::registerClientDefaults(settings);

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     qnd::Defaults::setStandardProgram(QStringLiteral("QND2"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QND2"));
+    // Desktops match the windows to the desktop entry by this name under Wayland, and
+    // by the application name (the X11 window class, StartupWMClass) under X11.
+    QApplication::setDesktopFileName(QStringLiteral("com.quillmoor.qnd.QND2"));
     QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
     // The program runs unattended: closing its windows does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
     qnd::importer::blockStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QNDImporter"));
+    // Desktops match the windows to the desktop entry by this name under Wayland, and
+    // by the application name (the X11 window class, StartupWMClass) under X11.
+    QApplication::setDesktopFileName(QStringLiteral("com.quillmoor.qnd.QNDImporter"));
     // The program ends only through its own quit paths, never because a window hid.
     QApplication::setQuitOnLastWindowClosed(false);
 

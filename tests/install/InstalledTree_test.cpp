@@ -1,0 +1,321 @@
+// The installed tree: the build installed with `cmake --install --strip` into a
+// scratch DESTDIR under the prefix /usr, as the package installs it. It must hold the
+// programs, the product's plug-ins and resources and nothing of the tests, name no
+// path of the build, pass the desktop's validators, and run on its own: the
+// installed QND2 stores a sample from the console simulator while the source and
+// build trees are hidden from it.
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/qnd2_fixture.h"
+#include "importer/ImporterPaths.h"
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
+
+namespace qnd::test {
+namespace {
+
+const QString kBuildTree = QStringLiteral(QND_BUILD_TREE);
+const QString kPrefix = QStringLiteral("/usr");
+const QStringList kPrograms = {QStringLiteral("QND2"), QStringLiteral("QNDClient"),
+                               QStringLiteral("QNDImporter")};
+const QStringList kIconSizes = {
+    QStringLiteral("16"),  QStringLiteral("22"),  QStringLiteral("24"),
+    QStringLiteral("32"),  QStringLiteral("48"),  QStringLiteral("64"),
+    QStringLiteral("128"), QStringLiteral("256"), QStringLiteral("512")};
+
+QString desktopId(const QString& program) {
+    return QStringLiteral("com.quillmoor.qnd.") + program;
+}
+
+/// Every file below `root`, as paths relative to it.
+QStringList filesBelow(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) found << QDir(root).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QStringList fileNames(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+/// A folder covered by an empty read-only one while the object lives (in the
+/// caller's private mount namespace).
+class HiddenFolder {
+public:
+    explicit HiddenFolder(const QString& folder) : folder_(folder.toLocal8Bit()) {
+        if (::mount("none", folder_.constData(), "tmpfs", MS_RDONLY, "size=4k") == 0)
+            hidden_ = true;
+        else
+            error_ = folder_.toStdString() + ": " + std::strerror(errno);
+    }
+    ~HiddenFolder() {
+        if (hidden_) ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    HiddenFolder(const HiddenFolder&) = delete;
+    HiddenFolder& operator=(const HiddenFolder&) = delete;
+    bool hidden() const { return hidden_; }
+    const std::string& error() const { return error_; }
+
+private:
+    QByteArray folder_;
+    bool hidden_ = false;
+    std::string error_;
+};
+
+class InstalledTree : public QND2Test {
+protected:
+    void SetUp() override {
+        destdir_ = makeScratchFolder(QStringLiteral("destdir"));
+        root_ = destdir_ + kPrefix;
+        QByteArray out;
+        QByteArray err;
+        const int rc = runProgram(
+            QStringLiteral(QND_CMAKE_COMMAND),
+            {QStringLiteral("-E"), QStringLiteral("env"), QStringLiteral("DESTDIR=") + destdir_,
+             QStringLiteral(QND_CMAKE_COMMAND), QStringLiteral("--install"), kBuildTree,
+             QStringLiteral("--prefix"), kPrefix, QStringLiteral("--strip")},
+            {}, &out, &err, 300000);
+        ASSERT_EQ(rc, 0) << "cmake --install failed\n" << out.toStdString() << err.toStdString();
+    }
+
+    /// Runs a validator on one installed file; its complaints, or "" when it passed.
+    static QString complaints(const QString& program, const QStringList& args) {
+        QByteArray out;
+        QByteArray err;
+        const int rc = runProgram(program, args, {}, &out, &err, 60000);
+        if (rc == 0) return {};
+        return QStringLiteral("%1 exit %2: %3%4")
+            .arg(program)
+            .arg(rc)
+            .arg(QString::fromLocal8Bit(out), QString::fromLocal8Bit(err));
+    }
+
+    QString destdir_;
+    QString root_;  ///< where the prefix landed: DESTDIR + /usr
+};
+
+}  // namespace
+
+TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits) {
+    struct Expected {
+        QString path;
+        bool runnable;
+    };
+    const std::vector<Expected> expected = {
+        {QStringLiteral("bin/QND2"), true},
+        {QStringLiteral("bin/QNDClient"), true},
+        {QStringLiteral("bin/QNDImporter"), true},
+        {QStringLiteral("lib/libqnd_platform.so"), false},
+        {QStringLiteral("share/qnd2/Decoders/metar_decoder.py"), true},
+        {QStringLiteral("share/qnd2/reboot_qnd.py"), true},
+        {QStringLiteral("share/qnd2/parse_files.py"), true},
+        {QStringLiteral("share/qnd2/QND_html/index.html"), false},
+        {QStringLiteral("share/qnd2/QND_html/background.jpg"), false},
+        {QStringLiteral("share/qnd2/docs/release_note.html"), false},
+        {QStringLiteral("share/qnd2/docs/QND_license.html"), false},
+        {QStringLiteral("share/qnd2/Documentation/QMD0101-QNDTechnicalManual.pdf"), false},
+        {QStringLiteral("share/qnd2/dbus-1/interfaces/com.quillmoor.qnd.QND2.Scripting.xml"),
+         false},
+        // Where D-Bus tools look an interface up by its name.
+        {QStringLiteral("share/dbus-1/interfaces/com.quillmoor.qnd.QND2.Scripting.xml"), false},
+        {QStringLiteral("share/metainfo/com.quillmoor.qnd.QND2.metainfo.xml"), false},
+    };
+    for (const Expected& e : expected) {
+        const QFileInfo file(root_ + QLatin1Char('/') + e.path);
+        EXPECT_TRUE(file.isFile()) << e.path.toStdString() << " is not installed";
+        EXPECT_EQ(file.isExecutable(), e.runnable) << e.path.toStdString();
+    }
+
+    // Every resource of the source tree, and nothing the tests made beside them.
+    const QStringList sourceShare = filesBelow(sourceDir() + QStringLiteral("/share/qnd2"));
+    const QStringList installed = filesBelow(root_ + QStringLiteral("/share/qnd2"));
+    const QSet<QString> installedShare(installed.cbegin(), installed.cend());
+    for (const QString& file : sourceShare) {
+        if (file.contains(QLatin1String("__pycache__"))) continue;
+        EXPECT_TRUE(installedShare.contains(file)) << "share/qnd2/" << file.toStdString();
+    }
+
+    // The plug-in folders hold what the build's product folders hold: a new driver or
+    // plug-in is installed with the others, the tests' own never are.
+    EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/StationPlugins")),
+              fileNames(productStationPluginDir()));
+    EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/StationPlugins")).size(), 4);
+    EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns")),
+              fileNames(kBuildTree + QStringLiteral("/lib/qnd2/QNDPlugIns")));
+    EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns")).size(), 3);
+    EXPECT_EQ(QDir(root_ + QStringLiteral("/lib/qnd2"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("QNDPlugIns"), QStringLiteral("StationPlugins")}));
+    EXPECT_EQ(fileNames(root_ + QStringLiteral("/bin")),
+              (QStringList{QStringLiteral("QND2"), QStringLiteral("QNDClient"),
+                           QStringLiteral("QNDImporter")}))
+        << "only the three programs: no test suite, simulator or build tool";
+}
+
+TEST_F(InstalledTree, NamesNoPathOfTheBuildAndFindsItsLibrariesRelativeToItself) {
+    const QByteArray buildTree = kBuildTree.toLocal8Bit();
+    const QStringList files = filesBelow(root_);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& file : files) {
+        const QString path = root_ + QLatin1Char('/') + file;
+        EXPECT_FALSE(readFile(path).contains(buildTree))
+            << file.toStdString() << " names the build tree " << kBuildTree.toStdString();
+        if (!readFile(path).startsWith("\x7f"
+                                       "ELF"))
+            continue;
+        QByteArray dynamic;
+        ASSERT_EQ(runProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), path}, {}, &dynamic),
+                  0);
+        EXPECT_FALSE(dynamic.contains("(RPATH)")) << file.toStdString();
+        static const QRegularExpression runpath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
+        const QRegularExpressionMatch m = runpath.match(QString::fromLocal8Bit(dynamic));
+        ASSERT_TRUE(m.hasMatch()) << file.toStdString() << " has no RUNPATH";
+        for (const QString& entry : m.captured(1).split(QLatin1Char(':')))
+            EXPECT_TRUE(entry.startsWith(QLatin1String("$ORIGIN/")))
+                << file.toStdString() << " RUNPATH " << entry.toStdString();
+    }
+}
+
+TEST_F(InstalledTree, DesktopEntriesIconsAndMetainfoPassTheDesktopsValidators) {
+    for (const QString& program : kPrograms) {
+        SCOPED_TRACE(program.toStdString());
+        const QString entry =
+            root_ + QStringLiteral("/share/applications/") + desktopId(program) + ".desktop";
+        ASSERT_TRUE(QFileInfo(entry).isFile());
+        EXPECT_EQ(complaints(QStringLiteral("desktop-file-validate"), {entry}), QString());
+        const QString text = QString::fromUtf8(readFile(entry));
+        // The program as the package installs it, and the window class its windows carry
+        // (the application name).
+        EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"/usr/bin/%1\"\n").arg(program)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\nStartupWMClass=%1\n").arg(program)));
+        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=%1\n").arg(desktopId(program))));
+        const QString hicolor = root_ + QStringLiteral("/share/icons/hicolor/");
+        EXPECT_TRUE(QFileInfo(hicolor + "scalable/apps/" + desktopId(program) + ".svg").isFile());
+        for (const QString& size : kIconSizes) {
+            const QImage icon(hicolor + size + 'x' + size + "/apps/" + desktopId(program) + ".png");
+            EXPECT_EQ(icon.size(), QSize(size.toInt(), size.toInt())) << size.toStdString();
+        }
+    }
+    const QString metainfo =
+        root_ + QStringLiteral("/share/metainfo/com.quillmoor.qnd.QND2.metainfo.xml");
+    EXPECT_EQ(complaints(QStringLiteral("appstreamcli"),
+                         {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo}),
+              QString());
+    EXPECT_TRUE(readFile(metainfo).contains(
+        "<launchable type=\"desktop-id\">com.quillmoor.qnd.QND2.desktop</launchable>"));
+}
+
+TEST_F(InstalledTree, EachProgramsWindowsCarryTheWindowClassItsDesktopEntryNames) {
+    VirtualDisplay screen;
+    ASSERT_TRUE(screen.ok()) << screen.error().toStdString();
+    ASSERT_TRUE(startSimulator({{QStringLiteral("archive_records"), QStringLiteral("0")}}))
+        << sim_.errorText().toStdString();
+    paths::setInstallPrefixOverride(root_);
+    for (const QString& program : kPrograms) {
+        SCOPED_TRACE(program.toStdString());
+        const QString entry = QString::fromUtf8(readFile(
+            root_ + QStringLiteral("/share/applications/") + desktopId(program) + ".desktop"));
+        const QRegularExpressionMatch named =
+            QRegularExpression(QStringLiteral("\nStartupWMClass=(.*)\n")).match(entry);
+        ASSERT_TRUE(named.hasMatch()) << entry.toStdString();
+        const QString home = makeScratchFolder(program + QStringLiteral("-home"));
+        if (program == QLatin1String("QND2")) {
+            ASSERT_TRUE(writeSettings(home, quietSettings()));
+        }
+
+        QND2Run run(program);
+        run.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        run.setEnvironment(QStringLiteral("DISPLAY"), screen.display());
+        ASSERT_TRUE(run.start(home)) << run.process().errorString().toStdString();
+        QList<VirtualDisplay::TopLevel> windows;
+        ASSERT_TRUE(pollUntil(
+            run,
+            [&] {
+                windows = screen.topLevels();
+                return !windows.isEmpty();
+            },
+            kStartUpLimit_ms))
+            << "no window of " << program.toStdString() << " on the screen\n"
+            << screen.describe() << diagnosis(run);
+        for (const VirtualDisplay::TopLevel& window : windows) {
+            EXPECT_EQ(window.windowClass, named.captured(1)) << window.title.toStdString();
+        }
+        run.kill();
+        ASSERT_TRUE(waitUntil([&] { return screen.topLevels().isEmpty(); }, kQuitLimit_ms));
+    }
+    paths::setInstallPrefixOverride({});
+}
+
+TEST_F(InstalledTree, InstalledQND2StoresASampleWithTheSourceAndBuildTreesOutOfReach) {
+    // The simulator is a test tool that lives in the build tree: started before the
+    // trees are hidden, from outside the installed tree.
+    ASSERT_TRUE(startSimulator({{QStringLiteral("archive_records"), QStringLiteral("0")}}))
+        << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("installed-home"));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    ASSERT_FALSE(home.startsWith(kBuildTree) || home.startsWith(sourceDir()));
+    ASSERT_FALSE(root_.startsWith(kBuildTree) || root_.startsWith(sourceDir()));
+
+    // A mount namespace of this thread's own, private, so that covering the trees with
+    // empty folders touches nothing outside this test; the programs it starts inherit it.
+    if (::unshare(CLONE_NEWNS) != 0)
+        GTEST_SKIP() << "no mount namespace of our own (needs root): " << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0)
+        << std::strerror(errno);
+    // The build tree first: it may lie inside the source tree.
+    HiddenFolder build(kBuildTree);
+    ASSERT_TRUE(build.hidden()) << build.error();
+    HiddenFolder source(sourceDir());
+    ASSERT_TRUE(source.hidden()) << source.error();
+    ASSERT_FALSE(QFileInfo::exists(kBuildTree + QStringLiteral("/bin/QND2")));
+
+    paths::setInstallPrefixOverride(root_);
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return storedLines(home) >= 1; }, kSamplesLimit_ms))
+        << "the installed QND2 stored no sample\n"
+        << diagnosis();
+    // The application plug-ins came from the installed tree too.
+    for (const QString& plugIn : fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns"))) {
+        EXPECT_TRUE(output().contains(
+            QStringLiteral("QNDPlugInManager: Examining %1/lib/qnd2/QNDPlugIns/%2.")
+                .arg(root_, plugIn)))
+            << plugIn.toStdString() << "\n"
+            << diagnosis();
+    }
+    EXPECT_EQ(output().count(QStringLiteral("QNDPlugInManager: Loaded ")), 3) << diagnosis();
+    qnd_.kill();
+    paths::setInstallPrefixOverride({});
+}
+
+TEST_F(InstalledTree, InstalledImporterFindsItsScriptAndTheScriptRuns) {
+    // The importer looks for its script relative to the folder its executable is in.
+    const QString script = importer::scriptPath(root_ + QStringLiteral("/bin"));
+    EXPECT_EQ(script, root_ + QStringLiteral("/share/qnd2/parse_files.py"));
+    ASSERT_TRUE(QFileInfo(script).isFile());
+    const QString data = makeScratchFolder(QStringLiteral("import-data"));
+    ASSERT_TRUE(writeFile(data + QStringLiteral("/day.txt"), "1 2 3\n"));
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(runProgram(QStringLiteral("python3"), {script, data}, {}, &out, &err), 0)
+        << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("TOTALFILES: 1\n")) << out.toStdString() << err.toStdString();
+}
+
+}  // namespace qnd::test
