@@ -150,8 +150,8 @@ Outcome runClients(quint16 port, int count, std::chrono::seconds length) {
         owners.clear();
         for (std::size_t i = 0; i < clients.size(); ++i) {
             if (clients[i].fd < 0) continue;
-            fds.push_back({clients[i].fd,
-                           static_cast<short>(clients[i].connecting ? POLLOUT : POLLIN), 0});
+            fds.push_back(
+                {clients[i].fd, static_cast<short>(clients[i].connecting ? POLLOUT : POLLIN), 0});
             owners.push_back(i);
         }
         ::poll(fds.data(), fds.size(), 5);
