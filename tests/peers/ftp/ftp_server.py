@@ -18,7 +18,7 @@ uploads make of it:
   silent      accepts connections and never says a word (no banner);
   banner-only sends its banner, then never answers again;
   cut         drops the control and data connections once part of a file came;
-  disk-full   refuses every file's data as a full disk does (452 on the write).
+  disk-full   takes every file's data, keeps none, and answers 452 (disk full).
 
 Runs with the system's /usr/bin/python3 (pyftpdlib). Ends on SIGTERM or when its
 standard input closes, so a test that dies does not leave it behind.
@@ -103,15 +103,25 @@ class CuttingDTPHandler(DTPHandler):
 
 
 class FullDiskDTPHandler(DTPHandler):
-    """Every write to the file fails as it does on a full disk."""
+    """Takes a file's bytes and keeps none, then says the disk is full (452), as a
+    server does whose writes failed."""
 
     def handle_read(self):
         chunk = self.recv(self.ac_in_buffer_size)
         if chunk:
-            raise _FileReadWriteError(OSError(errno.ENOSPC, os.strerror(errno.ENOSPC)))
-        self.transfer_finished = True
+            self.tot_bytes_received += len(chunk)
+            return
+        self.handle_close()
 
     handle_read_event = handle_read
+
+    def handle_close(self):
+        if not self._closed:
+            self.transfer_finished = True
+            try:
+                self._resp = ("452 Insufficient storage space.", lambda *_: None)
+            finally:
+                self.close()
 
 
 def main():
