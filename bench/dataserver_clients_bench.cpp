@@ -31,13 +31,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/support/BenchArchive.h"
+#include "bench/support/BenchHome.h"
 #include "platform/Clock.h"
-#include "platform/DateFormat.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "publish/dataserver/BonjourSharingController.h"
@@ -205,16 +206,9 @@ int main(int argc, char** argv) {
     const std::chrono::seconds length{argc > 2 ? std::max(1, std::atoi(argv[2])) : 20};
     const int busy_ms = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
 
-    std::string home =
-        (QDir::tempPath() + QStringLiteral("/qnd-dataserver-clients-XXXXXX")).toStdString();
-    if (!mkdtemp(home.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    setenv("TZ", "Europe/Berlin", 1);
-    qnd::reloadLocalTimeZone();
+    const std::optional<std::string> scratch = bench::makeScratchHome("dataserver-clients");
+    if (!scratch) return 1;
+    const std::string& home = *scratch;
     QCoreApplication app(argc, argv);
 
     qnd::Defaults defaults(QString::fromStdString(home) + QStringLiteral("/QND2.conf"));

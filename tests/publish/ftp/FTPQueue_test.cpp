@@ -54,7 +54,21 @@ QString fileUrl(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-class FTPQueueTest : public ::testing::Test, public FTPQueueFixture {};
+class FTPQueueTest : public ::testing::Test, public FTPQueueFixture {
+protected:
+    /// Queue 1 on a thread of its own, as in the program, with `page` (kind 1) queued
+    /// and the first tick due: handed over from this thread's clock, it runs curl
+    /// there while this thread looks on. False when the queue did not start.
+    bool firstTickOnItsThread(qnd::WorkerThread& thread, const QString& page) {
+        FTPQueueThread* queue = thread.start(makeQueue());
+        if (!queue || !thread.post([queue] { queue->FTPThreadMethod(nullptr); }) ||
+            !qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }) ||
+            !queue->add(page, 1))
+            return false;
+        clock.advance(15.0);
+        return true;
+    }
+};
 
 TEST_F(FTPQueueTest, SingleAndPairedUploadsArriveWithTheirBytes) {
     LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
@@ -329,15 +343,8 @@ TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     pointAt(server, kPassword);
     const QString page = customFile(QStringLiteral("held.html"), "held page");
 
-    // The queue on a thread of its own, as in the program: its tick, handed over from
-    // this thread's clock, runs curl there while this thread looks at it.
     qnd::WorkerThread thread(QStringLiteral("FTP 1"));
-    FTPQueueThread* queue = thread.start(makeQueue());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(thread.post([queue] { queue->FTPThreadMethod(nullptr); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }));
-    ASSERT_TRUE(queue->add(page, 1));
-    clock.advance(15.0);
+    ASSERT_TRUE(firstTickOnItsThread(thread, page));
 
     qint64 curl = 0;
     QByteArray cmdline;
@@ -375,12 +382,7 @@ TEST_F(FTPQueueTest, QuittingStopsACurlThatWaitsForASilentServer) {
     const QString page = customFile(QStringLiteral("page.html"), "page");
 
     qnd::WorkerThread thread(QStringLiteral("FTP 1"));
-    FTPQueueThread* queue = thread.start(makeQueue());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(thread.post([queue] { queue->FTPThreadMethod(nullptr); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }));
-    ASSERT_TRUE(queue->add(page, 1));
-    clock.advance(15.0);
+    ASSERT_TRUE(firstTickOnItsThread(thread, page));
     ASSERT_TRUE(qnd::test::waitUntil([] { return !qnd::test::childProcesses("curl").isEmpty(); }));
 
     EXPECT_TRUE(thread.quitAndWait(std::chrono::milliseconds(5000)));
