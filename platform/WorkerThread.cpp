@@ -100,6 +100,9 @@ bool WorkerThread::quitAndWait(std::chrono::milliseconds limit) {
         thread_->quit();
         return false;
     }
+    // Work that blocks the thread (a child process it waits for) looks at this flag,
+    // since the loop's quit cannot reach it until that work returns.
+    thread_->requestInterruption();
     thread_->quit();
     return thread_->wait(QDeadlineTimer(limit));
 }

@@ -55,7 +55,8 @@ public:
     bool isRunning() const;
 
     /// Ends the loop and waits at most `limit` for the thread to finish. True when
-    /// it finished (or never started).
+    /// it finished (or never started). Work blocking the thread is asked to stop
+    /// through QThread::isInterruptionRequested().
     bool quitAndWait(std::chrono::milliseconds limit);
 
     /// How long the destructor waits for the thread to stop.

@@ -1,9 +1,12 @@
 #include "publish/dataserver/BonjourSharingController.h"
 
+#include <sys/socket.h>
+
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cerrno>
 
 #include "platform/Defaults.h"
@@ -18,6 +21,11 @@ namespace {
 // The wind run each client is sent: the last 24 hours of minute samples.
 constexpr int kWindRunOldest = 1440;
 constexpr int kWindRunNewest = 0;
+
+// Connections waiting to be accepted. The kernel caps it at its own somaxconn.
+constexpr int kListenBacklog = 128;
+// How long a client may keep its side open after the packet was sent.
+constexpr std::chrono::milliseconds kLingerLimit{10000};
 
 // The system error number behind a refused listen, for the console line.
 int systemErrorOf(QAbstractSocket::SocketError error) {
@@ -56,9 +64,10 @@ Status BonjourSharingController::Init() {
     if (listener_) return Status::success();
 
     auto listener = std::make_unique<QTcpServer>();
-    // One waiting connection at most: a client polls again soon, so a crowd of
-    // waiting ones is only served stale.
-    listener->setListenBacklogSize(1);
+    // Clients that arrive while the main thread is busy wait in the kernel's queue
+    // instead of being refused: every client polls every 2 seconds, so a short queue
+    // turns a moment's delay into failed polls.
+    listener->setListenBacklogSize(kListenBacklog);
     host_.consoleTrace(QStringLiteral("Trying to bind to network port"));
     const int lastPort = firstPort_ + kServerPortCount - 1;
     bool bound = false;
@@ -130,7 +139,14 @@ quint16 BonjourSharingController::port() const {
 
 void BonjourSharingController::connectionReceived() {
     while (QTcpSocket* client = listener_->nextPendingConnection()) {
+        // Whatever a client sends is read and dropped: unread bytes at the close would
+        // make the kernel reset the connection, and a reset can reach the client
+        // before the packet has been read.
+        connect(client, &QTcpSocket::readyRead, client, [client] { client->readAll(); });
+        // The client's own close ends the connection; one that never closes is let
+        // go after a while.
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        QTimer::singleShot(kLingerLimit, client, [client] { client->abort(); });
 
         WindRunData windRun{};
         host_.getWindRunData(windRun, kWindRunOldest, kWindRunNewest);
@@ -147,10 +163,21 @@ void BonjourSharingController::connectionReceived() {
         } else {
             host_.do_log_entry(packet.status.message());
         }
-        // Sends what was written first, then closes; the socket deletes itself once closed.
-        client->disconnectFromHost();
-        // A client that left first is closed already and never says so again.
-        if (client->state() == QAbstractSocket::UnconnectedState) client->deleteLater();
+        if (client->state() != QAbstractSocket::ConnectedState) {
+            // A client that left first is closed already and never says so again.
+            client->deleteLater();
+            continue;
+        }
+        // The end of the packet is the end of the stream: once every byte is with the
+        // kernel, the sending side is shut, and the socket stays open for reading
+        // until the client closes its side.
+        const auto endPacket = [client] {
+            if (client->bytesToWrite() > 0) return;
+            ::shutdown(static_cast<int>(client->socketDescriptor()), SHUT_WR);
+        };
+        connect(client, &QTcpSocket::bytesWritten, client, endPacket);
+        client->flush();
+        endPacket();
     }
 }
 

@@ -3,9 +3,11 @@
 // every IPv4 address, advertises itself by DNS-SD as "Quillmoor Weather Data Server"
 // of type "_qndrx._tcp" on that port, and answers each connection with one packet
 // (DataPacket.h), built from the latest station reading, the last 24 hours of wind
-// run and today's extremes, then closes it. Nothing is read from a client and
-// nothing is kept per client; a packet too long to send is logged and the client
-// gets a bare close.
+// run and today's extremes, then shuts its sending side; the end of the stream is
+// the end of the packet. What a client sends is read and dropped, and the socket
+// closes when the client closes its side (or after a few seconds), so that no client
+// is ever reset. Nothing else is kept per client; a packet too long to send is logged
+// and the client gets a bare close.
 //
 // When the advertisement fails (the name is taken on the network: another station
 // program already serves it; or the DNS-SD daemon cannot be reached), the failure is

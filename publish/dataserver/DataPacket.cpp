@@ -1,88 +1,112 @@
 #include "publish/dataserver/DataPacket.h"
 
 #include <QString>
-#include <string>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <utility>
-
-#include "platform/CFormat.h"
 
 namespace qnd::publish::dataserver {
 
 namespace {
 
-// Collects the fields into a buffer that may grow, but never past the limit: a field
-// that would not fit is dropped whole and marks the packet as too long, and nothing
-// is written after it.
+// Collects the fields in a buffer of the packet's limit, never past it: a field that
+// would not fit is dropped whole and marks the packet as too long, and nothing is
+// written after it. Numbers go straight into the buffer with std::to_chars, which
+// writes what printf writes in the C locale ("%f": six decimals; "%i", "%lu"), with
+// no locale switch and no temporary text per field: every client poll builds one.
 class PacketWriter {
 public:
-    PacketWriter() { bytes_.reserve(kDataPacketLimit); }
-
-    void add(const std::string& field) {
-        const auto length = static_cast<qsizetype>(field.size());
-        if (tooLong_ || bytes_.size() + length > kDataPacketLimit) {
+    void text(std::string_view field) {
+        if (!fits(static_cast<qsizetype>(field.size()))) return;
+        std::memcpy(bytes_.data() + size_, field.data(), field.size());
+        size_ += static_cast<qsizetype>(field.size());
+    }
+    /// "%f," of a 32-bit value widened to double.
+    void real(float value) { number(static_cast<double>(value)); }
+    /// "%f,%i," and "%i,%i,": a value and its valid flag.
+    void realAndFlag(float value, bool flag) {
+        real(value);
+        number(flag ? 1 : 0);
+    }
+    void wholeAndFlag(std::int32_t value, bool flag) {
+        number(value);
+        number(flag ? 1 : 0);
+    }
+    void pair(float low, float high) {
+        real(low);
+        real(high);
+    }
+    template <class T>
+    void number(T value) {
+        // Only floats widened to double come here: their longest "%f" ("-3.4e38" in
+        // full, six decimals) is under 50 characters.
+        std::array<char, 64> field;
+        std::to_chars_result r;
+        if constexpr (std::is_floating_point_v<T>) {
+            r = std::to_chars(field.data(), field.data() + field.size() - 1, value,
+                              std::chars_format::fixed, 6);
+        } else {
+            r = std::to_chars(field.data(), field.data() + field.size() - 1, value);
+        }
+        if (r.ec != std::errc()) {
             tooLong_ = true;
             return;
         }
-        bytes_.append(field.data(), length);
+        *r.ptr++ = ',';
+        text(std::string_view(field.data(), static_cast<size_t>(r.ptr - field.data())));
     }
 
-    qsizetype size() const { return bytes_.size(); }
+    qsizetype size() const { return size_; }
     bool tooLong() const { return tooLong_; }
-    QByteArray take() { return std::move(bytes_); }
+    QByteArray take() const { return QByteArray(bytes_.data(), size_); }
 
 private:
-    QByteArray bytes_;
+    bool fits(qsizetype length) {
+        if (tooLong_ || size_ + length > kDataPacketLimit) tooLong_ = true;
+        return !tooLong_;
+    }
+
+    std::array<char, kDataPacketLimit> bytes_;
+    qsizetype size_ = 0;
     bool tooLong_ = false;
 };
-
-// The "%f" fields take the 32-bit values widened to double.
-std::string real(float value) {
-    return cformatStd("%f,", static_cast<double>(value));
-}
-
-std::string realAndFlag(float value, bool flag) {
-    return cformatStd("%f,%i,", static_cast<double>(value), flag ? 1 : 0);
-}
-
-std::string wholeAndFlag(std::int32_t value, bool flag) {
-    return cformatStd("%i,%i,", static_cast<int>(value), flag ? 1 : 0);
-}
-
-std::string pair(float low, float high) {
-    return cformatStd("%f,%f,", static_cast<double>(low), static_cast<double>(high));
-}
 
 }  // namespace
 
 Result<QByteArray> buildDataPacket(const WeatherReading& r, const WindRunData& windRun,
                                    const MinMaxStruct& m) {
     PacketWriter w;
-    w.add(cformatStd(
-        "%i,%lu,%lu,%lu,", kDataPacketVersion, static_cast<unsigned long>(r.good_comms),
-        static_cast<unsigned long>(r.bad_comms), static_cast<unsigned long>(r.implausible_data)));
-    w.add(realAndFlag(r.ext_temperature_in_C, r.got_ext_temperature));
-    w.add(wholeAndFlag(r.ext_humidity, r.got_ext_hum));
-    w.add(realAndFlag(r.int_temperature_in_C, r.got_int_temperature));
-    w.add(wholeAndFlag(r.int_humidity, r.got_int_hum));
-    w.add(realAndFlag(r.dewpoint_in_C, r.got_dewpoint));
-    w.add(realAndFlag(r.rel_pressure_in_MB, r.got_rel_pressure));
-    w.add(realAndFlag(r.precipitation_in_mm_per_hour, r.got_precipitation_per_hour));
-    w.add(realAndFlag(r.precipitation_in_mm_24hour, r.got_precipitation_per_24hour));
-    w.add(realAndFlag(r.windspeed_in_KMH, r.got_windspeed));
-    w.add(realAndFlag(r.winddirection_in_degrees, r.got_winddirection));
-    w.add(realAndFlag(r.windchill_in_C, r.got_windchill));
-    w.add(real(r.average_windspeed_in_KMH));
-    w.add(real(r.windgust_in_KMH_10_mins));
-    w.add(real(r.average_winddirection));
+    w.number(kDataPacketVersion);
+    w.number(static_cast<unsigned long>(r.good_comms));
+    w.number(static_cast<unsigned long>(r.bad_comms));
+    w.number(static_cast<unsigned long>(r.implausible_data));
+    w.realAndFlag(r.ext_temperature_in_C, r.got_ext_temperature);
+    w.wholeAndFlag(r.ext_humidity, r.got_ext_hum);
+    w.realAndFlag(r.int_temperature_in_C, r.got_int_temperature);
+    w.wholeAndFlag(r.int_humidity, r.got_int_hum);
+    w.realAndFlag(r.dewpoint_in_C, r.got_dewpoint);
+    w.realAndFlag(r.rel_pressure_in_MB, r.got_rel_pressure);
+    w.realAndFlag(r.precipitation_in_mm_per_hour, r.got_precipitation_per_hour);
+    w.realAndFlag(r.precipitation_in_mm_24hour, r.got_precipitation_per_24hour);
+    w.realAndFlag(r.windspeed_in_KMH, r.got_windspeed);
+    w.realAndFlag(r.winddirection_in_degrees, r.got_winddirection);
+    w.realAndFlag(r.windchill_in_C, r.got_windchill);
+    w.real(r.average_windspeed_in_KMH);
+    w.real(r.windgust_in_KMH_10_mins);
+    w.real(r.average_winddirection);
     // Clients find the wind-run part by this marker; it carries no comma.
-    w.add("\nW:");
+    w.text("\nW:");
 
-    w.add(cformatStd("%i,", static_cast<int>(windRun.live_bucket)));
-    w.add(real(windRun.windrun_max));
-    w.add(real(windRun.live_windrun));
+    w.number(static_cast<int>(windRun.live_bucket));
+    w.real(windRun.windrun_max);
+    w.real(windRun.live_windrun);
     bool bucketsCut = false;
     for (const float bucket : windRun.windrun_buckets) {
-        w.add(real(bucket));
+        w.real(bucket);
         if (w.size() > kWindRunCutOff) {
             bucketsCut = true;
             break;
@@ -102,10 +126,10 @@ Result<QByteArray> buildDataPacket(const WeatherReading& r, const WindRunData& w
                                     {m.min_windgust, m.max_windgust},
                                     {m.min_int_temp, m.max_int_temp},
                                     {m.min_int_hum, m.max_int_hum}}) {
-        w.add(pair(low, high));
+        w.pair(low, high);
     }
-    w.add(pair(r.solar_radiation_WM2, m.max_solar_radiation));
-    w.add(pair(r.uv_index, m.max_uv));
+    w.pair(r.solar_radiation_WM2, m.max_solar_radiation);
+    w.pair(r.uv_index, m.max_uv);
 
     if (w.tooLong()) {
         QString message =

@@ -2,18 +2,34 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace qnd::publish {
+
+namespace {
+// How often a waiting run looks whether its thread is asked to stop.
+constexpr int kInterruptCheck_ms = 100;
+}  // namespace
 
 QString curlUploadTarget(const QString& firstPath, const QString& secondPath) {
     if (secondPath.isEmpty()) return QFileInfo(firstPath).fileName();
     return QLatin1Char('{') + firstPath + QLatin1Char(',') + secondPath + QLatin1Char('}');
 }
 
-QStringList curlArguments(const QString& target, const QString& url, bool usePort) {
+int CurlLimits::maxTime_s(qint64 bytes) const {
+    const qint64 extra = slowestRate_Bps > 0 ? std::max<qint64>(bytes, 0) / slowestRate_Bps : 0;
+    return static_cast<int>(std::min<qint64>(baseMax_s + extra, std::numeric_limits<int>::max()));
+}
+
+QStringList curlArguments(const QString& target, const QString& url, bool usePort,
+                          const CurlLimits& limits, qint64 bytes) {
     QStringList args{QStringLiteral("-Y"), QStringLiteral("10"), QStringLiteral("-y"),
-                     QStringLiteral("60"), QStringLiteral("-T"), target, url,
+                     QStringLiteral("60"), QStringLiteral("--connect-timeout"),
+                     QString::number(limits.connect_s), QStringLiteral("-m"),
+                     QString::number(limits.maxTime_s(bytes)), QStringLiteral("-T"), target, url,
                      // The credentials: read from the standard input.
                      QStringLiteral("-K"), QStringLiteral("-"), QStringLiteral("--disable-epsv")};
     if (usePort) args << QStringLiteral("-P -");
@@ -57,7 +73,7 @@ QString curlErrorText(const QString& output) {
         const char* code;
         const char* text;
     };
-    static constexpr std::array<Known, 7> kKnown{{
+    static constexpr std::array<Known, 7> kSpecific{{
         {"(6)",
          "FTP ERROR (6) - Couldn't resolve host. Check Server, Internet is working and FTP "
          "URL."},
@@ -68,12 +84,27 @@ QString curlErrorText(const QString& output) {
         {"(52)", "FTP ERROR (52) - Server did not reply."},
         {"(67)", "FTP ERROR (67) - Login error - check user name and password."},
     }};
-    for (const Known& known : kKnown) {
+    // Further codes a user can act on, each in words of its own.
+    static constexpr std::array<Known, 5> kFurther{{
+        {"(3)", "FTP ERROR (3) - The FTP URL is malformed. Check the FTP URL."},
+        {"(9)",
+         "FTP ERROR (9) - The server refused the folder. Check that the folder in the FTP URL "
+         "exists and that the account may write there."},
+        {"(18)",
+         "FTP ERROR (18) - The server did not keep the whole file: the transfer was cut short, "
+         "or the server's disk is full."},
+        {"(55)", "FTP ERROR (55) - The connection broke while sending. Server down?"},
+        {"(56)", "FTP ERROR (56) - The connection broke while receiving. Server down?"},
+    }};
+    for (const Known& known : kSpecific) {
         if (output.contains(QLatin1String(known.code))) return QString::fromLatin1(known.text);
     }
     if (output.contains(QLatin1String("(30)"))) {
         return QStringLiteral("FTP ERROR (30) - Port Error - turn off PORT mode (defaults write ") +
                QLatin1String(kSettingsDomain) + QStringLiteral(" UsePortFTP -bool NO)");
+    }
+    for (const Known& known : kFurther) {
+        if (output.contains(QLatin1String(known.code))) return QString::fromLatin1(known.text);
     }
     return QStringLiteral("FTP ERROR (666) - Unknown FTP error.");
 }
@@ -93,9 +124,17 @@ CurlRun runCurl(const QString& tool, const QStringList& arguments, const QString
     process.write(input);
     process.closeWriteChannel();
     QByteArray output;
-    // Until curl closes its output: its own limits end a transfer that stalls.
+    // Until curl closes its output: its own limits end a transfer that stalls. A
+    // program that quits does not wait for them.
+    QThread* const self = QThread::currentThread();
     while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(-1);
+        if (self->isInterruptionRequested()) {
+            process.kill();
+            process.waitForFinished(-1);
+            run.interrupted = true;
+            return run;
+        }
+        process.waitForReadyRead(kInterruptCheck_ms);
         output += process.readAll();
     }
     process.waitForFinished(-1);

@@ -8,8 +8,13 @@
 // from its standard input ("-K -"), which nothing else sees. No argument is ever
 // handed to a shell.
 //
+// Every run is bounded: reaching the server, its banner and the login must take no
+// longer than the connection limit, and the whole run no longer than a limit that
+// grows with the bytes sent. Without them curl waits two minutes for each reply of a
+// server that has stalled, and the queue waits with it.
+//
 // Thread-safety: pure functions, and runCurl(), which blocks its caller until curl
-// has closed its output; any thread.
+// has closed its output (or the calling thread is asked to stop); any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -21,13 +26,30 @@ namespace qnd::publish {
 /// two files of one account in one run (curl's list form of their full paths).
 QString curlUploadTarget(const QString& firstPath, const QString& secondPath = {});
 
-/// The argument list of one upload of `target` to `url` (used unchanged); the
-/// credentials come from the standard input. `usePort`: active-mode transfers.
-QStringList curlArguments(const QString& target, const QString& url, bool usePort);
+/// How long one curl run may take.
+struct CurlLimits {
+    /// Reaching the server, its banner and the login, in seconds.
+    int connect_s = 30;
+    /// The whole run: this many seconds, and one more for every `slowestRate_Bps`
+    /// bytes sent, so a large file on a slow line still has its time.
+    int baseMax_s = 120;
+    qint64 slowestRate_Bps = 4096;
+
+    int maxTime_s(qint64 bytes) const;
+};
+
+/// The argument list of one upload of `target` (`bytes` in all) to `url` (used
+/// unchanged); the credentials come from the standard input. `usePort`: active-mode
+/// transfers.
+QStringList curlArguments(const QString& target, const QString& url, bool usePort,
+                          const CurlLimits& limits, qint64 bytes);
 
 /// The configuration curl reads from its standard input: the user name and password
 /// as one quoted value, escaped so that any text reaches the server unchanged.
 QByteArray curlCredentials(const QString& user, const QString& password);
+
+/// curl's exit code for a login the server refused.
+inline constexpr int kCurlLoginDenied = 67;
 
 /// The message logged after curl's own output: the first of curl's error codes found
 /// in it, else the unknown error.
@@ -44,13 +66,16 @@ struct CurlRun {
     bool succeeded = false;
     int exitCode = -1;
     bool crashed = false;
+    /// Stopped because the calling thread was asked to stop (the program quits).
+    bool interrupted = false;
     /// Standard output and standard error as one text.
     QString output;
     QString problem;
 };
 
 /// Runs `tool` with `arguments` in `folder`, writes `input` to its standard input and
-/// closes it, and reads its joined output until it ends.
+/// closes it, and reads its joined output until it ends. When the calling thread is
+/// asked to stop (QThread::requestInterruption), the tool is killed.
 CurlRun runCurl(const QString& tool, const QStringList& arguments, const QString& folder,
                 const QByteArray& input);
 

@@ -119,10 +119,24 @@ void FTPQueueThread::reportOverdrive() {
     }
 }
 
-void FTPQueueThread::dropFirst(bool pair) {
+qsizetype FTPQueueThread::pick() const {
+    if (held_kind != 0) {
+        for (qsizetype i = 0; i < myUploadArray.size(); ++i)
+            if (myUploadArray.at(i).kind != held_kind) return i;
+    }
+    return 0;
+}
+
+void FTPQueueThread::drop(qsizetype at, bool pair) {
     QMutexLocker lock(&mutex_);
-    const qsizetype n = std::min<qsizetype>(pair ? 2 : 1, myUploadArray.size());
-    myUploadArray.remove(0, n);
+    if (at >= myUploadArray.size()) return;
+    const qsizetype n = std::min<qsizetype>(pair ? 2 : 1, myUploadArray.size() - at);
+    myUploadArray.remove(at, n);
+}
+
+qsizetype FTPQueueThread::dropAll(int kind) {
+    QMutexLocker lock(&mutex_);
+    return myUploadArray.removeIf([kind](const Request& r) { return r.kind == kind; });
 }
 
 double FTPQueueThread::staleCheck() {
@@ -142,19 +156,28 @@ double FTPQueueThread::doProcessing() {
 
     int kind = 0;
     qsizetype left = 0;
+    qsizetype at = 0;
     QString second;
     {
         QMutexLocker lock(&mutex_);
+        // An account whose login was refused gets no further try in this run.
+        if (!refused_kinds.isEmpty()) {
+            myUploadArray.removeIf(
+                [this](const Request& r) { return refused_kinds.contains(r.kind); });
+        }
         left = myUploadArray.size() - 1;
         if (left >= 0) {
-            FTPingPath = myUploadArray.at(0).path;
-            kind = myUploadArray.at(0).kind;
-            if (left >= 1 && myUploadArray.at(1).kind == kind) second = myUploadArray.at(1).path;
+            at = pick();
+            FTPingPath = myUploadArray.at(at).path;
+            kind = myUploadArray.at(at).kind;
+            if (at + 1 <= left && myUploadArray.at(at + 1).kind == kind)
+                second = myUploadArray.at(at + 1).path;
         }
     }
     // Two files travel together only when both are there: a pair whose second file
     // is missing would fail as a whole, again and again. (Only this thread removes
-    // requests, so the second is still second after the lock.)
+    // requests, and add() only appends, so `at` still names the same request after
+    // the lock.)
     FTPingPath2 = !second.isEmpty() && QFileInfo::exists(second) ? second : QString();
     if (left < 0) {
         if (uploading) {
@@ -170,6 +193,8 @@ double FTPQueueThread::doProcessing() {
                     .arg(rate));
             uploading = false;
         }
+        refused_kinds.clear();
+        held_kind = 0;
         return staleCheck();
     }
     if (!uploading) {
@@ -182,13 +207,13 @@ double FTPQueueThread::doProcessing() {
 
     const FTPAccount account = accounts_.account(kind);
     if (!account.folder) {
-        dropFirst(false);
+        drop(at, false);
         upload_timer = 0;
         return kAccountPause_s;
     }
     if (!QFileInfo(*account.folder + QLatin1Char('/')).isDir()) {
         log(lookUp("***Error*** Directory doesn't exist?. Path was: %1").arg(*account.folder));
-        dropFirst(false);
+        drop(at, false);
         upload_timer = 0;
         return kAccountPause_s;
     }
@@ -196,7 +221,7 @@ double FTPQueueThread::doProcessing() {
         log(lookUp(
                 "FTP advice - file wasn't ready to upload - will try again shortly. Path was: ") +
             FTPingPath);
-        dropFirst(false);
+        drop(at, false);
         ++upload_timer;
         return staleCheck();
     }
@@ -213,7 +238,9 @@ double FTPQueueThread::doProcessing() {
     } else {
         log(lookUp("Uploading %1.").arg(fileName(FTPingPath)));
     }
-    total_bytes_sent += QFileInfo(FTPingPath).size();
+    // The bytes of this attempt; they count once the server has them.
+    const qint64 bytes =
+        QFileInfo(FTPingPath).size() + (pair ? QFileInfo(FTPingPath2).size() : qint64{0});
     upload_timer = 0;
 
     const char* blank = nullptr;
@@ -230,14 +257,17 @@ double FTPQueueThread::doProcessing() {
     }
     if (blank) {
         log(lookUp(blank));
-        dropFirst(false);
+        drop(at, false);
         return kAccountPause_s;
     }
 
-    if (upload(*account.url, *account.user, *account.password)) {
+    const Outcome outcome = upload(*account.url, *account.user, *account.password, bytes);
+    if (outcome == Outcome::Uploaded) {
         host_.setFTPFail(false);
-        dropFirst(pair);
-        error_count = 0;
+        total_bytes_sent += bytes;
+        drop(at, pair);
+        error_count.remove(kind);
+        if (held_kind == kind) held_kind = 0;
         bool empty = false;
         {
             QMutexLocker lock(&mutex_);
@@ -249,36 +279,56 @@ double FTPQueueThread::doProcessing() {
     }
 
     host_.setFTPFail(true);
-    ++error_count;
-    if (error_count <= 2) {
+    if (outcome == Outcome::LoginRefused) {
+        // Every further login would be refused as well, and a burst of refused logins
+        // is what makes a host lock the account: none until the next run.
+        const qsizetype dropped = dropAll(kind);
+        refused_kinds.insert(kind);
+        error_count.remove(kind);
+        if (held_kind == kind) held_kind = 0;
+        log(lookUp("FTP ERROR 912: The server refused the login - no more uploads to this "
+                   "account until the next run (requests left out: %1).")
+                .arg(dropped));
+        ++upload_timer;
+        return staleCheck();
+    }
+    const int failures = ++error_count[kind];
+    // The other accounts' requests go before the retry.
+    held_kind = kind;
+    if (failures <= 2) {
         log(lookUp("FTP ERROR 910: Failed to start upload %1 - retrying in 1 second.")
                 .arg(fileUrl(FTPingPath)));
     }
-    if (error_count >= kAttempts) {
+    if (failures >= kAttempts) {
         log(lookUp("FTP ERROR 911: Could not upload %1 - Aborting upload.")
                 .arg(fileUrl(FTPingPath)));
         // Only what failed is given up: the requests behind it, other accounts'
         // among them, still have their turn.
-        dropFirst(pair);
-        error_count = 0;
+        drop(at, pair);
+        error_count.remove(kind);
+        held_kind = 0;
     }
     ++upload_timer;
     return staleCheck();
 }
 
-bool FTPQueueThread::upload(const QString& url, const QString& user, const QString& password) {
+FTPQueueThread::Outcome FTPQueueThread::upload(const QString& url, const QString& user,
+                                               const QString& password, qint64 bytes) {
     const QString target = curlUploadTarget(FTPingPath, FTPingPath2);
-    const CurlRun run =
-        runCurl(options_.curlPath, curlArguments(target, url, settings_.get(setting::UsePortFTP)),
-                QFileInfo(FTPingPath).absolutePath(), curlCredentials(user, password));
+    const CurlRun run = runCurl(
+        options_.curlPath,
+        curlArguments(target, url, settings_.get(setting::UsePortFTP), options_.limits, bytes),
+        QFileInfo(FTPingPath).absolutePath(), curlCredentials(user, password));
     if (!run.started) {
         skeleton_.trace(QStringLiteral("***Detected FTP malfunction, handled. Error was: %1***")
                             .arg(run.problem));
         // A curl that never ran uploaded nothing: the attempt failed.
         log(QStringLiteral("Could not run %1: %2").arg(options_.curlPath, run.problem));
-        return false;
+        return Outcome::Failed;
     }
-    if (run.succeeded) return true;
+    // The program is quitting: nothing more to say.
+    if (run.interrupted) return Outcome::Failed;
+    if (run.succeeded) return Outcome::Uploaded;
     QString said = run.output;
     if (said.isEmpty()) {
         said = run.crashed ? QStringLiteral("curl crashed.")
@@ -286,7 +336,7 @@ bool FTPQueueThread::upload(const QString& url, const QString& user, const QStri
     }
     log(said);
     log(curlErrorText(said));
-    return false;
+    return run.exitCode == kCurlLoginDenied ? Outcome::LoginRefused : Outcome::Failed;
 }
 
 }  // namespace qnd::publish

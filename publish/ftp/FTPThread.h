@@ -6,13 +6,17 @@
 // oldest first. Once a second (the first time 15 s after its thread began) a tick
 // takes the oldest request, and the one after it as well when both go to the same
 // account and both files are there, and uploads them in one curl run
-// (CurlUpload.h). A failed attempt is retried a second later; the fourth failure in
-// a row gives up on that request alone, so one bad account or file never takes the
-// other accounts' files with it. A request whose file is not there is dropped with
-// a line of advice; one of an unknown kind, or whose folder, URL, user name or
-// password is missing, is dropped and the queue pauses 10 seconds. A request
-// refused because the queue was full is reported at the next tick, and the
-// administrator is mailed about it at most once in four hours.
+// (CurlUpload.h), bounded in time. A failed attempt is retried a second later; the
+// fourth failure in a row of an account gives up on that request alone. While an
+// account's request waits for its retry, the other accounts' requests go first, so
+// one account's stalled or failing server holds up no other account. A login the
+// server refuses is not tried again in this run: that account's requests are dropped
+// with one line, and so are those that come for it until the queue has run empty.
+// A request whose file is not there is dropped with a line of advice; one of an
+// unknown kind, or whose folder, URL, user name or password is missing, is dropped
+// and the queue pauses 10 seconds. A request refused because the queue was full is
+// reported at the next tick, and the administrator is mailed about it at most once
+// in four hours. The bytes a run reports are those of the files the server took.
 //
 // Every line goes to the log with the prefix "FTP<n>: " while FTPLog is on. The
 // queue writes the controller's FTP failure flag after every attempt and reports
@@ -24,13 +28,16 @@
 // time of the last "not available" line are guarded by the queue's mutex, which is
 // never held during an upload, a log line or a mail.
 
+#include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <optional>
 
 #include "publish/UploadWorkers.h"
+#include "publish/ftp/CurlUpload.h"
 #include "publish/worker/WorkerHost.h"
 #include "publish/worker/WorkerSkeleton.h"
 
@@ -73,6 +80,7 @@ public:
     struct Options {
         QString curlPath = QStringLiteral("/usr/bin/curl");
         double firstTick_s = kFirstTick_s;
+        CurlLimits limits;
     };
 
     /// Queue `which` (0 to 2). `settings`, `accounts`, `host` and `clock` must outlive it.
@@ -101,11 +109,17 @@ private:
     /// One tick; answers the seconds to the next one.
     double doProcessing();
     void reportOverdrive();
-    /// Drops the first request, and the second as well for a pair.
-    void dropFirst(bool pair);
+    /// The request to take now: the oldest, unless the account whose attempt failed
+    /// last has other accounts' requests behind it. Under the lock.
+    qsizetype pick() const;
+    /// Drops the request at `at`, and the one after it as well for a pair.
+    void drop(qsizetype at, bool pair);
+    /// Drops every request of `kind`; answers how many there were.
+    qsizetype dropAll(int kind);
     double staleCheck();
-    /// One curl run; true when the file (or both) arrived.
-    bool upload(const QString& url, const QString& user, const QString& password);
+    enum class Outcome { Uploaded, Failed, LoginRefused };
+    /// One curl run of `bytes` in all.
+    Outcome upload(const QString& url, const QString& user, const QString& password, qint64 bytes);
     void log(const QString& text) const { skeleton_.log(text); }
 
     FTPHost& host_;
@@ -125,7 +139,14 @@ private:
     // The queue's thread only.
     QString FTPingPath;
     QString FTPingPath2;
-    int error_count = 0;
+    /// Failed attempts of each account (kind) since its last success or abort: the
+    /// attempts at its oldest request, which is the one always taken for it.
+    QHash<int, int> error_count;
+    /// The account whose attempt failed last, while its request waits for a retry; 0
+    /// when none.
+    int held_kind = 0;
+    /// The accounts whose login was refused in this run.
+    QSet<int> refused_kinds;
     bool uploading = false;
     double StartTime = 0.0;
     qint64 total_bytes_sent = 0;

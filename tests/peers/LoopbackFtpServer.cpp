@@ -8,7 +8,7 @@
 
 namespace qnd::test {
 
-LoopbackFtpServer::LoopbackFtpServer(const Options& options)
+LoopbackFtpServer::LoopbackFtpServer(const Options& options, const QString& misbehaviour)
     : process_(std::make_unique<QProcess>()),
       root_(makeScratchFolder(QStringLiteral("ftproot"))),
       // Beside the root, never in it: the log is no upload.
@@ -23,6 +23,7 @@ LoopbackFtpServer::LoopbackFtpServer(const Options& options)
                      QStringLiteral("--received-log"),
                      receivedLog_};
     if (!options.holdFile.isEmpty()) args << QStringLiteral("--hold") << options.holdFile;
+    if (!misbehaviour.isEmpty()) args << QStringLiteral("--mode") << misbehaviour;
     port_ = startPeerScript(*process_, args, QStringLiteral("the FTP server"), error_);
 }
 

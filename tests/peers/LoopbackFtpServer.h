@@ -24,7 +24,9 @@ public:
         QString holdFile;
     };
 
-    explicit LoopbackFtpServer(const Options& options);
+    /// `misbehaviour` is one of ftp_server.py's modes ("silent", "banner-only", "cut",
+    /// "disk-full"); empty: the server behaves.
+    explicit LoopbackFtpServer(const Options& options, const QString& misbehaviour = {});
     LoopbackFtpServer() : LoopbackFtpServer(Options{}) {}
     ~LoopbackFtpServer();
     LoopbackFtpServer(const LoopbackFtpServer&) = delete;

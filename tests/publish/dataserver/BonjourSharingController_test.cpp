@@ -6,7 +6,12 @@
 
 #include "publish/dataserver/BonjourSharingController.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QHostAddress>
 #include <QMutex>
@@ -15,6 +20,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -74,6 +81,56 @@ quint16 freePortRun(int count) {
 struct Fetched {
     QByteArray bytes;
     bool closed = false;
+};
+
+// A plain blocking client socket, as a script's would be.
+class RawClient {
+public:
+    explicit RawClient(quint16 port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const QByteArray& bytes) {
+        return ::send(fd_, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) ==
+               bytes.size();
+    }
+    /// True once the server has ended its side, by a close or by a reset.
+    bool serverEnded() const {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return true;
+        return info.tcpi_state != TCP_ESTABLISHED;
+    }
+    /// Reads to the end of the stream; `error` is the errno that ended it, 0 for an
+    /// orderly end.
+    QByteArray readToEnd(int& error) {
+        QByteArray bytes;
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                bytes.append(chunk, static_cast<qsizetype>(n));
+                continue;
+            }
+            error = n == 0 ? 0 : errno;
+            return bytes;
+        }
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
 };
 
 // Connects, reads until the server closes the connection, and returns what came.
@@ -179,6 +236,38 @@ TEST_F(DataServer, EachConnectionGetsOneWholePacketThenTheClose) {
 
     // The wind run is refilled for every client, over the last 24 hours.
     EXPECT_EQ(host_.refills, (std::vector<std::pair<int, int>>{{1440, 0}, {1440, 0}}));
+}
+
+// A client may send anything: the server reads and drops it, so closing never makes
+// the kernel reset the connection. The client reads only after the server has ended
+// its side, as a slow client would.
+TEST_F(DataServer, AClientThatSendsSomethingStillGetsTheWholePacketAndNoReset) {
+    host_.windRun = someWindRun();
+    auto server = makeServer();
+    server->updateCurrentWeather(numberedReading(5));
+    ASSERT_TRUE(server->Init().ok());
+    const QByteArray packet = expected(numberedReading(5), someWindRun(), MinMaxStruct{});
+
+    struct Case {
+        const char* name;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"a line", "hello\n"},
+        {"more than a packet", QByteArray(20000, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(firstPort_);
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.send(c.sent));
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return client.serverEnded(); }));
+        int error = -1;
+        const QByteArray got = client.readToEnd(error);
+        EXPECT_EQ(error, 0) << std::strerror(error);
+        EXPECT_EQ(got, packet) << got.size() << " bytes";
+    }
 }
 
 struct PortCase {

@@ -17,11 +17,14 @@ using qnd::publish::curlCredentials;
 using qnd::publish::curlErrorText;
 using qnd::publish::curlUploadTarget;
 
-TEST(CurlArguments, OneFileOrTwoWithTheCredentialsReadFromStandardInput) {
+// Every run is bounded: the connection (banner and login included) and the whole
+// run, whose limit grows with the bytes sent.
+TEST(CurlArguments, OneFileOrTwoBoundedInTimeWithTheCredentialsReadFromStandardInput) {
     struct Case {
         const char* name;
         QString second;
         bool usePort;
+        qint64 bytes;
         QStringList expected;
     };
     const QString url = QStringLiteral("ftp://example.invalid/pages/");
@@ -29,23 +32,27 @@ TEST(CurlArguments, OneFileOrTwoWithTheCredentialsReadFromStandardInput) {
         {"one file",
          {},
          false,
-         {"-Y", "10", "-y", "60", "-T", "index.html", url, "-K", "-", "--disable-epsv", "-s",
-          "-S"}},
+         4095,
+         {"-Y", "10", "-y", "60", "--connect-timeout", "30", "-m", "120", "-T", "index.html", url,
+          "-K", "-", "--disable-epsv", "-s", "-S"}},
         {"one file, active mode",
          {},
          true,
-         {"-Y", "10", "-y", "60", "-T", "index.html", url, "-K", "-", "--disable-epsv", "-P -",
-          "-s", "-S"}},
-        {"two files",
+         0,
+         {"-Y", "10", "-y", "60", "--connect-timeout", "30", "-m", "120", "-T", "index.html", url,
+          "-K", "-", "--disable-epsv", "-P -", "-s", "-S"}},
+        {"two files of 4 MB",
          QStringLiteral("/w/out/b c.jpg"),
          false,
-         {"-Y", "10", "-y", "60", "-T", "{/w/out/index.html,/w/out/b c.jpg}", url, "-K", "-",
-          "--disable-epsv", "-s", "-S"}},
+         4 * 1024 * 1024,
+         {"-Y", "10", "-y", "60", "--connect-timeout", "30", "-m", "1144", "-T",
+          "{/w/out/index.html,/w/out/b c.jpg}", url, "-K", "-", "--disable-epsv", "-s", "-S"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString target = curlUploadTarget(QStringLiteral("/w/out/index.html"), c.second);
-        EXPECT_EQ(curlArguments(target, url, c.usePort), c.expected);
+        EXPECT_EQ(curlArguments(target, url, c.usePort, qnd::publish::CurlLimits{}, c.bytes),
+                  c.expected);
     }
 }
 
@@ -108,6 +115,19 @@ TEST(CurlErrorText, TheFirstKnownCodeInTheirOrderElseTheUnknownError) {
         // "(6)" is a code of its own, not the start of "(67)".
         {"curl: (67) Access denied",
          "FTP ERROR (67) - Login error - check user name and password."},
+        // Further codes a user can act on have words of their own.
+        {"curl: (3) URL using bad/illegal format or missing URL",
+         "FTP ERROR (3) - The FTP URL is malformed. Check the FTP URL."},
+        {"curl: (9) Server denied you to change to the given directory",
+         "FTP ERROR (9) - The server refused the folder. Check that the folder in the FTP URL "
+         "exists and that the account may write there."},
+        {"curl: (18) server did not report OK, got 452",
+         "FTP ERROR (18) - The server did not keep the whole file: the transfer was cut short, "
+         "or the server's disk is full."},
+        {"curl: (55) Send failure: Broken pipe",
+         "FTP ERROR (55) - The connection broke while sending. Server down?"},
+        {"curl: (56) response reading failed (errno: 115)",
+         "FTP ERROR (56) - The connection broke while receiving. Server down?"},
         {"curl: (26) Failed to open/read local data", "FTP ERROR (666) - Unknown FTP error."},
         {"something else", "FTP ERROR (666) - Unknown FTP error."},
     };

@@ -1,6 +1,8 @@
 // The FTP queue against a real FTP server on loopback, ticked by a driven clock:
-// single and paired uploads arrive whole; failing attempts are retried, named and
-// given up alone; the password never shows on a command line; a curl that cannot
+// single and paired uploads arrive whole; each way a server fails is bounded in
+// time, named, retried as often as is useful and holds up no other account; a
+// refused login ends its account's requests for the run; quitting stops a waiting
+// curl; the password never shows on a command line; a curl that cannot
 // start is a failed attempt; a pair with a missing file does not fail as a whole;
 // requests without an account, folder or file are dropped with their lines; the
 // overflow's report and mail; the stale queue; a system without curl.
@@ -8,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "peers/LoopbackRelay.h"
@@ -48,7 +54,21 @@ QString fileUrl(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
-class FTPQueueTest : public ::testing::Test, public FTPQueueFixture {};
+class FTPQueueTest : public ::testing::Test, public FTPQueueFixture {
+protected:
+    /// Queue 1 on a thread of its own, as in the program, with `page` (kind 1) queued
+    /// and the first tick due: handed over from this thread's clock, it runs curl
+    /// there while this thread looks on. False when the queue did not start.
+    bool firstTickOnItsThread(qnd::WorkerThread& thread, const QString& page) {
+        FTPQueueThread* queue = thread.start(makeQueue());
+        if (!queue || !thread.post([queue] { queue->FTPThreadMethod(nullptr); }) ||
+            !qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }) ||
+            !queue->add(page, 1))
+            return false;
+        clock.advance(15.0);
+        return true;
+    }
+};
 
 TEST_F(FTPQueueTest, SingleAndPairedUploadsArriveWithTheirBytes) {
     LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
@@ -73,7 +93,7 @@ TEST_F(FTPQueueTest, SingleAndPairedUploadsArriveWithTheirBytes) {
          {kStarting, "Uploading index.html & gauge 1.jpg. (2 files left to upload.)",
           "Uploading simple.html."},
          2,
-         3500},
+         73500},
         {"a pair and nothing else",
          {{1, "a.html", 10}, {1, "b.html", 0}},
          {kStarting, "Uploading a.html. (1 file left to upload.)"},
@@ -116,80 +136,171 @@ TEST_F(FTPQueueTest, SingleAndPairedUploadsArriveWithTheirBytes) {
     EXPECT_FALSE(host.failFlags().contains(true));
 }
 
-// Four attempts a second apart, named after the first and second and given up after
-// the fourth: then the request behind it, another account's, still goes.
-TEST_F(FTPQueueTest, FailingAttemptsAreRetriedNamedAndGivenUpAlone) {
-    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
-    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+// Each way an FTP server can fail, on loopback: every attempt ends within its
+// limits, curl's words and ours are logged, a refused login is tried once and the
+// other failures four times (ERROR 910 after the first and second, 911 after the
+// fourth), another account's request goes through right after the first failure,
+// and the run reports only the bytes the servers took.
+TEST_F(FTPQueueTest, EachWayAServerFailsIsBoundedNamedAndHoldsNoOtherAccount) {
+    LoopbackFtpServer good({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(good.isRunning()) << good.error().toStdString();
+    QDir().mkpath(good.root() + QStringLiteral("/simple"));
+    enum class Peer { Mode, WrongPassword, NoFolder, ClosedPort };
     struct Case {
         const char* name;
-        bool refused;  // else a wrong password
-        QString curlSays;
+        Peer peer;
+        QString mode;
+        QStringList curlSays;  // the start of curl's line: one of these
         QString text;
+        int attempts;
     };
+    const QString timedOut = QStringLiteral("FTP ERROR (28) - Upload timed out.");
     const Case cases[] = {
-        {"wrong password", false, QStringLiteral("curl: (67) "), kLoginError},
-        {"connection refused", true, QStringLiteral("curl: (7) "), kRefused},
+        {"no banner", Peer::Mode, QStringLiteral("silent"), {"curl: (28) "}, timedOut, 4},
+        {"banner, then silence",
+         Peer::Mode,
+         QStringLiteral("banner-only"),
+         {"curl: (28) "},
+         timedOut,
+         4},
+        {"login refused", Peer::WrongPassword, {}, {"curl: (67) "}, kLoginError, 1},
+        {"directory refused",
+         Peer::NoFolder,
+         {},
+         {"curl: (9) "},
+         QStringLiteral("FTP ERROR (9) - The server refused the folder. Check that the folder in "
+                        "the FTP URL exists and that the account may write there."),
+         4},
+        // Cut while curl still sends, or while it waits for the server's word.
+        {"cut mid-transfer",
+         Peer::Mode,
+         QStringLiteral("cut"),
+         {"curl: (55) ", "curl: (56) "},
+         {},
+         4},
+        {"disk full",
+         Peer::Mode,
+         QStringLiteral("disk-full"),
+         {"curl: (18) "},
+         QStringLiteral("FTP ERROR (18) - The server did not keep the whole file: the transfer "
+                        "was cut short, or the server's disk is full."),
+         4},
+        {"connection refused", Peer::ClosedPort, {}, {"curl: (7) "}, kRefused, 4},
     };
+    FTPQueueThread::Options options;
+    options.limits.connect_s = 2;
+    options.limits.baseMax_s = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetSettings();
-        pointAt(server, kPassword);
-        if (c.refused) {
+        LoopbackFtpServer failing({QStringLiteral("station"), kPassword, {}}, c.mode);
+        ASSERT_TRUE(failing.isRunning()) << failing.error().toStdString();
+        QDir().mkpath(failing.root() + QStringLiteral("/custom"));
+        settings().set(qnd::setting::CustomWebFTPURL, failing.url(QStringLiteral("custom")));
+        settings().set(qnd::setting::FTPURL, good.url(QStringLiteral("simple")));
+        passwords.set(1, kPassword);
+        passwords.set(2, kPassword);
+        if (c.peer == Peer::WrongPassword) passwords.set(1, QStringLiteral("not the password"));
+        if (c.peer == Peer::NoFolder)
+            settings().set(qnd::setting::CustomWebFTPURL, failing.url(QStringLiteral("missing")));
+        if (c.peer == Peer::ClosedPort) {
             settings().set(
                 qnd::setting::CustomWebFTPURL,
                 QStringLiteral("ftp://127.0.0.1:%1/custom/").arg(qnd::test::closedPort()));
-        } else {
-            passwords.set(1, QStringLiteral("not the password"));
         }
         host.takeLines();
         const int flagsBefore = static_cast<int>(host.failFlags().size());
-        auto queue = startQueue();
-        const QString bad = customFile(QStringLiteral("bad.html"), "page");
-        const QString good = webFile(QStringLiteral("good.html"), "simple page");
-        ASSERT_TRUE(queue->add(bad, 1));
-        ASSERT_TRUE(queue->add(good, 2));
+        auto queue = startQueue(options);
+        const QString page = customFile(QStringLiteral("bad.html"), binaryBytes(200000, 1));
+        const QByteArray goodBytes = binaryBytes(3000, 2);
+        const QString other = webFile(QStringLiteral("good.html"), goodBytes);
+        ASSERT_TRUE(queue->add(page, 1));
+        ASSERT_TRUE(queue->add(other, 2));
 
+        QElapsedTimer took;
+        took.start();
         clock.advance(15.0);
-        for (int attempt = 1; attempt <= 4; ++attempt) {
-            SCOPED_TRACE(attempt);
-            if (attempt > 1) {
-                EXPECT_EQ(queue->nextTickIn(), 1.0);
-                clock.advance(1.0);
-            }
-            QStringList lines = host.takeLines();
-            if (attempt == 1) {
-                ASSERT_FALSE(lines.isEmpty());
-                EXPECT_EQ(lines.takeFirst(), prefixed(kStarting));
-            }
-            ASSERT_GE(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(lines[0],
-                      prefixed(QStringLiteral("Uploading bad.html. (1 file left to upload.)")));
-            EXPECT_TRUE(lines[1].startsWith(prefixed(c.curlSays))) << lines[1].toStdString();
-            EXPECT_EQ(lines[2], prefixed(c.text));
-            QStringList after = lines.mid(3);
-            if (attempt <= 2) {
-                EXPECT_EQ(after, QStringList{prefixed(
-                                     QStringLiteral("FTP ERROR 910: Failed to start upload %1 - "
-                                                    "retrying in 1 second.")
-                                         .arg(fileUrl(bad)))});
-            } else if (attempt == 3) {
-                EXPECT_TRUE(after.isEmpty());
-            } else {
-                EXPECT_EQ(after, QStringList{
-                                     prefixed(QStringLiteral("FTP ERROR 911: Could not upload %1 - "
-                                                             "Aborting upload.")
-                                                  .arg(fileUrl(bad)))});
-            }
-        }
-        EXPECT_EQ(queue->queuedPaths(), QStringList{good});
         clock.advance(1.0);
-        EXPECT_EQ(host.takeLines(), QStringList{prefixed(QStringLiteral("Uploading good.html."))});
-        EXPECT_EQ(server.uploaded(QStringLiteral("simple/good.html")), "simple page");
-        EXPECT_FALSE(server.has(QStringLiteral("custom/bad.html")));
-        EXPECT_EQ(host.failFlags().mid(flagsBefore), (QList<bool>{true, true, true, true, false}));
-        QDir(server.root() + QStringLiteral("/simple")).removeRecursively();
+        EXPECT_EQ(good.uploaded(QStringLiteral("simple/good.html")), goodBytes)
+            << "the other account's request goes right after the first failure";
+        for (int tick = 0; tick < 10 && !queue->queuedPaths().isEmpty(); ++tick) clock.advance(1.0);
+        clock.advance(1.0);
+        EXPECT_TRUE(queue->queuedPaths().isEmpty());
+        EXPECT_LT(took.elapsed(), c.attempts * (options.limits.baseMax_s + 5) * 1000);
+
+        const QStringList lines = host.takeLines();
+        const auto count = [&](const std::function<bool(const QString&)>& match) {
+            return std::count_if(lines.begin(), lines.end(), match);
+        };
+        const QString attempt = prefixed(QStringLiteral("Uploading bad.html"));
+        EXPECT_EQ(count([&](const QString& l) { return l.startsWith(attempt); }), c.attempts)
+            << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(count([&](const QString& l) {
+                      for (const QString& says : c.curlSays)
+                          if (l.startsWith(prefixed(says))) return true;
+                      return false;
+                  }),
+                  c.attempts);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(lines.count(prefixed(c.text)), c.attempts);
+        }
+        EXPECT_EQ(host.failFlags().mid(flagsBefore).count(true), c.attempts);
+        const QString retry =
+            prefixed(QStringLiteral("FTP ERROR 910: Failed to start upload %1 - retrying in 1 "
+                                    "second.")
+                         .arg(fileUrl(page)));
+        const QString abort =
+            prefixed(QStringLiteral("FTP ERROR 911: Could not upload %1 - Aborting upload.")
+                         .arg(fileUrl(page)));
+        const QString refused = prefixed(
+            QStringLiteral("FTP ERROR 912: The server refused the login - no more uploads to this "
+                           "account until the next run (requests left out: 1)."));
+        EXPECT_EQ(lines.count(retry), c.attempts == 4 ? 2 : 0);
+        EXPECT_EQ(lines.count(abort), c.attempts == 4 ? 1 : 0);
+        EXPECT_EQ(lines.count(refused), c.attempts == 1 ? 1 : 0);
+        EXPECT_EQ(count([&](const QString& l) {
+                      return l.startsWith(prefixed(
+                          QStringLiteral("Finished. Uploaded %1 bytes in ").arg(goodBytes.size())));
+                  }),
+                  1)
+            << "only the bytes the server took";
+        QFile::remove(good.root() + QStringLiteral("/simple/good.html"));
     }
+}
+
+// A refused login is not tried again in the run: what comes for that account meanwhile
+// is dropped without a login, other accounts go on, and the next run tries again.
+TEST_F(FTPQueueTest, ARefusedLoginEndsThatAccountsRequestsUntilTheNextRun) {
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+    passwords.set(1, QStringLiteral("not the password"));
+    auto queue = startQueue();
+    const QString first = customFile(QStringLiteral("first.html"), "1");
+    const QString second = customFile(QStringLiteral("second.html"), "2");
+    const QString other = webFile(QStringLiteral("other.html"), "other");
+    ASSERT_TRUE(queue->add(first, 1));
+    ASSERT_TRUE(queue->add(second, 1));
+    ASSERT_TRUE(queue->add(other, 2));
+    clock.advance(15.0);
+    EXPECT_TRUE(host.takeLines().contains(prefixed(
+        QStringLiteral("FTP ERROR 912: The server refused the login - no more uploads to this "
+                       "account until the next run (requests left out: 2)."))));
+    EXPECT_EQ(queue->queuedPaths(), QStringList{other});
+
+    const QString late = customFile(QStringLiteral("late.html"), "late");
+    ASSERT_TRUE(queue->add(late, 1));
+    clock.advance(1.0);
+    EXPECT_EQ(host.takeLines(), QStringList{prefixed(QStringLiteral("Uploading other.html."))});
+    EXPECT_EQ(server.uploaded(QStringLiteral("simple/other.html")), "other");
+    clock.advance(1.0);
+    EXPECT_TRUE(host.takeLines().value(0).startsWith(prefixed(QStringLiteral("Finished."))));
+    EXPECT_EQ(host.failFlags(), (QList<bool>{true, false})) << "one login refused, not four";
+
+    passwords.set(1, kPassword);
+    ASSERT_TRUE(queue->add(late, 1));
+    clock.advance(1.0);
+    EXPECT_EQ(server.uploaded(QStringLiteral("custom/late.html")), "late");
 }
 
 TEST_F(FTPQueueTest, ASuccessStartsTheCountOfFailuresAfresh) {
@@ -205,16 +316,20 @@ TEST_F(FTPQueueTest, ASuccessStartsTheCountOfFailuresAfresh) {
                 .arg(fileUrl(path))));
     };
 
-    passwords.set(1, QStringLiteral("wrong"));
+    const auto folder = [&](const char* name) {
+        settings().set(qnd::setting::CustomWebFTPURL, server.url(QString::fromLatin1(name)));
+    };
+
+    folder("missing");
     ASSERT_TRUE(queue->add(first, 1));
     clock.advance(15.0);
     EXPECT_TRUE(said910(first));
     clock.advance(1.0);
     EXPECT_TRUE(said910(first));
-    passwords.set(1, kPassword);
+    folder("custom");
     clock.advance(1.0);
     EXPECT_TRUE(server.has(QStringLiteral("custom/first.html")));
-    passwords.set(1, QStringLiteral("wrong"));
+    folder("missing");
     ASSERT_TRUE(queue->add(second, 1));
     clock.advance(2.0);
     EXPECT_TRUE(said910(second)) << "the third failure in a row would be silent";
@@ -228,15 +343,8 @@ TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     pointAt(server, kPassword);
     const QString page = customFile(QStringLiteral("held.html"), "held page");
 
-    // The queue on a thread of its own, as in the program: its tick, handed over from
-    // this thread's clock, runs curl there while this thread looks at it.
     qnd::WorkerThread thread(QStringLiteral("FTP 1"));
-    FTPQueueThread* queue = thread.start(makeQueue());
-    ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(thread.post([queue] { queue->FTPThreadMethod(nullptr); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return queue->nextTickIn() >= 0.0; }));
-    ASSERT_TRUE(queue->add(page, 1));
-    clock.advance(15.0);
+    ASSERT_TRUE(firstTickOnItsThread(thread, page));
 
     qint64 curl = 0;
     QByteArray cmdline;
@@ -263,6 +371,22 @@ TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     for (const QString& line : host.lines()) EXPECT_FALSE(line.contains(kPassword));
     ASSERT_TRUE(qnd::test::waitUntil([&] { return host.failFlags() == QList<bool>{false}; }));
     EXPECT_EQ(server.uploaded(QStringLiteral("custom/held.html")), "held page");
+}
+
+// Quitting does not wait for curl's own limits: a queue whose curl waits for a
+// server that never answers stops at once.
+TEST_F(FTPQueueTest, QuittingStopsACurlThatWaitsForASilentServer) {
+    LoopbackFtpServer silent({QStringLiteral("station"), kPassword, {}}, QStringLiteral("silent"));
+    ASSERT_TRUE(silent.isRunning()) << silent.error().toStdString();
+    pointAt(silent, kPassword);
+    const QString page = customFile(QStringLiteral("page.html"), "page");
+
+    qnd::WorkerThread thread(QStringLiteral("FTP 1"));
+    ASSERT_TRUE(firstTickOnItsThread(thread, page));
+    ASSERT_TRUE(qnd::test::waitUntil([] { return !qnd::test::childProcesses("curl").isEmpty(); }));
+
+    EXPECT_TRUE(thread.quitAndWait(std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(qnd::test::childProcesses("curl").isEmpty());
 }
 
 TEST_F(FTPQueueTest, ACurlThatCannotStartIsAFailedAttempt) {
