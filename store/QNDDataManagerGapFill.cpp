@@ -126,7 +126,9 @@ bool QNDDataManager::interpolateSamples() {
         }
         old = getSampleByIndex(gap);
         const std::int32_t v = old.validation;
-        if (v == kNoSample || v == kFillCopy || (location_ == 0 && v == kSynthesizedSample))
+        // A placeholder is no end for a straight line: its values were never measured.
+        if (v == kNoSample || v == kFillCopy || v == kPlaceholderSample ||
+            (location_ == 0 && v == kSynthesizedSample))
             continue;
         break;
     }
