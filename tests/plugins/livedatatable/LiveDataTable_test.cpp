@@ -150,6 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false, 5.0, 3.0, "Valid", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// In the first hour (no reading an hour back) the change is not known: it says so
+// rather than showing the value itself as its change.
+TEST(LiveDataTable, AChangeWithNoReadingAnHourAgoReadsNoChangeKnown) {
+    FakeAppPlugInHost host;
+    host.setChannels({channel(ChannelType::OutsideTemperature, 21.0f)});
+    host.setReading(0, FakeAppPlugInHost::Reading{true, 0, std::nullopt});
+    LiveDataTableModel model(host);
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Change).toString(),
+              QStringLiteral("no change known"));
+}
+
 /// A window the test watches.
 class RecordingView final : public LiveDataTableView {
 public:
