@@ -146,9 +146,11 @@ bool QNDDataManager::interpolateSamples() {
         const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
         threshold = std::clamp(period + 5, 10, 30);
     }
-    if (location_ == 0 && gap > threshold)
-        host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
     if (gap < threshold || old.validation == kVoidSample) return false;
+    // Said only when the station's archive is asked: with no earlier sample (the
+    // look-back ran into the void) nothing is downloaded, whatever the gap.
+    if (location_ == 0 && history_ && gap > threshold)
+        host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
     const int m = gap - 1;
     const SampleRecord oldRecord = getSampleRecordByIndex(oldIndex);
 
