@@ -174,9 +174,9 @@ TEST_P(Clamps, ReplaceImplausibleValuesWithTheirDefault) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const char* const kWindHigh = "Received wind speed greater than 350km/h, setting to default value";
 const char* const kWindLow = "Received wind speed less than 0km/h, setting to default value";
-const char* const kPressureLow = "Received pressure less than 600 mBar, setting to default value";
+const char* const kPressureLow = "Received pressure less than 600 mb, setting to default value";
 const char* const kPressureHigh =
-    "Received pressure greater than 2000 mBar, setting to default value";
+    "Received pressure greater than 2000 mb, setting to default value";
 const char* const kDewHigh = "Received dew point greater than 100°C, setting to default value";
 const char* const kDewLow = "Received dew point less than -100°C, setting to default value";
 const char* const kTempHigh = "Received temperature greater than 100°C, setting to default value";
