@@ -18,6 +18,9 @@
 class AlertLocationData {
 public:
     virtual ~AlertLocationData() = default;
+    /// False while the newest stored minute holds no measured values: no reading yet,
+    /// or only defaults stored in place of a failed fetch.
+    virtual bool hasMeasuredData() = 0;
     /// The newest stored temperature, degrees Celsius.
     virtual float get_current_temperature() = 0;
     /// The same in degrees Celsius (false) or in the user's temperature unit (true).

@@ -144,8 +144,8 @@ void QNDClientController::updateWeather() {
             packetsTxd_, records_.packets_rxd, static_cast<double>(quality)));
     }
     if (serverKnown_ && !readInProgress_) {
-        // A request whose connection was never made (refused, unreachable) tells no
-        // more than a tick without a request: it counts the countdown down too.
+        // A request that got no reply (refused, unreachable, reset) tells no more than
+        // a tick without a request: it counts the countdown down too.
         // Otherwise a server that quit, or moved to another port, leaves the client
         // polling a dead address for ever, as the refusal arrives before the next
         // tick and the read is then never outstanding on a tick. The refusal arrives
@@ -180,6 +180,7 @@ void QNDClientController::sendRequest() {
     requestConnected_ = false;
     QObject::connect(socket, &QTcpSocket::connected, socket, [this] {
         requestConnected_ = true;
+        timeoutBeforeConnect_ = timeout_;
         timeout_ = kConnectionTimeoutTicks;
         panel_.clearLostConnection();
     });
@@ -221,7 +222,14 @@ void QNDClientController::requestEnded(bool streamEnded) {
     // An error other than the server's close delivers nothing: it is dropped as too
     // short, like a connection that was never made.
     const QByteArray bytes = streamEnded && requestConnected_ ? reply_ : QByteArray();
-    if (!requestConnected_) lastRequestFailed_ = true;
+    if (!requestConnected_) {
+        lastRequestFailed_ = true;
+    } else if (reply_.isEmpty()) {
+        // Accepted and then reset, or closed without a byte (a server on its way out):
+        // no reply, so the connection does not hold the countdown off.
+        timeout_ = timeoutBeforeConnect_;
+        lastRequestFailed_ = true;
+    }
     abandonRequest();
     readAllTheData(bytes);
 }

@@ -172,9 +172,11 @@ private:
     QTcpSocket* socket_ = nullptr;
     QByteArray reply_;
     bool requestConnected_ = false;
-    // The last request ended without its connection ever being made: the next tick
-    // counts it down.
+    // The last request ended without a reply (its connection refused, or reset or
+    // closed before a byte came): the next tick counts it down.
     bool lastRequestFailed_ = false;
+    /// The countdown as it stood before the current request's connection was made.
+    int timeoutBeforeConnect_ = 0;
 
     ClientRecords records_;
     bool showSolar_ = false;

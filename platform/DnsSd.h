@@ -40,7 +40,9 @@ struct ServiceAddress {
 enum class PublishError {
     /// Another service on the network (or on this host) already has the name.
     NameCollision,
-    /// Anything else, the daemon's absence included.
+    /// The Avahi daemon is not running on this host.
+    NoDaemon,
+    /// Anything else.
     Other,
 };
 

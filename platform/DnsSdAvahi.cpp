@@ -42,7 +42,10 @@ public:
         int error = 0;
         client_ = avahi_client_new(poll_.api(), AvahiClientFlags(0), &AvahiSession::clientChanged,
                                    this, &error);
-        if (!client_) clientError_ = avahiText(error);
+        if (!client_) {
+            clientError_ = avahiText(error);
+            noDaemon_ = error == AVAHI_ERR_NO_DAEMON;
+        }
     }
     ~AvahiSession() override {
         if (client_) avahi_client_free(client_);
@@ -54,6 +57,8 @@ public:
     std::unique_ptr<Resolve> resolve(const ServiceId& service, ResolveHandlers handlers) override;
 
     AvahiClient* client() const { return client_; }
+    /// True when there is no client because no daemon runs.
+    bool noDaemon() const { return !client_ && noDaemon_; }
     /// Why there is no client, or why the client failed last.
     QString clientError() const {
         return client_ ? avahiText(avahi_client_errno(client_)) : clientError_;
@@ -86,6 +91,7 @@ private:
     AvahiQtPoll poll_;
     AvahiClient* client_ = nullptr;
     QString clientError_;
+    bool noDaemon_ = false;
     QObject context_;
     std::set<Operation*> operations_;
 };
@@ -116,7 +122,8 @@ public:
     void start(const QString& name, const QString& type, quint16 port) {
         AvahiClient* client = session_.client();
         if (!client) {
-            fail(PublishError::Other, session_.clientError());
+            fail(session_.noDaemon() ? PublishError::NoDaemon : PublishError::Other,
+                 session_.clientError());
             return;
         }
         group_ = avahi_entry_group_new(client, &AvahiPublication::groupChanged, this);

@@ -44,14 +44,23 @@
 /// The code kept in a minute's `validation` (and in the month file's V field).
 enum SampleValidation : std::int32_t {
     kNoSample = 0,           ///< nothing stored in this minute
-    kSynthesizedSample = 1,  ///< last known or default values, stored when a sample was given up
-    kGoodSample = 4,         ///< a stored reading, an archive minute or an interpolated minute
-    kVoidSample = 8,         ///< the record answered for an index no cached month holds
-    kFillCopy = 16,  ///< a copy of an earlier minute standing in an empty one; never written
+    kSynthesizedSample = 1,  ///< the last known values, stored again when a sample was given up
+    /// Defaults stored when a sample was given up before the location had any reading:
+    /// kept in the file so the minute is accounted for, never shown or counted as data.
+    kPlaceholderSample = 2,
+    kGoodSample = 4,  ///< a stored reading, an archive minute or an interpolated minute
+    kVoidSample = 8,  ///< the record answered for an index no cached month holds
+    kFillCopy = 16,   ///< a copy of an earlier minute standing in an empty one; never written
 };
 
-/// True for the codes that stand for a stored sample (good or synthesized).
+/// True for the codes that stand for a stored minute (good, synthesized or placeholder).
 constexpr bool isStoredSample(std::int32_t validation) {
+    return validation == kGoodSample || validation == kSynthesizedSample ||
+           validation == kPlaceholderSample;
+}
+
+/// True for the stored minutes whose values some instrument or observation gave.
+constexpr bool isMeasuredSample(std::int32_t validation) {
     return validation == kGoodSample || validation == kSynthesizedSample;
 }
 

@@ -108,7 +108,7 @@ bool readFloatToken(const char*& p, const char* end, float* out) {
 }  // namespace
 
 bool channelValue(const DMSample& sample, int channel, float* value) {
-    if (!isStoredSample(sample.validation) || channel < 0 || channel > kHourUV) return false;
+    if (!isMeasuredSample(sample.validation) || channel < 0 || channel > kHourUV) return false;
     if (channel == kHourHeatIndex) {
         // Computed whenever the minute counts; missing quantities read as their defaults.
         const float temperatureF = sample.temperature_C * 9.0f / 5.0f + 32.0f;
@@ -167,7 +167,7 @@ std::string buildText(const MonthSamples& samples, int location) {
     StandInMinutes standIn;
     for (int i = 0; i < n; ++i) {
         const DMSample& s = samples.at(i);
-        const bool valid = isStoredSample(s.validation);
+        const bool valid = isMeasuredSample(s.validation);
         int standsFor = 1;
         if (repeat == 1) {
             if (valid) {

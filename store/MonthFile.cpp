@@ -195,14 +195,17 @@ private:
     int highestSlot_ = -1;
 };
 
-// Empty minutes after a stored sample take a copy of it, up to the last line read.
+// Empty minutes after a stored sample take a copy of it, up to the last line read; a
+// placeholder ends the copying, as what it stands for was never known.
 void fillCopies(MonthSamples& samples, int highestSlot) {
     const int limit = std::min(highestSlot, samples.slotCount());
     int source = -1;
     for (int slot = 0; slot < limit; ++slot) {
         const std::int32_t v = samples.at(slot).validation;
-        if (isStoredSample(v)) {
+        if (isMeasuredSample(v)) {
             source = slot;
+        } else if (v == kPlaceholderSample) {
+            source = -1;
         } else if (v == kNoSample && source >= 0) {
             samples.copySlot(source, slot);
             samples.at(slot).validation = kFillCopy;

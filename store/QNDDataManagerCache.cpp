@@ -151,7 +151,8 @@ void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
     // Fill copies stand in for minutes the station was quiet, so none go before the
     // month's first stored minute: the month file holds nothing there, and minutes
     // before the program ever ran would count towards the day's wind run and rain.
-    const int reach = fillReach(samples, slot);
+    // A placeholder stands for its own minute only: copies of it would read as readings.
+    const int reach = record.core.validation == kPlaceholderSample ? 1 : fillReach(samples, slot);
     for (int k = 0; k < reach; ++k) {
         const int s = slot - k;
         const std::int32_t v = samples.at(s).validation;

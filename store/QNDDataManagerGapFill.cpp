@@ -127,7 +127,9 @@ bool QNDDataManager::interpolateSamples() {
         }
         old = getSampleByIndex(gap);
         const std::int32_t v = old.validation;
-        if (v == kNoSample || v == kFillCopy || (location_ == 0 && v == kSynthesizedSample))
+        // A placeholder is no end for a straight line: its values were never measured.
+        if (v == kNoSample || v == kFillCopy || v == kPlaceholderSample ||
+            (location_ == 0 && v == kSynthesizedSample))
             continue;
         break;
     }
@@ -145,9 +147,11 @@ bool QNDDataManager::interpolateSamples() {
         const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
         threshold = std::clamp(period + 5, 10, 30);
     }
-    if (location_ == 0 && gap > threshold)
-        host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
     if (gap < threshold || old.validation == kVoidSample) return false;
+    // Said only when the station's archive is asked: with no earlier sample (the
+    // look-back ran into the void) nothing is downloaded, whatever the gap.
+    if (location_ == 0 && history_ && gap > threshold)
+        host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
     const int m = gap - 1;
     const SampleRecord oldRecord = getSampleRecordByIndex(oldIndex);
 

@@ -221,8 +221,9 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         const DMSample& s = *step.sample;
         // A minute without data (void, or an empty minute inside a cached month) takes
         // no part: its zero rain counter would read as a counter reset and then as
-        // rain at the next reading.
-        if (s.validation == kVoidSample || s.validation == kNoSample) {
+        // rain at the next reading. A placeholder's defaults were never measured.
+        if (s.validation == kVoidSample || s.validation == kNoSample ||
+            s.validation == kPlaceholderSample) {
             standIn.other();
             --countdown;
             return;

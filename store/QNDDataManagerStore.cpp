@@ -105,7 +105,7 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
             if (slot >= held_->number_of_samples()) {
                 host_.logEntry(QStringLiteral("index error in insert_reading(1)"));
             } else {
-                setTimeOfLastGoodSample(now());
+                if (reading.validation != kPlaceholderSample) setTimeOfLastGoodSample(now());
                 if (reading.validation == kGoodSample)
                     held_->date_of_last_sample = last_good_sample_time_.load();
 
@@ -168,7 +168,10 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
 
 void QNDDataManager::insert_synth_data(bool save) {
     ReadingToStore r;
-    if (isCurrentEntryValid() != 0) {
+    bool placeholder = false;
+    // A placeholder is no known value: the next given-up sample is a placeholder too.
+    const int state = isCurrentEntryValid();
+    if (state != kNoSample && state != kPlaceholderSample) {
         const CurrentValues v = currentValues();
         r.temperature = v.temperature;
         r.dewpoint = v.dewpoint;
@@ -197,12 +200,13 @@ void QNDDataManager::insert_synth_data(bool save) {
         r.solar_radiation = 0.0f;
         r.uv = 0.0f;
         host_.logEntry(QStringLiteral("Suspect data, no previous data, setting to defaults!"));
+        placeholder = true;
     }
     r.precipitation = -1.0f;
     // The rain counter is not known for a synthesized minute: it carries the last one.
     r.total_rain_in_mm = -1.0f;
     r.conditions = std::string("N/A");
-    r.validation = kSynthesizedSample;
+    r.validation = placeholder ? kPlaceholderSample : kSynthesizedSample;
     r.save_data = save;
     insert_reading(r);
 }

@@ -151,6 +151,13 @@ void QNDDataManager::generateWebKeyData() {
     texts[10] = textformat::tr(
         kContext, "%.1f %@ %@",
         {getGustAtIndexConverted(0), unit(DataType::WindSpeed), delta(DataType::Gust)});
+    // A location with no reading yet, or only defaults put in place of a failed
+    // fetch, has no values to publish.
+    const int newest = isEntryValid(0);
+    if (newest == kNoSample || newest == kPlaceholderSample) {
+        for (const int k : {0, 1, 2, 3, 4, 5, 8, 10})
+            texts[static_cast<std::size_t>(k)] = word("N/A");
+    }
     std::lock_guard lock(keys_mutex_);
     keyStrings_ = std::move(texts);
 }

@@ -18,7 +18,9 @@ constexpr float kCounterJump_mm = 50.0f;
 bool hasData(const DMSample& s) {
     // An empty minute inside a cached month carries no reading: its zero counter
     // must not serve as a baseline.
-    return s.validation != kVoidSample && s.validation != kNoSample;
+    // Nor does a placeholder: no instrument gave its values.
+    return s.validation != kVoidSample && s.validation != kNoSample &&
+           s.validation != kPlaceholderSample;
 }
 
 double now() {
@@ -108,7 +110,7 @@ float QNDDataManager::getDailyRain1HourAgoConverted() {
 float QNDDataManager::getDailyRainWithCurrent(float currentCounter_mm) {
     const float daily = getDailyRain();
     const DMSample newest = getSampleByIndex(0);
-    if (newest.validation == kVoidSample || newest.validation == kNoSample) return daily;
+    if (!hasData(newest)) return daily;
     // The counter's rise since the newest stored minute. A counter that fell was
     // reset: the stored totals know nothing of it yet, and today's rain never
     // shrinks.

@@ -1,6 +1,8 @@
 #include "alerts/custom/AlertMailTags.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <cmath>
 
 #include "alerts/AlertServices.h"
 #include "alerts/fixed/AlertText.h"
@@ -15,6 +17,14 @@ constexpr DataTypeCode kTagUnitCodes[] = {
 
 QString withUnit(double value, int precision, const QString& unit) {
     return formatAlertNumber(value, precision) + QLatin1Char(' ') + unit;
+}
+
+// The data manager answers a change it cannot know (no reading an hour ago) with a
+// mark of ten million, which is no change to mail.
+QString changeWithUnit(double change, int precision, const QString& unit) {
+    if (!(std::fabs(change) < 1000000.0))
+        return QCoreApplication::translate("AlertMail", "no change known");
+    return withUnit(change, precision, unit);
 }
 
 }  // namespace
@@ -55,16 +65,16 @@ QString fillAlertMailTags(const QString& mailTemplate, const QString& ruleName,
         {"t$", alertMailSendTime(sentAt_s)},
         {"L$", locationName},
         {"C$", data.currentConditionsStr.value_or(QString())},
-        {"dT$", withUnit(data.deltaTemperature, 1, delta(DataType::Temperature))},
-        {"dD$", withUnit(data.deltaDewpoint, 1, delta(DataType::Dewpoint))},
-        {"dW$", withUnit(data.deltaWindspeed, 1, delta(DataType::WindSpeed))},
-        {"dP$", withUnit(data.deltaPressure, 3, delta(DataType::Pressure))},
-        {"dHI$", withUnit(data.deltaHeatIndex, 1, delta(DataType::Temperature))},
-        {"dIT$", withUnit(data.deltaInternalTemperature, 1, delta(DataType::Temperature))},
-        {"dR$", withUnit(data.deltaRainRate, 2, delta(DataType::RainRate))},
-        {"dS$", withUnit(data.deltaSolar, 1, delta(DataType::SolarRadiation))},
-        {"dU$", withUnit(data.deltaUV, 1, delta(DataType::UVIndex))},
-        {"dH$", withUnit(data.deltaHumidity, 1, percent)},
+        {"dT$", changeWithUnit(data.deltaTemperature, 1, delta(DataType::Temperature))},
+        {"dD$", changeWithUnit(data.deltaDewpoint, 1, delta(DataType::Dewpoint))},
+        {"dW$", changeWithUnit(data.deltaWindspeed, 1, delta(DataType::WindSpeed))},
+        {"dP$", changeWithUnit(data.deltaPressure, 3, delta(DataType::Pressure))},
+        {"dHI$", changeWithUnit(data.deltaHeatIndex, 1, delta(DataType::Temperature))},
+        {"dIT$", changeWithUnit(data.deltaInternalTemperature, 1, delta(DataType::Temperature))},
+        {"dR$", changeWithUnit(data.deltaRainRate, 2, delta(DataType::RainRate))},
+        {"dS$", changeWithUnit(data.deltaSolar, 1, delta(DataType::SolarRadiation))},
+        {"dU$", changeWithUnit(data.deltaUV, 1, delta(DataType::UVIndex))},
+        {"dH$", changeWithUnit(data.deltaHumidity, 1, percent)},
         {"IT$", withUnit(data.currentInternalTemperature, 1, unit(DataType::Temperature))},
         {"T$", withUnit(data.currentTemperature, 1, unit(DataType::Temperature))},
         {"WD$", withUnit(data.currentWinddirection, 1, degrees)},

@@ -121,6 +121,13 @@ qnd::Status customAlert::collectData() {
                 .arg(my_location));
     }
     CurrentAlertData& s = current_data_struct;
+    if (my_location != 0 && !d->hasMeasuredData()) {
+        // Its current values are defaults no observation gave: no rule may fire on them.
+        return qnd::Status::notFound(
+            QStringLiteral("customAlert %1: the location has no measured reading yet; its "
+                           "rules are not checked this tick")
+                .arg(my_location));
+    }
     if (my_location != 0) {
         s.currentTemperature = d->get_current_temperature_converted();
         s.currentHumidity = d->get_current_rh();

@@ -76,6 +76,15 @@ float ControllerAlertHost::StoredData::getDailyRain() {
     return readFrom(
         dm(), [&](QNDDataManager& d) { return d.getDailyRain(); }, 0.0f);
 }
+bool ControllerAlertHost::StoredData::hasMeasuredData() {
+    return readFrom(
+        dm(),
+        [&](QNDDataManager& d) {
+            const int state = d.isCurrentEntryValid();
+            return state != kNoSample && state != kPlaceholderSample;
+        },
+        false);
+}
 float ControllerAlertHost::StoredData::getHourDelta(DataTypeCode code) {
     return readFrom(
         dm(), [&](QNDDataManager& d) { return d.getHourDelta(code); }, 10000000.0f);

@@ -61,6 +61,7 @@ private:
     class StoredData final : public AlertLocationData {
     public:
         StoredData(const Collaborators& with, int location) : with_(with), location_(location) {}
+        bool hasMeasuredData() override;
         float get_current_temperature() override;
         float get_current_temperature_in_units(bool userUnits) override;
         float get_current_temperature_converted() override;

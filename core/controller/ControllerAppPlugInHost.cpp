@@ -108,9 +108,9 @@ QString ControllerAppPlugInHost::getBarometricTrendString() {
     return dm ? dm->getBarometericTrendString() : QString();
 }
 
-float ControllerAppPlugInHost::valueOneHourAgo(ChannelType type) {
+std::optional<float> ControllerAppPlugInHost::valueOneHourAgo(ChannelType type) {
     QNDDataManager* dm = location0();
-    if (!dm) return 0.0f;
+    if (!dm || !dm->isDataValid1HourAgo()) return std::nullopt;
     switch (type) {
         case ChannelType::OutsideTemperature:
             return dm->getTemperature1HourAgoConverted();

@@ -40,7 +40,7 @@ public:
     int get_units(DataTypeCode code) override;
     QString getDirectionAsCompass(float degrees, int units) override;
     QString getBarometricTrendString() override;
-    float valueOneHourAgo(ChannelType type) override;
+    std::optional<float> valueOneHourAgo(ChannelType type) override;
     QString getCurrentDateAsString() override;
     QString getCurrentTimeAsString() override;
 

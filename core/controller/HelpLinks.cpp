@@ -25,7 +25,7 @@ QUrl url(HelpLink link) {
 }
 
 QString manualPath() {
-    return qnd::paths::shareDir() + QStringLiteral("/Documentation/QMD0100-QNDUserManual.pdf");
+    return qnd::paths::shareDir() + QStringLiteral("/Documentation/QMD0100-QNDUserManual.html");
 }
 
 QString creditsPath() {

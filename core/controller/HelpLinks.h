@@ -20,7 +20,8 @@ namespace helplinks {
 /// The address a help link opens.
 QUrl url(HelpLink link);
 
-/// The user manual in the install tree (share/qnd2/Documentation/).
+/// The user manual in the install tree (share/qnd2/Documentation/), an HTML page the
+/// desktop's browser shows.
 QString manualPath();
 /// The about box's credits file in the install tree; its rich text replaces the
 /// fixed credits when it exists.

@@ -205,17 +205,32 @@ void QNDController::showAboutBox() {
 
 void QNDController::displayManual() {
     const QString path = helplinks::manualPath();
-    if (QFileInfo(path).isFile() && qnd::openUrl(QUrl::fromLocalFile(path))) return;
+    if (!QFileInfo(path).isFile()) {
+        alert(AlertRequest::Style::Informational, tr("QND Manual"),
+              tr("The QND2 User Manual can be found in the Documentation folder of the QND2 "
+                 "distribution."),
+              {tr("OK")});
+        return;
+    }
+    if (qnd::openUrl(QUrl::fromLocalFile(path))) return;
+    // The desktop has no browser to hand the page to: say where it is.
+    do_log_entry(tr("Could not open %1.").arg(path));
     alert(AlertRequest::Style::Informational, tr("QND Manual"),
-          tr("The QND2 User Manual can be found in the Documentation folder of the QND2 "
-             "distribution."),
+          tr("No program to show the QND2 User Manual could be started. Open %1 in a web "
+             "browser.")
+              .arg(path),
           {tr("OK")});
 }
 
 void QNDController::openHelpLink(HelpLink link) {
     const QUrl address = helplinks::url(link);
-    if (!qnd::openUrl(address))
-        do_log_entry(tr("Could not open %1.").arg(address.toDisplayString()));
+    if (qnd::openUrl(address)) return;
+    do_log_entry(tr("Could not open %1.").arg(address.toDisplayString()));
+    alert(AlertRequest::Style::Informational, tr("QND Help"),
+          tr("No program to open %1 could be started. Copy the address into a web browser or "
+             "mail program.")
+              .arg(address.toDisplayString()),
+          {tr("OK")});
 }
 
 // ---- The shipped documents and the test data ----

@@ -38,8 +38,8 @@ QVariant computedDefault(const Entry& entry, int n) {
     if (is(entry, setting::wpLocNotes.pattern())) {
         return QStringLiteral(
                    "<H4> Page Notes</H4>You can enter information about the location in the "
-                   "'Location %1 Notes' field of QND's Web 2 preference pane. You can use "
-                   "HTML  tags and QND macro tokens. Useful items might be a description of "
+                   "'Location %1 notes' field of the Web pane of QND's Preferences. You can "
+                   "use HTML tags and QND macro tokens. Useful items might be a description of "
                    "the location, its latitude and longitude, which direction the web cam is "
                    "facing etc.")
             .arg(n);

@@ -109,7 +109,7 @@ QString getUnitsDeltaString(DataTypeCode code, const UnitLookup& units) {
         case 0:
             if (temperature) return QStringLiteral("°C/h");
             if (code == DataType::WindSpeed) return QStringLiteral("km/h/h");
-            if (code == DataType::Pressure) return QStringLiteral("mBar/h");
+            if (code == DataType::Pressure) return QStringLiteral("mb/h");
             if (code == DataType::RainRate) return QStringLiteral("mm/h");
             break;
         case 1:

@@ -50,8 +50,9 @@ public:
     virtual QString getDirectionAsCompass(float degrees, int units) = 0;
     virtual QString getBarometricTrendString() = 0;
     /// Location 0's value of one hour ago, in the user's units, for the channel types
-    /// AppPlugInUnits::hasHourAgoValue() names.
-    virtual float valueOneHourAgo(ChannelType type) = 0;
+    /// AppPlugInUnits::hasHourAgoValue() names; none when no reading of an hour ago is
+    /// known (the first hour, or only placeholders then).
+    virtual std::optional<float> valueOneHourAgo(ChannelType type) = 0;
     virtual QString getCurrentDateAsString() = 0;
     virtual QString getCurrentTimeAsString() = 0;
 };

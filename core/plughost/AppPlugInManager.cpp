@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMutexLocker>
 #include <QPluginLoader>
+#include <limits>
 
 #include "core/log/ConsoleTrace.h"
 #include "core/plughost/AppPlugInHostServices.h"
@@ -240,8 +241,10 @@ QString AppPlugInManager::getChannelConvertedValueAsLocalisedString(int channel,
 float AppPlugInManager::getChannelDelta(int channel) {
     const ChannelType type = getChannelType(channel);
     if (!AppPlugInUnits::hasHourAgoValue(channelCode(type))) return 0.0f;
+    const std::optional<float> hourAgo = services_.valueOneHourAgo(type);
+    if (!hourAgo) return std::numeric_limits<float>::quiet_NaN();
     // Directions too are subtracted plainly, without wrapping at 360.
-    return convertToUserUnits(getChannelValue(channel), type) - services_.valueOneHourAgo(type);
+    return convertToUserUnits(getChannelValue(channel), type) - *hourAgo;
 }
 
 QString AppPlugInManager::getBarometricTrendAsLocalisedString() {

@@ -23,9 +23,9 @@ void fixUpData(SamplingWorkingValues& v, const std::function<void(const QString&
     clamp(v.windspeed, v.windspeed >= 0.0f, 0.0f,
           "Received wind speed less than 0km/h, setting to default value");
     clamp(v.pressure, v.pressure >= 600.0f, 1000.0f,
-          "Received pressure less than 600 mBar, setting to default value");
+          "Received pressure less than 600 mb, setting to default value");
     clamp(v.pressure, v.pressure <= 2000.0f, 1000.0f,
-          "Received pressure greater than 2000 mBar, setting to default value");
+          "Received pressure greater than 2000 mb, setting to default value");
     clamp(v.dewpoint, v.dewpoint <= 100.0f, 10.0f,
           "Received dew point greater than 100°C, setting to default value");
     clamp(v.dewpoint, v.dewpoint >= -100.0f, 10.0f,

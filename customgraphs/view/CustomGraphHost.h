@@ -44,12 +44,16 @@ struct CustomAxis {
 
 /// The station location's data manager, by sample index (minutes before the newest
 /// stored minute); values in display units.
+/// The validation of a placeholder minute: defaults no instrument gave.
+inline constexpr int kPlaceholderValidation = 2;
+
 class CustomGraphData {
 public:
     virtual ~CustomGraphData() = default;
     /// The getter of `code` at `index` (wind direction in degrees, not converted).
     virtual float valueAt(DataTypeCode code, int index) = 0;
-    /// The minute's validation: 0 no sample, 4 a station reading, 16 a copy.
+    /// The minute's validation: 0 no sample, 2 a placeholder (defaults no instrument
+    /// gave), 4 a station reading, 16 a copy.
     virtual int validationAt(int index) = 0;
     /// Seconds since 1970 of the last good sample; none before the first.
     virtual std::optional<double> dateOfLastSample() = 0;

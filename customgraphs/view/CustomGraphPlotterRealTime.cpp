@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "gauges/graphs/GraphTexts.h"
 #include "gauges/panel/GaugeCanvas.h"
@@ -109,7 +110,14 @@ std::vector<CurveSample> curveSamples(CustomGraphData& data, DataTypeCode code, 
     limit = std::max(limit, 0.07f);
     std::optional<float> previous;
     for (int i = 0; i < length; i += std::max(1, step)) {
-        if (i == 0 && data.validationAt(scroll) == 0) continue;
+        const int validation = data.validationAt(scroll + i);
+        if (i == 0 && validation == 0) continue;
+        // Defaults stored in place of a failed fetch hold no value: the minute keeps
+        // its place on the axis and draws nothing.
+        if (validation == kPlaceholderValidation) {
+            samples.push_back({i, std::numeric_limits<float>::quiet_NaN()});
+            continue;
+        }
         float v = data.valueAt(code, scroll + i);
         if (smooth && previous && std::isfinite(v))
             v = std::clamp(v, *previous - limit, *previous + limit);
@@ -328,6 +336,10 @@ void QNDCustomGraphPlotterRealTime::plotGraph(PlotPass& pass, DataTypeCode code,
     int m = 0;
     for (const realtimeplot::CurveSample& sample : samples) {
         double y = y0 + (sample.value - range.min) * yscale;
+        if (std::isnan(sample.value)) {
+            ++m;
+            continue;
+        }
         if (!std::isfinite(y)) continue;
         if (y < 0.0) y = y0;
         points.emplace_back(x0 + (length - m * step) * xscale, y);

@@ -10,6 +10,9 @@ namespace graphplot {
 
 namespace {
 
+/// Defaults stored in place of a failed fetch: no point of a line.
+constexpr int kPlaceholder = 2;
+
 /// A station reading, counting a copy of one as one.
 int asReading(int validation) {
     return validation == 16 ? 4 : validation;
@@ -363,6 +366,8 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
     double column = r.displayLength;
     int points = 0;
     bool first = true;
+    // After a placeholder the line goes on from its next point without joining it.
+    bool broken = false;
     double lastY = 0.0;
     MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
     for (int k = 0, n = 0; k < r.displayLength; k += step, ++n) {
@@ -371,6 +376,11 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
+        if (v == kPlaceholder) {
+            broken = !first;
+            column -= step;
+            continue;
+        }
         const double x = f.x0 + column * f.sx;
         if (quantity) value = read;
         if (smoothing) {
@@ -386,18 +396,19 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
         if (y < 0.0) y = f.y0;
         const QPointF p(x, y);
         if (dashes) {
-            if (first) {
+            if (first || broken) {
                 b.moveTo(p);
             } else if (y > f.y0 + f.sy) {
                 b.moveTo(p);
                 b.lineTo(QPointF(x + 2.0, y));
             }
-        } else if (first) {
+        } else if (first || broken) {
             b.moveTo(p);
         } else {
             b.lineTo(p);
         }
         first = false;
+        broken = false;
         lastY = y;
         if (s.missingDataStyle != 0 && v != previousValidation) {
             switchStyle(b, p, previousValidation, s);
@@ -411,7 +422,7 @@ std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, 
         ++points;
         column -= step;
     }
-    if (!first) b.lineTo(QPointF(f.x0, dashes ? b.pen().y() : lastY));
+    if (!first && !broken) b.lineTo(QPointF(f.x0, dashes ? b.pen().y() : lastY));
     return b.take();
 }
 

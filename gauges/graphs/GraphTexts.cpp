@@ -13,17 +13,35 @@ namespace {
 
 constexpr char kContext[] = "QND";
 
-// The wind-speed titles of a graph that carries the first location's gusts have
-// keys of their own; their English texts are the plain titles.
+// The English texts of the title keys: the units as the unit labels write them
+// ("°C", "mb", "inHg"). The wind-speed titles of a graph that carries the first
+// location's gusts have keys of their own; their texts are the plain titles.
 struct EnglishText {
     const char* key;
     const char* text;
 };
 constexpr EnglishText kEnglish[] = {
-    {"Wind Speed  km/h1", "Wind Speed  km/h"},
+    {"Temperature C", "Temperature °C"},
+    {"Temperature F", "Temperature °F"},
+    {"Internal Temperature C", "Internal Temperature °C"},
+    {"Internal Temperature F", "Internal Temperature °F"},
+    {"Dewpoint C", "Dewpoint °C"},
+    {"Dewpoint F", "Dewpoint °F"},
+    {"Wind Chill C", "Wind Chill °C"},
+    {"Wind Chill F", "Wind Chill °F"},
+    {"Heat Index C", "Heat Index °C"},
+    {"Heat Index F", "Heat Index °F"},
+    {"Relative Humidity", "Relative Humidity %"},
+    {"Internal Relative Humidity", "Internal Relative Humidity %"},
+    {"Pressure mB", "Pressure mb"},
+    {"Pressure in Hg", "Pressure inHg"},
+    {"Pressure in hPa", "Pressure hPa"},
+    {"Wind Speed  km/h", "Wind Speed km/h"},
+    {"Wind Speed  km/h1", "Wind Speed km/h"},
     {"Wind Speed MPH1", "Wind Speed MPH"},
     {"Wind Speed Knots1", "Wind Speed Knots"},
     {"Wind Speed m/s1", "Wind Speed m/s"},
+    {"Wind Direction Degrees", "Wind Direction °"},
 };
 
 std::tm localTm(double seconds) {

@@ -63,6 +63,11 @@ LocationKey buildLocation(KeyHost& host, const qnd::Defaults& defaults, int loca
     const bool scrolled = i != 0;
     const int validation = m->isEntryValid(i);
     key.red = validation != 4 && validation != 16;
+    // No reading yet, or only defaults put in place of a failed fetch: nothing to show.
+    if (validation == kNoSample || validation == kPlaceholderSample) {
+        key.lines << tr("No data");
+        return key;
+    }
 
     const bool hours24 = defaults.get(qnd::setting::timeUnitsMenu) == 1;
     const QString locale = tr("ISO_639-1Language_code");

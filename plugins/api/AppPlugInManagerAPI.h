@@ -65,7 +65,8 @@ public:
     /// its unit text when asked; a compass point for directions when the user chose
     /// those.
     virtual QString getChannelConvertedValueAsLocalisedString(int channel, bool withUnits) = 0;
-    /// The change over the last hour, in the user's units.
+    /// The change over the last hour, in the user's units; NaN when no reading of an
+    /// hour ago is known.
     virtual float getChannelDelta(int channel) = 0;
     virtual QString getBarometricTrendAsLocalisedString() = 0;
     virtual QString getCurrentDateAsLocalisedString() = 0;

@@ -36,6 +36,10 @@ void LiveDataTable::selectedFromMenu() {
     window_->show();
 }
 
+void LiveDataTable::quit() {
+    window_.reset();
+}
+
 void LiveDataTable::update() {
     if (window_) window_->kickTable();
 }

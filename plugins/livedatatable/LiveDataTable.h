@@ -39,7 +39,9 @@ public:
     void selectedFromMenu() override;
     void weatherUpdate() override {}
     void update() override;
-    void quit() override {}
+    /// The window goes now: the plug-in itself lives until the library is unloaded,
+    /// after the application object, when no widget may be destroyed any more.
+    void quit() override;
 
     AppPlugInManagerAPI* getAPIController() const { return host_; }
     /// The host's channel count; 0 before initWithQND().

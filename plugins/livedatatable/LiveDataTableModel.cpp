@@ -61,7 +61,9 @@ QVariant LiveDataTableModel::cell(int channel, int column) const {
             // An invalid reading has no change worth showing, whatever the type.
             if (!host_.getChannelStatus(channel)) return {};
             if (!showsChange(host_.getChannelType(channel))) return {};
-            return number(host_.getChannelDelta(channel));
+            if (const float change = host_.getChannelDelta(channel); !std::isnan(change))
+                return number(change);
+            return QCoreApplication::translate("LiveDataTable", "no change known");
         case Validity:
             return host_.getChannelStatus(channel)
                        ? QCoreApplication::translate("LiveDataTable", "Valid")

@@ -28,6 +28,10 @@ void Nowcaster::initWithQND(AppPlugInManagerAPI* host) {
     host->logString(QCoreApplication::translate("Nowcaster", "QND Nowcaster initialising."));
 }
 
+void Nowcaster::quit() {
+    window_.reset();
+}
+
 void Nowcaster::selectedFromMenu() {
     if (!state_) return;
     if (!window_) {

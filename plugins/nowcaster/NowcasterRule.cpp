@@ -34,12 +34,38 @@ double realOf(const QVariantMap& m, const QString& key) {
     return m.value(key).toDouble();
 }
 
-NowcasterRule defaultRule(const char* name, const char* result, int channel, double value) {
+// The default rules' names are string-table keys ("Heavy Rain Rule Name"); a table
+// without them would show the key, so the rule is then named after its result.
+struct DefaultRule {
+    const char* key;
+    const char* result;
+    bool rain;  ///< on the rain-rate channel, else on the cloud base
+    double value;
+};
+constexpr DefaultRule kDefaultRules[] = {
+    {"Torrential Rain Rule Name", "Torrential Rain", true, 15.0},
+    {"Heavy Rain Rule Name", "Heavy Rain", true, 10.0},
+    {"Rain Rule Name", "Rain", true, 5.0},
+    {"Light Rain Rule Name", "Light Rain", true, 1.0},
+    {"Clear Rule Name", "Clear", false, 4500.0},
+    {"Scattered Clouds Rule Name", "Scattered Clouds", false, 4000.0},
+    {"Light Clouds Rule Name", "Light Clouds", false, 2000.0},
+    {"Cloudy Rule Name", "Cloudy", false, 1500.0},
+    {"Overcast Rule Name", "Overcast", false, 600.0},
+    {"Heavy Clouds Rule Name", "Heavy Clouds", false, 0.0},
+};
+
+QString defaultRuleName(const DefaultRule& d) {
+    const QString name = tr(d.key);
+    return name == QLatin1String(d.key) ? tr(d.result) : name;
+}
+
+NowcasterRule defaultRule(const DefaultRule& d, int channel) {
     NowcasterRule rule;
-    rule.rule_name = tr(name);
-    rule.result_string = tr(result);
+    rule.rule_name = defaultRuleName(d);
+    rule.result_string = tr(d.result);
     rule.station_channel_number_1 = channel;
-    rule.value_1 = value;
+    rule.value_1 = d.value;
     return rule;
 }
 
@@ -151,18 +177,18 @@ NowcasterRules createDefaultRules(AppPlugInManagerAPI& host) {
         return {};
     }
     const int cloud = host.getFirstChannelOfType(ChannelType::CalculatedCloudBase);
-    return {
-        defaultRule("Torrential Rain Rule Name", "Torrential Rain", rain, 15.0),
-        defaultRule("Heavy Rain Rule Name", "Heavy Rain", rain, 10.0),
-        defaultRule("Rain Rule Name", "Rain", rain, 5.0),
-        defaultRule("Light Rain Rule Name", "Light Rain", rain, 1.0),
-        defaultRule("Clear Rule Name", "Clear", cloud, 4500.0),
-        defaultRule("Scattered Clouds Rule Name", "Scattered Clouds", cloud, 4000.0),
-        defaultRule("Light Clouds Rule Name", "Light Clouds", cloud, 2000.0),
-        defaultRule("Cloudy Rule Name", "Cloudy", cloud, 1500.0),
-        defaultRule("Overcast Rule Name", "Overcast", cloud, 600.0),
-        defaultRule("Heavy Clouds Rule Name", "Heavy Clouds", cloud, 0.0),
-    };
+    NowcasterRules rules;
+    for (const DefaultRule& d : kDefaultRules)
+        rules.push_back(defaultRule(d, d.rain ? rain : cloud));
+    return rules;
+}
+
+void nameDefaultRules(NowcasterRules& rules) {
+    for (NowcasterRule& rule : rules) {
+        for (const DefaultRule& d : kDefaultRules) {
+            if (rule.rule_name == QLatin1String(d.key)) rule.rule_name = defaultRuleName(d);
+        }
+    }
 }
 
 NowcasterRule newRule(AppPlugInManagerAPI& host) {

@@ -60,6 +60,9 @@ namespace NowcasterRuleLogic {
 /// The default rules for the host's channels: four rain-rate and six cloud-base rules.
 /// Empty (after a log line) when the host has no rain-rate channel.
 NowcasterRules createDefaultRules(AppPlugInManagerAPI& host);
+/// Default rules saved under their string-table keys ("Heavy Rain Rule Name") get
+/// their names back.
+void nameDefaultRules(NowcasterRules& rules);
 /// A new rule as the settings window adds it: on the outside temperature, no result.
 NowcasterRule newRule(AppPlugInManagerAPI& host);
 

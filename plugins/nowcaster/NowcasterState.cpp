@@ -78,6 +78,7 @@ void NowcasterState::loadLocked() {
     qnd::Result<NowcasterRules> file = NowcasterRuleFile::read(path_);
     if (file.ok()) {
         rules_ = file.value;
+        NowcasterRuleLogic::nameDefaultRules(rules_);
         return;
     }
     if (!file.status.isNotFound()) {

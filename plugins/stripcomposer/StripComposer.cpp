@@ -105,7 +105,10 @@ void StripComposer::update() {
 void StripComposer::quit() {
     if (!model_) return;
     (void)model_->save();
+    // Closed and gone now: the plug-in itself lives until the library is unloaded,
+    // after the application object, when no widget may be destroyed any more.
     if (window_) window_->close();
+    window_.reset();
 }
 
 void StripComposer::resetUploadTimer() {

@@ -114,6 +114,12 @@ void BonjourSharingController::didNotPublish(dnssd::PublishError error, const QS
         host_.do_log_entry(QStringLiteral(
             "***COULD NOT START WEATHER SERVER - THERE IS AN QND ALREADY RUNNING ON THIS "
             "NETWORK***"));
+    } else if (error == dnssd::PublishError::NoDaemon) {
+        host_.do_log_entry(QStringLiteral(
+            "***COULD NOT START WEATHER SERVER - THE AVAHI DAEMON IS NOT RUNNING: QND CLIENTS "
+            "CANNOT FIND THIS SERVER***"));
+        host_.do_log_entry(QStringLiteral(
+            "Start it with \"sudo systemctl enable --now avahi-daemon\", then restart QND."));
     } else {
         host_.do_log_entry(QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"));
         host_.do_log_entry(QStringLiteral("The DNS-SD service said: %1").arg(detail));

@@ -139,9 +139,11 @@ UpdateCheck::Outcome UpdateCheck::checkForUpdate() {
     const QString url = feedUrl(settings_.get(makerSite));
     const Result<QByteArray> feed = options_.fetch(url, options_.limit_s);
     QString problem;
+    bool reached = true;
     QVariantMap dictionary;
     if (!feed.ok()) {
         problem = feed.status.message();
+        reached = false;
     } else {
         const PropertyListResult parsed = parsePropertyList(feed.value);
         if (!parsed.ok())
@@ -155,7 +157,11 @@ UpdateCheck::Outcome UpdateCheck::checkForUpdate() {
     if (!problem.isEmpty()) {
         // The log window keeps its one line; why the feed was unusable goes to the console.
         console_(QStringLiteral("QND: Update: ") + problem);
-        log_(tr("No application updates found."));
+        // Nothing was learnt about updates: saying none were found would be untrue.
+        log_(reached ? tr("Could not check for application updates: the update site's answer "
+                          "was not understood.")
+                     : tr("Could not check for application updates: the update site could not "
+                          "be reached."));
         return Outcome::NothingUsable;
     }
 

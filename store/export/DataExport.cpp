@@ -132,7 +132,10 @@ void DataExporter::appendLocation(QString& out, int location, const Request& req
     const int start = std::min(dm->getOldestIndex(), dm->getIndexFromDate(request.from - 60.0));
     for (int index = start; index > to; --index) {
         const int validation = dm->isEntryValid(index);
-        if (validation == 0 || validation == 8) continue;
+        // Placeholders hold defaults no instrument gave: they are no data to export.
+        if (validation == kNoSample || validation == kVoidSample ||
+            validation == kPlaceholderSample)
+            continue;
         for (int i = 0; i < kItemCount; ++i) {
             if (!request.ticks[i]) continue;
             switch (kItems[i].column) {

@@ -58,6 +58,11 @@ public:
                 if (silent) {
                     held_.append(s);
                     QObject::connect(s, &QTcpSocket::disconnected, s, [this] { ++closedByClient; });
+                } else if (resets) {
+                    s->abort();
+                    s->deleteLater();
+                } else if (closesEmpty) {
+                    s->disconnectFromHost();
                 } else {
                     s->write(reply);
                     s->disconnectFromHost();
@@ -71,6 +76,8 @@ public:
 
     QByteArray reply = serverPacket();
     bool silent = false;
+    bool resets = false;       ///< accepts, then resets the connection at once
+    bool closesEmpty = false;  ///< accepts, then closes without a byte
     int accepted = 0;
     int closedByClient = 0;
 
@@ -113,6 +120,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !controller->readInProgress(); }));
     }
     int count(const QString& line) const { return int(console.count(line)); }
+    /// Polls until the server is given up (at most 40 ticks); the ticks it took.
+    int ticksUntilGivenUp() {
+        int ticks = 0;
+        while (count(QStringLiteral("Network Timeout - Resetting...")) == 0 && ticks < 40) {
+            pollOnce();
+            ++ticks;
+        }
+        return ticks;
+    }
 
     ManualClock clock{1'750'000'000.0};
     FakeDnsSd dns;
@@ -234,12 +250,7 @@ TEST_F(ClientControllerTest, AServerThatQuitIsGivenUpAndFoundAgain) {
     peer->close();
     console.clear();
 
-    int ticks = 0;
-    while (count(QStringLiteral("Network Timeout - Resetting...")) == 0 && ticks < 40) {
-        pollOnce();
-        ++ticks;
-    }
-    EXPECT_EQ(ticks, kConnectionTimeoutTicks + 1);
+    EXPECT_EQ(ticksUntilGivenUp(), kConnectionTimeoutTicks + 1);
     EXPECT_EQ(console, (QStringList{QStringLiteral("Network Timeout - Resetting..."),
                                     QStringLiteral("Searching for server...")}));
     EXPECT_TRUE(panel.lostConnection);
@@ -263,6 +274,31 @@ TEST_F(ClientControllerTest, AServerThatQuitIsGivenUpAndFoundAgain) {
     EXPECT_FALSE(panel.lostConnection);
     EXPECT_EQ(controller->packetsRxd(), 2);
     EXPECT_EQ(controller->timeout(), kConnectionTimeoutTicks);
+}
+
+// A server on its way out may still accept and then reset or close the connection
+// without a byte: that is no reply either, and the server is given up as when it
+// refuses.
+TEST_F(ClientControllerTest, AConnectionResetOrClosedEmptyCountsAsAMissedReply) {
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed empty");
+        controller = makeController();
+        panel.lostConnection = false;
+        panel.lostShown = 0;
+        PacketPeer peer;
+        startAndDiscover(peer.port());
+        pollOnce();
+        ASSERT_EQ(controller->timeout(), kConnectionTimeoutTicks);
+        peer.resets = reset;
+        peer.closesEmpty = !reset;
+        console.clear();
+
+        EXPECT_EQ(ticksUntilGivenUp(), kConnectionTimeoutTicks + 1);
+        EXPECT_GE(peer.accepted, kConnectionTimeoutTicks);
+        EXPECT_TRUE(panel.lostConnection);
+        EXPECT_EQ(panel.lostShown, 1);
+        EXPECT_FALSE(controller->serverKnown());
+    }
 }
 
 // Without a successful connection there is nothing to count down from: the client

@@ -35,7 +35,7 @@ protected:
     ~MainWindowActionsTest() override { qnd::setUrlOpenerHook({}); }
 
     void installManual() {
-        ASSERT_TRUE(qnd::test::writeFile(helplinks::manualPath(), "%PDF-1.4\n"));
+        ASSERT_TRUE(qnd::test::writeFile(helplinks::manualPath(), "<html></html>\n"));
     }
     QStringList alertTitles() const {
         QStringList titles;
@@ -95,15 +95,21 @@ TEST_F(MainWindowActionsTest, YesToTheSetUpQuestionOpensThePreferences) {
 }
 
 TEST_F(MainWindowActionsTest, TheManualOpensOrTheAlertSaysWhereItIs) {
+    const QString cannotOpen =
+        QStringLiteral(
+            "No program to show the QND2 User Manual could be started. Open %1 in a "
+            "web browser.")
+            .arg(helplinks::manualPath());
     const struct {
         const char* name;
         bool installed;
         bool opens;
         bool alert;
+        QString text;
     } cases[] = {
-        {"missing file", false, true, true},
-        {"open fails", true, false, true},
-        {"opens", true, true, false},
+        {"missing file", false, true, true, kManualText},
+        {"open fails", true, false, true, cannotOpen},
+        {"opens", true, true, false, {}},
     };
     useHeadlessWindows_ = true;
     for (const auto& c : cases) {
@@ -117,7 +123,7 @@ TEST_F(MainWindowActionsTest, TheManualOpensOrTheAlertSaysWhereItIs) {
         if (c.alert) {
             ASSERT_EQ(alerts_.size(), 1);
             EXPECT_EQ(alerts_[0].title, QStringLiteral("QND Manual"));
-            EXPECT_EQ(alerts_[0].text, kManualText);
+            EXPECT_EQ(alerts_[0].text, c.text);
             EXPECT_EQ(alerts_[0].buttons, QStringList{QStringLiteral("OK")});
             EXPECT_EQ(alerts_[0].style, AlertRequest::Style::Informational);
         } else {
@@ -151,6 +157,16 @@ TEST_F(MainWindowActionsTest, TheHelpMenuOpensItsLinksAndTheManualThroughTheDesk
     main->manualAction()->trigger();
     EXPECT_EQ(opened_, QList<QUrl>{QUrl::fromLocalFile(helplinks::manualPath())});
     EXPECT_TRUE(alerts_.isEmpty());
+
+    // A link the desktop cannot open is told in a message, with the address.
+    openSucceeds_ = false;
+    QAction* first = main->helpLinkActions().front();
+    first->trigger();
+    ASSERT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(alerts_[0].title, QStringLiteral("QND Help"));
+    const QUrl address = helplinks::url(static_cast<HelpLink>(first->data().toInt()));
+    EXPECT_TRUE(alerts_[0].text.contains(address.toDisplayString()))
+        << alerts_[0].text.toStdString();
 }
 
 TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {

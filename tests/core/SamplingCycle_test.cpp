@@ -174,9 +174,9 @@ TEST_P(Clamps, ReplaceImplausibleValuesWithTheirDefault) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const char* const kWindHigh = "Received wind speed greater than 350km/h, setting to default value";
 const char* const kWindLow = "Received wind speed less than 0km/h, setting to default value";
-const char* const kPressureLow = "Received pressure less than 600 mBar, setting to default value";
+const char* const kPressureLow = "Received pressure less than 600 mb, setting to default value";
 const char* const kPressureHigh =
-    "Received pressure greater than 2000 mBar, setting to default value";
+    "Received pressure greater than 2000 mb, setting to default value";
 const char* const kDewHigh = "Received dew point greater than 100°C, setting to default value";
 const char* const kDewLow = "Received dew point less than -100°C, setting to default value";
 const char* const kTempHigh = "Received temperature greater than 100°C, setting to default value";
@@ -538,7 +538,9 @@ TEST_F(SamplingCycleTest, ASourceWithoutMainQuantitiesFallsBackToTheNextSource) 
     EXPECT_FALSE(cycle->isFetchingWeather());
 }
 
-TEST_F(SamplingCycleTest, NoTemperatureDewPointOrPressureGivesASynthesizedSample) {
+// With no earlier reading the given-up sample is a placeholder: its defaults are kept in
+// the month file under their own validation code, never as a reading.
+TEST_F(SamplingCycleTest, NoTemperatureDewPointOrPressureGivesAPlaceholderSample) {
     settings->setString(QStringLiteral("Location2InUse"), QStringLiteral("YES"));
     decoderReplies(1, 0, reply(QStringLiteral("OBS.windspeed: 10 \nOBS.winddirection: 45 \n")));
     startDataManagers();
@@ -548,10 +550,10 @@ TEST_F(SamplingCycleTest, NoTemperatureDewPointOrPressureGivesASynthesizedSample
 
     const std::optional<DMSample> stored = storedMinute(1, slotAt(10, 0));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->validation, kSynthesizedSample);
+    EXPECT_EQ(stored->validation, kPlaceholderSample);
     EXPECT_FLOAT_EQ(stored->temperature_C, 10.0f);
     EXPECT_FLOAT_EQ(stored->pressure_mB, 1000.0f);
-    EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"N/A\" V:1 ")));
+    EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"N/A\" V:2 ")));
     const qsizetype first = sink.entries.indexOf(kSynthLine1);
     ASSERT_GE(first, 0);
     EXPECT_EQ(sink.entries.value(first + 1), kSynthLine2);

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"gust_knots", 12, 2, "Knots/h"}, UnitCase{"speed_ms", 5, 3, "m/s/h"},
                       UnitCase{"temperature_c", 1, 0, "°C/h"},
                       UnitCase{"dew_point_f", 2, 1, "°F/h"}, UnitCase{"speed_kmh", 5, 0, "km/h/h"},
-                      UnitCase{"speed_mph", 5, 1, "MPH/h"}, UnitCase{"pressure_mb", 4, 0, "mBar/h"},
+                      UnitCase{"speed_mph", 5, 1, "MPH/h"}, UnitCase{"pressure_mb", 4, 0, "mb/h"},
                       UnitCase{"pressure_inhg", 4, 1, "inHg/h"}, UnitCase{"rain_mm", 7, 0, "mm/h"},
                       UnitCase{"rain_in", 7, 1, "in/h"}, UnitCase{"gust_kmh", 12, 0, kBadDelta},
                       UnitCase{"wind_chill", 3, 0, kBadDelta},

@@ -57,7 +57,8 @@ TEST(UpdateCheckSchedule, ChecksSoonAfterStartThenTwiceADay) {
     qnd::ManualClock clock(1.7e9);
     qnd::test::RecordingMail mail;
     qnd::test::RecordedLines log;
-    const QString none = QStringLiteral("No application updates found.");
+    const QString none = QStringLiteral(
+        "Could not check for application updates: the update site could not be reached.");
     UpdateCheckSchedule schedule(
         settings, nullptr, &mail, [&](const QString& l) { log.add(l); }, [](const QString&) {});
     // No remote web cam: the passes carry only the checks.

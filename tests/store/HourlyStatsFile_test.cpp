@@ -203,6 +203,12 @@ TEST(HourlyStatsFileTest, RecordsKeepTheFirstExtremeAndStartFreshEachHour) {
     noKey.validation = kGoodSample;
     hourlystats::calcMinMaxAverage(s, noKey, 2, kHourTemperature);
     EXPECT_EQ(s.max_minute, -1);
+    // Defaults stored in place of a failed fetch are no measurement.
+    DMSample placeholder;
+    placeholder.validation = kPlaceholderSample;
+    placeholder.set(SampleField::Temperature, 10.0f);
+    hourlystats::calcMinMaxAverage(s, placeholder, 3, kHourTemperature);
+    EXPECT_EQ(s.max_minute, -1);
     DMSample synth;
     synth.validation = kSynthesizedSample;
     synth.set(SampleField::Temperature, 0.0001f);

@@ -40,7 +40,7 @@ TEST_F(DataManagerGapFillTest, AGapIsFilledFromTheThresholdOn) {
         {"location 2, 32 minutes", 1, 32, 31}, {"location 2, 45 minutes", 1, 45, 44},
         {"station, 10 minutes", 0, 10, 0},     {"station, 14 minutes", 0, 14, 0},
         {"station, 15 minutes", 0, 15, 14},    {"station, 30 minutes", 0, 30, 29},
-        {"no earlier sample", 1, 0, 0},
+        {"no earlier sample", 1, 0, 0},        {"station, no earlier sample", 0, 0, 0},
     };
     const double t = at(2024, 6, 15, 12, 0, 30);
     for (const Case& c : cases) {
@@ -63,6 +63,9 @@ TEST_F(DataManagerGapFillTest, AGapIsFilledFromTheThresholdOn) {
             EXPECT_EQ(dm->getSampleByIndex(1).validation, c.gap > 0 ? kFillCopy : kNoSample);
             // The minutes after the newest read its values until the next reading.
             EXPECT_EQ(dm->heldMonthRecord(slot + 30)->core.validation, kFillCopy);
+            // Nothing is downloaded, so no minutes are said to be wanted.
+            EXPECT_FALSE(Host::has(host_.console, QStringLiteral("historical minutes")));
+            EXPECT_TRUE(history_.downloads.empty());
             continue;
         }
         const int m = c.filled;

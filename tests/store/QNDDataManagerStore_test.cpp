@@ -228,25 +228,41 @@ TEST_F(DataManagerStoreTest, SynthesizedSamples) {
     dm->insert_synth_data(true);
     EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("Suspect data, no previous data, setting to "
                                                      "defaults!")));
+    // The defaults are stored as a placeholder: the minute is accounted for, and
+    // nothing reads it as a measurement.
     const DMSample first = readMonth(1, 2024, 6)->samples.at(slotOf(15, 11, 0));
-    EXPECT_EQ(first.validation, kSynthesizedSample);
+    EXPECT_EQ(first.validation, kPlaceholderSample);
     EXPECT_FLOAT_EQ(first.temperature_C, 10.0f);
     EXPECT_FLOAT_EQ(first.pressure_mB, 1000.0f);
     EXPECT_FLOAT_EQ(first.rh, 50.0f);
 
+    // A placeholder is no known value: the next given-up sample is one too, and no
+    // copies of it stand in the minutes between, in memory or read back.
+    host_.logs.clear();
     clock_.setNow(at(2024, 6, 15, 11, 15, 30));
     dm->insert_synth_data(true);
-    EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("Suspect data, using last known data!")));
-    const DMSample second = dm->getSampleByIndex(0);
-    EXPECT_EQ(second.validation, kSynthesizedSample);
-    EXPECT_FLOAT_EQ(second.temperature_C, 10.0f);
-    EXPECT_FLOAT_EQ(second.winddirection_degrees, 180.0f);
+    EXPECT_TRUE(Host::has(host_.logs, QStringLiteral("Suspect data, no previous data, setting to "
+                                                     "defaults!")));
+    EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("Suspect data, using last known data!")));
+    EXPECT_EQ(dm->getSampleByIndex(0).validation, kPlaceholderSample);
+    for (int k = 1; k < 15; ++k) EXPECT_EQ(dm->isEntryValid(k), kNoSample) << k;
+    EXPECT_EQ(dm->isEntryValid(15), kPlaceholderSample);
+    const auto reread = readMonth(1, 2024, 6);
+    for (int m = 1; m < 15; ++m)
+        EXPECT_EQ(reread->samples.at(slotOf(15, 11, m)).validation, kNoSample) << m;
+    EXPECT_EQ(reread->samples.at(slotOf(15, 11, 15)).validation, kPlaceholderSample);
+
+    // An hour on, the change of the hour is not known from a placeholder.
+    clock_.setNow(at(2024, 6, 15, 12, 0, 30));
+    EXPECT_FALSE(dm->isDataValid1HourAgo());
+    EXPECT_GT(dm->getHourDelta(DataType::Temperature), 1000000.0f);
 
     // After a reading, the last known values, and its rain counter carried on: a
     // counter of 0 would read as all of it falling at the next reading.
     ReadingToStore real = reading(15.0f);
     real.total_rain_in_mm = 31.5f;
     storeAt(*dm, at(2024, 6, 15, 11, 30, 30), real);
+    EXPECT_EQ(dm->isEntryValid(15), kPlaceholderSample) << "a reading never copies over it";
     host_.logs.clear();
     clock_.setNow(at(2024, 6, 15, 12, 30, 30));  // an hour later: no gap filling for it
     dm->insert_synth_data(true);

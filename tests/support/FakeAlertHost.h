@@ -33,6 +33,7 @@ public:
     std::atomic<float> winddirection{0.0f};
     std::atomic<float> dailyRain{0.0f};
     std::atomic<int> temperatureUnit{0};
+    std::atomic<bool> measured{true};
     /// Each quantity's hour delta; a code without one gives 10000000.
     void setHourDelta(DataTypeCode code, float value) {
         QMutexLocker lock(&mutex_);
@@ -44,6 +45,7 @@ public:
         atIndex_[code] = std::move(value);
     }
 
+    bool hasMeasuredData() override { return measured.load(); }
     float get_current_temperature() override { return temperature_C.load(); }
     float get_current_temperature_in_units(bool userUnits) override {
         return userUnits ? temperatureUser.load() : temperature_C.load();

@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -115,7 +116,8 @@ public:
         float hourAgo = 0.0f;
         {
             QMutexLocker lock(&mutex_);
-            if (!valid(channel) || !reading(channel).hourAgo) return 0.0f;
+            if (!valid(channel)) return 0.0f;
+            if (!reading(channel).hourAgo) return std::numeric_limits<float>::quiet_NaN();
             c = at(channel);
             hourAgo = *reading(channel).hourAgo;
         }

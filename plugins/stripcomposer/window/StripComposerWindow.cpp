@@ -91,7 +91,11 @@ void StripComposerWindow::buildItemMenu() {
     channelTypes_.clear();
     auto addEntry = [this](const QString& title) {
         const int entry = static_cast<int>(itemMenu_->actions().size());
-        itemMenu_->addAction(title, this, [this, entry] { handleItemMenu(entry); });
+        // A menu reads a single '&' as a mnemonic ("Current Date & Time" would show
+        // "Current Date _Time"): the entry shows the title as written.
+        QString shown = title;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        itemMenu_->addAction(shown, this, [this, entry] { handleItemMenu(entry); });
     };
     addEntry(scTr("Custom Text"));
     if (AppPlugInManagerAPI* host = plugIn_.host()) {

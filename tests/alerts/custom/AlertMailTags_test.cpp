@@ -108,18 +108,17 @@ INSTANTIATE_TEST_SUITE_P(Tags, AlertMailTagsTest, ::testing::ValuesIn(kTagCases)
 TEST(AlertMailTags, NumbersTakeTheUsersDecimalSignAndNoGrouping) {
     qnd::test::PinnedTimeAndLocale pinned;
     CurrentAlertData d = snapshot();
-    // What a change reads with no sample from an hour before.
-    d.deltaTemperature = 10000000.0f;
+    d.deltaTemperature = 12345.5f;
     struct Case {
         QLocale locale;
         const char* expected;
     };
     const Case cases[] = {
-        {QLocale::c(), "Frost at Garden: 1.2 °C (10000000.0 °C/h) 1013.250 mb"},
+        {QLocale::c(), "Frost at Garden: 1.2 °C (12345.5 °C/h) 1013.250 mb"},
         {QLocale(QLocale::English, QLocale::UnitedStates),
-         "Frost at Garden: 1.2 °C (10000000.0 °C/h) 1013.250 mb"},
+         "Frost at Garden: 1.2 °C (12345.5 °C/h) 1013.250 mb"},
         {QLocale(QLocale::German, QLocale::Germany),
-         "Frost at Garden: 1,2 °C (10000000,0 °C/h) 1013,250 mb"},
+         "Frost at Garden: 1,2 °C (12345,5 °C/h) 1013,250 mb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
@@ -128,6 +127,20 @@ TEST(AlertMailTags, NumbersTakeTheUsersDecimalSignAndNoGrouping) {
             fillAlertMailTags(QStringLiteral("N$ at L$: T$ (dT$) P$"), QStringLiteral("Frost"),
                               QStringLiteral("Garden"), d, qnd::test::kPinnedNow_s, labels()),
             QString::fromUtf8(c.expected));
+    }
+}
+
+// The data manager's mark for a change it cannot know (no reading an hour before) is
+// no number to mail.
+TEST(AlertMailTags, AnUnknownChangeReadsAsNoChangeKnown) {
+    qnd::test::PinnedTimeAndLocale pinned;
+    CurrentAlertData d = snapshot();
+    for (const float mark : {10000000.0f, -10000000.0f}) {
+        d.deltaTemperature = mark;
+        d.deltaPressure = mark;
+        EXPECT_EQ(fillAlertMailTags(QStringLiteral("T$ (dT$), P$ (dP$)"), QStringLiteral("Frost"),
+                                    QStringLiteral("Garden"), d, qnd::test::kPinnedNow_s, labels()),
+                  QStringLiteral("1.2 °C (no change known), 1013.250 mb (no change known)"));
     }
 }
 

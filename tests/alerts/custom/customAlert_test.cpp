@@ -524,6 +524,19 @@ TEST_F(CustomAlertTest, LocationWithoutStoredDataIsNotChecked) {
     EXPECT_EQ(host_.consoleLines().size(), 1);
 }
 
+// A location whose newest minute is a placeholder (defaults stored in place of a
+// failed fetch) has no reading a rule may fire on.
+TEST_F(CustomAlertTest, ALocationWithoutAMeasuredReadingIsNotChecked) {
+    setRules({warmRule("Warm", 1, 1)});
+    host_.data[1].measured = false;
+    tick(1, 25.0f);
+    EXPECT_FALSE(triggered(0, 1));
+    EXPECT_EQ(count(kWarmTriggered), 0);
+    host_.data[1].measured = true;
+    tick(1, 25.0f);
+    EXPECT_TRUE(triggered(0, 1));
+}
+
 TEST_F(CustomAlertTest, TriggerAndClearActionsRunInOrderWithTheirTexts) {
     RuleDictionary rule = warmRule("Warm", 0, 0);
     rule.launchCheckBox = true;

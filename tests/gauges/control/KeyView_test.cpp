@@ -164,12 +164,25 @@ TEST_F(KeyViewTest, TheLinesOfTheMinuteShown) {
         r.lastGood = c.lastGood;
         r.calibrating = c.calibrating;
         r.validation.clear();
-        if (c.invalidMinute >= 0) r.validation[c.invalidMinute] = 2;
+        if (c.invalidMinute >= 0) r.validation[c.invalidMinute] = 1;
         const graphkey::LocationKey k = key();
         EXPECT_TRUE(k.inUse);
         EXPECT_EQ(k.name, QStringLiteral("Garden"));
         EXPECT_EQ(k.red, c.red);
         EXPECT_EQ(k.lines, c.lines);
+    }
+
+    // A location with no reading yet, or only defaults stored in place of a failed
+    // fetch (validation 2), shows no values.
+    for (const int validation : {0, 2}) {
+        SCOPED_TRACE(validation);
+        host.scroll = 0;
+        FakeReadings& r = host.readings[0];
+        r.lastGood = 0;
+        r.validation = {{0, validation}};
+        const graphkey::LocationKey k = key();
+        EXPECT_TRUE(k.red);
+        EXPECT_EQ(k.lines, QStringList{QStringLiteral("No data")});
     }
 }
 
@@ -262,7 +275,7 @@ int countColour(const QImage& image, const QRect& area, const QColor& colour) {
 TEST_F(KeyViewTest, DrawsBarsInTheLineColoursAndSynthesizedLinesInRed) {
     defaults->set(qnd::setting::LocationInUse(3), false);
     host.scroll = 90;
-    host.readings[1].validation[90] = 2;  // location 2 shows a synthesized minute
+    host.readings[1].validation[90] = 1;  // location 2 shows a synthesized minute
     QImage image(600, 120, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {

@@ -187,7 +187,7 @@ TEST(GraphPlotTest, StyleFollowsTheValidationWhenAsked) {
         SCOPED_TRACE(testing::Message() << c.missingDataStyle << c.useColour << c.scroll);
         FakeLocation loc;
         loc.values[GraphQuantity::Temperature] = [](int) { return 5.0f; };
-        loc.validation = [](int i) { return i >= 100 && i < 200 ? 2 : (i % 2 ? 16 : 4); };
+        loc.validation = [](int i) { return i >= 100 && i < 200 ? 1 : (i % 2 ? 16 : 4); };
         GraphSettings s;
         s.missingDataStyle = c.missingDataStyle;
         s.useMissingColour = c.useColour;
@@ -207,6 +207,33 @@ TEST(GraphPlotTest, StyleFollowsTheValidationWhenAsked) {
         if (c.scroll == 150) {
             EXPECT_EQ(strokes[0].polylines.front().size(), 1u);
         }
+    }
+}
+
+// Defaults stored in place of a failed fetch (validation 2) are no data: the line has
+// no point at those minutes and does not join across them.
+TEST(GraphPlotTest, PlaceholderMinutesAreNoPointsOfTheLine) {
+    for (const int style : {0, 1}) {
+        SCOPED_TRACE(style);
+        FakeLocation loc;
+        loc.values[GraphQuantity::Temperature] = [](int i) {
+            return i >= 100 && i < 200 ? 10.0f : 50.0f;
+        };
+        loc.validation = [](int i) { return i >= 100 && i < 200 ? 2 : 4; };
+        GraphSettings s;
+        s.missingDataStyle = style;
+        const std::vector<PlotStroke> strokes = graphplot::plotLine(loc, request(1, s), frame());
+        int polylines = 0;
+        for (const PlotStroke& stroke : strokes) {
+            for (const auto& polyline : stroke.polylines) {
+                ++polylines;
+                for (const QPointF& p : polyline) {
+                    EXPECT_NEAR(p.y(), 13 + 50, 1e-4) << p.x();
+                    EXPECT_FALSE(p.x() < 1465 - 99 && p.x() > 1465 - 200) << p.x();
+                }
+            }
+        }
+        EXPECT_GE(polylines, 2);
     }
 }
 

@@ -432,19 +432,21 @@ TEST(GraphTextsTest, KeyTitles) {
         const char* format;
     };
     const Case cases[] = {
-        {1, 0, true, 20, "Temperature C", "%.0f"},
-        {11, 1, true, 20, "Internal Temperature F", "%.0f"},
-        {4, 1, true, 31, "Pressure in Hg", "%.1f"},
-        {4, 2, true, 1030, "Pressure in hPa", "%.0f"},
+        {1, 0, true, 20, "Temperature °C", "%.0f"},
+        {11, 1, true, 20, "Internal Temperature °F", "%.0f"},
+        {4, 0, true, 1010, "Pressure mb", "%.0f"},
+        {4, 1, true, 31, "Pressure inHg", "%.1f"},
+        {9, 0, true, 100, "Relative Humidity %", "%.0f"},
+        {4, 2, true, 1030, "Pressure hPa", "%.0f"},
         {7, 0, true, 50, "Precipitation mm/h", "%.1f"},
         {7, 0, true, 100, "Precipitation mm/h", "%.0f"},
         {7, 1, true, 1, "Precipitation in/h", "%.2f"},
         {7, 2, true, 1, nullptr, nullptr},
         {8, 1, true, 1, "Precipitation in/day", "%.2f"},
-        {5, 0, true, 30, "Wind Speed  km/h", "%.0f"},
+        {5, 0, true, 30, "Wind Speed km/h", "%.0f"},
         {5, 3, false, 30, "Wind Speed m/s", "%.0f"},
         {5, 4, true, 30, nullptr, nullptr},
-        {6, 0, true, 0, "Wind Direction Degrees", nullptr},
+        {6, 0, true, 0, "Wind Direction °", nullptr},
         {12, 0, true, 30, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -452,7 +454,7 @@ TEST(GraphTextsTest, KeyTitles) {
         const graphtext::KeyText k =
             graphtext::keyText(c.code, c.units, c.firstLocation, c.maximum);
         EXPECT_EQ(k.titleKey ? graphtext::lookUp(k.titleKey) : QString(),
-                  c.title ? QString::fromLatin1(c.title) : QString());
+                  c.title ? QString::fromUtf8(c.title) : QString());
         EXPECT_STREQ(k.format, c.format);
     }
     EXPECT_EQ(graphtext::localeId(), "en");

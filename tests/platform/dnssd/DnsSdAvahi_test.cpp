@@ -203,7 +203,7 @@ TEST(DnsSdAvahi, WithoutTheDaemonEveryRequestFailsWithItsText) {
 
     ASSERT_TRUE(qnd::test::waitUntil(
         [&] { return outcome.error && !log.failures.isEmpty() && !resolveFailure.isEmpty(); }));
-    EXPECT_EQ(*outcome.error, PublishError::Other);
+    EXPECT_EQ(*outcome.error, PublishError::NoDaemon);
     EXPECT_FALSE(outcome.established);
     EXPECT_FALSE(outcome.detail.isEmpty());
     EXPECT_EQ(log.failures.first(), outcome.detail);

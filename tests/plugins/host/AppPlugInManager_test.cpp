@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cmath>
 #include <thread>
 
 #include "platform/Defaults.h"
@@ -203,6 +204,9 @@ TEST_F(AppPlugInServicesTest, DeltaIsTheChangeOverTheHourInUserUnits) {
     EXPECT_FLOAT_EQ(h.getChannelDelta(0), 1005.0f - 1.0f);
     EXPECT_FLOAT_EQ(h.getChannelDelta(1), 0.0f) << "daily rain keeps no hour-ago value";
     EXPECT_FLOAT_EQ(h.getChannelDelta(2), 6350.0f - 7.0f) << "directions plainly subtracted";
+    // No reading an hour ago: the change is not known, not the value itself.
+    services.noHourAgo = true;
+    EXPECT_TRUE(std::isnan(h.getChannelDelta(0)));
 }
 
 TEST_F(AppPlugInServicesTest, CustomWebOutputPathIsMadeAndUploadsGoToTheMainThread) {

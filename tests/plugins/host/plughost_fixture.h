@@ -65,7 +65,8 @@ public:
         return QStringLiteral("compass(%1,%2)").arg(degrees).arg(units);
     }
     QString getBarometricTrendString() override { return QStringLiteral("Rising"); }
-    float valueOneHourAgo(ChannelType type) override {
+    std::optional<float> valueOneHourAgo(ChannelType type) override {
+        if (noHourAgo) return std::nullopt;
         return static_cast<float>(channelCode(type));
     }
     QString getCurrentDateAsString() override { return QStringLiteral("date"); }
@@ -75,7 +76,8 @@ public:
     int pressureUnits = 0;
     int rainUnits = 0;
     int directionUnits = 0;
-    QStringList log;  // guarded by mutex_
+    bool noHourAgo = false;  ///< no reading of an hour ago is known
+    QStringList log;         // guarded by mutex_
     QStringList menu;
     QStringList uploads;
     int quits = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTableView>
 
 #include "plugins/livedatatable/LiveDataTableModel.h"
@@ -150,6 +151,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false, 5.0, 3.0, "Valid", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// In the first hour (no reading an hour back) the change is not known: it says so
+// rather than showing the value itself as its change.
+TEST(LiveDataTable, AChangeWithNoReadingAnHourAgoReadsNoChangeKnown) {
+    FakeAppPlugInHost host;
+    host.setChannels({channel(ChannelType::OutsideTemperature, 21.0f)});
+    host.setReading(0, FakeAppPlugInHost::Reading{true, 0, std::nullopt});
+    LiveDataTableModel model(host);
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Change).toString(),
+              QStringLiteral("no change known"));
+}
+
 /// A window the test watches.
 class RecordingView final : public LiveDataTableView {
 public:
@@ -189,12 +201,34 @@ TEST(LiveDataTablePlugIn, ReloadsEveryThreeSecondsOnceTheWindowWasOpened) {
     EXPECT_EQ(kicks, 2);
 }
 
-TEST(LiveDataTablePlugIn, ClosedWindowKeepsReloading) {
+/// The plug-in on a station of 24 channels, its window opened from the menu.
+struct OpenedPlugIn {
+    OpenedPlugIn() {
+        host.setChannels(stationOf24());
+        plugIn.initWithQND(&host);
+        plugIn.selectedFromMenu();
+    }
     FakeAppPlugInHost host;
-    host.setChannels(stationOf24());
     LiveDataTable plugIn;
-    plugIn.initWithQND(&host);
-    plugIn.selectedFromMenu();
+};
+
+// The plug-in lives until its library is unloaded, after the application object: its
+// window must go at quit, while widgets may still be destroyed.
+TEST(LiveDataTablePlugIn, QuitLetsTheWindowGo) {
+    OpenedPlugIn opened;
+    LiveDataTable& plugIn = opened.plugIn;
+    QPointer<QWidget> window = dynamic_cast<QWidget*>(plugIn.window());
+    ASSERT_TRUE(window);
+    plugIn.quit();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(plugIn.window(), nullptr);
+    plugIn.update();  // a tick after the quit finds no window
+}
+
+TEST(LiveDataTablePlugIn, ClosedWindowKeepsReloading) {
+    OpenedPlugIn opened;
+    FakeAppPlugInHost& host = opened.host;
+    LiveDataTable& plugIn = opened.plugIn;
     auto* window = dynamic_cast<LiveDataTableWindow*>(plugIn.window());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

@@ -176,16 +176,16 @@ for r in rules:
         0)
         << err.toStdString();
     const QStringList expected = {
-        QStringLiteral("Torrential Rain Rule Name|Torrential Rain|0|15"),
-        QStringLiteral("Heavy Rain Rule Name|Heavy Rain|0|10"),
-        QStringLiteral("Rain Rule Name|Rain|0|5"),
-        QStringLiteral("Light Rain Rule Name|Light Rain|0|1"),
-        QStringLiteral("Clear Rule Name|Clear|2|4500"),
-        QStringLiteral("Scattered Clouds Rule Name|Scattered Clouds|2|4000"),
-        QStringLiteral("Light Clouds Rule Name|Light Clouds|2|2000"),
-        QStringLiteral("Cloudy Rule Name|Cloudy|2|1500"),
-        QStringLiteral("Overcast Rule Name|Overcast|2|600"),
-        QStringLiteral("Heavy Clouds Rule Name|Heavy Clouds|2|0"),
+        QStringLiteral("Torrential Rain|Torrential Rain|0|15"),
+        QStringLiteral("Heavy Rain|Heavy Rain|0|10"),
+        QStringLiteral("Rain|Rain|0|5"),
+        QStringLiteral("Light Rain|Light Rain|0|1"),
+        QStringLiteral("Clear|Clear|2|4500"),
+        QStringLiteral("Scattered Clouds|Scattered Clouds|2|4000"),
+        QStringLiteral("Light Clouds|Light Clouds|2|2000"),
+        QStringLiteral("Cloudy|Cloudy|2|1500"),
+        QStringLiteral("Overcast|Overcast|2|600"),
+        QStringLiteral("Heavy Clouds|Heavy Clouds|2|0"),
     };
     EXPECT_EQ(QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
@@ -196,15 +196,20 @@ import plistlib, sys
 rule = dict(rule_name='Always', result_string='Breezy', station_channel_number_1=1,
             value_1=-1000.0, compare_operation_1=2, logical_operation=0,
             station_channel_number_2=-1, value_2=0.0, compare_operation_2=2)
+keyed = dict(rule, rule_name='Heavy Rain Rule Name', result_string='Heavy Rain',
+             value_1=10.0)
 with open(sys.argv[1], 'wb') as f:
-    plistlib.dump([rule], f)
+    plistlib.dump([rule, keyed], f)
 )PY";
     ASSERT_EQ(runProgram(QStringLiteral("python3"),
                          {QStringLiteral("-c"), QString::fromUtf8(script), rulesPath}),
               0);
     Nowcaster& n = start();
     EXPECT_EQ(n.getCC(), QStringLiteral("Breezy"));
-    ASSERT_EQ(state().getCurrentRules().size(), 1);
+    ASSERT_EQ(state().getCurrentRules().size(), 2);
+    EXPECT_EQ(state().getCurrentRules()[0].rule_name, QStringLiteral("Always"));
+    // A default rule saved under its string-table key shows its name.
+    EXPECT_EQ(state().getCurrentRules()[1].rule_name, QStringLiteral("Heavy Rain"));
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.bad*")}, QDir::Files).isEmpty());
 }
 

@@ -201,9 +201,9 @@ TEST_F(NowcasterSettingsWindow, DeleteAsksFirstAndSaves) {
     ASSERT_EQ(questions.size(), 2);
     EXPECT_EQ(questions.last(),
               QStringLiteral("Delete Current Conditions Rule Check: Sure you want to delete the "
-                             "rule 'Heavy Rain Rule Name'?"));
+                             "rule 'Heavy Rain'?"));
     EXPECT_EQ(w.rulesModel()->rowCount(), 9);
-    EXPECT_FALSE(fileNames().contains(QStringLiteral("Heavy Rain Rule Name")));
+    EXPECT_FALSE(fileNames().contains(QStringLiteral("Heavy Rain")));
 }
 
 TEST_F(NowcasterSettingsWindow, CancelAfterFactoryDefaultsBringsBackTheFile) {

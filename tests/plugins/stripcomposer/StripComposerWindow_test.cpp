@@ -64,8 +64,9 @@ TEST_F(StripComposerWindowTest, ShowsItsSettingsAndStoresTheUsersChoices) {
 
     QStringList entries;
     for (const QAction* a : w.itemMenu().actions()) entries << a->text();
+    // A '&' is doubled, so the menu shows it rather than taking it for a mnemonic.
     EXPECT_EQ(entries, (QStringList{"Custom Text", "Temperature", "Wind Speed", "Barometric Trend",
-                                    "Current Conditions", "Current Time", "Current Date & Time"}));
+                                    "Current Conditions", "Current Time", "Current Date && Time"}));
     w.handleItemMenu(2);  // the wind speed
     w.handleItemMenu(6);  // the date and time
     ASSERT_EQ(model().items().size(), 2);

@@ -370,6 +370,13 @@ INSTANTIATE_TEST_SUITE_P(
                            qnd::dnssd::PublishError::NameCollision,
                            {QStringLiteral("***COULD NOT START WEATHER SERVER - THERE IS AN QND "
                                            "ALREADY RUNNING ON THIS NETWORK***")}},
+        PublishFailureCase{
+            "no_daemon",
+            qnd::dnssd::PublishError::NoDaemon,
+            {QStringLiteral("***COULD NOT START WEATHER SERVER - THE AVAHI DAEMON IS "
+                            "NOT RUNNING: QND CLIENTS CANNOT FIND THIS SERVER***"),
+             QStringLiteral("Start it with \"sudo systemctl enable --now "
+                            "avahi-daemon\", then restart QND.")}},
         PublishFailureCase{"other",
                            qnd::dnssd::PublishError::Other,
                            {QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***"),

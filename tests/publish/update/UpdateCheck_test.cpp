@@ -30,6 +30,10 @@ using Outcome = UpdateCheck::Outcome;
 
 const QString kChecking = QStringLiteral("Checking with Quillmoor for application updates...");
 const QString kNone = QStringLiteral("No application updates found.");
+const QString kUnreachable = QStringLiteral(
+    "Could not check for application updates: the update site could not be reached.");
+const QString kNotUnderstood = QStringLiteral(
+    "Could not check for application updates: the update site's answer was not understood.");
 const QString kFound = QStringLiteral("Update found.");
 const QString kPrevious = QStringLiteral("Update found, previously notified user.");
 const QString kAdmin = QStringLiteral("admin@station.example");
@@ -207,7 +211,7 @@ TEST(UpdateCheck, ActsOnEachKindOfFeed) {
          200,
          0,
          Outcome::NothingUsable,
-         {kNone},
+         {kNotUnderstood},
          false,
          0},
         {"not a property list",
@@ -215,10 +219,10 @@ TEST(UpdateCheck, ActsOnEachKindOfFeed) {
          200,
          0,
          Outcome::NothingUsable,
-         {kNone},
+         {kNotUnderstood},
          false,
          0},
-        {"no file", "Not Found\n", 404, 0, Outcome::NothingUsable, {kNone}, false, 0},
+        {"no file", "Not Found\n", 404, 0, Outcome::NothingUsable, {kUnreachable}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +314,7 @@ TEST(UpdateCheck, SwitchedOffItNeitherAsksNorLogs) {
     EXPECT_TRUE(t.notice.shown.all().isEmpty());
 }
 
-TEST(UpdateCheck, AStalledServerCountsAsNoUpdateWithinTheLimit) {
+TEST(UpdateCheck, AStalledServerIsReportedAsNotCheckedWithinTheLimit) {
     UpdateRig t;
     LoopbackHttpServer::Reply reply;
     reply.body = plistlib("{'vers': 211, 'versInfo': 'QND 2.11'}");
@@ -318,7 +322,7 @@ TEST(UpdateCheck, AStalledServerCountsAsNoUpdateWithinTheLimit) {
     t.server.setReply(reply);
 
     EXPECT_EQ(t.check(0.5), Outcome::NothingUsable);
-    EXPECT_EQ(t.log.all(), (QStringList{kChecking, kNone}));
+    EXPECT_EQ(t.log.all(), (QStringList{kChecking, kUnreachable}));
     EXPECT_EQ(t.server.requests().size(), 1);
     EXPECT_TRUE(t.notice.shown.all().isEmpty());
     // Why, for whoever reads the t.console.
@@ -327,7 +331,7 @@ TEST(UpdateCheck, AStalledServerCountsAsNoUpdateWithinTheLimit) {
         << t.console.all()[0].toStdString();
 }
 
-TEST(UpdateCheck, NoServerOrNoUsableAddressCountsAsNoUpdate) {
+TEST(UpdateCheck, NoServerOrNoUsableAddressIsReportedAsNotChecked) {
     const QString sites[] = {
         QStringLiteral("http://127.0.0.1:%1").arg(LoopbackHttpServer::closedPort()),
         QString(),
@@ -337,7 +341,7 @@ TEST(UpdateCheck, NoServerOrNoUsableAddressCountsAsNoUpdate) {
         UpdateRig t;
         t.settings.set(qnd::setting::makerSite, site);
         EXPECT_EQ(t.check(), Outcome::NothingUsable);
-        EXPECT_EQ(t.log.all(), (QStringList{kChecking, kNone}));
+        EXPECT_EQ(t.log.all(), (QStringList{kChecking, kUnreachable}));
         EXPECT_EQ(t.console.all().size(), 1);
     }
 }

@@ -160,6 +160,23 @@ TEST_F(DataExportTest, ChosenItemsLocationsAndRangesGiveTheirLines) {
     EXPECT_TRUE(host_.logs.contains(QStringLiteral("Finished processing data export")));
 }
 
+// Defaults stored in place of a failed fetch are no data: their minute gives no line,
+// and the minutes after it are no copies of it.
+TEST_F(DataExportTest, PlaceholderMinutesAreNotExported) {
+    dm_.reset();
+    writeMonthCoded(0, 2024, 3,
+                    {{slotOf(5, 10, 0), 11.0f, kGoodSample},
+                     {slotOf(5, 10, 1), 10.0f, kPlaceholderSample},
+                     {slotOf(5, 10, 3), 13.0f, kGoodSample}});
+    dm_ = startAt(0, at(2024, 3, 5, 12, 0));
+    dataexport::Request r = request(at(2024, 3, 5, 10, 0), at(2024, 3, 5, 10, 4));
+    r.ticks = {false, false, true, false, false, false, false, false};
+    r.showLocation = false;
+    r.showHeader = false;
+    const QString text = exporter_->build(r);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n11.000\t\n13.000\t\n"))) << text.toStdString();
+}
+
 TEST_F(DataExportTest, SummarySentences) {
     const QStringList titles = dataexport::itemTitles();
     const double from = at(2024, 3, 5, 0, 0);

@@ -315,6 +315,9 @@ void MailPane::loadPassword() {
     password_->setStore(
         [this, user] { return passwords_.read(user); },
         [this](const QString& secret) { return passwords_.write(userName_->text(), secret); });
+    // No relay user: no mail account was set up, so there is no password to look for,
+    // and a keyring that cannot be asked is no fault of it.
+    if (user.trimmed().isEmpty()) return;
     const SecretResult read = password_->load();
     if (!read.ok)
         ctx_.log(tr("The SMTP password could not be read: %1").arg(secretProblemText(read)));

@@ -353,7 +353,9 @@ void UploadsPane::load(LoadGroup group) {
             break;
         case LoadGroup::WeatherService:
             loadControls(*this, weatherServiceBindings(), ctx_.settings);
-            loadWeatherServicePassword();
+            // Without a station ID no weather-service account was set up: there is no
+            // password to look for, and a keyring that cannot be asked is no fault.
+            if (!stationID_->text().trimmed().isEmpty()) loadWeatherServicePassword();
             wunderground_.good->setText(uploadCountText(kept_.wundergroundGoodTxCount));
             wunderground_.bad->setText(uploadCountText(kept_.wundergroundBadTxCount));
             enablePageButton(pwsPage_, stationID_);

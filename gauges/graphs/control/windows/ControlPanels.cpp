@@ -219,8 +219,12 @@ void ControlPanels::setLookupBusy(int location, bool busy) {
 }
 
 void ControlPanels::forceKeyRedraw() {
+    // The key is redrawn after a location changed: a renamed one shows its new name
+    // on the panels' boxes as well.
     for (QNDControlPanel* p : {h_.get(), v_.get()}) {
-        if (p) p->myKeyView()->force_redraw();
+        if (!p) continue;
+        p->refreshLocationNames();
+        p->myKeyView()->force_redraw();
     }
 }
 

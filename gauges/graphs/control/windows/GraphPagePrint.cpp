@@ -1,8 +1,10 @@
 #include "gauges/graphs/control/windows/GraphPagePrint.h"
 
+#include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
 
 #include "gauges/graphs/GraphHost.h"
 #include "gauges/graphs/GraphPrintLayout.h"
@@ -30,6 +32,23 @@ public:
 private:
     GraphHost& host_;
 };
+
+// The graph's picture is drawn at most this fine: a printer's own resolution (1200
+// dots per inch for a PDF) would make a picture of hundreds of megabytes.
+constexpr double kMaxPictureDpi = 300.0;
+
+/// The graph drawn on a picture of `size` points at `dpi` dots per inch. The graph
+/// draws in device-independent pixels whatever the painter's scale, so a printer's
+/// points reach it as the picture's pixel ratio.
+QImage graphPicture(QNDGraph& graph, QSizeF size, double dpi) {
+    const double ratio = dpi / 72.0;
+    QImage picture((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    graph.draw(p, QRectF(QPointF(0.0, 0.0), size));
+    return picture;
+}
 
 QString target(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -62,7 +81,10 @@ qnd::Status printGraphPage(QPrinter& printer, GraphHost& host, const qnd::Defaul
     const double scale = printer.resolution() / 72.0;
     painter.scale(scale, scale);
     const double h = frames.page.height();
-    graph.draw(painter, toPainter(frames.graph, h));
+    const QRectF graphArea = toPainter(frames.graph, h);
+    const double dpi = std::min(static_cast<double>(printer.resolution()), kMaxPictureDpi);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(graphArea, graphPicture(graph, graphArea.size(), dpi));
     // The key's 9-point font in those points (a point size would be scaled twice).
     QFont font = graphkey::keyFont();
     font.setPixelSize(9);

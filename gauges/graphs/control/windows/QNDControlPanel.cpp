@@ -183,6 +183,14 @@ void QNDControlPanel::changeBackButtonsStatus(bool enabled) {
     for (int tag = 1; tag <= 3; ++tag) scrollButton(tag)->setEnabled(enabled);
 }
 
+void QNDControlPanel::refreshLocationNames() {
+    for (int n = 1; n <= 3; ++n) {
+        QCheckBox* box = showGraph_[static_cast<std::size_t>(n - 1)];
+        const QString name = defaults_.get(qnd::setting::Location(n));
+        if (box->text() != name) box->setText(name);
+    }
+}
+
 void QNDControlPanel::setLookupBusy(int location, bool busy) {
     if (location < 0 || location > 2) return;
     lookup_[static_cast<std::size_t>(location)]->setVisible(busy);

@@ -60,6 +60,8 @@ public:
     void changeFwdButtonsStatus(bool enabled);
     void changeBackButtonsStatus(bool enabled);
     void setLookupBusy(int location, bool busy);
+    /// The location boxes take the locations' names as the settings hold them now.
+    void refreshLocationNames();
 
     // The controls.
     QPushButton* scrollButton(int tag) const;

@@ -167,6 +167,18 @@ TEST_F(ControlPanelsTest, CheckBoxesAreMirroredAndStored) {
     EXPECT_EQ(actions.graphs, 2);
 }
 
+// A location renamed in the preferences is followed at once: the program redraws the
+// key after a location change, and both panels' boxes take the new name.
+TEST_F(ControlPanelsTest, ARenamedLocationShowsOnTheBoxesAtOnce) {
+    defaults->set(qnd::setting::Location(2), QStringLiteral("Orchard"));
+    both();
+    EXPECT_EQ(h().showGraph(2)->text(), QStringLiteral("Orchard"));
+    defaults->set(qnd::setting::Location(2), QStringLiteral("Hill Top"));
+    panels->forceKeyRedraw();
+    EXPECT_EQ(h().showGraph(2)->text(), QStringLiteral("Hill Top"));
+    EXPECT_EQ(v().showGraph(2)->text(), QStringLiteral("Hill Top"));
+}
+
 TEST_F(ControlPanelsTest, ScrollButtonsReportTheirTagsAndAreEnabledInGroups) {
     both();
     for (int tag = 1; tag <= 6; ++tag) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -108,6 +109,37 @@ TEST_F(PrintSelectionTest, EachTickedGraphIsOneLandscapeLetterPageWithTheKey) {
         EXPECT_TRUE(text.contains(QStringLiteral("Printed by QND at"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Garden"))) << text.toStdString();
     }
+}
+
+// The printed graph fills the printable area at the printer's resolution: the page is
+// rendered back to pixels and its inked area measured.
+TEST_F(PrintSelectionTest, ThePrintedGraphFillsThePrintableArea) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    tick({0});
+    dialog->doPrint();
+    ASSERT_TRUE(QFile::exists(pdfOf(DataType::Temperature)));
+    const QString prefix = folder + QStringLiteral("/page");
+    // 36 dots per inch: half a pixel per point.
+    ASSERT_EQ(qnd::test::runProgram(
+                  QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), pdfOf(DataType::Temperature), prefix}),
+              0);
+    const QImage page(prefix + QStringLiteral(".png"));
+    ASSERT_EQ(page.size(), QSize(396, 306));
+    QRect inked;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) inked |= QRect(x, y, 1, 1);
+        }
+    }
+    // The printable area: 648 x 432 points from (72, 90), so 324 x 216 pixels from (36, 45).
+    const QRect printable(36, 45, 324, 216);
+    EXPECT_TRUE(printable.adjusted(-1, -1, 1, 1).contains(inked))
+        << inked.x() << "," << inked.y() << " " << inked.width() << "x" << inked.height();
+    EXPECT_GE(inked.width(), 320) << inked.width();
+    EXPECT_GE(inked.height(), 180) << inked.height();
 }
 
 TEST_F(PrintSelectionTest, JobsFollowTheFixedOrderAndACancelledPanelSkipsOnlyItsJob) {

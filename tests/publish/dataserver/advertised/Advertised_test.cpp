@@ -38,6 +38,9 @@ public:
 const QString kCollisionLine = QStringLiteral(
     "***COULD NOT START WEATHER SERVER - THERE IS AN QND ALREADY RUNNING ON THIS NETWORK***");
 const QString kUnknownLine = QStringLiteral("***COULD NOT START WEATHER SERVER - UNKNOWN ERROR***");
+const QString kNoDaemonLine = QStringLiteral(
+    "***COULD NOT START WEATHER SERVER - THE AVAHI DAEMON IS NOT RUNNING: QND CLIENTS CANNOT FIND "
+    "THIS SERVER***");
 
 // The resolved services of the server's type, as avahi-browse's parsable lines put
 // them: "name;port".
@@ -167,7 +170,7 @@ TEST_F(AdvertisedDataServer, ANameHeldByAnotherServerIsTheCollisionText) {
     EXPECT_EQ(browseServers(), QStringList(QStringLiteral("Quillmoor Weather Data Server;49299")));
 }
 
-TEST_F(AdvertisedDataServer, NoDaemonIsAnUnknownErrorWithTheDaemonsText) {
+TEST_F(AdvertisedDataServer, NoDaemonSaysSoAndHowToStartIt) {
     const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS",
             "unix:path=" + qnd::test::makeScratchFolder(QStringLiteral("no-bus")).toLocal8Bit() +
@@ -175,11 +178,12 @@ TEST_F(AdvertisedDataServer, NoDaemonIsAnUnknownErrorWithTheDaemonsText) {
     auto server = makeServer();
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
     ASSERT_TRUE(server->Init().ok());
-    EXPECT_TRUE(qnd::test::waitUntil([&] { return host_.lines.contains(kUnknownLine); }))
+    EXPECT_TRUE(qnd::test::waitUntil([&] { return host_.lines.contains(kNoDaemonLine); }))
         << host_.lines.join('\n').toStdString();
-    const qsizetype at = host_.lines.indexOf(kUnknownLine);
-    EXPECT_EQ(host_.lines.value(at + 1),
-              QStringLiteral("The DNS-SD service said: Daemon not running"));
+    const qsizetype at = host_.lines.indexOf(kNoDaemonLine);
+    EXPECT_TRUE(host_.lines.value(at + 1).contains(QStringLiteral("systemctl")))
+        << host_.lines.value(at + 1).toStdString();
+    EXPECT_FALSE(host_.lines.contains(kUnknownLine));
     EXPECT_EQ(server->port(), 0);
     EXPECT_FALSE(server->advertising());
 }

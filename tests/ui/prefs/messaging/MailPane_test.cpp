@@ -210,6 +210,22 @@ TEST_F(MailTab, SmtpPasswordLivesInThePasswordStoreUnderTheRelayUser) {
     EXPECT_FALSE(fileText().contains(newPassword));
 }
 
+// No mail account set up is no error: nothing is looked up, nothing logged or shown,
+// even with no keyring to ask; with a relay user, an unreadable password is told.
+TEST_F(MailTab, APasswordIsLookedUpOnlyForAMailAccount) {
+    refuseReads_ = true;
+    for (const bool account : {false, true}) {
+        SCOPED_TRACE(account);
+        recorder_.logged.clear();
+        passwordReads_ = 0;
+        settings_->set(setting::emailUserName, account ? QStringLiteral("relayuser") : QString());
+        open();
+        EXPECT_EQ(passwordReads_, account ? 1 : 0);
+        EXPECT_EQ(recorder_.logged.size(), account ? 1 : 0);
+        EXPECT_EQ(panes_->mail()->passwordField()->note().isEmpty(), !account);
+    }
+}
+
 TEST_F(MailTab, ARefusedPasswordIsLoggedAndShownWithoutThePassword) {
     const QString password = QStringLiteral("t0p-secret");
     settings_->set(setting::emailUserName, QStringLiteral("relayuser"));

@@ -46,7 +46,13 @@ protected:
 
     prefs::SmtpPasswordStore passwordStore() {
         return {[this](const QString& user) {
+                    ++passwordReads_;
                     SecretResult result;
+                    if (refuseReads_) {
+                        result.status = SecretResult::Status::NoService;
+                        result.error = QStringLiteral("no Secret Service");
+                        return result;
+                    }
                     const auto found = secrets_.find(user);
                     if (found == secrets_.end()) {
                         result.status = SecretResult::Status::NotFound;
@@ -94,7 +100,9 @@ protected:
     FakePrefsWindow window_;
     std::map<QString, QString> secrets_;
     int passwordWrites_ = 0;
+    int passwordReads_ = 0;
     bool refuseWrites_ = false;
+    bool refuseReads_ = false;
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<prefs::MessagingPanes> panes_;
 };

@@ -409,6 +409,15 @@ TEST_F(UploadsPaneTest, WithoutSecretServiceTheStartSaysWhyNothingStarted) {
     EXPECT_FALSE(recorder.logged.join(QLatin1Char('\n')).contains(QStringLiteral("hunter2")));
 }
 
+TEST_F(UploadsPaneTest, WithoutAStationIdNoPasswordIsLookedUp) {
+    const SecretResult noService{
+        false, SecretResult::Status::NoService, {}, QStringLiteral("no Secret Service")};
+    passwords.setResult(qnd::publish::kWebCamKind, noService);
+    makePane();
+    EXPECT_TRUE(recorder.logged.isEmpty()) << recorder.logged.join('\n').toStdString();
+    EXPECT_TRUE(pane->passwordField()->note().isEmpty());
+}
+
 TEST_F(UploadsPaneTest, StatusPanelShowsTheReport) {
     makePane();
     host.now_s = 1700000010.0;
