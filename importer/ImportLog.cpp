@@ -29,14 +29,6 @@ void ImportLog::writeLine(const QByteArray& bytes) {
     if (file_.write(bytes + '\n') != bytes.size() + 1) fail(file_.errorString());
 }
 
-void ImportLog::writeChunk(const QByteArray& bytes) {
-    if (bytes.endsWith('\n') || bytes.endsWith('\r')) {
-        if (file_.isOpen() && file_.write(bytes) != bytes.size()) fail(file_.errorString());
-        return;
-    }
-    writeLine(bytes);
-}
-
 void ImportLog::flush() {
     if (file_.isOpen() && !file_.flush()) fail(file_.errorString());
 }

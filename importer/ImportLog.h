@@ -24,9 +24,6 @@ public:
     void open(const QByteArray& first_line);
     /// Writes `bytes` followed by a line end.
     void writeLine(const QByteArray& bytes);
-    /// Writes a piece of output as it came, ended by a line end unless it already ends
-    /// in one (an empty piece gives a bare line end): output never gains empty lines.
-    void writeChunk(const QByteArray& bytes);
     void flush();
     /// Writes `last_line` and closes the file.
     void close(const QByteArray& last_line);

@@ -83,7 +83,7 @@ void ImporterApp::add(const QByteArray& chunk) {
     if (!file_cut_) {
         const qsizetype room = setup_.caps.file_bytes - file_bytes_;
         if (chunk.size() <= room) {
-            log_file_.writeChunk(chunk);
+            log_file_.writeLine(chunk);
             file_bytes_ += chunk.size();
         } else {
             file_cut_ = true;

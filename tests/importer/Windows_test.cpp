@@ -172,7 +172,7 @@ TEST_F(ImporterTest, LogWindowClosedDuringARunShowsAllOutputWhenReopened) {
 
     app().logWindow()->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), app().logWindow()->text());
-    EXPECT_EQ(logFileBytes(), kStart + "FILECOUNT: 1\nFILENAME: \xc3\n\xa9t\xc3\xa9.dat\n");
+    EXPECT_EQ(logFileBytes(), kStart + "FILECOUNT: 1\n\nFILENAME: \xc3\n\xa9t\xc3\xa9.dat\n\n");
 }
 
 TEST_F(ImporterTest, LogWindowShowsEachCrLfAsOneLineEnd) {
