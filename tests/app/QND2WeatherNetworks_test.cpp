@@ -45,6 +45,8 @@ private:
 
 }  // namespace
 
+constexpr double kCwopClockRate = 4.0;
+
 TEST_F(QND2WeatherNetworks, EachNetworkGetsTheStationsReadings) {
     LoopbackHttpServer weatherService;
     ASSERT_TRUE(weatherService.isRunning()) << weatherService.error().toStdString();
@@ -57,8 +59,10 @@ TEST_F(QND2WeatherNetworks, EachNetworkGetsTheStationsReadings) {
         GTEST_SKIP() << "no Secret Service: run under scripts/with-test-session";
     ASSERT_TRUE(stored.ok) << stored.error.toStdString();
 
-    // The minutes of sampling the test waits for pass in seconds.
-    runClockFaster(kFasterClockRate);
+    // The minutes of sampling the test waits for pass in seconds; not ten times as
+    // fast: the station is read once a real second, and a CWOP report needs a reading
+    // younger than nine seconds of the program's clock.
+    runClockFaster(kCwopClockRate);
     ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
         << sim_.errorText().toStdString();
     const QString home = makeScratchFolder(QStringLiteral("qnd2-networks-home"));
