@@ -39,8 +39,9 @@ Status notRegular(const QString& path, mode_t mode) {
 }
 
 Status tooLarge(const QString& path, qint64 limit_bytes) {
-    return skipped(path, QStringLiteral("it is larger than the %1 such a file may be")
-                             .arg(sizeText(limit_bytes)));
+    return skipped(
+        path,
+        QStringLiteral("it is larger than the %1 such a file may be").arg(sizeText(limit_bytes)));
 }
 
 Status failed(const QString& path, int error) {

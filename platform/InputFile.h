@@ -22,6 +22,8 @@
 namespace qnd::inputfile {
 
 inline constexpr qint64 kMiB = 1024 * 1024;
+/// The most a plug-in or station driver library may be: ours are a few megabytes.
+inline constexpr qint64 kPlugInLimit_bytes = 256 * kMiB;
 
 /// The whole content of the regular file at `path` (links followed), at most
 /// `limit_bytes` long. A missing file gives Status::NotFound; a file of another

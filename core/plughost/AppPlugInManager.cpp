@@ -12,6 +12,7 @@
 #include "core/plughost/AppPlugInHostServices.h"
 #include "core/plughost/AppPlugInUnits.h"
 #include "platform/Defaults.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -64,6 +65,13 @@ void AppPlugInManager::loadAllBundles() {
 
 void AppPlugInManager::loadFolder(const QString& folder, bool outside) {
     for (const QString& path : plugInFiles(folder)) {
+        // The loader would open a pipe or a device under a library's name and wait.
+        if (const qnd::Status usable =
+                qnd::inputfile::check(path, qnd::inputfile::kPlugInLimit_bytes);
+            !usable.ok()) {
+            logString(tr("QNDPlugInManager: %1").arg(usable.message()));
+            continue;
+        }
         auto loader = std::make_unique<QPluginLoader>(path);
         // A file that is no plug-in of ours (no root object, or another interface) is
         // passed over without a word.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "publish/pages/PageOutput.h"
 #include "publish/worker/WebFolder.h"
 #include "simple_fixture.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 
 namespace simpletest {
 namespace {
@@ -193,6 +195,32 @@ INSTANTIATE_TEST_SUITE_P(
                       // The path is used as the preferences stored it.
                       BackgroundCase{"TildeIsNotExpanded", true, "~/mine.jpg", false}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// The user's picture is whatever the path names: a pipe, /dev/zero or a huge file is
+// skipped at once with the reason, and last run's picture stays.
+TEST_F(PageSet, AUsersBackgroundThatIsNoPictureFileIsSkippedWithTheReason) {
+    const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
+        root(), QStringLiteral("bg.jpg"), PageOutput::kCopiedFileLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {made.pipe, "it is a named pipe, not a regular file"},
+        {made.zeroLink, "it is a character device, not a regular file"},
+        {made.oversize, "it is larger than the 256 MB such a file may be"},
+    };
+    defaults_.set(qnd::setting::enableBGCheckbox, true);
+    for (const auto& c : cases) {
+        ASSERT_TRUE(qnd::test::writeFile(web() + "/background.jpg", "last run's"));
+        defaults_.set(qnd::setting::bgPathText, c.path);
+        generate();
+        EXPECT_EQ(webFile("background.jpg"), "last run's") << c.why;
+        EXPECT_EQ(host.countLog("Skipped \"" + c.path + "\": " + c.why + "."), 1);
+        EXPECT_EQ(host.countLog(writeError("background.jpg")), 0) << "nothing failed to write";
+        EXPECT_TRUE(webExists("conditions1.html")) << "the run went on";
+    }
+}
 
 // ---- Failures ----
 
