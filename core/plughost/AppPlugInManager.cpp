@@ -24,8 +24,8 @@ QString tr(const char* text) {
 
 QStringList plugInFiles(const QString& folder) {
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*.so")}, QDir::Files | QDir::System | QDir::Readable, QDir::Name);
     QStringList paths;
     for (const QString& name : names) paths.append(dir.absoluteFilePath(name));
     return paths;

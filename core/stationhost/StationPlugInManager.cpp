@@ -67,8 +67,8 @@ double StationPlugInManager::now() const {
 void StationPlugInManager::loadAllBundles() {
     logString(tr("StationPlugInManager: Loading station drivers."));
     const QDir folder(qnd::paths::stationPluginDir());
-    const QStringList files =
-        folder.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList files = folder.entryList(
+        {QStringLiteral("*.so")}, QDir::Files | QDir::System | QDir::Readable, QDir::Name);
     for (const QString& file : files) {
         const QString path = folder.absoluteFilePath(file);
         // The loader would open a pipe or a device under a library's name and wait.
