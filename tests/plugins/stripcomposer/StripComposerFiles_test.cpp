@@ -12,10 +12,12 @@
 #include <QJsonObject>
 
 #include "platform/PropertyList.h"
+#include "plugins/stripcomposer/BannerImage.h"
 #include "plugins/stripcomposer/BannerSettingsFile.h"
 #include "plugins/stripcomposer/RtfText.h"
 #include "plugins/stripcomposer/stripcomposer_fixture.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -200,6 +202,38 @@ TEST_F(StripComposerFiles, ADroppedPictureBecomesA500By80RgbaTiff) {
     EXPECT_FALSE(model().dropFile(text));
     EXPECT_FALSE(model().dropImage(QImage()));
     EXPECT_EQ(model().background().size(), QSize(500, 80));
+}
+
+// A dropped pipe would hold the window for good, /dev/zero would be read without
+// end; a background file replaced by either must not stop the next start.
+TEST_F(StripComposerFiles, APipeADeviceOrAnOversizeFileIsRefusedUnreadWithTheReason) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const HostileEntries made = makeHostileEntries(folder, QStringLiteral("drop.jpg"),
+                                                   BannerImage::kPictureLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    start();
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {made.pipe, "it is a named pipe, not a regular file"},
+        {made.zeroLink, "it is a character device, not a regular file"},
+        {made.oversize, "it is larger than the 64 MB such a file may be"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(model().dropFile(c.path)) << c.why;
+        EXPECT_TRUE(host.logged(QStringLiteral("Strip Composer: Skipped \"%1\": %2.")
+                                    .arg(c.path, QLatin1String(c.why))))
+            << host.log().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(model().background().isNull());
+    stop();
+
+    const QString background = folder + QStringLiteral("StripComposerImage.tif");
+    QFile::remove(background);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), background));
+    start();
+    EXPECT_TRUE(model().background().isNull());
 }
 
 }  // namespace
