@@ -86,20 +86,10 @@ TEST_F(PluginFolders, APipeADeviceLinkOrAnOversizeFileIsPassedOverWithTheReason)
     StationPlugInManager host(&controller, &mail);
     host.loadAllBundles();
     EXPECT_EQ(host.getNamesOfDrivers(), QStringList{kTestStation});
-    const struct {
-        QString path;
-        const char* why;
-    } skipped[] = {
-        {made.pipe, "it is a named pipe, not a regular file"},
-        {made.zeroLink, "it is a character device, not a regular file"},
-        {made.oversize, "it is larger than the 256 MB such a file may be"},
-    };
-    for (const auto& e : skipped) {
+    for (const QString& line : made.skipLines(QStringLiteral("256 MB"))) {
         EXPECT_TRUE(containsLine(controller.logs(),
-                                 QStringLiteral("StationPlugInManager: ***WARNING: Skipped "
-                                                "\"%1\": %2.")
-                                     .arg(e.path, QLatin1String(e.why))))
-            << e.why;
+                                 QStringLiteral("StationPlugInManager: ***WARNING: ") + line))
+            << line.toStdString();
     }
 }
 

@@ -17,6 +17,18 @@ namespace qnd::test {
 struct HostileEntries {
     QString pipe, zeroLink, oversize;
     QStringList all() const { return {pipe, zeroLink, oversize}; }
+
+    /// The line a reader logs for each, in the order of all(); `limit` is the size
+    /// limit as the line names it ("16 MB").
+    QStringList skipLines(const QString& limit) const {
+        const auto line = [](const QString& path, const QString& reason) {
+            return QStringLiteral("Skipped \"%1\": %2.").arg(path, reason);
+        };
+        return {line(pipe, QStringLiteral("it is a named pipe, not a regular file")),
+                line(zeroLink, QStringLiteral("it is a character device, not a regular file")),
+                line(oversize,
+                     QStringLiteral("it is larger than the %1 such a file may be").arg(limit))};
+    }
 };
 
 /// Makes the three entries in `folder` (names "pipe-<stem>", "zero-<stem>" and

@@ -71,17 +71,12 @@ TEST_F(AppPlugInLoading, APipeADeviceLinkOrAnOversizeFileIsPassedOverWithTheReas
     AppPlugInManager& h = makeHost();
     h.loadAllBundles();
     EXPECT_EQ(h.plugInNames(), QStringList{"Outside"});
-    EXPECT_EQ(logged(QStringLiteral("QNDPlugInManager: Skipped")),
-              (QStringList{
-                  QStringLiteral("QNDPlugInManager: Skipped \"%1\": it is larger than the 256 MB "
-                                 "such a file may be.")
-                      .arg(made.oversize),
-                  QStringLiteral("QNDPlugInManager: Skipped \"%1\": it is a named pipe, not a "
-                                 "regular file.")
-                      .arg(made.pipe),
-                  QStringLiteral("QNDPlugInManager: Skipped \"%1\": it is a character device, "
-                                 "not a regular file.")
-                      .arg(made.zeroLink)}));
+    QStringList expected;
+    for (const QString& line : made.skipLines(QStringLiteral("256 MB")))
+        expected.append(QStringLiteral("QNDPlugInManager: ") + line);
+    // In the folder's order of names.
+    expected.move(2, 0);
+    EXPECT_EQ(logged(QStringLiteral("QNDPlugInManager: Skipped")), expected);
 }
 
 TEST_F(AppPlugInLoading, MissingFolderIsWarnedAboutAndOwnPlugInsStillLoad) {

@@ -212,18 +212,10 @@ TEST_F(StripComposerFiles, APipeADeviceOrAnOversizeFileIsRefusedUnreadWithTheRea
                                                    BannerImage::kPictureLimit_bytes + 1);
     ASSERT_FALSE(made.pipe.isEmpty());
     start();
-    const struct {
-        QString path;
-        const char* why;
-    } cases[] = {
-        {made.pipe, "it is a named pipe, not a regular file"},
-        {made.zeroLink, "it is a character device, not a regular file"},
-        {made.oversize, "it is larger than the 64 MB such a file may be"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_FALSE(model().dropFile(c.path)) << c.why;
-        EXPECT_TRUE(host.logged(QStringLiteral("Strip Composer: Skipped \"%1\": %2.")
-                                    .arg(c.path, QLatin1String(c.why))))
+    const QStringList lines = made.skipLines(QStringLiteral("64 MB"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(model().dropFile(made.all()[i])) << lines[i].toStdString();
+        EXPECT_TRUE(host.logged(QStringLiteral("Strip Composer: ") + lines[i]))
             << host.log().join(u'\n').toStdString();
     }
     EXPECT_TRUE(model().background().isNull());

@@ -289,22 +289,12 @@ TEST_F(WorkerFixture, TheWalkSkipsPipesDevicesAndOversizeFilesAndSaysWhy) {
 
     EXPECT_EQ(outputFile("index.htm"), "index <key 0>");
     EXPECT_EQ(countLog("CustomWeb: Finished processing custom web pages."), 1);
-    const struct {
-        QString path;
-        const char* why;
-    } skipped[] = {
-        {pages.pipe, "it is a named pipe, not a regular file"},
-        {pages.zeroLink, "it is a character device, not a regular file"},
-        {pages.oversize, "it is larger than the 16 MB such a file may be"},
-        {pictures.pipe, "it is a named pipe, not a regular file"},
-        {pictures.zeroLink, "it is a character device, not a regular file"},
-        {pictures.oversize, "it is larger than the 256 MB such a file may be"},
-    };
-    for (const auto& s : skipped) {
-        const QString name = QFileInfo(s.path).fileName();
-        EXPECT_EQ(countLog("CustomWeb: Skipped \"" + s.path + "\": " + s.why + "."), 1)
-            << name.toStdString();
-        EXPECT_FALSE(outputExists(name)) << name.toStdString();
+    const QStringList lines =
+        pages.skipLines(QStringLiteral("16 MB")) + pictures.skipLines(QStringLiteral("256 MB"));
+    const QStringList paths = pages.all() + pictures.all();
+    for (int i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(countLog("CustomWeb: " + lines[i]), 1) << lines[i].toStdString();
+        EXPECT_FALSE(outputExists(QFileInfo(paths[i]).fileName())) << paths[i].toStdString();
     }
     for (const QString& line : host.logLines())
         EXPECT_FALSE(line.contains(QLatin1String("Couldn't write"))) << line.toStdString();

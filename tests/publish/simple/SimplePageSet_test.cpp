@@ -202,21 +202,14 @@ TEST_F(PageSet, AUsersBackgroundThatIsNoPictureFileIsSkippedWithTheReason) {
     const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
         root(), QStringLiteral("bg.jpg"), PageOutput::kCopiedFileLimit_bytes + 1);
     ASSERT_FALSE(made.pipe.isEmpty());
-    const struct {
-        QString path;
-        const char* why;
-    } cases[] = {
-        {made.pipe, "it is a named pipe, not a regular file"},
-        {made.zeroLink, "it is a character device, not a regular file"},
-        {made.oversize, "it is larger than the 256 MB such a file may be"},
-    };
+    const QStringList lines = made.skipLines(QStringLiteral("256 MB"));
     defaults_.set(qnd::setting::enableBGCheckbox, true);
-    for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(qnd::test::writeFile(web() + "/background.jpg", "last run's"));
-        defaults_.set(qnd::setting::bgPathText, c.path);
+        defaults_.set(qnd::setting::bgPathText, made.all()[i]);
         generate();
-        EXPECT_EQ(webFile("background.jpg"), "last run's") << c.why;
-        EXPECT_EQ(host.countLog("Skipped \"" + c.path + "\": " + c.why + "."), 1);
+        EXPECT_EQ(webFile("background.jpg"), "last run's") << lines[i].toStdString();
+        EXPECT_EQ(host.countLog(lines[i]), 1) << lines[i].toStdString();
         EXPECT_EQ(host.countLog(writeError("background.jpg")), 0) << "nothing failed to write";
         EXPECT_TRUE(webExists("conditions1.html")) << "the run went on";
     }
