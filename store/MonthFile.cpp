@@ -213,17 +213,18 @@ void fillCopies(MonthSamples& samples, int highestSlot) {
     }
 }
 
+// `detail` names the file and the system's reason ("Couldn't write ".../3_QND_Data.qn2":
+// No space left on device"): a full disk is something the user can mend, given
+// the file and the reason.
 void fatalWriteStop(DataManagerHost& host, const QString& detail, bool stats) {
-    if (!detail.isEmpty()) host.consoleTrace(detail);
-    host.consoleTrace(
-        stats ? QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
-                               "create data set (stats). QND terminating...")
-              : QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't "
-                               "create data set. QND terminating..."));
-    host.fatalStop(
-        QStringLiteral("Fatal Error."),
-        QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) Couldn't create "
-                       "data set. QND will quit."));
+    const QString what =
+        stats ? QStringLiteral("the weather statistics") : QStringLiteral("the weather data");
+    QString why = detail.isEmpty() ? QStringLiteral("The system gave no reason") : detail;
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    host.consoleTrace(QStringLiteral("Fatal error: %1 could not be written. %2 QND terminating...")
+                          .arg(what, why));
+    host.fatalStop(QStringLiteral("Fatal Error."),
+                   QStringLiteral("QND could not write %1. %2 QND will quit.").arg(what, why));
 }
 
 bool afterMonthWrite(const QString& path, const MonthData& month, const WriteResult& written,

@@ -97,6 +97,24 @@ qint64 flag(bool on) {
     return on ? 1 : 0;
 }
 
+// What an entry that is no rule holds, for the user's message.
+QString kindOfEntry(const QVariant& entry) {
+    switch (entry.typeId()) {
+        case QMetaType::QString:
+            return QStringLiteral("a text");
+        case QMetaType::QVariantList:
+            return QStringLiteral("a list");
+        case QMetaType::Bool:
+            return QStringLiteral("a true/false value");
+        case QMetaType::QByteArray:
+            return QStringLiteral("data");
+        case QMetaType::QDateTime:
+            return QStringLiteral("a date");
+        default:
+            return QStringLiteral("a number");
+    }
+}
+
 }  // namespace
 
 QString defaultPath() {
@@ -177,7 +195,7 @@ RuleDictionary fromPropertyList(const QVariantMap& dict) {
     return rule;
 }
 
-qnd::Result<QList<RuleDictionary>> read(const QString& path) {
+qnd::Result<QList<RuleDictionary>> read(const QString& path, QStringList* setAside) {
     qnd::PropertyListResult file = qnd::readPropertyListFile(path);
     if (!file.ok()) return {file.status, {}};
     if (file.value.typeId() != QMetaType::QVariantList) {
@@ -189,11 +207,13 @@ qnd::Result<QList<RuleDictionary>> read(const QString& path) {
     QList<RuleDictionary> rules;
     rules.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
+        // One damaged entry must not cost the user every other rule.
         if (list[i].typeId() != QMetaType::QVariantMap) {
-            return {qnd::Status::invalidData(
-                        QStringLiteral("\"%1\": entry %2 of the list is not a rule.")
-                            .arg(path, QString::number(i))),
-                    {}};
+            if (setAside) {
+                setAside->append(
+                    QStringLiteral("entry %1 is %2").arg(i + 1).arg(kindOfEntry(list[i])));
+            }
+            continue;
         }
         rules.append(fromPropertyList(list[i].toMap()));
     }

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "alerts/rules/RuleDictionary.h"
@@ -33,9 +34,11 @@ QVariantMap toPropertyList(const RuleDictionary& rule);
 RuleDictionary fromPropertyList(const QVariantMap& dict);
 
 /// The rules of a file. A missing file gives Status::NotFound; a file that is not a
-/// property list, or whose root is not an array of dictionaries, gives
-/// Status::InvalidData with the reason.
-qnd::Result<QList<RuleDictionary>> read(const QString& path);
+/// property list, or whose root is not an array, gives Status::InvalidData with the
+/// reason. An entry of the array that is not a dictionary is no rule: it is left
+/// out, the other rules are read, and `setAside` (when given) gets one text for
+/// each such entry ("entry 2 is a text").
+qnd::Result<QList<RuleDictionary>> read(const QString& path, QStringList* setAside = nullptr);
 /// Writes the rules atomically (the old file stays whole when this fails).
 qnd::Status write(const QString& path, const QList<RuleDictionary>& rules);
 

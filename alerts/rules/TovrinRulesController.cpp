@@ -21,10 +21,13 @@ TovrinRulesController::~TovrinRulesController() = default;
 
 void TovrinRulesController::initRulesArray() {
     QMutexLocker locker(&alertLock_.mutex());
-    qnd::Result<QList<RuleDictionary>> file = rulesfile::read(path_);
+    startupStatus_ = qnd::Status::success();
+    QStringList setAside;
+    qnd::Result<QList<RuleDictionary>> file = rulesfile::read(path_, &setAside);
     if (file.ok()) {
         keepUnreadableFile_ = false;
         adoptLocked(std::move(file.value));
+        if (!setAside.isEmpty()) setAsideEntriesLocked(setAside);
         return;
     }
     // Without a usable file the program starts with no rules and a new, empty
@@ -34,7 +37,19 @@ void TovrinRulesController::initRulesArray() {
     if (!file.status.isNotFound()) {
         host_.do_log_entry(QStringLiteral("ERROR: The Alert rules file could not be read: %1")
                                .arg(file.status.message()));
-        create = moveAsideLocked();
+        QString movedTo;
+        create = moveAsideLocked(&movedTo);
+        // Unattended alerts are what the user relies on: a panel and a mail say so.
+        startupStatus_ = qnd::Status::invalidData(
+            !create ? QStringLiteral("The Alert rules file \"%1\" could not be read (%2) nor "
+                                     "moved aside. The custom alerts have no rules until it is "
+                                     "removed or repaired.")
+                          .arg(path_, file.status.message())
+                    : QStringLiteral("The Alert rules file \"%1\" could not be read (%2). It was "
+                                     "kept as \"%3\", and the custom alerts start with no rules: "
+                                     "add them again in the preferences, or quit QND and put a "
+                                     "copy you trust in its place.")
+                          .arg(path_, file.status.message(), movedTo));
     }
     if (create) {
         const qnd::Status saved = saveLocked(true);
@@ -44,6 +59,48 @@ void TovrinRulesController::initRulesArray() {
         }
     }
     adoptLocked({});
+}
+
+void TovrinRulesController::setAsideEntriesLocked(const QStringList& entries) {
+    const QString what = entries.size() == 1
+                             ? QStringLiteral("an entry that is not a rule (%1)").arg(entries[0])
+                             : QStringLiteral("%1 entries that are not rules (%2)")
+                                   .arg(entries.size())
+                                   .arg(entries.join(QStringLiteral(", ")));
+    const QString kept = rules_.size() == 1
+                             ? QStringLiteral("the one other rule is")
+                             : QStringLiteral("the other %1 rules are").arg(rules_.size());
+    QString text;
+    const qnd::Result<QString> moved = qnd::safefile::moveAside(path_);
+    if (moved.ok()) {
+        keepUnreadableFile_ = false;
+        text = QStringLiteral(
+                   "ERROR: The Alert rules file \"%1\" holds %2. It was set aside: the "
+                   "file as it was is kept as \"%3\", and %4 in use.")
+                   .arg(path_, what, moved.value, kept);
+        // The good rules go back under the file's name, so that the next change
+        // cannot bring the bad entry back or lose them.
+        if (const qnd::Status saved = saveLocked(false); !saved.ok()) {
+            text += QStringLiteral(
+                        " They could not be written back (%1); the next change "
+                        "writes them.")
+                        .arg(saved.message());
+        }
+    } else {
+        keepUnreadableFile_ = true;  // the bad entry stays as evidence until it can be moved
+        text = QStringLiteral(
+                   "ERROR: The Alert rules file \"%1\" holds %2, and it could not be "
+                   "moved aside (%3); %4 in use, and the file is not "
+                   "replaced until it can be moved.")
+                   .arg(path_, what, moved.status.message(), kept);
+    }
+    host_.do_log_entry(text);
+    startupStatus_ = qnd::Status::invalidData(text);
+}
+
+qnd::Status TovrinRulesController::startupStatus() const {
+    QMutexLocker locker(&alertLock_.mutex());
+    return startupStatus_;
 }
 
 qnd::Result<QList<RuleDictionary>> TovrinRulesController::loadRulesArray() const {
@@ -208,8 +265,9 @@ void TovrinRulesController::adoptLocked(QList<RuleDictionary> rules) {
     }
 }
 
-bool TovrinRulesController::moveAsideLocked() {
+bool TovrinRulesController::moveAsideLocked(QString* movedTo) {
     const qnd::Result<QString> moved = qnd::safefile::moveAside(path_);
+    if (movedTo) *movedTo = moved.ok() ? moved.value : QString();
     if (moved.status.isNotFound()) {
         keepUnreadableFile_ = false;  // gone meanwhile: nothing left to keep
         return true;

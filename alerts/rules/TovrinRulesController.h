@@ -16,7 +16,9 @@
 //
 // A file that exists but cannot be read as a list of rules is moved aside
 // ("QND rules.plist.bad") and the program goes on with an empty list; while it
-// cannot be moved aside, it is never replaced.
+// cannot be moved aside, it is never replaced. A file with entries that are no
+// rules is moved aside the same way as evidence, and its good rules are kept and
+// written back. Either is reported by startupStatus() for the user.
 //
 // Thread-safety: every public operation takes the alert lock itself, except
 // getRulesArray(), whose caller holds lock(). The handlers are called on the
@@ -57,6 +59,9 @@ public:
     /// an unreadable one is moved aside and logged. Then passes the rule count to the
     /// checkers and sets every rule's triggered flags to NO.
     void initRulesArray();
+    /// Success, or what the last initRulesArray() found wrong with the file and did
+    /// about it, in words for the user (alert panel and administrator mail).
+    qnd::Status startupStatus() const;
     /// The rules the file holds (Status::NotFound when there is none).
     qnd::Result<QList<RuleDictionary>> loadRulesArray() const;
     /// Passes the rule count to the checkers, then writes the file.
@@ -98,8 +103,12 @@ private:
     void dumpTextsLocked();
     /// Makes `rules` the list: passes the count and sets every flag to NO.
     void adoptLocked(QList<RuleDictionary> rules);
-    /// Moves an unreadable file out of the way; false (logged) when it stays.
-    bool moveAsideLocked();
+    /// Moves an unreadable file out of the way; false (logged) when it stays. Its
+    /// new name goes to `movedTo` (empty when the file was gone meanwhile).
+    bool moveAsideLocked(QString* movedTo = nullptr);
+    /// The file holds `entries` that are no rules beside the rules now in the list:
+    /// it is moved aside as evidence and the list written in its place.
+    void setAsideEntriesLocked(const QStringList& entries);
     void listChanged();
 
     AlertHost& host_;
@@ -110,6 +119,7 @@ private:
     /// The file is there but could not be read nor moved aside: it is not replaced
     /// until it can be moved. Guarded by alertLock_.
     bool keepUnreadableFile_ = false;
+    qnd::Status startupStatus_;  // guarded by alertLock_
     std::function<void(int)> ruleDeleted_;
     std::function<void()> listChanged_;
 };

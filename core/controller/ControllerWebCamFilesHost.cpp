@@ -27,14 +27,22 @@ QString ControllerWebCamFilesHost::compassWords(double degrees, int units) {
 }
 
 qnd::webcam::OverlayChanges ControllerWebCamFilesHost::changes() {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
     const ScriptingKeys* keys = with_.scriptingKeys();
-    if (!keys) {
-        constexpr double none = std::numeric_limits<double>::quiet_NaN();
-        return {none, none, none, none, none, none, none, none, none};
-    }
-    return {keys->ExternalTempDelta1(),         keys->DewPointDelta1(),
-            keys->ExternalRHDelta1(),           keys->PressureDelta3(),
-            keys->AverageWindSpeedDelta1(),     keys->WindGustDelta1(),
-            keys->AverageWindDirectionDelta1(), keys->PrecipitationPerHourDelta1(),
+    if (!keys) return {none, none, none, none, none, none, none, none, none};
+    // A channel the station lacks has no change to show: asking for it anyway gave
+    // "0 minus an hour ago" and a console line for each, at every picture. The two
+    // rain changes read today's rain where their channel is missing.
+    const auto measured = [keys](ChannelType type, double (ScriptingKeys::*delta)() const) {
+        return keys->hasChannel(type) ? (keys->*delta)() : none;
+    };
+    return {measured(ChannelType::OutsideTemperature, &ScriptingKeys::ExternalTempDelta1),
+            measured(ChannelType::DewPoint, &ScriptingKeys::DewPointDelta1),
+            measured(ChannelType::OutsideHumidity, &ScriptingKeys::ExternalRHDelta1),
+            measured(ChannelType::Pressure, &ScriptingKeys::PressureDelta3),
+            measured(ChannelType::AverageWindSpeed, &ScriptingKeys::AverageWindSpeedDelta1),
+            measured(ChannelType::Gust10Minutes, &ScriptingKeys::WindGustDelta1),
+            measured(ChannelType::AverageWindDirection, &ScriptingKeys::AverageWindDirectionDelta1),
+            keys->PrecipitationPerHourDelta1(),
             keys->PrecipitationDelta1()};
 }

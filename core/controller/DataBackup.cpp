@@ -5,8 +5,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 #include "platform/CFormat.h"
+#include "platform/InputFile.h"
 #include "platform/ProgramVersion.h"
 
 namespace DataBackup {
@@ -68,6 +70,11 @@ bool copyEntries(const QString& from, const QString& to, const Handler& handler)
             } else if (!copyEntries(source, target, handler)) {
                 return false;
             }
+        } else if (const qnd::Status usable =
+                       qnd::inputfile::check(source, std::numeric_limits<qint64>::max());
+                   !usable.ok() && !usable.isNotFound()) {
+            // A pipe would hold the copy for good and /dev/zero would fill the disk.
+            error = usable.message();
         } else {
             QFile file(source);
             if (!file.copy(target)) error = file.errorString();

@@ -691,6 +691,9 @@ private:
     std::unique_ptr<ControllerAlertHost> makeAlertHost();
     /// The alerts and their windows, once the data folder is settled.
     void launchAlerts();
+    /// A rules file with bad entries, or none readable: an administrator mail (when
+    /// sendAdminEmail is YES) and an alert panel.
+    void reportRulesFileProblem();
     /// What the controller does at the alert cycle's hello: notes for the log and
     /// the administrator, then the first sample is armed.
     void alertCycleRunning();

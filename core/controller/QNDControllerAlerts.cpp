@@ -14,6 +14,17 @@
 #include "core/controller/QNDController.h"
 #include "core/controller/WindowFactory.h"
 #include "core/controller/WorkerChain.h"
+#include "core/log/LogManager.h"
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("QNDController", text);
+}
+
+}  // namespace
 
 std::unique_ptr<ControllerAlertHost> QNDController::makeAlertHost() {
     ControllerAlertHost::Collaborators with;
@@ -67,6 +78,23 @@ void QNDController::launchAlerts() {
     alertSystem_->getRulesController().setListChangedHandler([this] {
         if (prefs_) prefs_->kickBrowser();
     });
+    reportRulesFileProblem();
+}
+
+void QNDController::reportRulesFileProblem() {
+    const qnd::Status loaded = alertSystem_->getRulesController().startupStatus();
+    if (loaded.ok()) return;  // the rules controller has logged the details
+    // Who relies on unattended alerts may not be at the screen: the mail goes
+    // first, as the panel waits for its button.
+    const qnd::Defaults& settings = qnd::Defaults::standard();
+    if (settings.get(qnd::setting::sendAdminEmail)) {
+        const bool sent =
+            mail_ && mail_->sendEmail(tr("QND Admin Alert (Alert rules file)"), loaded.message(),
+                                      settings.get(qnd::setting::Email1));
+        if (sent) log_.do_log_entry(tr("Admin alert sent to email address 1."));
+    }
+    alert(AlertRequest::Style::Warning, tr("Alert Rules Not Readable"), loaded.message(),
+          {tr("OK")});
 }
 
 void QNDController::handleSMSPoll() {

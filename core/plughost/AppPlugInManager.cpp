@@ -12,6 +12,7 @@
 #include "core/plughost/AppPlugInHostServices.h"
 #include "core/plughost/AppPlugInUnits.h"
 #include "platform/Defaults.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -23,8 +24,8 @@ QString tr(const char* text) {
 
 QStringList plugInFiles(const QString& folder) {
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList names = dir.entryList(
+        {QStringLiteral("*.so")}, QDir::Files | QDir::System | QDir::Readable, QDir::Name);
     QStringList paths;
     for (const QString& name : names) paths.append(dir.absoluteFilePath(name));
     return paths;
@@ -64,6 +65,13 @@ void AppPlugInManager::loadAllBundles() {
 
 void AppPlugInManager::loadFolder(const QString& folder, bool outside) {
     for (const QString& path : plugInFiles(folder)) {
+        // The loader would open a pipe or a device under a library's name and wait.
+        if (const qnd::Status usable =
+                qnd::inputfile::check(path, qnd::inputfile::kPlugInLimit_bytes);
+            !usable.ok()) {
+            logString(tr("QNDPlugInManager: %1").arg(usable.message()));
+            continue;
+        }
         auto loader = std::make_unique<QPluginLoader>(path);
         // A file that is no plug-in of ours (no root object, or another interface) is
         // passed over without a word.

@@ -69,6 +69,11 @@ double ScriptingKeys::unconverted(ChannelType type) const {
 
 // ---- Changes ----
 
+bool ScriptingKeys::hasChannel(ChannelType type) const {
+    StationPlugInManager* host = station();
+    return host && host->findChannelOfType(channelCode(type)) >= 0;
+}
+
 double ScriptingKeys::change(ChannelType type, DataTypeCode code, PastValue past,
                              int minutes) const {
     QNDDataManager* history = sources_.history ? sources_.history() : nullptr;

@@ -125,6 +125,10 @@ public:
     /// Seconds since the launch on the clock.
     double UpTime() const;
 
+    /// Whether the station has a channel of `type`: what a change over a channel
+    /// it lacks would give is a stand-in, not a change.
+    bool hasChannel(ChannelType type) const;
+
 private:
     using PastValue = float (QNDDataManager::*)();
 

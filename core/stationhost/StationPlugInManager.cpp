@@ -13,6 +13,7 @@
 #include "core/stationhost/WeatherStationThreadObject.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/InputFile.h"
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
@@ -66,10 +67,17 @@ double StationPlugInManager::now() const {
 void StationPlugInManager::loadAllBundles() {
     logString(tr("StationPlugInManager: Loading station drivers."));
     const QDir folder(qnd::paths::stationPluginDir());
-    const QStringList files =
-        folder.entryList({QStringLiteral("*.so")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList files = folder.entryList(
+        {QStringLiteral("*.so")}, QDir::Files | QDir::System | QDir::Readable, QDir::Name);
     for (const QString& file : files) {
         const QString path = folder.absoluteFilePath(file);
+        // The loader would open a pipe or a device under a library's name and wait.
+        if (const qnd::Status usable =
+                qnd::inputfile::check(path, qnd::inputfile::kPlugInLimit_bytes);
+            !usable.ok()) {
+            logString(tr("StationPlugInManager: ***WARNING: %1").arg(usable.message()));
+            continue;
+        }
         auto loader = std::make_unique<QPluginLoader>(path);
         if (!loader->load()) {
             logString(

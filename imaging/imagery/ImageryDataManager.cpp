@@ -12,11 +12,15 @@
 #include <filesystem>
 
 #include "platform/Clock.h"
+#include "platform/InputFile.h"
 #include "platform/SafeFile.h"
 
 namespace {
 
 constexpr char kNamePrefix[] = "Imagery_";
+// Downloaded radar and satellite pictures are well under a megabyte; this leaves
+// room for any picture a service sends and stops anything else.
+constexpr qint64 kPictureLimit_bytes = 64 * 1024 * 1024;
 
 // The two-digit field at `pos`, or -1 when it is not two digits.
 int twoDigits(const QString& name, qsizetype pos) {
@@ -185,8 +189,14 @@ const ImageryDataManager::Entry* ImageryDataManager::entryForDate(double date) {
 std::optional<QByteArray> ImageryDataManager::getPictureDataByDate(double date) {
     const Entry* entry = entryForDate(date);
     if (!entry) return std::nullopt;
-    qnd::Result<QByteArray> bytes = qnd::safefile::readWhole(imageryPath_ + entry->file_name);
-    if (!bytes.ok()) return std::nullopt;
+    qnd::Result<QByteArray> bytes =
+        qnd::inputfile::read(imageryPath_ + entry->file_name, kPictureLimit_bytes);
+    if (!bytes.ok()) {
+        // Something other than a picture placed under a picture's name is skipped.
+        if (bytes.status.code() == qnd::Status::Code::InvalidData)
+            host_.logEntry(QStringLiteral("Imagery: %1").arg(bytes.status.message()));
+        return std::nullopt;
+    }
     return std::move(bytes.value);
 }
 

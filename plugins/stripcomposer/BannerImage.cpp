@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <memory>
 
+#include "platform/InputFile.h"
+
 namespace BannerImage {
 
 QImage render(const QImage& background, const BannerItems& items) {
@@ -153,9 +155,22 @@ qnd::Status writeBackground(const QString& path, const QImage& background) {
     return qnd::Status::success();
 }
 
+qnd::Result<QImage> readPicture(const QString& path) {
+    qnd::Result<QByteArray> bytes = qnd::inputfile::read(path, kPictureLimit_bytes);
+    if (!bytes.ok()) return {bytes.status, {}};
+    QBuffer buffer(&bytes.value);
+    QImageReader reader(&buffer);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        return {qnd::Status::invalidData(QStringLiteral("Couldn't read \"%1\" as a picture: %2")
+                                             .arg(path, reader.errorString())),
+                {}};
+    }
+    return {qnd::Status::success(), std::move(picture)};
+}
+
 QImage readBackground(const QString& path) {
-    QImageReader reader(path);
-    return reader.read();
+    return readPicture(path).value;
 }
 
 }  // namespace BannerImage

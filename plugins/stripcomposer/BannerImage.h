@@ -35,6 +35,12 @@ qnd::Result<QByteArray> encodeGif(const QImage& picture);
 QImage toBackground(const QImage& picture);
 /// Writes the background as an RGBA TIFF, atomically.
 [[nodiscard]] qnd::Status writeBackground(const QString& path, const QImage& background);
+/// The most a picture file read here may hold.
+inline constexpr qint64 kPictureLimit_bytes = 64 * 1024 * 1024;
+/// A picture from a file: only a regular file within kPictureLimit_bytes is read (a
+/// pipe or a device is refused at once); Status::InvalidData says why a file was
+/// skipped or could not be read as a picture.
+qnd::Result<QImage> readPicture(const QString& path);
 /// The background; a null picture when the file is missing or unreadable.
 QImage readBackground(const QString& path);
 

@@ -1,7 +1,6 @@
 #include "plugins/stripcomposer/BannerModel.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QtDebug>
 #include <cmath>
 
@@ -301,11 +300,13 @@ bool BannerModel::dropImage(const QImage& picture) {
 }
 
 bool BannerModel::dropFile(const QString& path) {
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
+    // A dropped pipe or device would hold the window for good: it is refused unread.
+    const qnd::Result<QImage> picture = BannerImage::readPicture(path);
+    if (!picture.ok()) {
         qWarning().noquote() << "Error: BannerView performDragOperation NewImage == nil";
+        if (!picture.status.isNotFound())
+            log(scTr("Strip Composer: %1").arg(picture.status.message()));
         return false;
     }
-    return dropImage(picture);
+    return dropImage(picture.value);
 }

@@ -1,6 +1,7 @@
 #include "publish/cgi/CustomCGIUploader.h"
 
 #include <QThread>
+#include <QUrl>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -112,11 +113,21 @@ void CustomCGIUploader::uploadEnded(const HttpOutcome& outcome) {
     }
     skeleton_.setState(outcome.status);
     if (outcome.kind == HttpOutcome::Kind::Failed) {
-        skeleton_.trace(
-            QStringLiteral("Connection failed! Error - %1 %2").arg(outcome.error, url_));
+        // The pane shows every cycle's status; the trace says once that the
+        // connection fails, with the address but not the readings of each query.
+        if (!failureTraced_) {
+            const QString address =
+                QUrl(url_)
+                    .adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                    .toString();
+            skeleton_.trace(
+                QStringLiteral("Connection failed! Error - %1 %2").arg(outcome.error, address));
+            failureTraced_ = true;
+        }
         report(ReportMoment::StartOrFailure);
         return;
     }
+    failureTraced_ = false;
     report(ReportMoment::ReplyOrDeadline);
 }
 

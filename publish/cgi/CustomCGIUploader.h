@@ -11,7 +11,8 @@
 // stale (no comms, or its last write more than 119 whole seconds old); the status
 // then keeps its last code. Every change of the status goes to the preferences
 // window through the host, the URL with the report at an upload's start. It writes
-// no log lines; a failed connection leaves a console trace.
+// no log lines; the first failed connection after an answer (or the start) leaves
+// a console trace naming the address without its query.
 //
 // The byte count keeps the characters of accepted uploads and of those that failed
 // with status 700; every other outcome takes its URL's length back off.
@@ -84,6 +85,8 @@ private:
     double thread_wait = kStartPeriod_s;
     /// The URL of the upload in flight, for the trace of its failure.
     QString url_;
+    /// The first failure since the last answer (or the start) has been traced.
+    bool failureTraced_ = false;
 };
 
 }  // namespace qnd::publish

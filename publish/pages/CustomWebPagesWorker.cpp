@@ -273,36 +273,37 @@ void CustomWebPagesWorker::walkTemplates(const QString& root, const QString& rel
             continue;
         }
         if (name.startsWith(QLatin1Char('.'))) continue;
-        if (isTemplateName(name))
-            copyToTemp(entry.filePath(), name);
-        else
-            copyToTempBinary(entry.filePath(), name);
-        addToUploadList(name);
+        const bool skipped = isTemplateName(name) ? !copyToTemp(entry.filePath(), name)
+                                                  : !copyToTempBinary(entry.filePath(), name);
+        // A pipe, a device or an oversize file is no part of the pages; a file that
+        // failed to copy is still queued, and its upload says what is missing.
+        if (!skipped) addToUploadList(name);
     }
 }
 
-void CustomWebPagesWorker::copyToTemp(const QString& sourcePath, const QString& name) {
+bool CustomWebPagesWorker::logUnread(const qnd::Status& status, const QString& name) {
+    log(status.message());
+    // A pipe, a device or an oversize file was skipped, not failed: its line says why.
+    if (status.code() == qnd::Status::Code::InvalidData) return false;
+    log(lookUp("***Error*** Couldn't write temporary custom web file. File was: %@")
+            .replace(QLatin1String("%@"), output_.pathOf(name)));
+    return true;
+}
+
+bool CustomWebPagesWorker::copyToTemp(const QString& sourcePath, const QString& name) {
     const qnd::Result<QString> text = PageOutput::readTemplate(sourcePath);
-    if (!text.ok()) {
-        log(text.status.message());
-        log(lookUp("***Error*** Couldn't write temporary custom web file. File was: %@")
-                .replace(QLatin1String("%@"), output_.pathOf(name)));
-        return;
-    }
+    if (!text.ok()) return logUnread(text.status, name);
     const bool pictureMode = name.contains(QLatin1String(".php"), Qt::CaseInsensitive);
     const QString page = macros_->expand(text.value, pictureMode);
     static_cast<void>(output_.save(PageOutput::toAscii(page), name));  // logged
+    return true;
 }
 
-void CustomWebPagesWorker::copyToTempBinary(const QString& sourcePath, const QString& name) {
-    const qnd::Result<QByteArray> bytes = qnd::safefile::readWhole(sourcePath);
-    if (!bytes.ok()) {
-        log(bytes.status.message());
-        log(lookUp("***Error*** Couldn't write temporary custom web file. File was: %@")
-                .replace(QLatin1String("%@"), output_.pathOf(name)));
-        return;
-    }
+bool CustomWebPagesWorker::copyToTempBinary(const QString& sourcePath, const QString& name) {
+    const qnd::Result<QByteArray> bytes = PageOutput::readCopiedFile(sourcePath);
+    if (!bytes.ok()) return logUnread(bytes.status, name);
     static_cast<void>(output_.save(bytes.value, name));  // logged
+    return true;
 }
 
 void CustomWebPagesWorker::addToUploadList(const QString& name) {

@@ -127,8 +127,12 @@ private:
     void genGraph(int index);
     void genGaugesAndPages();
     void walkTemplates(const QString& root, const QString& relative);
-    void copyToTemp(const QString& sourcePath, const QString& name);
-    void copyToTempBinary(const QString& sourcePath, const QString& name);
+    /// Each copies one file of the source folder into the output folder; false when
+    /// the entry was skipped as no file of the pages (and the reason logged).
+    bool copyToTemp(const QString& sourcePath, const QString& name);
+    bool copyToTempBinary(const QString& sourcePath, const QString& name);
+    /// Logs why a source file was not read; false when it was skipped.
+    bool logUnread(const qnd::Status& status, const QString& name);
     void addToUploadList(const QString& name);
     bool sendGenWebCamMessage();
     void handlePortMessage(const qnd::PortMessage& message);

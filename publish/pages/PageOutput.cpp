@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "platform/InputFile.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -79,8 +80,12 @@ qnd::Status PageOutput::save(const QByteArray& data, const QString& name) {
     return written;
 }
 
+qnd::Result<QByteArray> PageOutput::readCopiedFile(const QString& path) {
+    return qnd::inputfile::read(path, kCopiedFileLimit_bytes);
+}
+
 qnd::Result<QString> PageOutput::readTemplate(const QString& path) {
-    qnd::Result<QByteArray> bytes = qnd::safefile::readWhole(path);
+    qnd::Result<QByteArray> bytes = qnd::inputfile::read(path, kTemplateLimit_bytes);
     if (!bytes.ok()) return {bytes.status, {}};
     const QByteArray& raw = bytes.value;
     if (std::optional<QStringConverter::Encoding> bom =

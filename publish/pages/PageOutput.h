@@ -44,10 +44,20 @@ public:
     /// The full paths save() wrote, in order.
     const QStringList& written() const { return written_; }
 
+    /// The most a template may hold: pages are a few kilobytes, and a template is
+    /// held whole twice over while its macros are expanded.
+    static constexpr qint64 kTemplateLimit_bytes = 16 * 1024 * 1024;
+    /// The most any other file copied from a source folder may hold (pictures,
+    /// style sheets, scripts, downloads the pages offer).
+    static constexpr qint64 kCopiedFileLimit_bytes = 256 * 1024 * 1024;
+
     /// A template read whole as text: a byte-order mark chooses UTF-16 or UTF-8,
     /// text without one is read as UTF-8 when it is valid UTF-8 and as Latin-1
-    /// otherwise.
+    /// otherwise. Only a regular file within kTemplateLimit_bytes is read; anything
+    /// else gives Status::InvalidData saying why it was skipped.
     static qnd::Result<QString> readTemplate(const QString& path);
+    /// Any other file of a source folder, with the same rule and its own limit.
+    static qnd::Result<QByteArray> readCopiedFile(const QString& path);
     /// The page as ASCII, with loss: a letter with accents or a compatibility form
     /// becomes its plain ASCII letters, a no-break space a space, an invisible
     /// format character (soft hyphen, zero-width space) nothing, anything else "?".

@@ -112,8 +112,7 @@ void SimplePageSet::copyToTemp(const QString& templateName, const QString& destN
     v.programNow_s = host_.programNow();
     const qnd::Result<QString> text = PageOutput::readTemplate(templateFolder_ + templateName);
     if (!text.ok()) {
-        host_.do_log_entry(text.status.message());
-        logWriteError(destName);
+        logUnread(text.status, destName);
         return;
     }
     v.location = location;
@@ -135,10 +134,9 @@ void SimplePageSet::copyToTemp(const QString& templateName, const QString& destN
 }
 
 void SimplePageSet::copyBinary(const QString& sourcePath, const QString& destName) {
-    const qnd::Result<QByteArray> bytes = qnd::safefile::readWhole(sourcePath);
+    const qnd::Result<QByteArray> bytes = PageOutput::readCopiedFile(sourcePath);
     if (!bytes.ok()) {
-        host_.do_log_entry(bytes.status.message());
-        logWriteError(destName);
+        logUnread(bytes.status, destName);
         return;
     }
     static_cast<void>(saveFile(bytes.value, destName));  // logged
@@ -156,6 +154,12 @@ Status SimplePageSet::saveFile(const QByteArray& data, const QString& name) {
     Status written = qnd::safefile::writeWhole(folder + name, data);
     if (!written.ok()) logWriteError(name);
     return written;
+}
+
+void SimplePageSet::logUnread(const Status& status, const QString& name) {
+    host_.do_log_entry(status.message());
+    // A pipe, a device or an oversize file was skipped, not failed: its line says why.
+    if (status.code() != Status::Code::InvalidData) logWriteError(name);
 }
 
 void SimplePageSet::logWriteError(const QString& name) {

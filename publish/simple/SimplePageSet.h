@@ -72,6 +72,8 @@ private:
     void copyToTemp(const QString& templateName, const QString& destName, int location,
                     const std::optional<QString>& stats, int journals);
     void copyBinary(const QString& sourcePath, const QString& destName);
+    /// Logs why a source file was not read; a read failure also as a write error.
+    void logUnread(const Status& status, const QString& name);
     void logWriteError(const QString& name);
 
     SimplePagesHost& host_;

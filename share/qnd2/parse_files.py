@@ -4,7 +4,10 @@
 Usage: parse_files.py PATH [--location N]
 
 PATH is one file to import, or a folder whose regular files (sorted by name, not
-descending into sub-folders, hidden files left out) are imported. N is the location
+descending into sub-folders, hidden files left out) are imported. Only regular files
+(links followed) of at most 256 MB are read: a named pipe, a device, a socket or a
+larger file is an ERROR line saying why it was skipped, and is never opened in a way
+that waits or reads without end. N is the location
 (1 to 3) whose month files receive the data; 1, the station's location, by default.
 
 Files it reads:
@@ -46,6 +49,7 @@ import os
 import re
 import signal
 import socket
+import stat
 import struct
 import sys
 import time
@@ -427,11 +431,44 @@ class ImportFile:
             self.error(number, str(problem))
 
 
+INPUT_LIMIT_BYTES = 256 << 20
+
+
+class Skipped(Exception):
+    """An entry that is no file to import; the text says why."""
+
+
+def kind_of(mode):
+    if stat.S_ISDIR(mode):
+        return "a folder"
+    if stat.S_ISFIFO(mode):
+        return "a named pipe"
+    if stat.S_ISCHR(mode):
+        return "a character device"
+    if stat.S_ISBLK(mode):
+        return "a block device"
+    if stat.S_ISSOCK(mode):
+        return "a socket"
+    return "not a file"
+
+
+def check_input(info):
+    if not stat.S_ISREG(info.st_mode):
+        raise Skipped("it is %s, not a regular file" % kind_of(info.st_mode))
+    if info.st_size > INPUT_LIMIT_BYTES:
+        raise Skipped("it is larger than the 256 MB such a file may be")
+
+
 def read_lines(path):
-    if not os.path.isfile(path):
-        raise LineError("not a regular file")
-    with open(path, "rb") as handle:
-        data = handle.read()
+    check_input(os.stat(path))
+    # Not blocking: an entry that became a pipe since it was looked at opens at once
+    # and is refused by the second look.
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    with os.fdopen(fd, "rb") as handle:
+        check_input(os.fstat(handle.fileno()))
+        data = handle.read(INPUT_LIMIT_BYTES + 1)
+    if len(data) > INPUT_LIMIT_BYTES:
+        raise Skipped("it is larger than the 256 MB such a file may be")
     if b"\0" in data[:65536]:
         raise LineError("not a text file")
     return data.split(b"\n")
@@ -706,9 +743,12 @@ def emit(key, value):
 
 
 def files_of(path):
+    """The folder's entries other than sub-folders and hidden ones, by name. Pipes,
+    devices and the like are listed too, so that each is reported as skipped rather
+    than passed over without a word."""
     if os.path.isdir(path):
         names = sorted(n for n in os.listdir(path) if not n.startswith("."))
-        return [os.path.join(path, n) for n in names if os.path.isfile(os.path.join(path, n))]
+        return [os.path.join(path, n) for n in names if not os.path.isdir(os.path.join(path, n))]
     return [path]
 
 
@@ -781,6 +821,9 @@ def main(argv):
         emit("FILENAME", os.path.basename(name))
         try:
             result = read_file(name, name_of_location, display)
+        except Skipped as why:
+            emit("ERROR", "%s: skipped: %s" % (os.path.basename(name), why))
+            continue
         except OSError as error:
             emit("ERROR", "%s: %s" % (os.path.basename(name), error.strerror or error))
             continue

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSemaphore>
@@ -360,6 +361,51 @@ INSTANTIATE_TEST_SUITE_P(FTPQueues, ChainTest,
                                            ChainCase{"none_becomes_one", "0", 1, true},
                                            ChainCase{"five_becomes_three", "5", 3, true}),
                          clocklog_test::CaseName());
+
+struct RulesMailCase {
+    const char* name;
+    const char* sendAdminEmail;
+    bool mailed;
+};
+
+class DamagedRulesTest : public ControllerTest,
+                         public ::testing::WithParamInterface<RulesMailCase> {};
+
+// Who relies on unattended alerts hears of a damaged rules file as of a damaged
+// settings file: a panel, and a mail to the administrator when those are wanted.
+TEST_P(DamagedRulesTest, AreToldByAPanelAndTheAdministratorsMail) {
+    const RulesMailCase c = GetParam();
+    setting("sendAdminEmail", c.sendAdminEmail);
+    setting("Email1", "admin@example.invalid");
+    const QString rules = qnd::paths::dataFolder() + QStringLiteral("/QND rules.plist");
+    ASSERT_TRUE(qnd::test::writeFile(
+        rules,
+        "<plist version=\"1.0\"><array><dict><key>ruleName</key><string>A</string>"
+        "</dict><string>x</string></array></plist>"));
+    startUp();
+
+    QList<AlertRequest> told;
+    for (const AlertRequest& a : alerts_) {
+        if (a.title == QStringLiteral("Alert Rules Not Readable")) told.append(a);
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].style, AlertRequest::Style::Warning);
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("entry 2 is a text")))
+        << told[0].text.toStdString();
+    EXPECT_TRUE(told[0].text.contains(QStringLiteral("the one other rule is in use")))
+        << told[0].text.toStdString();
+    EXPECT_EQ(count(told[0].text), 1) << "logged once";
+    const QStringList subjects = mail_.subjects();
+    EXPECT_EQ(subjects.count(QStringLiteral("QND Admin Alert (Alert rules file)")),
+              c.mailed ? 1 : 0);
+    QFile::remove(rules);
+    QFile::remove(rules + QStringLiteral(".bad"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedRulesTest,
+                         ::testing::Values(RulesMailCase{"AdminMailOn", "YES", true},
+                                           RulesMailCase{"AdminMailOff", "NO", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(StartupTest, TheFirstSampleIsArmedByTheAlertCyclesHello) {
     QSemaphore releaseAlerts;

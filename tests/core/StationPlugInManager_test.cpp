@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "core/stationhost_fixture.h"
+#include "platform/InputFile.h"
 #include "store/WeatherAlgorithms.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -69,6 +71,26 @@ TEST_F(PluginFolders, OfTwoDriversWithOneNameTheFirstLoadedIsChosenAndJunkIsSkip
     EXPECT_TRUE(host.testForStation(kTestStation, QStringLiteral("/dev/ttyS3")));
     EXPECT_TRUE(first->calls().contains(QStringLiteral("testForStation:/dev/ttyS3")));
     EXPECT_FALSE(second->calls().contains(QStringLiteral("testForStation:/dev/ttyS3")));
+}
+
+// The loader opens whatever carries a library's name: a pipe would stop start-up for
+// good. Such entries are passed over with the reason and the real driver still loads.
+TEST_F(PluginFolders, APipeADeviceLinkOrAnOversizeFileIsPassedOverWithTheReason) {
+    const QString prefix = prefixWithDriverCopies({QStringLiteral("A_Station.so")});
+    const QString folder = prefix + QStringLiteral("/lib/qnd2/StationPlugins/");
+    const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
+        folder, QStringLiteral("Station.so"), qnd::inputfile::kPlugInLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+
+    ScopedInstallPrefix scoped(prefix);
+    StationPlugInManager host(&controller, &mail);
+    host.loadAllBundles();
+    EXPECT_EQ(host.getNamesOfDrivers(), QStringList{kTestStation});
+    for (const QString& line : made.skipLines(QStringLiteral("256 MB"))) {
+        EXPECT_TRUE(containsLine(controller.logs(),
+                                 QStringLiteral("StationPlugInManager: ***WARNING: ") + line))
+            << line.toStdString();
+    }
 }
 
 TEST_F(PluginFolders, ADriverBuiltForANewerInterfaceIsRefusedWithALogLine) {

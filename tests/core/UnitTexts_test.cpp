@@ -9,12 +9,14 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <map>
 
 #include "core/clocklog_fixture.h"
 #include "core/controller/DataBackup.h"
 #include "core/controller/DisplayTexts.h"
 #include "core/controller/MaintenanceSchedule.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -322,6 +324,32 @@ TEST(DataBackupTest, CountsAndCopiesEveryEntry) {
     };
     EXPECT_FALSE(DataBackup::copyFolder(from, to, handler));
     EXPECT_EQ(errors, QStringList{to});
+}
+
+TEST(DataBackupTest, APipeOrADeviceIsNotCopiedButReportedWithTheReason) {
+    const QString from = qnd::test::makeScratchFolder(QStringLiteral("backup-odd"));
+    const QString to = from + QStringLiteral("-copy");
+    ASSERT_TRUE(qnd::test::writeFile(from + QStringLiteral("/a.txt"), "a"));
+    const qnd::test::HostileEntries made =
+        qnd::test::makeHostileEntries(from, QStringLiteral("x"), 10);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    QStringList errors;
+    DataBackup::Handler handler;
+    handler.shouldProceedAfterError = [&](const QString& error, const QString& path) {
+        errors.append(path + QStringLiteral(" | ") + error);
+        return true;
+    };
+    ASSERT_TRUE(DataBackup::copyFolder(from, to, handler));
+    EXPECT_EQ(errors,
+              (QStringList{made.pipe + QStringLiteral(" | Skipped \"") + made.pipe +
+                               QStringLiteral("\": it is a named pipe, not a regular file."),
+                           made.zeroLink + QStringLiteral(" | Skipped \"") + made.zeroLink +
+                               QStringLiteral("\": it is a character device, not a regular "
+                                              "file.")}));
+    EXPECT_EQ(qnd::test::readFile(to + QStringLiteral("/a.txt")), QByteArray("a"));
+    EXPECT_EQ(QFileInfo(to + QStringLiteral("/huge-x")).size(), 10) << "any size is kept";
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/pipe-x")));
+    EXPECT_FALSE(QFileInfo::exists(to + QStringLiteral("/zero-x")));
 }
 
 }  // namespace

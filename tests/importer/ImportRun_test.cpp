@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtGlobal>
+#include <cstdint>
 
 #include "importer/ImporterPaths.h"
 #include "importer/importer_fixture.h"
@@ -20,6 +21,7 @@
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace qnd::importer::test {
@@ -334,6 +336,36 @@ TEST_F(ImporterTest, TheShippedScriptImportsAFolderEndToEnd) {
     EXPECT_TRUE(log.endsWith(kEnd));
     EXPECT_TRUE(QFile::exists(QDir::homePath() +
                               QStringLiteral("/Library/QNDData/Location1/2024/3_QND_Data.qn2")));
+}
+
+// A pipe would hold the script for good and /dev/zero would be read without end: each
+// such entry, and one far larger than an import file, is an error saying why, and the
+// files beside them are imported.
+TEST_F(ImporterTest, TheShippedScriptSkipsPipesDevicesAndOversizeFilesWithTheReason) {
+    real_timer = true;
+    script = scriptPath(QCoreApplication::applicationDirPath());
+    const QString folder = work + QStringLiteral("/odd entries");
+    ASSERT_TRUE(qnd::test::writeFile(folder + QStringLiteral("/a.csv"),
+                                     "Time,Temperature\n2024-03-05 10:00,12.5\n"));
+    const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
+        folder, QStringLiteral("x.csv"), (std::int64_t{256} << 20) + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    importFile(folder);
+    ImportWindow& window = importWindow();
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !window.timerActive(); }, 30000));
+
+    EXPECT_EQ(labelText(window, "FileCount_StaticText"), QStringLiteral("File 4 of 4"));
+    EXPECT_EQ(labelText(window, "NumberOfErrors_StaticText"), QStringLiteral("3"));
+    const QByteArray log = logFileBytes();
+    EXPECT_TRUE(log.contains("STATUS: a.csv: 1 minutes imported")) << log.constData();
+    for (const char* line : {"ERROR: pipe-x.csv: skipped: it is a named pipe, not a regular file\n",
+                             "ERROR: zero-x.csv: skipped: it is a character device, not a regular "
+                             "file\n",
+                             "ERROR: huge-x.csv: skipped: it is larger than the 256 MB such a file "
+                             "may be\n"}) {
+        EXPECT_TRUE(log.contains(line)) << line << "\n" << log.constData();
+    }
+    EXPECT_TRUE(log.endsWith(kEnd));
 }
 
 TEST_F(ImporterTest, TheShippedScriptReportsAMissingPath) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -551,19 +552,20 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
         EXPECT_EQ(QDir(folder_).entryList(QDir::Files),
                   QStringList{QStringLiteral("3_QND_Data.qn2")});
 
-        // Through the data manager's writer: the reason and the console line, then the fatal stop.
+        // Through the data manager's writer: the fatal stop names the file and the
+        // reason, where it used to name a function and a path that was there.
         EXPECT_FALSE(monthfile::create_qn2_file_from_dict(p, month, 0, host_));
         ASSERT_EQ(host_.fatalTitles, QStringList{QStringLiteral("Fatal Error.")});
-        EXPECT_EQ(
-            host_.fatalMessages.first(),
-            QStringLiteral(
-                "Fatal error in QNDDataManager createLocation - (no path) Couldn't create data "
-                "set. QND will quit."));
-        ASSERT_EQ(host_.console.size(), 2);
-        EXPECT_TRUE(host_.console.first().contains(p)) << host_.console.first().toStdString();
-        EXPECT_EQ(host_.console.last(),
-                  QStringLiteral("Fatal error in QNDDataManager createLocation - (no path) "
-                                 "Couldn't create data set. QND terminating..."));
+        const QString reason = qt_error_string(EFBIG);
+        EXPECT_EQ(host_.fatalMessages.first(),
+                  QStringLiteral("QND could not write the weather data. Couldn't write \"%1\": "
+                                 "%2. QND will quit.")
+                      .arg(p, reason));
+        ASSERT_EQ(host_.console.size(), 1);
+        EXPECT_EQ(host_.console.first(),
+                  QStringLiteral("Fatal error: the weather data could not be written. Couldn't "
+                                 "write \"%1\": %2. QND terminating...")
+                      .arg(p, reason));
         EXPECT_EQ(qnd::test::readFile(p), before);
 
         // An append that cannot be written whole leaves nothing of itself behind.

@@ -253,9 +253,6 @@ TEST(RulesFile, AFileThatIsNotAListOfRulesIsInvalidData) {
         {"not a property list", "this is not XML"},
         {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict>"},
         {"a dictionary root", "<plist version=\"1.0\"><dict/></plist>"},
-        {"a text in the list",
-         "<plist version=\"1.0\"><array><dict/><string>x</string></array>"
-         "</plist>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,4 +263,23 @@ TEST(RulesFile, AFileThatIsNotAListOfRulesIsInvalidData) {
         EXPECT_FALSE(read.status.message().isEmpty());
     }
     EXPECT_TRUE(rulesfile::read(folder + QStringLiteral("/none")).status.isNotFound());
+}
+
+TEST(RulesFile, EntriesThatAreNotRulesAreLeftOutAndNamedAndTheRulesRead) {
+    const QString path = qnd::test::makeScratchFolder(QStringLiteral("bad-entries")) +
+                         QStringLiteral("/QND rules.plist");
+    ASSERT_TRUE(qnd::test::writeFile(
+        path,
+        "<plist version=\"1.0\"><array><string>x</string>"
+        "<dict><key>ruleName</key><string>A</string></dict><integer>7</integer><array/>"
+        "<dict><key>ruleName</key><string>B</string></dict></array></plist>"));
+    QStringList setAside;
+    const qnd::Result<QList<RuleDictionary>> read = rulesfile::read(path, &setAside);
+    ASSERT_TRUE(read.ok()) << read.status.message().toStdString();
+    ASSERT_EQ(read.value.size(), 2);
+    EXPECT_EQ(read.value[0].ruleName, QStringLiteral("A"));
+    EXPECT_EQ(read.value[1].ruleName, QStringLiteral("B"));
+    EXPECT_EQ(setAside, (QStringList{QStringLiteral("entry 1 is a text"),
+                                     QStringLiteral("entry 3 is a number"),
+                                     QStringLiteral("entry 4 is a list")}));
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "alerts/rules/RulesFile.h"
+#include "platform/PropertyList.h"
 #include "support/FakeAlertHost.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
@@ -323,6 +324,52 @@ TEST_F(RuleStore, AnUnreadableFileIsMovedAsideNotOverwritten) {
         EXPECT_EQ(namesOnDisk(), QStringList{QStringLiteral("New")});
         EXPECT_EQ(qnd::test::readFile(path_ + QStringLiteral(".bad")), c.bytes);
     }
+}
+
+// One damaged entry used to cost every rule, with only a log line to say so: the good
+// rules stay in use, the file as it was is kept as evidence, and the user is told.
+TEST_F(RuleStore, AFileWithOneBadEntryKeepsTheGoodRulesAndSetsTheFileAside) {
+    // A text between the two rules, as a hand edit or another tool might leave it.
+    ASSERT_TRUE(qnd::writePropertyListFile(
+                    path_, QVariantList{rulesfile::toPropertyList(namedRule(QStringLiteral("A"))),
+                                        QStringLiteral("half a rule"),
+                                        rulesfile::toPropertyList(namedRule(QStringLiteral("B")))})
+                    .ok());
+    const QByteArray bytes = qnd::test::readFile(path_);
+
+    auto store = makeStore();
+    EXPECT_EQ(store->ruleNames(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(counts_.last(), 2);
+    EXPECT_EQ(qnd::test::readFile(path_ + QStringLiteral(".bad")), bytes) << "the evidence";
+    EXPECT_EQ(namesOnDisk(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}))
+        << "the good rules are written back";
+
+    const QString expected =
+        QStringLiteral(
+            "ERROR: The Alert rules file \"%1\" holds an entry that is not a rule "
+            "(entry 2 is a text). It was set aside: the file as it was is kept as "
+            "\"%1.bad\", and the other 2 rules are in use.")
+            .arg(path_);
+    EXPECT_EQ(store->startupStatus().message(), expected);
+    EXPECT_TRUE(host_.fake.logLines().contains(expected))
+        << host_.fake.logLines().join(u'\n').toStdString();
+}
+
+// The user hears of a file that could not be read at all too, not only the log.
+TEST_F(RuleStore, OnlyAFileThatWasNotReadWellGivesAStartupProblem) {
+    auto fresh = makeStore();
+    EXPECT_TRUE(fresh->startupStatus().ok()) << "no file: a first start";
+    fresh.reset();
+    writeRules({namedRule(QStringLiteral("A"))});
+    EXPECT_TRUE(makeStore()->startupStatus().ok());
+
+    ASSERT_TRUE(qnd::test::writeFile(path_, "not a property list"));
+    const qnd::Status damaged = makeStore()->startupStatus();
+    EXPECT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.message().contains(QStringLiteral("could not be read")))
+        << damaged.message().toStdString();
+    EXPECT_TRUE(damaged.message().contains(path_ + QStringLiteral(".bad")))
+        << damaged.message().toStdString();
 }
 
 TEST_F(RuleStore, AnUnreadableFileThatCannotBeMovedIsNeverReplaced) {

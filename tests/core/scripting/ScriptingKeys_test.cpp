@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/controller/ControllerWebCamFilesHost.h"
+#include "core/log/LogManager.h"
 #include "core/scripting/scripting_fixture.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
@@ -328,6 +330,33 @@ TEST_F(ScriptingKeysTest, MissingChannelsReadZeroButTheRainKeysReadThe24HourRain
     EXPECT_DOUBLE_EQ(number("ExternalRHDelta1"), -70.0);
     EXPECT_NEAR(number("PrecipitationPerHourDelta1"), rainInches - 1.5 / 25.4, 1e-6);
     EXPECT_EQ(value("NumberOfChannels"), QVariant(3));
+}
+
+// The web cam overlay shows nine changes at every picture: a station without a dew
+// point or average wind channel gave "0 minus an hour ago" for each and a console
+// line "Bad channel number" for each, several times a minute. It shows no change
+// for a channel the station lacks and asks for none.
+TEST_F(ScriptingKeysTest, TheOverlayAsksNoChangeOfAChannelTheStationLacks) {
+    storePast();
+    station({ChannelType::OutsideTemperature, ChannelType::Pressure, ChannelType::OutsideHumidity});
+    LogManager log;
+    ControllerWebCamFilesHost overlayHost({[](DataTypeCode) { return 0.0; },
+                                           [] { return QString(); }, [] { return QString(); },
+                                           [] { return 2; }, *defaults_, [] { return nullptr; },
+                                           log, [this] { return keys_.get(); }});
+    clocklog_test::ConsoleCapture console;
+    const qnd::webcam::OverlayChanges c = overlayHost.changes();
+
+    EXPECT_DOUBLE_EQ(c.temperature, keys_->ExternalTempDelta1());
+    EXPECT_DOUBLE_EQ(c.pressure, keys_->PressureDelta3());
+    EXPECT_DOUBLE_EQ(c.humidity, keys_->ExternalRHDelta1());
+    for (const double missing : {c.dewPoint, c.windSpeed, c.gust, c.windDirection})
+        EXPECT_TRUE(std::isnan(missing)) << missing;
+    // The rain changes read today's rain in place of a missing channel, quietly.
+    EXPECT_FALSE(std::isnan(c.rainRate));
+    EXPECT_FALSE(std::isnan(c.dailyRain));
+    for (const QString& line : console.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Bad channel number"))) << line.toStdString();
 }
 
 TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {

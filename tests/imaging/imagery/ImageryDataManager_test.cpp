@@ -5,6 +5,7 @@
 #include "imaging/imagery/ImageryDataManager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -147,6 +148,31 @@ TEST_F(ImageryStoreTest, TheFirstLookupIndexesTheFolderNewestFirstAndSkipsOtherF
     ASSERT_TRUE(store->insertImage("d", utc(2020, 1, 1, 11, 30)));
     EXPECT_EQ(store->index().front().file_name, QStringLiteral("Imagery_11_30_01_01_20_.jpg"));
     EXPECT_EQ(store->getLastImageDate(), utc(2020, 1, 1, 11, 30));
+}
+
+// An entry indexed as a picture and since replaced by a pipe, or grown far beyond any
+// picture, is skipped at once with the reason: the viewer's thread never waits on it.
+TEST_F(ImageryStoreTest, APictureReplacedByAPipeOrAHugeFileIsSkippedWithTheReason) {
+    auto store = makeStore();
+    ASSERT_TRUE(store->insertImage("at ten", utc(2020, 1, 1, 10, 0)));
+    ASSERT_TRUE(store->insertImage("at quarter past", utc(2020, 1, 1, 10, 15)));
+    store->initLocation();
+    ASSERT_EQ(store->index().size(), 2u);
+    const QString pipe = path(QStringLiteral("Imagery_10_15_01_01_20_.jpg"));
+    const QString huge = path(QStringLiteral("Imagery_10_00_01_01_20_.jpg"));
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    QFile grown(huge);
+    ASSERT_TRUE(grown.open(QIODevice::WriteOnly) && grown.resize(64 * 1024 * 1024 + 1));
+
+    EXPECT_FALSE(store->getPictureDataByDate(utc(2020, 1, 1, 10, 15)));
+    EXPECT_FALSE(store->getPictureDataByDate(utc(2020, 1, 1, 10, 0)));
+    EXPECT_TRUE(host_.lines.contains(
+        QStringLiteral("Imagery: Skipped \"%1\": it is a named pipe, not a regular file.")
+            .arg(pipe)));
+    EXPECT_TRUE(host_.lines.contains(
+        QStringLiteral("Imagery: Skipped \"%1\": it is larger than the 64 MB such a file may be.")
+            .arg(huge)));
 }
 
 TEST_F(ImageryStoreTest, APictureIsWrittenWholeWithTheFetchTimeAndANameWrittenTwiceIsOneEntry) {

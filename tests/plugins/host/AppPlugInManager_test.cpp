@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "platform/Defaults.h"
+#include "platform/InputFile.h"
 #include "platform/SettingsCatalogue.h"
 #include "plugins/host/plughost_fixture.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -57,6 +59,24 @@ TEST_F(AppPlugInLoading, OwnPlugInsOfAnyVersionAndOutsideOnesOfVersionOne) {
 
     h.loadAllBundles();  // once only
     EXPECT_EQ(h.plugInNames().size(), 3);
+}
+
+// The loader opens whatever carries a library's name: a pipe would stop the start
+// for good. Such entries are passed over with the reason; the real plug-in loads.
+TEST_F(AppPlugInLoading, APipeADeviceLinkOrAnOversizeFileIsPassedOverWithTheReason) {
+    install(QStringLiteral("TestAppPlugInOutside.so"), folders.outside);
+    const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
+        folders.outside, QStringLiteral("PlugIn.so"), qnd::inputfile::kPlugInLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    AppPlugInManager& h = makeHost();
+    h.loadAllBundles();
+    EXPECT_EQ(h.plugInNames(), QStringList{"Outside"});
+    QStringList expected;
+    for (const QString& line : made.skipLines(QStringLiteral("256 MB")))
+        expected.append(QStringLiteral("QNDPlugInManager: ") + line);
+    // In the folder's order of names.
+    expected.move(2, 0);
+    EXPECT_EQ(logged(QStringLiteral("QNDPlugInManager: Skipped")), expected);
 }
 
 TEST_F(AppPlugInLoading, MissingFolderIsWarnedAboutAndOwnPlugInsStillLoad) {

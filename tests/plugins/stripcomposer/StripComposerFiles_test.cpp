@@ -12,10 +12,12 @@
 #include <QJsonObject>
 
 #include "platform/PropertyList.h"
+#include "plugins/stripcomposer/BannerImage.h"
 #include "plugins/stripcomposer/BannerSettingsFile.h"
 #include "plugins/stripcomposer/RtfText.h"
 #include "plugins/stripcomposer/stripcomposer_fixture.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -200,6 +202,30 @@ TEST_F(StripComposerFiles, ADroppedPictureBecomesA500By80RgbaTiff) {
     EXPECT_FALSE(model().dropFile(text));
     EXPECT_FALSE(model().dropImage(QImage()));
     EXPECT_EQ(model().background().size(), QSize(500, 80));
+}
+
+// A dropped pipe would hold the window for good, /dev/zero would be read without
+// end; a background file replaced by either must not stop the next start.
+TEST_F(StripComposerFiles, APipeADeviceOrAnOversizeFileIsRefusedUnreadWithTheReason) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const HostileEntries made = makeHostileEntries(folder, QStringLiteral("drop.jpg"),
+                                                   BannerImage::kPictureLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    start();
+    const QStringList lines = made.skipLines(QStringLiteral("64 MB"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(model().dropFile(made.all()[i])) << lines[i].toStdString();
+        EXPECT_TRUE(host.logged(QStringLiteral("Strip Composer: ") + lines[i]))
+            << host.log().join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(model().background().isNull());
+    stop();
+
+    const QString background = folder + QStringLiteral("StripComposerImage.tif");
+    QFile::remove(background);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), background));
+    start();
+    EXPECT_TRUE(model().background().isNull());
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
 #include <QVariantMap>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "peers/LoopbackHttpServer.h"
 #include "platform/Clock.h"
@@ -387,13 +389,46 @@ TEST_F(CustomCGIUploaderTest, EachOutcomeHasItsStatusAndCounters) {
             ASSERT_FALSE(host.traces().isEmpty());
             EXPECT_TRUE(
                 host.traces().last().startsWith(QStringLiteral("Connection failed! Error - ")));
-            EXPECT_TRUE(host.traces().last().endsWith(atStart[0].url_string));
+            EXPECT_TRUE(host.traces().last().endsWith(
+                QUrl(atStart[0].url_string).adjusted(QUrl::RemoveQuery).toString()));
+            EXPECT_FALSE(host.traces().last().contains(QLatin1Char('?'))) << "no readings";
         } else {
             EXPECT_EQ(report.time_sent, started_s);
             EXPECT_DOUBLE_EQ(report.av, flight_s);
         }
         EXPECT_TRUE(host.lines().isEmpty()) << "it writes no log lines";
     }
+}
+
+// A server that stays away failed every cycle with a trace of its whole query, three
+// times a minute: the pane keeps each cycle's status, the trace says it once, and
+// again only after the connection has worked in between.
+TEST_F(CustomCGIUploaderTest, AConnectionThatKeepsFailingIsTracedOnceUntilItWorksAgain) {
+    const int closed = LoopbackHttpServer::closedPort();
+    ASSERT_GT(closed, 0);
+    const QString away = QStringLiteral("http://127.0.0.1:%1/wx").arg(closed) + kPath;
+    settings->setString(setting::CustomCGIUpdateRate.name(), QStringLiteral("20"));
+    server.setReply({200, "OK\n", 0.0});
+    auto uploader = runningUploader();
+    double wait_s = 1.0;  // the first cycle a second after the start, then every 20 s
+    const auto cycle = [&](const QString& address) {
+        settings->setString(setting::CustomCGIURL.name(), address);
+        freshReading();
+        clock.advance(std::exchange(wait_s, 20.0));
+        ASSERT_TRUE(settled(*uploader));
+    };
+    const auto failures = [&] {
+        return host.traces().filter(QStringLiteral("Connection failed!"));
+    };
+    for (int i = 0; i < 3; ++i) cycle(away);
+    ASSERT_EQ(failures().size(), 1);
+    EXPECT_FALSE(failures().first().contains(QLatin1Char('?'))) << failures().first().toStdString();
+    EXPECT_EQ(uploader->currentState(), status::kMalformedURL) << "the pane shows every cycle's";
+    cycle(server.url(kPath));
+    EXPECT_EQ(uploader->currentState(), status::kRunning);
+    for (int i = 0; i < 2; ++i) cycle(away);
+    EXPECT_EQ(failures().size(), 2);
+    EXPECT_TRUE(host.lines().isEmpty()) << "it writes no log lines";
 }
 
 TEST_F(CustomCGIUploaderTest, ThePeriodIsReadAtEachCycle) {

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/PortMessageIds.h"
 #include "platform/WorkerThread.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 
 namespace pagestest {
 namespace {
@@ -269,6 +271,34 @@ TEST_F(WorkerFixture, TheWalkExpandsPagesCopiesTheRestAndSkipsHiddenFiles) {
     EXPECT_EQ(queued(),
               (QStringList{"STYLE.CSS", "broken.htm", "index.html", "logo.gif", "missing/page.htm",
                            "notes.txt.bak", "all_dials.jpg", "status.PHP", "sub/page.htm"}));
+}
+
+// A pipe would hold the thread for good and /dev/zero would be read until memory ran
+// out: both, and files far larger than their kind, are skipped with the reason, and
+// the run goes on to its end without them.
+TEST_F(WorkerFixture, TheWalkSkipsPipesDevicesAndOversizeFilesAndSaysWhy) {
+    writeTemplate("index.htm", "index CT$");
+    const qnd::test::HostileEntries pages = qnd::test::makeHostileEntries(
+        templates(), QStringLiteral("page.htm"), PageOutput::kTemplateLimit_bytes + 1);
+    const qnd::test::HostileEntries pictures = qnd::test::makeHostileEntries(
+        templates(), QStringLiteral("logo.gif"), PageOutput::kCopiedFileLimit_bytes + 1);
+    ASSERT_FALSE(pages.pipe.isEmpty());
+    ASSERT_FALSE(pictures.pipe.isEmpty());
+    start();
+    advanceTo(130.0);
+
+    EXPECT_EQ(outputFile("index.htm"), "index <key 0>");
+    EXPECT_EQ(countLog("CustomWeb: Finished processing custom web pages."), 1);
+    const QStringList lines =
+        pages.skipLines(QStringLiteral("16 MB")) + pictures.skipLines(QStringLiteral("256 MB"));
+    const QStringList paths = pages.all() + pictures.all();
+    for (int i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(countLog("CustomWeb: " + lines[i]), 1) << lines[i].toStdString();
+        EXPECT_FALSE(outputExists(QFileInfo(paths[i]).fileName())) << paths[i].toStdString();
+    }
+    for (const QString& line : host.logLines())
+        EXPECT_FALSE(line.contains(QLatin1String("Couldn't write"))) << line.toStdString();
+    EXPECT_EQ(queued(), (QStringList{"index.htm"}));
 }
 
 TEST_F(WorkerFixture, WithoutATemplateFolderThePicturesAreStillMade) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "publish/pages/PageOutput.h"
 #include "publish/worker/WebFolder.h"
 #include "simple_fixture.h"
 #include "support/CaseNames.h"
+#include "support/HostileEntries.h"
 
 namespace simpletest {
 namespace {
@@ -193,6 +195,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // The path is used as the preferences stored it.
                       BackgroundCase{"TildeIsNotExpanded", true, "~/mine.jpg", false}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// The user's picture is whatever the path names: a pipe, /dev/zero or a huge file is
+// skipped at once with the reason, and last run's picture stays.
+TEST_F(PageSet, AUsersBackgroundThatIsNoPictureFileIsSkippedWithTheReason) {
+    const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
+        root(), QStringLiteral("bg.jpg"), PageOutput::kCopiedFileLimit_bytes + 1);
+    ASSERT_FALSE(made.pipe.isEmpty());
+    const QStringList lines = made.skipLines(QStringLiteral("256 MB"));
+    defaults_.set(qnd::setting::enableBGCheckbox, true);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(qnd::test::writeFile(web() + "/background.jpg", "last run's"));
+        defaults_.set(qnd::setting::bgPathText, made.all()[i]);
+        generate();
+        EXPECT_EQ(webFile("background.jpg"), "last run's") << lines[i].toStdString();
+        EXPECT_EQ(host.countLog(lines[i]), 1) << lines[i].toStdString();
+        EXPECT_EQ(host.countLog(writeError("background.jpg")), 0) << "nothing failed to write";
+        EXPECT_TRUE(webExists("conditions1.html")) << "the run went on";
+    }
+}
 
 // ---- Failures ----
 
