@@ -150,6 +150,11 @@ struct MainWindowCommands {
     std::function<void()> showRulesTester;
     /// The preferences window.
     std::function<void()> showPrefs;
+    /// The active station driver's own settings window.
+    std::function<void()> showHardwareSettings;
+    /// Asks whether to forget the station's connection and quit, so that the next
+    /// start opens the station set-up window.
+    std::function<void()> configureComms;
     /// The gauges' midnight-reset check box was changed by the user.
     std::function<void(bool checked)> gaugesResetMinMaxChanged;
     /// Asked when the last window with the menus closes: true to quit.

@@ -293,6 +293,8 @@ void QNDController::makeWindows() {
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
         commands.showPrefs = [this] { showPrefs(); };
+        commands.showHardwareSettings = [this] { showHardwareSettings(); };
+        commands.configureComms = [this] { configureComms(); };
         commands.showGraphControls = [this] { showGraphControls(); };
         commands.showVController = [this] { showVController(); };
         commands.showHController = [this] { showHController(); };
@@ -394,6 +396,35 @@ void QNDController::connectToWeatherStation() {
     have_hw_wx.store(stationHost_->connectToStation(settings.get(qnd::setting::stationDriverName1),
                                                     settings.get(qnd::setting::stationCommsPort1),
                                                     settings.get(qnd::setting::stationIPAddress1)));
+}
+
+void QNDController::showHardwareSettings() {
+    if (stationHost_) stationHost_->showHardwarePrefs();
+}
+
+void QNDController::configureComms() {
+    const int answer =
+        alert(AlertRequest::Style::Critical,
+              QCoreApplication::translate("QNDController", "Configure Comms"),
+              QCoreApplication::translate(
+                  "QNDController",
+                  "QND will forget how it reaches the weather station and quit. At the next start "
+                  "it opens the station set-up window, where you choose the station and its port "
+                  "or network address again."),
+              {QCoreApplication::translate("QNDController", "Cancel"),
+               QCoreApplication::translate("QNDController", "Configure Comms & Exit")});
+    if (answer != 1) return;
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    settings.set(qnd::setting::stationCommsPort1, QString());
+    // A network station is found by its address alone: forgotten too, or the next
+    // start would connect to it again instead of opening the set-up window.
+    settings.set(qnd::setting::stationIPAddress1, QString());
+    if (!settings.synchronize())
+        do_log_entry(QCoreApplication::translate(
+            "QNDController",
+            "Could not write the settings file; the station set-up window may not "
+            "open at the next start."));
+    QNDQuit();
 }
 
 void QNDController::showHistoricalProgress(double total) {

@@ -522,6 +522,11 @@ public:
 
     void launchStationDriverManager();
     void connectToWeatherStation();
+    /// The Station Settings menu item: the active driver's own settings window.
+    void showHardwareSettings();
+    /// The Configure Comms menu item: after the user's confirmation, forgets the
+    /// station's connection and quits, so that the next start opens the set-up window.
+    void configureComms();
     void showHistoricalProgress(double total) override;
     void updateHistoricalProgress(double done) override;
     void closeHistoricalProgress() override;
