@@ -258,6 +258,8 @@ public:
     /// and, when it reads as a date, gone to.
     virtual void viewDate(const QString& text) = 0;
     virtual void setStatusText(const QString& text) = 0;
+    /// Both panels' fetch spinner of a location (0-2) turns or stops.
+    virtual void setLookupBusy(int location, bool busy) = 0;
     /// Both panels' graph keys draw afresh.
     virtual void forceKeyRedraw() = 0;
     /// Both frames stored (at quit).

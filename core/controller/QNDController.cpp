@@ -189,6 +189,9 @@ QNDController::QNDController(Setup setup)
         [this] { checkLocationSet(); },
         [this] { getWebVideoFrame(); },
         [this] { enableDataViewer(); },
+        [this](int location, bool running) {
+            if (graphPanels_) graphPanels_->setLookupBusy(location, running);
+        },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();

@@ -1,8 +1,9 @@
-// The station's two items in the main window's menus, driven as the user drives
+// What the user reaches from the main window's menus, driven as the user drives
 // them: Station Settings opens the connected driver's own window, where a new
 // archive period reaches the console; Configure Comms asks first, and its
 // "Configure Comms & Exit" forgets the connection and quits, so that the next start
-// opens the station set-up window.
+// opens the station set-up window; Update Now turns the graph control panel's
+// spinner of the location being fetched, and stops it when the fetch is over.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,11 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "core/controller_fixture.h"
+#include "core/windows/GraphPanelWindows.h"
 #include "core/windows/QNDMainWindow.h"
 #include "peers/console_sim/ConsoleSimProcess.h"
 #include "platform/Defaults.h"
@@ -28,7 +31,7 @@ using namespace controller_test;
 
 namespace {
 
-class StationMenusTest : public ControllerTest {
+class MenuReachabilityTest : public ControllerTest {
 protected:
     /// A built station driver in the scratch install's plug-in folder.
     void installDriver(const QString& source, const QString& fileName) {
@@ -58,7 +61,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StationMenusTest, StationSettingsOpensTheConnectedDriversWindowAndANewPeriodReachesIt) {
+TEST_F(MenuReachabilityTest, StationSettingsOpensTheConnectedDriversWindowAndANewPeriodReachesIt) {
     // The simulator is found beside the tests in the build tree, not in the
     // scratch install.
     qnd::paths::setInstallPrefixOverride(QString());
@@ -67,9 +70,9 @@ TEST_F(StationMenusTest, StationSettingsOpensTheConnectedDriversWindowAndANewPer
                                     QStringLiteral("--archive-records"), QStringLiteral("5")});
     qnd::paths::setInstallPrefixOverride(install_.prefix());
     ASSERT_TRUE(started) << sim.errorText().toStdString();
-    ASSERT_NO_FATAL_FAILURE(installDriver(
-        qnd::test::productStationPluginDir() + QStringLiteral("/NetLoggerDriver.so"),
-        QStringLiteral("NetLoggerDriver.so")));
+    ASSERT_NO_FATAL_FAILURE(
+        installDriver(qnd::test::productStationPluginDir() + QStringLiteral("/NetLoggerDriver.so"),
+                      QStringLiteral("NetLoggerDriver.so")));
     setting("stationDriverName1", "Davis WeatherLink I.P.");
     const QByteArray address = sim.address().toUtf8();
     setting("stationIPAddress1", address.constData());
@@ -105,7 +108,7 @@ TEST_F(StationMenusTest, StationSettingsOpensTheConnectedDriversWindowAndANewPer
     window->close();
 }
 
-TEST_F(StationMenusTest, ConfigureCommsAsksAndOnlyItsExitForgetsTheStation) {
+TEST_F(MenuReachabilityTest, ConfigureCommsAsksAndOnlyItsExitForgetsTheStation) {
     const struct {
         const char* name;
         int answer;
@@ -143,4 +146,30 @@ TEST_F(StationMenusTest, ConfigureCommsAsksAndOnlyItsExitForgetsTheStation) {
         startUp();
         EXPECT_EQ(setupWindowOpened_, c.forgotten ? 1 : 0);
     }
+}
+
+TEST_F(MenuReachabilityTest, UpdateNowTurnsTheSpinnerOfTheFetchedLocationUntilItsFetchEnds) {
+    ASSERT_NE(connectTestStation(), nullptr);
+    // The station's location is skipped; the second is fetched through a decoder
+    // that is not installed, which ends the fetch at the clock service's next turn.
+    setting("Location1InUse", "NO");
+    setting("Location2InUse", "YES");
+    setting("Location3InUse", "NO");
+    setting("Location2decoderName", "Absent Decoder");
+    startUp();
+    ASSERT_EQ(setupWindowOpened_, 0);
+    mainWindow()->showVControllerAction()->trigger();
+    ASSERT_NE(windows_.graphPanels(), nullptr);
+    QNDControlPanel* panel = windows_.graphPanels()->panels().vertical();
+    const auto turning = [panel](int n) { return panel->lookupProgress(n)->isVisibleTo(panel); };
+
+    mainWindow()->updateNowAction()->trigger();
+    EXPECT_FALSE(turning(1));
+    EXPECT_TRUE(turning(2));
+    EXPECT_FALSE(turning(3));
+
+    clock_.advance(1.0);
+    EXPECT_TRUE(qnd::test::waitUntil([&] { return !turning(2); }));
+    EXPECT_FALSE(turning(1));
+    EXPECT_FALSE(turning(3));
 }
