@@ -685,7 +685,8 @@ private:
     void makeGraphs();
     /// The graph windows, with the windows.
     void makeGraphWindows();
-    /// At start-up: the graph windows recorded open, and the floating picture.
+    /// At start-up: the graph windows recorded open, the floating picture, and the
+    /// imagery viewer when it was open at the last quit.
     void reopenGraphWindows();
     /// At the end of start-up: the control panel recorded open, its date, and the
     /// first start's window sets.

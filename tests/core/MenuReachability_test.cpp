@@ -3,7 +3,9 @@
 // archive period reaches the console; Configure Comms asks first, and its
 // "Configure Comms & Exit" forgets the connection and quits, so that the next start
 // opens the station set-up window; Update Now turns the graph control panel's
-// spinner of the location being fetched, and stops it when the fetch is over.
+// spinner of the location being fetched, and stops it when the fetch is over; the
+// imagery viewer, opened from the Window menu and open at quit, is open again
+// after a restart.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "core/controller/LaunchedWindow.h"
 #include "core/controller_fixture.h"
 #include "core/windows/GraphPanelWindows.h"
+#include "core/windows/MainWindowWithMenus.h"
 #include "core/windows/QNDMainWindow.h"
 #include "peers/console_sim/ConsoleSimProcess.h"
 #include "platform/Defaults.h"
@@ -172,4 +176,25 @@ TEST_F(MenuReachabilityTest, UpdateNowTurnsTheSpinnerOfTheFetchedLocationUntilIt
     EXPECT_TRUE(qnd::test::waitUntil([&] { return !turning(2); }));
     EXPECT_FALSE(turning(1));
     EXPECT_FALSE(turning(3));
+}
+
+TEST_F(MenuReachabilityTest, TheImageryViewerOpenAtQuitIsOpenAfterARestart) {
+    ASSERT_NE(connectTestStation(), nullptr);
+    startUp();
+    ASSERT_EQ(setupWindowOpened_, 0);
+    ASSERT_EQ(topLevel("QNDImageViewer"), nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : mainWindow()->launchedWindowActions())
+        if (a->data().toInt() == static_cast<int>(LaunchedWindowId::ImageViewer)) item = a;
+    ASSERT_NE(item, nullptr);
+    windows_.mainWindow()->updateWindowItems();
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(topLevel("QNDImageViewer"), nullptr);
+
+    controller().applicationShouldTerminate();
+    relaunch();
+    ASSERT_EQ(topLevel("QNDImageViewer"), nullptr);
+    startUp();
+    EXPECT_NE(topLevel("QNDImageViewer"), nullptr);
 }
