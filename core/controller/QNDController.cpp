@@ -124,7 +124,7 @@ QNDController::QNDController(Setup setup)
     };
     hooks.customWebVideoFrameWanted = [this] { handleCustomWebVideoFrame(); };
     hooks.wundergroundImageWanted = [this] { getImageForWunderground(); };
-    chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
+    chain_ = std::make_unique<WorkerChain>(setup.workers ? *setup.workers : *ownWorkers_, log_,
                                            std::move(hooks), setup.uploadStatus);
     ownUploadStatus_ = setup.uploadStatus != nullptr;
     supervision_ = std::make_unique<ThreadSupervision>(*chain_, log_, mail_);

@@ -48,13 +48,9 @@ bool yesUnlessSaidNo(const std::function<bool()>& hook) {
 
 }  // namespace
 
-WorkerChain::WorkerChain(ChainWorkerFactory* workers, LogManager& log, Hooks hooks,
+WorkerChain::WorkerChain(ChainWorkerFactory& workers, LogManager& log, Hooks hooks,
                          UploadStatusDisplay* uploadStatus)
-    : ownWorkers_(workers ? nullptr : std::make_unique<StandardChainWorkerFactory>()),
-      workers_(workers ? *workers : *ownWorkers_),
-      log_(log),
-      hooks_(std::move(hooks)),
-      uploadStatus_(uploadStatus) {}
+    : workers_(workers), log_(log), hooks_(std::move(hooks)), uploadStatus_(uploadStatus) {}
 
 WorkerChain::~WorkerChain() {
     stopThreads();
@@ -77,7 +73,16 @@ void WorkerChain::setNumberOfFTPThreads(int wanted) {
 template <class W>
 W* WorkerChain::startWorker(const QString& name, std::unique_ptr<W> worker,
                             void (W::*threadMethod)(qnd::MessagePort*)) {
-    if (!worker) return nullptr;
+    if (!worker) {
+        // The chain waits for this worker's hello, so start-up ends here: say why.
+        const QString line =
+            tr("***ERROR*** QND could not make its %1 worker, so its start-up cannot complete. "
+               "Please quit QND, start it again, and report the problem if it happens again.")
+                .arg(name);
+        log_.do_log_entry(line);
+        QNDLog(line);
+        return nullptr;
+    }
     auto thread = std::make_unique<qnd::WorkerThread>(name);
     W* started = thread->start(std::move(worker));
     if (!started) return nullptr;
