@@ -48,6 +48,7 @@
 #include "core/sampling/SamplingCycle.h"
 #include "core/scripting/ScriptingKeys.h"
 #include "core/scripting/ScriptingService.h"
+#include "core/stationhost/CommsSetupModel.h"
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationDataManagerView.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -418,10 +419,9 @@ void QNDController::configureComms() {
                QCoreApplication::translate("QNDController", "Configure Comms & Exit")});
     if (answer != 1) return;
     qnd::Defaults& settings = qnd::Defaults::standard();
-    settings.set(qnd::setting::stationCommsPort1, QString());
-    // A network station is found by its address alone: forgotten too, or the next
-    // start would connect to it again instead of opening the set-up window.
-    settings.set(qnd::setting::stationIPAddress1, QString());
+    // The address too: a network station is set up by its address alone, and the
+    // next start would connect to it again instead of opening the set-up window.
+    CommsSetupModel::forgetStationCommsSetup(settings);
     if (!settings.synchronize())
         do_log_entry(QCoreApplication::translate(
             "QNDController",

@@ -14,6 +14,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "imaging/ImageFetcherThread.h"
+#include "platform/PortCommand.h"
 #include "platform/PortMessageIds.h"
 #include "platform/WorkerThread.h"
 #include "publish/UploadWorkers.h"
@@ -180,11 +181,7 @@ QPointer<qnd::MessagePort> WorkerChain::keepPort(const qnd::PortMessage& message
 }
 
 void WorkerChain::sendTo(qnd::MessagePort* port, int msgid) {
-    if (!port) return;
-    qnd::PortMessage message;
-    message.msgid = msgid;
-    message.replyPort = mainThreadPort_;
-    port->send(std::move(message), portMessageSendDeadline(msgid));
+    qnd::sendPortCommand(port, msgid, mainThreadPort_);
 }
 
 bool WorkerChain::handlePortMessage(const qnd::PortMessage& message) {
