@@ -43,15 +43,10 @@ void IdleAliveNotes::stop() {
 
 // ---- The workers ----
 
-IdleWundergroundUpdateThread::IdleWundergroundUpdateThread(double alive_interval_s)
-    : alive_(alive_interval_s) {}
-
 void IdleWundergroundUpdateThread::WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kWundergroundThreadHello);
     alive_.start(mainThreadPort, kWundergroundAlive);
 }
-
-IdleCWOPUpdateThread::IdleCWOPUpdateThread(double alive_interval_s) : alive_(alive_interval_s) {}
 
 void IdleCWOPUpdateThread::CWOPThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kCWOPThreadHello);

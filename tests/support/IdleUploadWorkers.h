@@ -35,35 +35,36 @@ private:
     std::shared_ptr<qnd::Timer> timer_;
 };
 
-class IdleWundergroundUpdateThread : public WundergroundUpdateThread {
+/// The switches and alive notes the two supervised idle workers share.
+template <class Interface>
+class IdleSupervisedWorker : public Interface {
 public:
     /// How often a running idle worker notes that it is alive.
     static constexpr double kAliveInterval_s = 60.0;
-    explicit IdleWundergroundUpdateThread(double alive_interval_s = kAliveInterval_s);
-    void WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) override;
+    explicit IdleSupervisedWorker(double alive_interval_s = kAliveInterval_s)
+        : alive_(alive_interval_s) {}
     void emergencyStop() override { alive_.stop(); }
     void SetRunState(bool run) override { enabled_.store(run); }
     void setRunState(bool run) override { run_.store(run); }
 
-private:
+protected:
     IdleAliveNotes alive_;
+
+private:
     std::atomic<bool> enabled_{false};
     std::atomic<bool> run_{true};
 };
 
-class IdleCWOPUpdateThread : public CWOPUpdateThread {
+class IdleWundergroundUpdateThread : public IdleSupervisedWorker<WundergroundUpdateThread> {
 public:
-    static constexpr double kAliveInterval_s = 60.0;
-    explicit IdleCWOPUpdateThread(double alive_interval_s = kAliveInterval_s);
-    void CWOPThreadMethod(qnd::MessagePort* mainThreadPort) override;
-    void emergencyStop() override { alive_.stop(); }
-    void SetRunState(bool run) override { enabled_.store(run); }
-    void setRunState(bool run) override { run_.store(run); }
+    using IdleSupervisedWorker::IdleSupervisedWorker;
+    void WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) override;
+};
 
-private:
-    IdleAliveNotes alive_;
-    std::atomic<bool> enabled_{false};
-    std::atomic<bool> run_{true};
+class IdleCWOPUpdateThread : public IdleSupervisedWorker<CWOPUpdateThread> {
+public:
+    using IdleSupervisedWorker::IdleSupervisedWorker;
+    void CWOPThreadMethod(qnd::MessagePort* mainThreadPort) override;
 };
 
 class IdleCustomWebPagesThread : public CustomWebPagesThread {
