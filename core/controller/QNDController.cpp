@@ -403,7 +403,15 @@ void QNDController::connectToWeatherStation() {
 }
 
 void QNDController::showHardwareSettings() {
-    if (stationHost_) stationHost_->showHardwarePrefs();
+    if (!stationHost_ || !have_hw_wx.load()) {
+        // Nothing would open: say why instead.
+        do_log_entry(QCoreApplication::translate(
+            "QNDController",
+            "No weather station is connected, so there are no station settings to show. "
+            "Set the station up with File > Configure Comms..."));
+        return;
+    }
+    stationHost_->showHardwarePrefs();
 }
 
 void QNDController::configureComms() {

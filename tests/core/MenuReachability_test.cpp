@@ -1,11 +1,11 @@
 // What the user reaches from the main window's menus, driven as the user drives
 // them: Station Settings opens the connected driver's own window, where a new
-// archive period reaches the console; Configure Comms asks first, and its
-// "Configure Comms & Exit" forgets the connection and quits, so that the next start
-// opens the station set-up window; Update Now turns the graph control panel's
-// spinner of the location being fetched, and stops it when the fetch is over; the
-// imagery viewer, opened from the Window menu and open at quit, is open again
-// after a restart.
+// archive period reaches the console (without a station the log says why nothing
+// opens); Configure Comms asks first, and its "Configure Comms & Exit" forgets the
+// connection and quits, so that the next start opens the station set-up window;
+// Update Now turns the graph control panel's spinner of the location being
+// fetched, and stops it when the fetch is over; the imagery viewer, opened from
+// the Window menu and open at quit, is open again after a restart.
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,16 @@ TEST_F(MenuReachabilityTest, StationSettingsOpensTheConnectedDriversWindowAndANe
     EXPECT_EQ(sim.stat(QStringLiteral("period")), 120);
     EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::ArchivePeriod), 120);
     window->close();
+}
+
+TEST_F(MenuReachabilityTest, StationSettingsWithoutAStationSaysWhyNothingOpens) {
+    startUp();
+    ASSERT_EQ(setupWindowOpened_, 1) << "no station is set up";
+    mainWindow()->showStationSettingsAction()->trigger();
+    EXPECT_EQ(count(QStringLiteral(
+                  "No weather station is connected, so there are no station settings to show. "
+                  "Set the station up with File > Configure Comms...")),
+              1);
 }
 
 TEST_F(MenuReachabilityTest, ConfigureCommsAsksAndOnlyItsExitForgetsTheStation) {
