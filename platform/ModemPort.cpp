@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/RawSerialLine.h"
+
 namespace qnd {
 
 namespace {
@@ -53,18 +55,18 @@ Status ModemPort::open(const QString& path) {
         return Status::ioError(message);
     };
     if (::ioctl(fd, TIOCEXCL) == -1) return fail("Error setting TIOCEXCL on");
-    termios saved{};
-    if (::tcgetattr(fd, &saved) == -1) return fail("Error getting tty attributes of");
-
-    termios raw = saved;
-    ::cfmakeraw(&raw);
-    raw.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
-    raw.c_cflag |= CS8 | CLOCAL | CREAD;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 10;
-    ::cfsetispeed(&raw, B1200);
-    ::cfsetospeed(&raw, B1200);
-    if (::tcsetattr(fd, TCSANOW, &raw) == -1) return fail("Error setting tty attributes of");
+    RawLineSettings line;
+    line.speed = B1200;
+    line.minBytes = 1;
+    line.timeoutTenths = 10;
+    line.keepHardwareFlow = true;
+    const RawLineResult raw = setRawLine(fd, line);
+    if (!raw.ok) {
+        errno = raw.error;
+        return fail(raw.readFailed ? "Error getting tty attributes of"
+                                   : "Error setting tty attributes of");
+    }
+    const termios saved = raw.original;
 
     // The modem lines: DTR up, down, then the usual set. A pseudo-terminal has none
     // of them, so a failure here is only noted.

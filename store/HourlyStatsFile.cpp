@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "store/MonthFileScanImpl.h"
-#include "store/StandInMinutes.h"
+#include "store/ReadingMinutes.h"
 #include "store/TextNumbers.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -164,18 +164,18 @@ std::string buildText(const MonthSamples& samples, int location) {
     HourRecord record{};
     // Readings are stored once per sampling period with fill copies between them:
     // the sums count each reading for the minutes it stands for.
-    StandInMinutes standIn;
+    ReadingMinutes readingMinutes;
     for (int i = 0; i < n; ++i) {
         const DMSample& s = samples.at(i);
         const bool valid = isMeasuredSample(s.validation);
         int standsFor = 1;
         if (repeat == 1) {
             if (valid) {
-                standsFor = standIn.take();
+                standsFor = readingMinutes.take();
             } else if (s.validation == kFillCopy) {
-                standIn.fillCopy();
+                readingMinutes.fillCopy();
             } else {
-                standIn.other();
+                readingMinutes.other();
             }
         }
         for (int k = 0; k < repeat; ++k) {

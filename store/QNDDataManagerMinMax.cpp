@@ -9,7 +9,7 @@
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
-#include "store/StandInMinutes.h"
+#include "store/ReadingMinutes.h"
 #include "store/WeatherAlgorithms.h"
 
 namespace {
@@ -195,7 +195,7 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
     float rateMinutes = 0.0f;  // mm/h x minutes, from the rain rate (internet locations)
     bool haveBaseline = false;
     float baseline = 0.0f;
-    StandInMinutes standIn;
+    ReadingMinutes readingMinutes;
     const auto closeDay = [&](int index) {
         const float v = byCounter ? dayTotal : rateMinutes / 60.0f;
         Extremes day = at(m, kMain[kCumPrecipitation]);
@@ -224,7 +224,7 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         // rain at the next reading. A placeholder's defaults were never measured.
         if (s.validation == kVoidSample || s.validation == kNoSample ||
             s.validation == kPlaceholderSample) {
-            standIn.other();
+            readingMinutes.other();
             --countdown;
             return;
         }
@@ -242,14 +242,14 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         const bool counted = use_invalid || s.validation == kGoodSample;
         if (!counted) {
             if (s.validation == kFillCopy) {
-                standIn.fillCopy();
+                readingMinutes.fillCopy();
             } else {
-                standIn.other();
+                readingMinutes.other();
             }
             --countdown;
             return;
         }
-        const int minutes = standIn.take();
+        const int minutes = readingMinutes.take();
 
         if (step.index != oldest) {
             const float tF = s.temperature_C * 9.0f / 5.0f + 32.0f;

@@ -9,7 +9,7 @@
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
-#include "store/StandInMinutes.h"
+#include "store/ReadingMinutes.h"
 
 namespace {
 
@@ -67,17 +67,17 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
         });
     } else {
         // Each reading stands for the minutes since the one before it.
-        StandInMinutes standIn;
+        ReadingMinutes readingMinutes;
         float rateMinutes = 0.0f;
         if (N > 0) {
             walkIndexes(S + N - 1, S, [&](const WalkStep& step) {
                 const DMSample& s = *step.sample;
                 if (counts(s)) {
-                    rateMinutes += s.precipitation_mm * static_cast<float>(standIn.take());
+                    rateMinutes += s.precipitation_mm * static_cast<float>(readingMinutes.take());
                 } else if (s.validation == kFillCopy) {
-                    standIn.fillCopy();
+                    readingMinutes.fillCopy();
                 } else {
-                    standIn.other();
+                    readingMinutes.other();
                 }
             });
         }

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/DnsSd.h"
+#include "platform/EndSignals.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
     prefsWindow = std::make_unique<qnd::client::PreferencesWindow>(actions);
     controller = std::make_unique<qnd::client::QNDClientController>(
         *dnssd, panel, gaugesWindow, settings, clock, writeConsoleLine);
+    // SIGINT, SIGTERM and SIGHUP end the program as closing its window does, with its
+    // settings written.
+    qnd::EndSignals endSignals([](int) { QApplication::quit(); });
+    if (const qnd::Status started = endSignals.start(); !started.ok()) {
+        writeConsoleLine(QStringLiteral("QNDClient: %1 Signals end the program without its "
+                                        "orderly end.")
+                             .arg(started.message()));
+    }
     gaugesWindow.show();
     controller->start();
     const int status = QApplication::exec();

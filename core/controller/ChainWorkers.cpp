@@ -1,61 +1,52 @@
 #include "core/controller/ChainWorkers.h"
 
-#include "alerts/StandInAlertsThread.h"
+#include "alerts/AlertsThread.h"
 #include "imaging/imagery/ImageFetcherWorker.h"
-#include "publish/StandInUploadWorkers.h"
+#include "publish/UploadWorkers.h"
 
-// The workers whose subsystem is not built yet are stand-ins.
+namespace {
+
+/// The maker's worker; null when there is no maker (the chain reports it).
+template <class W, class Maker, class... A>
+std::unique_ptr<W> made(const Maker& maker, A... arguments) {
+    return maker ? maker(arguments...) : nullptr;
+}
+
+}  // namespace
 
 StandardChainWorkerFactory::StandardChainWorkerFactory(Makers makers)
     : makers_(std::move(makers)) {}
 
 std::unique_ptr<imageFetcherThread> StandardChainWorkerFactory::makeImageFetcher(int slot) {
-    if (makers_.imageFetcher)
-        if (std::unique_ptr<imageFetcherThread> fetcher = makers_.imageFetcher(slot))
-            return fetcher;
-    return std::make_unique<ImageFetcherWorker>();
+    if (!makers_.imageFetcher) return std::make_unique<ImageFetcherWorker>();
+    return makers_.imageFetcher(slot);
 }
 
 std::unique_ptr<WundergroundUpdateThread>
 StandardChainWorkerFactory::makeWundergroundUpdateThread() {
-    if (makers_.weatherService)
-        if (std::unique_ptr<WundergroundUpdateThread> upload = makers_.weatherService())
-            return upload;
-    return std::make_unique<StandInWundergroundUpdateThread>();
+    return made<WundergroundUpdateThread>(makers_.weatherService);
 }
 
 std::unique_ptr<CWOPUpdateThread> StandardChainWorkerFactory::makeCWOPUpdateThread() {
-    if (makers_.cwop)
-        if (std::unique_ptr<CWOPUpdateThread> cwop = makers_.cwop()) return cwop;
-    return std::make_unique<StandInCWOPUpdateThread>();
+    return made<CWOPUpdateThread>(makers_.cwop);
 }
 
 std::unique_ptr<CustomWebPagesThread> StandardChainWorkerFactory::makeCustomWebPagesThread() {
-    if (makers_.customWebPages)
-        if (std::unique_ptr<CustomWebPagesThread> pages = makers_.customWebPages()) return pages;
-    return std::make_unique<StandInCustomWebPagesThread>();
+    return made<CustomWebPagesThread>(makers_.customWebPages);
 }
 
 std::unique_ptr<FTPThread> StandardChainWorkerFactory::makeFTPThread(int which) {
-    if (makers_.ftp)
-        if (std::unique_ptr<FTPThread> queue = makers_.ftp(which)) return queue;
-    return std::make_unique<StandInFTPThread>(which);
+    return made<FTPThread>(makers_.ftp, which);
 }
 
 std::unique_ptr<CustomCGIThread> StandardChainWorkerFactory::makeCustomCGIThread() {
-    if (makers_.customCGI)
-        if (std::unique_ptr<CustomCGIThread> cgi = makers_.customCGI()) return cgi;
-    return std::make_unique<StandInCustomCGIThread>();
+    return made<CustomCGIThread>(makers_.customCGI);
 }
 
 std::unique_ptr<AlertsThread> StandardChainWorkerFactory::makeAlertsThread() {
-    if (makers_.alertCycle)
-        if (std::unique_ptr<AlertsThread> cycle = makers_.alertCycle()) return cycle;
-    return std::make_unique<StandInAlertsThread>();
+    return made<AlertsThread>(makers_.alertCycle);
 }
 
 std::unique_ptr<SimpleWebPagesThread> StandardChainWorkerFactory::makeSimpleWebPagesThread() {
-    if (makers_.simpleWebPages)
-        if (std::unique_ptr<SimpleWebPagesThread> pages = makers_.simpleWebPages()) return pages;
-    return std::make_unique<StandInSimpleWebPagesThread>();
+    return made<SimpleWebPagesThread>(makers_.simpleWebPages);
 }

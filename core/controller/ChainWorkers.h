@@ -3,8 +3,9 @@
 // fetchers, the weather-service upload, CWOP, the custom web pages, one to three
 // FTP queues, the custom CGI upload, the alert cycle and the simple web pages.
 // Each worker's interface belongs to its subsystem's folder; the program's factory
-// makes each subsystem's worker (the stand-ins, until the real ones are built), and
-// tests give factories of their own.
+// makes each subsystem's worker over the program's services, and tests give
+// factories of their own. A worker that cannot be made is answered as null, and the
+// chain reports it as a start-up error.
 //
 // Thread-safety: the controller asks on the main thread; the workers are then
 // moved to their own threads.
@@ -39,8 +40,8 @@ public:
 class StandardChainWorkerFactory : public ChainWorkerFactory {
 public:
     using AlertCycleMaker = std::function<std::unique_ptr<AlertsThread>()>;
-    /// The workers made over the program's own services. A maker that is empty (or
-    /// answers null) leaves that worker's stand-in, which says hello and does no work.
+    /// The workers made over the program's own services. A maker that is empty
+    /// answers null.
     struct Makers {
         /// The alert cycle, once the alerts exist.
         AlertCycleMaker alertCycle;

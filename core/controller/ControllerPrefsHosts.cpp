@@ -223,10 +223,6 @@ qnd::Status ControllerPrefsHosts::deleteRule(int index) {
     return alerts->getRulesController().deleteRule(index);
 }
 
-void ControllerPrefsHosts::lockOutCustomAlertsProcessingTemporarily() {
-    controller_.workerChain().lockOutCustomAlertsProcessingTemporarily();
-}
-
 void ControllerPrefsHosts::forceReloadFromDiskForLocalFile() {
     if (auto* video = controller_.getVideoController()) video->forceReloadFromDiskForLocalFile();
 }

@@ -80,7 +80,6 @@ public:
     void newRule() override;
     void editSelectedRule(int index) override;
     [[nodiscard]] qnd::Status deleteRule(int index) override;
-    void lockOutCustomAlertsProcessingTemporarily() override;
     void forceReloadFromDiskForLocalFile() override;
 
     // WebPaneHost. The sheets are the window's: the window factory shows them.

@@ -2,10 +2,7 @@
 // The controller's side of the sampling cycle: answers what the cycle asks from
 // the objects the controller owns (the locations' data, the current-conditions
 // texts, the worker chain, speech, the data viewer) and the program's shared
-// services. The services a sample is announced to that the program does not have
-// yet (the data server) and the windows it has no place for
-// yet (the graph control panels' spinners) take the call and do nothing. The
-// first-run questions are the controller's.
+// services. The first-run questions are the controller's.
 //
 // Thread-safety: the cycle calls it on the main thread.
 
@@ -54,6 +51,8 @@ public:
         std::function<void()> webVideoFrame;
         /// The data viewer stops waiting for the station's history; empty: no viewer.
         std::function<void()> enableDataViewer;
+        /// The graph control panels' fetch spinner of a location; empty: no panels.
+        std::function<void(int location, bool running)> setLookupProgress;
     };
 
     explicit ControllerSamplingHost(Collaborators collaborators);
@@ -79,7 +78,9 @@ public:
         if (with_.checkLocationSet) with_.checkLocationSet();
     }
     void setStatusBarText(const QString& text) override;
-    void setLookupProgress(int, bool) override {}
+    void setLookupProgress(int location, bool running) override {
+        if (with_.setLookupProgress) with_.setLookupProgress(location, running);
+    }
     void force_redraw(bool all) override;
     void getWebVideoFrame() override {
         if (with_.webVideoFrame) with_.webVideoFrame();

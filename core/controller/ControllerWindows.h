@@ -150,6 +150,11 @@ struct MainWindowCommands {
     std::function<void()> showRulesTester;
     /// The preferences window.
     std::function<void()> showPrefs;
+    /// The active station driver's own settings window.
+    std::function<void()> showHardwareSettings;
+    /// Asks whether to forget the station's connection and quit, so that the next
+    /// start opens the station set-up window.
+    std::function<void()> configureComms;
     /// The gauges' midnight-reset check box was changed by the user.
     std::function<void(bool checked)> gaugesResetMinMaxChanged;
     /// Asked when the last window with the menus closes: true to quit.
@@ -253,6 +258,8 @@ public:
     /// and, when it reads as a date, gone to.
     virtual void viewDate(const QString& text) = 0;
     virtual void setStatusText(const QString& text) = 0;
+    /// Both panels' fetch spinner of a location (0-2) turns or stops.
+    virtual void setLookupBusy(int location, bool busy) = 0;
     /// Both panels' graph keys draw afresh.
     virtual void forceKeyRedraw() = 0;
     /// Both frames stored (at quit).

@@ -48,6 +48,7 @@
 #include "core/sampling/SamplingCycle.h"
 #include "core/scripting/ScriptingKeys.h"
 #include "core/scripting/ScriptingService.h"
+#include "core/stationhost/CommsSetupModel.h"
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationDataManagerView.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -124,7 +125,7 @@ QNDController::QNDController(Setup setup)
     };
     hooks.customWebVideoFrameWanted = [this] { handleCustomWebVideoFrame(); };
     hooks.wundergroundImageWanted = [this] { getImageForWunderground(); };
-    chain_ = std::make_unique<WorkerChain>(setup.workers ? setup.workers : ownWorkers_.get(), log_,
+    chain_ = std::make_unique<WorkerChain>(setup.workers ? *setup.workers : *ownWorkers_, log_,
                                            std::move(hooks), setup.uploadStatus);
     ownUploadStatus_ = setup.uploadStatus != nullptr;
     supervision_ = std::make_unique<ThreadSupervision>(*chain_, log_, mail_);
@@ -189,6 +190,9 @@ QNDController::QNDController(Setup setup)
         [this] { checkLocationSet(); },
         [this] { getWebVideoFrame(); },
         [this] { enableDataViewer(); },
+        [this](int location, bool running) {
+            if (graphPanels_) graphPanels_->setLookupBusy(location, running);
+        },
     });
     alertHost_ = makeAlertHost();
     makeGraphs();
@@ -293,6 +297,8 @@ void QNDController::makeWindows() {
         commands.showStats = [this] { showStats(); };
         commands.showRules = [this] { showRules(); };
         commands.showPrefs = [this] { showPrefs(); };
+        commands.showHardwareSettings = [this] { showHardwareSettings(); };
+        commands.configureComms = [this] { configureComms(); };
         commands.showGraphControls = [this] { showGraphControls(); };
         commands.showVController = [this] { showVController(); };
         commands.showHController = [this] { showHController(); };
@@ -394,6 +400,42 @@ void QNDController::connectToWeatherStation() {
     have_hw_wx.store(stationHost_->connectToStation(settings.get(qnd::setting::stationDriverName1),
                                                     settings.get(qnd::setting::stationCommsPort1),
                                                     settings.get(qnd::setting::stationIPAddress1)));
+}
+
+void QNDController::showHardwareSettings() {
+    if (!stationHost_ || !have_hw_wx.load()) {
+        // Nothing would open: say why instead.
+        do_log_entry(QCoreApplication::translate(
+            "QNDController",
+            "No weather station is connected, so there are no station settings to show. "
+            "Set the station up with File > Configure Comms..."));
+        return;
+    }
+    stationHost_->showHardwarePrefs();
+}
+
+void QNDController::configureComms() {
+    const int answer =
+        alert(AlertRequest::Style::Critical,
+              QCoreApplication::translate("QNDController", "Configure Comms"),
+              QCoreApplication::translate(
+                  "QNDController",
+                  "QND will forget how it reaches the weather station and quit. At the next start "
+                  "it opens the station set-up window, where you choose the station and its port "
+                  "or network address again."),
+              {QCoreApplication::translate("QNDController", "Cancel"),
+               QCoreApplication::translate("QNDController", "Configure Comms & Exit")});
+    if (answer != 1) return;
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    // The address too: a network station is set up by its address alone, and the
+    // next start would connect to it again instead of opening the set-up window.
+    CommsSetupModel::forgetStationCommsSetup(settings);
+    if (!settings.synchronize())
+        do_log_entry(QCoreApplication::translate(
+            "QNDController",
+            "Could not write the settings file; the station set-up window may not "
+            "open at the next start."));
+    QNDQuit();
 }
 
 void QNDController::showHistoricalProgress(double total) {

@@ -522,6 +522,11 @@ public:
 
     void launchStationDriverManager();
     void connectToWeatherStation();
+    /// The Station Settings menu item: the active driver's own settings window.
+    void showHardwareSettings();
+    /// The Configure Comms menu item: after the user's confirmation, forgets the
+    /// station's connection and quits, so that the next start opens the set-up window.
+    void configureComms();
     void showHistoricalProgress(double total) override;
     void updateHistoricalProgress(double done) override;
     void closeHistoricalProgress() override;
@@ -680,7 +685,8 @@ private:
     void makeGraphs();
     /// The graph windows, with the windows.
     void makeGraphWindows();
-    /// At start-up: the graph windows recorded open, and the floating picture.
+    /// At start-up: the graph windows recorded open, the floating picture, and the
+    /// imagery viewer when it was open at the last quit.
     void reopenGraphWindows();
     /// At the end of start-up: the control panel recorded open, its date, and the
     /// first start's window sets.

@@ -142,6 +142,7 @@ void QNDController::reopenGraphWindows() {
     reopen({DataType::Dewpoint, DataType::Pressure, DataType::WindSpeed, DataType::WindDirection,
             DataType::RainRate, DataType::RainTotal, DataType::Humidity, DataType::IndoorHumidity,
             DataType::IndoorTemperature});
+    if (settings.get(qnd::setting::ImageViewerWinOpen)) showWindow(LaunchedWindowId::ImageViewer);
 }
 
 void QNDController::reopenGraphControls() {

@@ -24,6 +24,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
+#include "core/stationhost/CommsSetupModel.h"
 #include "core/stationhost/HistoryDownloadProgress.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/tools/QNDToolManager.h"
@@ -219,8 +220,7 @@ void QNDController::awakeFromNib() {
                  "communications."),
               {tr("OK")});
         // Forgotten, so that the set-up window opens below (and at the next start).
-        settings().set(qnd::setting::stationCommsPort1, QString());
-        settings().set(qnd::setting::stationIPAddress1, QString());
+        CommsSetupModel::forgetStationCommsSetup(settings());
     }
 
     texts_->setAllNotAvailable();
@@ -236,9 +236,7 @@ void QNDController::awakeFromNib() {
 }
 
 bool QNDController::checkStationCommsSetup() const {
-    // A network station is set up by its address alone; it has no port.
-    return !settings().get(qnd::setting::stationCommsPort1).isEmpty() ||
-           !settings().get(qnd::setting::stationIPAddress1).isEmpty();
+    return CommsSetupModel::checkStationCommsSetup(settings());
 }
 
 void QNDController::showCommsSetupWindow() {

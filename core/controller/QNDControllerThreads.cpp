@@ -15,6 +15,7 @@
 #include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Defaults.h"
+#include "platform/PortCommand.h"
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -29,11 +30,7 @@ constexpr int kFirstFetchDelayArgument = 60;
 }  // namespace
 
 void QNDController::sendTo(qnd::MessagePort* port, int msgid) {
-    if (!port) return;
-    qnd::PortMessage message;
-    message.msgid = msgid;
-    message.replyPort = mainThreadPort_.get();
-    port->send(std::move(message), portMessageSendDeadline(msgid));
+    qnd::sendPortCommand(port, msgid, mainThreadPort_.get());
 }
 
 void QNDController::handlePortMessage(const qnd::PortMessage& message) {

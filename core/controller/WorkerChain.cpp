@@ -14,6 +14,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
 #include "imaging/ImageFetcherThread.h"
+#include "platform/PortCommand.h"
 #include "platform/PortMessageIds.h"
 #include "platform/WorkerThread.h"
 #include "publish/UploadWorkers.h"
@@ -48,13 +49,9 @@ bool yesUnlessSaidNo(const std::function<bool()>& hook) {
 
 }  // namespace
 
-WorkerChain::WorkerChain(ChainWorkerFactory* workers, LogManager& log, Hooks hooks,
+WorkerChain::WorkerChain(ChainWorkerFactory& workers, LogManager& log, Hooks hooks,
                          UploadStatusDisplay* uploadStatus)
-    : ownWorkers_(workers ? nullptr : std::make_unique<StandardChainWorkerFactory>()),
-      workers_(workers ? *workers : *ownWorkers_),
-      log_(log),
-      hooks_(std::move(hooks)),
-      uploadStatus_(uploadStatus) {}
+    : workers_(workers), log_(log), hooks_(std::move(hooks)), uploadStatus_(uploadStatus) {}
 
 WorkerChain::~WorkerChain() {
     stopThreads();
@@ -77,7 +74,16 @@ void WorkerChain::setNumberOfFTPThreads(int wanted) {
 template <class W>
 W* WorkerChain::startWorker(const QString& name, std::unique_ptr<W> worker,
                             void (W::*threadMethod)(qnd::MessagePort*)) {
-    if (!worker) return nullptr;
+    if (!worker) {
+        // The chain waits for this worker's hello, so start-up ends here: say why.
+        const QString line =
+            tr("***ERROR*** QND could not make its %1 worker, so its start-up cannot complete. "
+               "Please quit QND, start it again, and report the problem if it happens again.")
+                .arg(name);
+        log_.do_log_entry(line);
+        QNDLog(line);
+        return nullptr;
+    }
     auto thread = std::make_unique<qnd::WorkerThread>(name);
     W* started = thread->start(std::move(worker));
     if (!started) return nullptr;
@@ -175,11 +181,7 @@ QPointer<qnd::MessagePort> WorkerChain::keepPort(const qnd::PortMessage& message
 }
 
 void WorkerChain::sendTo(qnd::MessagePort* port, int msgid) {
-    if (!port) return;
-    qnd::PortMessage message;
-    message.msgid = msgid;
-    message.replyPort = mainThreadPort_;
-    port->send(std::move(message), portMessageSendDeadline(msgid));
+    qnd::sendPortCommand(port, msgid, mainThreadPort_);
 }
 
 bool WorkerChain::handlePortMessage(const qnd::PortMessage& message) {

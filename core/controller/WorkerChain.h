@@ -69,8 +69,8 @@ public:
         std::function<void()> wundergroundImageWanted;
     };
 
-    /// `workers` null: the program's own (the stand-ins). `uploadStatus` may be null.
-    WorkerChain(ChainWorkerFactory* workers, LogManager& log, Hooks hooks,
+    /// `workers` outlives the chain. `uploadStatus` may be null.
+    WorkerChain(ChainWorkerFactory& workers, LogManager& log, Hooks hooks,
                 UploadStatusDisplay* uploadStatus);
     ~WorkerChain();
     WorkerChain(const WorkerChain&) = delete;
@@ -160,7 +160,6 @@ private:
     void handleFTPHello(const qnd::PortMessage& message);
     void sendTo(qnd::MessagePort* port, int msgid);
 
-    std::unique_ptr<ChainWorkerFactory> ownWorkers_;
     ChainWorkerFactory& workers_;
     LogManager& log_;
     Hooks hooks_;

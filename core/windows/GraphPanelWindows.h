@@ -25,6 +25,7 @@ public:
     }
     void viewDate(const QString& text) override { static_cast<void>(panels_.viewDate(text)); }
     void setStatusText(const QString& text) override { panels_.setStatusText(text); }
+    void setLookupBusy(int location, bool busy) override { panels_.setLookupBusy(location, busy); }
     void forceKeyRedraw() override { panels_.forceKeyRedraw(); }
     void saveFrames() override { panels_.saveFrames(); }
 

@@ -46,6 +46,10 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
                      [this] { call(commands_.showPrefs); });
     QObject::connect(w->showRulesTesterAction(), &QAction::triggered, w,
                      [this] { call(commands_.showRulesTester); });
+    QObject::connect(w->showStationSettingsAction(), &QAction::triggered, w,
+                     [this] { call(commands_.showHardwareSettings); });
+    QObject::connect(w->configureCommsAction(), &QAction::triggered, w,
+                     [this] { call(commands_.configureComms); });
     for (int row = 0; row < w->showGraphActions().size(); ++row) {
         QObject::connect(w->showGraphActions()[row], &QAction::triggered, w, [this, row] {
             if (commands_.showGraph) commands_.showGraph(row);

@@ -50,6 +50,8 @@ QNDMainWindow::QNDMainWindow(currentConditionsView& panel, QWidget* parent)
     file->addSeparator();
     showPrefs_ = file->addAction(tr("Preferences..."));
     showPrefs_->setShortcut(QKeySequence::Preferences);
+    showStationSettings_ = file->addAction(tr("Station Settings..."));
+    configureComms_ = file->addAction(tr("Configure Comms..."));
     file->addSeparator();
     quit_ = file->addAction(tr("Quit QND"));
     quit_->setShortcut(QKeySequence::Quit);

@@ -45,6 +45,9 @@ public:
     QAction* showRulesAction() const { return showRules_; }
     QAction* showPrefsAction() const { return showPrefs_; }
     QAction* showRulesTesterAction() const { return showRulesTester_; }
+    /// The active station driver's own settings window, and the station set-up again.
+    QAction* showStationSettingsAction() const { return showStationSettings_; }
+    QAction* configureCommsAction() const { return configureComms_; }
     /// The graph windows' items in the window sets' order.
     const QList<QAction*>& showGraphActions() const { return showGraph_; }
     /// The set items; each carries its tag (1-5) as its data.
@@ -91,6 +94,8 @@ private:
     QAction* showRules_;
     QAction* showPrefs_;
     QAction* showRulesTester_;
+    QAction* showStationSettings_;
+    QAction* configureComms_;
     QList<QAction*> showGraph_;
     QList<QAction*> saveWindowSet_;
     QList<QAction*> restoreWindowSet_;

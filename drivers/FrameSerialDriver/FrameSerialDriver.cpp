@@ -25,13 +25,7 @@ constexpr auto kChannels = standardChannelTable(std::array<DriverChannel, 6>{{
 static_assert(kChannels.size() == static_cast<std::size_t>(FrameSerialDriver::kChannelCount));
 
 constexpr std::int32_t kFirstExtraChannel = 22;
-constexpr std::int32_t kRainUnitCode = 7;  // the unit class of rain: 0 mm, 1 inches
-constexpr std::int32_t kInches = 1;
 constexpr int kExtraSensor3 = 2;
-
-ChannelData makeChannel(float value, bool status, std::int32_t errors = 0) {
-    return ChannelData{value, errors, static_cast<std::uint8_t>(status ? 1 : 0)};
-}
 
 const qnd::setting::Key<QString>& extraNameKey(std::int32_t channel) {
     namespace s = wmr::settings;
@@ -231,14 +225,6 @@ ChannelType FrameSerialDriver::getChannelType(std::int32_t channel) const {
     return ChannelType::OutOfRange;
 }
 
-float FrameSerialDriver::dailyRainChannelValue() const {
-    QNDDataManagerAPI* data = myController ? myController->get_QNDdatamanager() : nullptr;
-    if (!data) return kNoChannelValue;
-    float rain = data->getDailyRain();
-    if (data->get_units(kRainUnitCode) == kInches) rain *= 25.4f;
-    return rain;
-}
-
 ChannelData FrameSerialDriver::getChannelData(std::int32_t channel) const {
     // The host may read from another thread than the one that writes the reading:
     // the substitution is made on a copy, never on the published reading or counters.
@@ -278,7 +264,7 @@ ChannelData FrameSerialDriver::getChannelData(std::int32_t channel) const {
                                precipitation_in_mm_per_hour_sensor_fails);
         case 7: {
             // A day's rain the host cannot give is missing, never a valid 0.
-            const float rain = dailyRainChannelValue();
+            const float rain = hostDailyRainInMM();
             return makeChannel(rain, rain != kNoChannelValue);
         }
         case 8:

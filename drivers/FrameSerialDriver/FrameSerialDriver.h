@@ -112,7 +112,6 @@ private:
     void failed(std::int32_t* fail_counter);
     /// A checksum mismatch is counted; true when the frame is good.
     bool frameIsGood(const std::uint8_t* buffer, int length);
-    float dailyRainChannelValue() const;
     /// One byte from the port, waiting at most the line's half second.
     bool readPortByte(std::uint8_t* byte) const;
     void closePort();

@@ -19,6 +19,7 @@
 #include "drivers/FrameSerialDriver/FrameSerialSettingKeys.h"
 #include "platform/CFormat.h"
 #include "platform/Defaults.h"
+#include "platform/RawSerialLine.h"
 
 namespace {
 
@@ -123,27 +124,20 @@ int SerialDriverFrameSerialDriver::openSerialPort(const QString& path) {
         ::close(fd);
         return -1;
     }
-    termios original{};
-    if (::tcgetattr(fd, &original) == -1) {
-        console(qnd::cformat("can't ioctl get device %s", device.constData()));
+    qnd::RawLineSettings line;
+    line.speed = B9600;
+    line.timeoutTenths = 5;
+    const qnd::RawLineResult raw = qnd::setRawLine(fd, line);
+    if (!raw.ok) {
+        console(
+            qnd::cformat(raw.readFailed ? "can't ioctl get device %s" : "can't ioctl set device %s",
+                         device.constData()));
         ::close(fd);
-        return -2;
-    }
-    termios tio = original;
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
-    tio.c_cflag |= CS8 | CREAD | CLOCAL;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 5;
-    if (::cfsetispeed(&tio, B9600) == -1 || ::cfsetospeed(&tio, B9600) == -1 ||
-        ::tcsetattr(fd, TCSANOW, &tio) == -1) {
-        console(qnd::cformat("can't ioctl set device %s", device.constData()));
-        ::close(fd);
-        return -3;
+        return raw.readFailed ? -2 : -3;
     }
     {
         std::lock_guard lock(mutex_);
-        original_[fd] = original;
+        original_[fd] = raw.original;
     }
     // DTR low, RTS high powers the console's interface. A line without modem lines
     // (a pseudo-terminal, some adaptors) refuses them; the console sends regardless.

@@ -13,13 +13,6 @@ constexpr const char* kBundle = "NibbleSerialDriver";
 constexpr auto kChannels = standardChannelTable(std::array<DriverChannel, 0>{});
 static_assert(kChannels.size() == static_cast<std::size_t>(NibbleSerialDriver::kChannelCount));
 
-constexpr std::int32_t kRainUnitCode = 7;  // the unit class of rain: 0 mm, 1 inches
-constexpr std::int32_t kInches = 1;
-
-ChannelData makeChannel(float value, bool status, std::int32_t errors = 0) {
-    return ChannelData{value, errors, static_cast<std::uint8_t>(status ? 1 : 0)};
-}
-
 }  // namespace
 
 NibbleSerialDriver::NibbleSerialDriver() : StationDriverSkeleton(kBundle) {}
@@ -278,16 +271,6 @@ ChannelType NibbleSerialDriver::getChannelType(std::int32_t channel) const {
     return ChannelType::OutOfRange;
 }
 
-float NibbleSerialDriver::dailyRainChannelValue() const {
-    // Today's rain is the host's, from the stored samples since local midnight; the
-    // station's own 24-hour rain only says whether the station is reporting rain.
-    QNDDataManagerAPI* data = myController ? myController->get_QNDdatamanager() : nullptr;
-    if (!data) return kNoChannelValue;
-    float rain = data->getDailyRain();
-    if (data->get_units(kRainUnitCode) == kInches) rain *= 25.4f;
-    return rain;
-}
-
 ChannelData NibbleSerialDriver::getChannelData(std::int32_t channel) const {
     const WeatherReading& w = hw_weather;
     switch (channel) {
@@ -310,7 +293,9 @@ ChannelData NibbleSerialDriver::getChannelData(std::int32_t channel) const {
             return makeChannel(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour,
                                precipitation_in_mm_per_hour_sensor_fails);
         case 7:
-            return makeChannel(dailyRainChannelValue(), w.got_precipitation_per_24hour);
+            // Today's rain is the host's, from the stored samples since local midnight;
+            // the station's own 24-hour rain only says whether it is reporting rain.
+            return makeChannel(hostDailyRainInMM(), w.got_precipitation_per_24hour);
         case 8:
             return makeChannel(w.total_rain_in_mm, w.got_total_rain);
         case 9:

@@ -143,7 +143,6 @@ private:
     void readRainTotal();
     void readOutsideHumidity();
     void readInsideHumidity();
-    float dailyRainChannelValue() const;
 
     // Readers' helpers (NibbleSerialReaders.cpp).
     double readTemperatureAt(int address);

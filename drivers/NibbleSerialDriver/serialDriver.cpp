@@ -15,6 +15,7 @@
 #include "drivers/NibbleSerialDriver/WS2300Console.h"
 #include "drivers/NibbleSerialDriver/WS2300Protocol.h"
 #include "platform/CFormat.h"
+#include "platform/RawSerialLine.h"
 
 namespace {
 
@@ -103,16 +104,12 @@ int serialDriver::openSerialPort(const QString& path) const {
                                    device.constData()));
         return -1;
     }
-    termios tio;
-    std::memset(&tio, 0, sizeof tio);
-    tio.c_cflag = CS8 | CREAD | CLOCAL;
-    tio.c_iflag = IGNBRK | IGNPAR;
-    tio.c_oflag = 0;
-    tio.c_lflag = 0;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 10;
-    if (::cfsetispeed(&tio, B2400) == -1 || ::cfsetospeed(&tio, B2400) == -1 ||
-        ::tcsetattr(fd, TCSANOW, &tio) == -1 ||
+    qnd::RawLineSettings line;
+    line.speed = B2400;
+    line.timeoutTenths = 10;
+    line.inputFlags = IGNBRK | IGNPAR;
+    line.fromScratch = true;
+    if (!qnd::setRawLine(fd, line).ok ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1) {
         ws2300Console(
             QStringLiteral("NibbleSerialDriver driver: Unable to initialize serial device"));

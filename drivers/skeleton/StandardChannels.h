@@ -13,7 +13,13 @@
 #include <cstdint>
 #include <span>
 
+#include "drivers/api/ChannelData.h"
 #include "drivers/api/ChannelType.h"
+
+/// A channel's answer: its value, whether it is valid, and its sensor's error count.
+inline ChannelData makeChannel(float value, bool status, std::int32_t errors = 0) {
+    return ChannelData{value, errors, static_cast<std::uint8_t>(status ? 1 : 0)};
+}
 
 struct DriverChannel {
     const char* name_key;

@@ -354,3 +354,13 @@ QString StationDriverSkeleton::mainLocalised(const char* key) {
 void StationDriverSkeleton::console(const QString& line) {
     qInfo().noquote() << line;
 }
+
+float StationDriverSkeleton::hostDailyRainInMM() const {
+    constexpr std::int32_t kRainUnitCode = 7;  // the unit class of rain: 0 mm, 1 inches
+    constexpr std::int32_t kInches = 1;
+    QNDDataManagerAPI* data = myController ? myController->get_QNDdatamanager() : nullptr;
+    if (!data) return kNoChannelValue;
+    float rain = data->getDailyRain();
+    if (data->get_units(kRainUnitCode) == kInches) rain *= 25.4f;
+    return rain;
+}

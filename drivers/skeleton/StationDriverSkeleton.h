@@ -63,6 +63,10 @@ protected:
     /// `bundle` names the driver's own string table (its texts' context).
     explicit StationDriverSkeleton(const char* bundle);
 
+    /// Today's rain as the host has stored it since local midnight, in mm;
+    /// kNoChannelValue when the host has no data for the station's location.
+    float hostDailyRainInMM() const;
+
     /// The readings of one cycle: read, check each, run the wind bookkeeping when
     /// the wind was read, and (drivers with a comms reset) end with endCommsCheck().
     virtual void sequentialUpdateData() = 0;

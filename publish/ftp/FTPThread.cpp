@@ -257,6 +257,12 @@ double FTPQueueThread::doProcessing() {
     }
     if (blank) {
         log(lookUp(blank));
+        // The one account whose URL is not among the FTP settings: say where it is set.
+        if (!account.url && kind == kWebCamKind)
+            log(
+                lookUp("The web cam picture needs the weather service's web cam upload host: "
+                       "fill in \"Web cam upload host\" beside the camera ID in the Preferences' "
+                       "weather-service pane."));
         drop(at, false);
         return kAccountPause_s;
     }

@@ -265,9 +265,9 @@ TEST_F(BackupTest, TheSameBuildAsksNothing) {
     EXPECT_TRUE(alerts_.isEmpty());
 }
 
-// ---- Small answers ----
+// ---- One-time questions, ranges and timed texts ----
 
-TEST_F(ControllerTest, SmallAnswers) {
+TEST_F(ControllerTest, TheUpdateDialogIsOnceLocationsOutOfRangeAreEmptyAndTimedTextsExpire) {
     startUp();
     QNDController& c = controller();
     EXPECT_FALSE(c.have_done_update_dialog());
@@ -279,7 +279,6 @@ TEST_F(ControllerTest, SmallAnswers) {
     EXPECT_EQ(c.getLocationString(0), QStringLiteral("Local"));
     EXPECT_EQ(c.getLocationString(3), std::nullopt);
     EXPECT_FALSE(c.isLocationInUse(3));
-    EXPECT_TRUE(c.isPanther());
     EXPECT_EQ(c.lastRainDateString(), QStringLiteral("N/A"));
 
     // The scripted conditions text lives for 600 s.

@@ -407,6 +407,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRulesTest,
                                            RulesMailCase{"AdminMailOff", "NO", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(StartupTest, AWorkerThatCannotBeMadeStopsTheChainWithALogLine) {
+    workers_.customCGIFails = true;
+    startUp();
+    controller().startContinueToBoot();
+    clock_.advance(1.0);
+    const QString error = QStringLiteral(
+        "***ERROR*** QND could not make its Custom CGI worker, so its start-up cannot complete. "
+        "Please quit QND, start it again, and report the problem if it happens again.");
+    ASSERT_TRUE(waitForEntry(error));
+    EXPECT_EQ(count(QStringLiteral("QND is running...")), 0);
+    EXPECT_EQ(workers_.made(QStringLiteral("alerts")), 0) << "nothing after it is started";
+}
+
 TEST_F(StartupTest, TheFirstSampleIsArmedByTheAlertCyclesHello) {
     QSemaphore releaseAlerts;
     workers_.beforeAlertsHello = [&] { releaseAlerts.acquire(); };

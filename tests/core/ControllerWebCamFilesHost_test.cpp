@@ -1,6 +1,6 @@
 // The controller's answers to the web cam files: the custom pages' sizes reach the
-// right question (and a program without the pages thread, or with its stand-in,
-// needs none), the web folder follows the setting, and without the scripting keys
+// right question (and a program without the pages thread, or with one that needs
+// no size, needs none), the web folder follows the setting, and without the scripting keys
 // the overlay shows no changes.
 
 #include "core/controller/ControllerWebCamFilesHost.h"
@@ -13,13 +13,13 @@
 #include "core/log/LogManager.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
-#include "publish/StandInUploadWorkers.h"
+#include "support/IdleUploadWorkers.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 /// Pages whose templates use exactly one of the four sizes.
-class OneSizePages final : public StandInCustomWebPagesThread {
+class OneSizePages final : public IdleCustomWebPagesThread {
 public:
     explicit OneSizePages(int width) : width_(width) {}
     bool needWebCam320() const override { return width_ == 320; }
@@ -57,8 +57,8 @@ protected:
 TEST_F(ControllerWebCamFilesHostTest, TheCustomPagesSizesReachTheirOwnQuestion) {
     ControllerWebCamFilesHost h = host();
     EXPECT_TRUE(needed(h).isEmpty());  // no pages thread yet
-    StandInCustomWebPagesThread standIn;
-    pages_ = &standIn;
+    IdleCustomWebPagesThread idle;
+    pages_ = &idle;
     EXPECT_TRUE(needed(h).isEmpty());
     for (const int width : {320, 640, 800, 1280}) {
         OneSizePages pages(width);

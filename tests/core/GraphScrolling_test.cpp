@@ -29,6 +29,7 @@ public:
     }
     void viewDate(const QString&) override {}
     void setStatusText(const QString&) override {}
+    void setLookupBusy(int, bool) override {}
     void forceKeyRedraw() override { ++keyRedraws; }
     void saveFrames() override {}
 

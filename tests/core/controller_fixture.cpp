@@ -1,6 +1,5 @@
 #include "core/controller_fixture.h"
 
-#include "alerts/StandInAlertsThread.h"
 #include "core/windows/GaugePanelWindow.h"
 #include "core/windows/LogWindow.h"
 #include "core/windows/MainWindowWithMenus.h"
@@ -10,7 +9,8 @@
 #include "platform/PortMessageIds.h"
 #include "platform/ProcessEnd.h"
 #include "platform/WorkerHello.h"
-#include "publish/StandInUploadWorkers.h"
+#include "support/IdleAlertsThread.h"
+#include "support/IdleUploadWorkers.h"
 #include "support/TestSupport.h"
 
 namespace controller_test {
@@ -19,10 +19,10 @@ namespace controller_test {
 
 namespace {
 
-class TestWunderground final : public StandInWundergroundUpdateThread {
+class TestWunderground final : public IdleWundergroundUpdateThread {
 public:
     explicit TestWunderground(TestWorkers& workers)
-        : StandInWundergroundUpdateThread(0.0), workers_(workers) {}
+        : IdleWundergroundUpdateThread(0.0), workers_(workers) {}
     void WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) override {
         if (workers_.beforeWundergroundHello) workers_.beforeWundergroundHello();
         const qnd::Hello hello = qnd::sayHello(this, mainThreadPort, kWundergroundThreadHello,
@@ -32,26 +32,26 @@ public:
     }
     void emergencyStop() override {
         workers_.noteEmergencyStop();
-        StandInWundergroundUpdateThread::emergencyStop();
+        IdleWundergroundUpdateThread::emergencyStop();
     }
 
 private:
     TestWorkers& workers_;
 };
 
-class TestCWOP final : public StandInCWOPUpdateThread {
+class TestCWOP final : public IdleCWOPUpdateThread {
 public:
-    explicit TestCWOP(TestWorkers& workers) : StandInCWOPUpdateThread(0.0), workers_(workers) {}
+    explicit TestCWOP(TestWorkers& workers) : IdleCWOPUpdateThread(0.0), workers_(workers) {}
     void emergencyStop() override {
         workers_.noteEmergencyStop();
-        StandInCWOPUpdateThread::emergencyStop();
+        IdleCWOPUpdateThread::emergencyStop();
     }
 
 private:
     TestWorkers& workers_;
 };
 
-class TestCustomWeb final : public StandInCustomWebPagesThread {
+class TestCustomWeb final : public IdleCustomWebPagesThread {
 public:
     explicit TestCustomWeb(TestWorkers& workers) : workers_(workers) {}
     void customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override {
@@ -65,9 +65,9 @@ private:
     TestWorkers& workers_;
 };
 
-class TestFTP final : public StandInFTPThread {
+class TestFTP final : public IdleFTPThread {
 public:
-    TestFTP(TestWorkers& workers, int which) : StandInFTPThread(which), workers_(workers) {}
+    TestFTP(TestWorkers& workers, int which) : IdleFTPThread(which), workers_(workers) {}
     bool add(const QString& path, int kind) override {
         workers_.noteFTP(which(), path, kind);
         return true;
@@ -77,12 +77,12 @@ private:
     TestWorkers& workers_;
 };
 
-class TestAlerts final : public StandInAlertsThread {
+class TestAlerts final : public IdleAlertsThread {
 public:
     explicit TestAlerts(TestWorkers& workers) : workers_(workers) {}
     void alertThreadMethod(qnd::MessagePort* mainThreadPort) override {
         if (workers_.beforeAlertsHello) workers_.beforeAlertsHello();
-        StandInAlertsThread::alertThreadMethod(mainThreadPort);
+        IdleAlertsThread::alertThreadMethod(mainThreadPort);
     }
 
 private:
@@ -158,7 +158,8 @@ std::unique_ptr<FTPThread> TestWorkers::makeFTPThread(int which) {
 
 std::unique_ptr<CustomCGIThread> TestWorkers::makeCustomCGIThread() {
     noteMade(QStringLiteral("cgi"));
-    return std::make_unique<StandInCustomCGIThread>();
+    if (customCGIFails) return nullptr;
+    return std::make_unique<IdleCustomCGIThread>();
 }
 
 std::unique_ptr<AlertsThread> TestWorkers::makeAlertsThread() {
@@ -168,7 +169,7 @@ std::unique_ptr<AlertsThread> TestWorkers::makeAlertsThread() {
 
 std::unique_ptr<SimpleWebPagesThread> TestWorkers::makeSimpleWebPagesThread() {
     noteMade(QStringLiteral("simpleweb"));
-    return std::make_unique<StandInSimpleWebPagesThread>();
+    return std::make_unique<IdleSimpleWebPagesThread>();
 }
 
 // ---- The windows ----

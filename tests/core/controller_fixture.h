@@ -2,7 +2,7 @@
 // The controller under test: its own clock service, log, tool manager and decoder
 // lookup on a manual clock, a recording mail service, scripted alert answers, a
 // recorded main-thread pause, an observed end of the process, a scratch install
-// tree (no station drivers), the chain's workers: the program's stand-ins, with
+// tree (no station drivers), the chain's workers: idle ones that say hello, with
 // hooks that hold or record a worker's hello and FTP queues that record what they
 // are given, and the program's windows (offscreen), made by its window factory
 // but for the station set-up window, whose openings are counted.
@@ -69,6 +69,8 @@ public:
     /// After the weather-service hello was sent: whether it was handled in time.
     std::function<void(bool inTime)> afterWundergroundHello;
     std::function<void()> beforeAlertsHello;
+    /// The custom CGI worker cannot be made (answered as null).
+    bool customCGIFails = false;
 
     QList<FTPRequest> ftpRequests() const;
     /// Messages the custom web pages worker received on its port.

@@ -3,7 +3,8 @@
 // a client controller in this process. The in-process controller runs on a manual
 // clock, so that its 2-second ticks (and the minute it takes to give up a server)
 // pass as fast as the sockets answer; everything else is real: DNS-SD, TCP on
-// loopback, and the two programs.
+// loopback, and the two programs. The end signals end QNDClient in order, as they
+// end QND2.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <memory>
 
@@ -224,4 +226,34 @@ TEST_F(QNDClientEndToEnd, AServerThatStopsShowsTheLostDisplayAndIsFoundAgainWhen
     EXPECT_EQ(client.panel.lostShown, 1);
 }
 
+}  // namespace qnd::test
+
+namespace qnd::test {
+namespace {
+
+class QNDClientSignalTest : public QND2Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QNDClientSignalTest, EndsInOrderWithStatusZero) {
+    QND2Run client(QStringLiteral("QNDClient"));
+    ASSERT_TRUE(client.start(makeScratchFolder(QStringLiteral("qndclient-signal-home"))))
+        << client.process().errorString().toStdString();
+    // Running its event loop: the search for a server has begun.
+    ASSERT_TRUE(pollUntil(
+        client, [&] { return client.output().contains(kSearching); }, kStartUpLimit_ms))
+        << diagnosis(client);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(client.process().processId()), GetParam()), 0);
+    ASSERT_TRUE(waitForEnd(client, kQuitLimit_ms)) << diagnosis(client);
+    EXPECT_EQ(client.process().exitStatus(), QProcess::NormalExit) << diagnosis(client);
+    EXPECT_EQ(client.process().exitCode(), 0) << diagnosis(client);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QNDClientSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(p.param == SIGINT    ? "SIGINT"
+                                                : p.param == SIGTERM ? "SIGTERM"
+                                                                     : "SIGHUP");
+                         });
+
+}  // namespace
 }  // namespace qnd::test

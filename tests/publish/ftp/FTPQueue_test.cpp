@@ -474,6 +474,15 @@ TEST_F(FTPQueueTest, RequestsThatCannotBeUploadedAreDroppedWithTheirLines) {
          [&](FTPQueueFixture& f) { drop(f.settings(), qnd::setting::CustomWebFTPURL.name()); },
          {uploading, QStringLiteral("FTP ERROR 900: Not uploading as URL is blank.")},
          10.0},
+        {"no web cam upload host",
+         3,
+         true,
+         {},
+         {uploading, QStringLiteral("FTP ERROR 900: Not uploading as URL is blank."),
+          QStringLiteral("The web cam picture needs the weather service's web cam upload host: "
+                         "fill in \"Web cam upload host\" beside the camera ID in the "
+                         "Preferences' weather-service pane.")},
+         10.0},
         {"no user name",
          2,
          true,

@@ -325,8 +325,7 @@ void AlertsPane::deleteRule() {
                           tr("Sure you want to delete the custom alert '%1'?").arg(name), tr("Yes"),
                           tr("No"), true))
         return;
-    // The pause is asked for before the change: it takes the alert lock itself.
-    host_.lockOutCustomAlertsProcessingTemporarily();
+    // The rules' owner pauses the alert cycle around the change itself.
     const Status deleted = host_.deleteRule(row);
     kickBrowser();
     if (!deleted.ok()) {

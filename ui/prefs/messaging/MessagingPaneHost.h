@@ -48,11 +48,9 @@ public:
     virtual void newRule() = 0;
     /// The rule editor opens for rule `index`.
     virtual void editSelectedRule(int index) = 0;
-    /// Removes rule `index` from the list, tells the rule editor
-    /// (ruleDeletedCheckWindow) and writes the rules file (saveRulesArray).
+    /// Removes rule `index` from the list with the alert cycle paused, tells the rule
+    /// editor (ruleDeletedCheckWindow) and writes the rules file (saveRulesArray).
     [[nodiscard]] virtual Status deleteRule(int index) = 0;
-    /// The controller pauses custom-alert processing for a while.
-    virtual void lockOutCustomAlertsProcessingTemporarily() = 0;
 
     /// The web cam controller reads its local picture file again.
     virtual void forceReloadFromDiskForLocalFile() = 0;

@@ -35,6 +35,7 @@ BindingTable weatherServiceBindings() {
         doubleNumber(QStringLiteral("wundergroundUpdateRFRate"), wundergroundUpdateRFRate),
         checkBox(QStringLiteral("wundergroundCameraEnabledCB"), wundergroundCameraEnabledCB),
         text(QStringLiteral("wundergroundCameraID"), wundergroundCameraID),
+        text(QStringLiteral("webCamUploadServer"), webCamUploadServer),
         number(QStringLiteral("wundergroundCameraUpdateRate"), wundergroundCameraUpdateRate),
         checkBox(QStringLiteral("wundergroundEnableHistoricalUploads"),
                  wundergroundEnableHistoricalUploads),
@@ -190,6 +191,11 @@ QGroupBox* UploadsPane::buildWeatherService() {
     cameraID_ = new QLineEdit(box);
     cameraID_->setObjectName(QStringLiteral("wundergroundCameraID"));
     form->addRow(tr("Camera ID:"), cameraID_);
+    // The weather service names the host its web cam pictures go to.
+    cameraHost_ = new QLineEdit(box);
+    cameraHost_->setObjectName(QStringLiteral("webCamUploadServer"));
+    cameraHost_->setPlaceholderText(QStringLiteral("ftp://"));
+    form->addRow(tr("Web cam upload host:"), cameraHost_);
     cameraRate_ = new QSpinBox(box);
     cameraRate_->setObjectName(QStringLiteral("wundergroundCameraUpdateRate"));
     cameraRate_->setRange(1, 1440);
@@ -234,8 +240,8 @@ QGroupBox* UploadsPane::buildWeatherService() {
 
     for (QWidget* control : std::initializer_list<QWidget*>{
              stationID_, password_->edit(), updateRate_, rapidFire_, rapidFireRate_,
-             historicalUploads_, historicalLogging_, cameraEnabled_, cameraID_, cameraRate_, signUp,
-             pwsPage_, uploadNow, wunderground_.start, wunderground_.stop})
+             historicalUploads_, historicalLogging_, cameraEnabled_, cameraID_, cameraHost_,
+             cameraRate_, signUp, pwsPage_, uploadNow, wunderground_.start, wunderground_.stop})
         connectAction(control, &UploadsPane::handle_wunderground);
     return box;
 }
@@ -418,6 +424,7 @@ void UploadsPane::handle_wunderground(int tag) {
     settings.setAs<int>(wundergroundEnableHistoricalLogging, checked(historicalLogging_));
     settings.set(wundergroundStationID, stationID_->text());
     settings.set(wundergroundCameraID, cameraID_->text());
+    settings.set(webCamUploadServer, cameraHost_->text().trimmed());
     // The password goes to the Secret Service only, never to the settings file.
     const SecretResult kept = password_->save();
     if (!kept.ok)
@@ -472,6 +479,7 @@ void UploadsPane::updateWundergroundPrefsEnabledState() {
     rapidFireRate_->setEnabled(rapid);
     const bool camera = ctx_.settings.get(setting::wundergroundCameraEnabledCB);
     cameraID_->setEnabled(camera);
+    cameraHost_->setEnabled(camera);
     cameraRate_->setEnabled(camera);
 }
 

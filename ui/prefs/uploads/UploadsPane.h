@@ -147,6 +147,7 @@ private:
     QDoubleSpinBox* rapidFireRate_ = nullptr;
     QCheckBox* cameraEnabled_ = nullptr;
     QLineEdit* cameraID_ = nullptr;
+    QLineEdit* cameraHost_ = nullptr;
     QSpinBox* cameraRate_ = nullptr;
     QCheckBox* historicalUploads_ = nullptr;
     QCheckBox* historicalLogging_ = nullptr;

@@ -177,7 +177,7 @@ TEST_F(AlertsTab, DeleteAsksAndOnlyYesDeletes) {
 
     recorder_.dialogs.answers = {true};
     button("deleteRuleButton")->click();
-    EXPECT_EQ(host_.calls, (QStringList{QStringLiteral("lock out"), QStringLiteral("delete 1")}));
+    EXPECT_EQ(host_.calls, QStringList{QStringLiteral("delete 1")});
     ASSERT_EQ(list()->count(), 2);
     EXPECT_EQ(list()->item(1)->text(), QStringLiteral("Heat"));
     EXPECT_EQ(list()->currentRow(), 0);
@@ -244,7 +244,8 @@ TEST_F(AlertsTab, DeletingFromTheRealStoreRewritesTheRulesFile) {
     EXPECT_EQ(namesByPython(path), (QStringList{QStringLiteral("Frost"), QStringLiteral("Heat")}));
     EXPECT_EQ(list()->count(), 2);
     EXPECT_EQ(list()->currentRow(), 0);
-    EXPECT_GE(alertHost.lockOuts.load(), 1);
+    // One pause of the alert cycle for one deletion.
+    EXPECT_EQ(alertHost.lockOuts.load(), 1);
 }
 
 }  // namespace

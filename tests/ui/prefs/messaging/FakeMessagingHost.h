@@ -72,9 +72,6 @@ public:
         if (deleteAnswer.ok() && index >= 0 && index < names.size()) names.removeAt(index);
         return deleteAnswer;
     }
-    void lockOutCustomAlertsProcessingTemporarily() override {
-        calls.append(QStringLiteral("lock out"));
-    }
     void forceReloadFromDiskForLocalFile() override { ++reloads; }
 };
 

@@ -139,6 +139,7 @@ TEST_F(UploadsPaneTest, BindingRoundTripKeepsEveryKeysText) {
         {QStringLiteral("wundergroundUpdateRFRate"), QStringLiteral("3.5")},
         {QStringLiteral("wundergroundCameraEnabledCB"), QStringLiteral("1")},
         {QStringLiteral("wundergroundCameraID"), QStringLiteral("CAM-7")},
+        {QStringLiteral("webCamUploadServer"), QStringLiteral("ftp://webcam.example.net")},
         {QStringLiteral("wundergroundCameraUpdateRate"), QStringLiteral("9")},
         {QStringLiteral("wundergroundEnableHistoricalUploads"), QStringLiteral("0")},
         {QStringLiteral("wundergroundEnableHistoricalLogging"), QStringLiteral("0")},
@@ -344,6 +345,7 @@ TEST_F(UploadsPaneTest, RapidFireStepperStoresBothKeysAndReappliesEnabling) {
     EXPECT_TRUE(rapid->isEnabled());
     EXPECT_FALSE(normal->isEnabled());
     EXPECT_FALSE(control<QLineEdit>("wundergroundCameraID")->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("webCamUploadServer")->isEnabled());
     {
         // A box the stepper's action reads along with the rest.
         const QSignalBlocker quiet(camera);
@@ -354,6 +356,7 @@ TEST_F(UploadsPaneTest, RapidFireStepperStoresBothKeysAndReappliesEnabling) {
     EXPECT_EQ(settings->get(qnd::setting::wundergroundUpdateRFStepper), 3.0);
     EXPECT_TRUE(settings->get(qnd::setting::wundergroundCameraEnabledCB));
     EXPECT_TRUE(control<QLineEdit>("wundergroundCameraID")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>("webCamUploadServer")->isEnabled());
     EXPECT_TRUE(control<QSpinBox>("wundergroundCameraUpdateRate")->isEnabled());
 
     // Turning rapid fire off swaps the two rates' fields.

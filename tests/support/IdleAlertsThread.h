@@ -1,6 +1,6 @@
 #pragma once
-// The smallest alert-cycle worker: it says hello on its own thread and runs no
-// cycle. It stands in until the alert cycle of this folder is built.
+// An alert-cycle worker for tests of the start chain: it says hello on its own
+// thread and runs no cycle.
 //
 // Thread-safety: as in AlertsThread.h; its flags are atomic.
 
@@ -8,7 +8,7 @@
 
 #include "alerts/AlertsThread.h"
 
-class StandInAlertsThread : public AlertsThread {
+class IdleAlertsThread : public AlertsThread {
 public:
     void alertThreadMethod(qnd::MessagePort* mainThreadPort) override;
     void run() override { paused_.store(false); }

@@ -1,4 +1,4 @@
-#include "publish/StandInUploadWorkers.h"
+#include "support/IdleUploadWorkers.h"
 
 #include "platform/Clock.h"
 #include "platform/PortMessageIds.h"
@@ -12,18 +12,18 @@ void hello(QObject* worker, qnd::MessagePort* mainThreadPort, int id) {
 
 // ---- Alive notes ----
 
-struct StandInAliveNotes::State {
+struct IdleAliveNotes::State {
     std::atomic<bool> stopped{false};
 };
 
-StandInAliveNotes::StandInAliveNotes(double interval_s)
+IdleAliveNotes::IdleAliveNotes(double interval_s)
     : interval_s_(interval_s), state_(std::make_shared<State>()) {}
 
-StandInAliveNotes::~StandInAliveNotes() {
+IdleAliveNotes::~IdleAliveNotes() {
     stop();
 }
 
-void StandInAliveNotes::start(qnd::MessagePort* mainThreadPort, int aliveId) {
+void IdleAliveNotes::start(qnd::MessagePort* mainThreadPort, int aliveId) {
     if (interval_s_ <= 0.0 || !mainThreadPort) return;
     // The note holds the state, not this object: a driven clock may fire it on
     // another thread while the worker goes.
@@ -36,41 +36,35 @@ void StandInAliveNotes::start(qnd::MessagePort* mainThreadPort, int aliveId) {
         });
 }
 
-void StandInAliveNotes::stop() {
+void IdleAliveNotes::stop() {
     state_->stopped.store(true);
     if (timer_) timer_->cancel();
 }
 
-// ---- The stand-ins ----
+// ---- The workers ----
 
-StandInWundergroundUpdateThread::StandInWundergroundUpdateThread(double alive_interval_s)
-    : alive_(alive_interval_s) {}
-
-void StandInWundergroundUpdateThread::WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleWundergroundUpdateThread::WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kWundergroundThreadHello);
     alive_.start(mainThreadPort, kWundergroundAlive);
 }
 
-StandInCWOPUpdateThread::StandInCWOPUpdateThread(double alive_interval_s)
-    : alive_(alive_interval_s) {}
-
-void StandInCWOPUpdateThread::CWOPThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleCWOPUpdateThread::CWOPThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kCWOPThreadHello);
     alive_.start(mainThreadPort, kCWOPAlive);
 }
 
-void StandInCustomWebPagesThread::customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleCustomWebPagesThread::customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kCustomWebThreadHello);
 }
 
-void StandInCustomCGIThread::customCGIThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleCustomCGIThread::customCGIThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kCustomCGIThreadHello);
 }
 
-void StandInSimpleWebPagesThread::SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleSimpleWebPagesThread::SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kSimpleWebThreadHello);
 }
 
-void StandInFTPThread::FTPThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleFTPThread::FTPThreadMethod(qnd::MessagePort* mainThreadPort) {
     hello(this, mainThreadPort, kFTPThreadHello + which_);
 }

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-class StandInMinutes {
+class ReadingMinutes {
 public:
     /// The longest gap the store leaves to fill copies (gaps from 32 minutes on are
     /// interpolated into readings).

@@ -1,10 +1,8 @@
 #pragma once
-// The smallest upload and web-page workers that take their place in the start
-// chain: each says hello on its own thread and does no work. They stand in until
-// the real workers of this folder are built. The two supervised ones (weather
-// service and CWOP) note that they are alive at an interval, as their real
-// counterparts do after each run, so that supervision has no reason to restart
-// them; emergencyStop() silences them.
+// Upload and web-page workers for tests of the start chain: each says hello on its
+// own thread and does no work. The two supervised ones (weather service and CWOP)
+// note that they are alive at an interval, as the program's do after each run, so
+// that supervision has no reason to restart them; emergencyStop() silences them.
 //
 // Thread-safety: as in UploadWorkers.h. The alive notes are timers of the
 // process's clock, started on the worker's thread.
@@ -18,14 +16,14 @@ namespace qnd {
 class Timer;
 }
 
-/// Alive notes of a supervised stand-in.
-class StandInAliveNotes {
+/// Alive notes of a supervised idle worker.
+class IdleAliveNotes {
 public:
     /// `interval_s` 0: no notes.
-    explicit StandInAliveNotes(double interval_s);
-    ~StandInAliveNotes();
-    StandInAliveNotes(const StandInAliveNotes&) = delete;
-    StandInAliveNotes& operator=(const StandInAliveNotes&) = delete;
+    explicit IdleAliveNotes(double interval_s);
+    ~IdleAliveNotes();
+    IdleAliveNotes(const IdleAliveNotes&) = delete;
+    IdleAliveNotes& operator=(const IdleAliveNotes&) = delete;
 
     void start(qnd::MessagePort* mainThreadPort, int aliveId);
     void stop();
@@ -37,38 +35,39 @@ private:
     std::shared_ptr<qnd::Timer> timer_;
 };
 
-class StandInWundergroundUpdateThread : public WundergroundUpdateThread {
+/// The switches and alive notes the two supervised idle workers share.
+template <class Interface>
+class IdleSupervisedWorker : public Interface {
 public:
-    /// How often a running stand-in notes that it is alive.
+    /// How often a running idle worker notes that it is alive.
     static constexpr double kAliveInterval_s = 60.0;
-    explicit StandInWundergroundUpdateThread(double alive_interval_s = kAliveInterval_s);
+    explicit IdleSupervisedWorker(double alive_interval_s = kAliveInterval_s)
+        : alive_(alive_interval_s) {}
+    void emergencyStop() override { alive_.stop(); }
+    void SetRunState(bool run) override { enabled_.store(run); }
+    void setRunState(bool run) override { run_.store(run); }
+
+protected:
+    IdleAliveNotes alive_;
+
+private:
+    std::atomic<bool> enabled_{false};
+    std::atomic<bool> run_{true};
+};
+
+class IdleWundergroundUpdateThread : public IdleSupervisedWorker<WundergroundUpdateThread> {
+public:
+    using IdleSupervisedWorker::IdleSupervisedWorker;
     void WundergroundThreadMethod(qnd::MessagePort* mainThreadPort) override;
-    void emergencyStop() override { alive_.stop(); }
-    void SetRunState(bool run) override { enabled_.store(run); }
-    void setRunState(bool run) override { run_.store(run); }
-
-private:
-    StandInAliveNotes alive_;
-    std::atomic<bool> enabled_{false};
-    std::atomic<bool> run_{true};
 };
 
-class StandInCWOPUpdateThread : public CWOPUpdateThread {
+class IdleCWOPUpdateThread : public IdleSupervisedWorker<CWOPUpdateThread> {
 public:
-    static constexpr double kAliveInterval_s = 60.0;
-    explicit StandInCWOPUpdateThread(double alive_interval_s = kAliveInterval_s);
+    using IdleSupervisedWorker::IdleSupervisedWorker;
     void CWOPThreadMethod(qnd::MessagePort* mainThreadPort) override;
-    void emergencyStop() override { alive_.stop(); }
-    void SetRunState(bool run) override { enabled_.store(run); }
-    void setRunState(bool run) override { run_.store(run); }
-
-private:
-    StandInAliveNotes alive_;
-    std::atomic<bool> enabled_{false};
-    std::atomic<bool> run_{true};
 };
 
-class StandInCustomWebPagesThread : public CustomWebPagesThread {
+class IdleCustomWebPagesThread : public CustomWebPagesThread {
 public:
     void customWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override;
     void setRunState(bool run) override { run_.store(run); }
@@ -85,7 +84,7 @@ private:
     std::atomic<bool> run_{true};
 };
 
-class StandInCustomCGIThread : public CustomCGIThread {
+class IdleCustomCGIThread : public CustomCGIThread {
 public:
     void customCGIThreadMethod(qnd::MessagePort* mainThreadPort) override;
     void SetRunState(bool run) override { enabled_.store(run); }
@@ -94,7 +93,7 @@ private:
     std::atomic<bool> enabled_{false};
 };
 
-class StandInSimpleWebPagesThread : public SimpleWebPagesThread {
+class IdleSimpleWebPagesThread : public SimpleWebPagesThread {
 public:
     void SimpleWebPagesThreadMethod(qnd::MessagePort* mainThreadPort) override;
     void setRunState(bool run) override { run_.store(run); }
@@ -105,11 +104,11 @@ private:
     std::atomic<bool> run_{true};
 };
 
-class StandInFTPThread : public FTPThread {
+class IdleFTPThread : public FTPThread {
 public:
-    explicit StandInFTPThread(int which) : which_(which) {}
+    explicit IdleFTPThread(int which) : which_(which) {}
     void FTPThreadMethod(qnd::MessagePort* mainThreadPort) override;
-    /// Uploads nothing yet, so it takes nothing: every request is refused.
+    /// Uploads nothing, so it takes nothing: every request is refused.
     bool add(const QString&, int) override { return false; }
     int which() const { return which_; }
 

@@ -1,9 +1,9 @@
-#include "alerts/StandInAlertsThread.h"
+#include "support/IdleAlertsThread.h"
 
 #include "platform/PortMessageIds.h"
 #include "platform/WorkerHello.h"
 
-void StandInAlertsThread::alertThreadMethod(qnd::MessagePort* mainThreadPort) {
+void IdleAlertsThread::alertThreadMethod(qnd::MessagePort* mainThreadPort) {
     qnd::sayHello(this, mainThreadPort, kAlertsThreadHello,
                   portMessageSendDeadline(kAlertsThreadHello));
 }
