@@ -14,10 +14,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
 
 #include "importer/importer_fixture.h"
 #include "importer/windows/AboutWindow.h"
 #include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/FontScaledPlacement.h"
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
 #include "support/CaseNames.h"
@@ -90,8 +92,12 @@ TEST_F(ImporterTest, ImportWindowHasItsFixedSizeAndFirstTexts) {
     ImportWindow& window = importWindow();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Importer Status"));
-    EXPECT_EQ(window.centralWidget()->size(), QSize(602, 227));
-    EXPECT_EQ(window.progressBar()->geometry(), QRect(101, 195, 296, 12));
+    // The design's places, stretched as much as this font needs.
+    const QSize content = window.centralWidget()->size();
+    EXPECT_GE(content.width(), 602);
+    EXPECT_GE(content.height(), 227);
+    EXPECT_EQ(window.progressBar()->x(), std::lround(101.0 * content.width() / 602));
+    EXPECT_EQ(window.progressBar()->y(), std::lround(195.0 * content.height() / 227));
     EXPECT_EQ(window.label("FileCount_StaticText")->text(), QStringLiteral("File ? of ?"));
     EXPECT_EQ(window.label("StaticText2")->text(), QStringLiteral("Current Staus:"));
     EXPECT_FALSE(window.label("ImportFinishedText")->isVisibleTo(&window));
@@ -101,6 +107,54 @@ TEST_F(ImporterTest, ImportWindowHasItsFixedSizeAndFirstTexts) {
     EXPECT_FALSE(window.timerActive());
     EXPECT_EQ(window.abortButton()->text(), QStringLiteral("Abort!"));
     EXPECT_EQ(window.logButton()->text(), QStringLiteral("Show Log..."));
+}
+
+TEST_F(ImporterTest, ImportWindowShowsEveryFixedTextWhole) {
+    ImportWindow& window = importWindow();
+    for (const char* name : {"StaticText1", "StaticText2", "Errors_StaticText", "BackedUp_Label",
+                             "ImportFinishedText"}) {
+        const QLabel* label = window.label(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+    }
+    for (const QPushButton* button :
+         {window.abortButton(), window.logButton(), window.quitButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+    }
+}
+
+TEST(FontScaledPlacementTest, TextsFitAtEveryFontSizeAndTheDesignStandsWhereTheyFitAlready) {
+    struct Case {
+        const char* name;
+        int pointSize;
+    };
+    for (const Case c : {Case{"small", 6}, Case{"as designed", 12}, Case{"at 150 %", 18}}) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QFont font = parent.font();
+        font.setPointSize(c.pointSize);
+        parent.setFont(font);
+        auto* label = new QLabel(QStringLiteral("Number of Errors:"), &parent);
+        auto* value = new QLabel(QString(), &parent);
+        auto* button = new QPushButton(QStringLiteral("Show Log..."), &parent);
+        FontScaledPlacement places;
+        places.add(label, {20, 121, 114, 20}, true);
+        places.add(value, {146, 121, 34, 20}, false);
+        places.add(button, {409, 187, 90, 20}, true);
+        const QSize content = places.apply({602, 227});
+        for (const QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(button)}) {
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            EXPECT_GE(w->height(), w->sizeHint().height());
+        }
+        // The value stays to the right of its label, and all within the content.
+        EXPECT_GT(value->x(), label->geometry().right());
+        EXPECT_TRUE(QRect(QPoint(0, 0), content).contains(button->geometry()));
+        if (places.scaleX() == 1.0 && places.scaleY() == 1.0) {
+            EXPECT_EQ(label->geometry(), QRect(20, 121, 114, 20));
+        }
+    }
 }
 
 TEST_F(ImporterTest, ChoicesReplaceThePathCancelClearsTheFieldAndStartIsLoggedOnce) {
