@@ -608,6 +608,8 @@ public:
     void showStats();
     /// The preferences window, made at start-up (launchPrefs); the menu shows it.
     void showPrefs();
+    /// The preferences window open on its Locations pane.
+    void showLocationPrefs();
     PrefsWindowView* prefsWindow() const { return prefs_.get(); }
 
     // ---- Scripting (QNDControllerScripting.cpp) ----

@@ -38,6 +38,15 @@ void QNDController::showPrefs() {
     do_log_entry(tr("There is no preferences window in this run of QND."));
 }
 
+void QNDController::showLocationPrefs() {
+    if (!prefs_) launchPrefs();
+    if (prefs_) {
+        prefs_->showLocationsPane();
+        return;
+    }
+    do_log_entry(tr("There is no preferences window in this run of QND."));
+}
+
 void QNDController::timedIncrementLocationLookupIndicator() {
     if (prefs_) prefs_->timedIncrementLocationLookupIndicator();
 }
