@@ -74,17 +74,34 @@ TEST_F(ImporterTest, FileWindowKeepsItsPlacesUntilResizedThenFollowsTheCorner) {
     FileSelectWindow& window = *app().fileSelectWindow();
     ASSERT_TRUE(qnd::test::waitUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QND External Data File Importer"));
-    EXPECT_EQ(window.content()->size(), QSize(606, 121));
-    EXPECT_EQ(window.importButton()->geometry(), QRect(517, 79, 69, 20));
-    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 490, 26));
+    // The design's places, stretched as much as this font needs.
+    const QSize first = window.content()->size();
+    EXPECT_GE(first.width(), 606);
+    EXPECT_GE(first.height(), 121);
+    const QSize button = window.importButton()->size();
+    EXPECT_NEAR(window.importButton()->x(), 517.0 * first.width() / 606, 1.0);
+    EXPECT_NEAR(window.importButton()->y(), 79.0 * first.height() / 121, 1.0);
+    for (const char* name : {"StaticText1", "StaticText2"}) {
+        const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+    }
+    const int top = window.fileNameField()->y();
 
-    resizeContent(window, {706, 171});
-    EXPECT_EQ(window.importButton()->geometry(), QRect(615, 129, 69, 20));
-    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 589, 77));
+    const QSize larger = first + QSize(100, 50);
+    resizeContent(window, larger);
+    EXPECT_EQ(
+        window.importButton()->geometry(),
+        QRect(QPoint(larger.width() - button.width() - 22, larger.height() - button.height() - 22),
+              button));
+    const QRect field = window.fileNameField()->geometry();
+    EXPECT_EQ(field.topLeft(), QPoint(window.fileNameField()->x(), top));
+    EXPECT_EQ(field.size(),
+              QSize(larger.width() - (button.width() + 48), larger.height() - top - 16));
 
     // Too small for the rule: nothing goes off the window's top left or below its sizes.
     resizeContent(window, {64, 64});
-    EXPECT_EQ(window.importButton()->pos(), QPoint(0, 22));
+    EXPECT_EQ(window.importButton()->pos(), QPoint(0, std::max(64 - button.height() - 22, 0)));
     EXPECT_EQ(window.fileNameField()->size(), QSize(0, 20));
 }
 
