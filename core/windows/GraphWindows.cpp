@@ -48,7 +48,12 @@ GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedB
         layout->setContentsMargins(0, 0, 0, 0);
         views_[i] = new GraphWidget(*graphs_[i], &w);
         layout->addWidget(views_[i]);
-        w.setGeometry(placement::factoryGraphFrame(row, available));
+        // Its content's size, and its frame's place: the window manager puts the title
+        // bar and borders around the content from there.
+        const QRect content = placement::factoryGraphFrame(row, available);
+        w.resize(content.size());
+        w.move(content.left() - placement::kBorderAllowance,
+               content.top() - placement::kTitleBarAllowance);
         factoryFrames_[i] = QString::fromLatin1(w.saveGeometry().toBase64());
         // Where the user last had it, else its factory place.
         WindowFrameMemory::keep(w, QLatin1String(graphWindowRows()[i].frameKey),

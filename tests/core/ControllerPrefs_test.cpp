@@ -61,9 +61,8 @@ TEST_F(ControllerTest, ThePreferencesFitTheScreenAndTheSetUpOpensThemOnTheLocati
     // The offscreen screen (800 by 600) is smaller than any desktop's: the window,
     // its title bar and its buttons fit on it all the same, the panes scrolling.
     const QRect screen = frame->screen()->availableGeometry();
-    EXPECT_TRUE(
-        screen.contains(frame->geometry().adjusted(0, -placement::kTitleBarAllowance, 0, 0)))
-        << frame->width() << "x" << frame->height();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry())) << frame->x() << "," << frame->y();
+    EXPECT_LE(frame->height() + placement::kTitleBarAllowance, screen.height()) << frame->height();
     auto* ok = frame->findChild<QPushButton*>(QStringLiteral("okButton"));
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(frame->rect().contains(QRect(ok->mapTo(frame, QPoint(0, 0)), ok->size())));

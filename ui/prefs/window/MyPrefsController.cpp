@@ -139,9 +139,15 @@ void MyPrefsController::saveFrame() {
 void MyPrefsController::restoreFrame() {
     const QString frame = ctx_.settings.get(setting::PrefsWindowFrame);
     if (frame.isEmpty() || !restoreGeometry(QByteArray::fromBase64(frame.toLatin1()))) {
-        // Wide enough that every tab's title shows without scrolling the tab bar.
+        // Wide enough that every tab's title shows without scrolling the tab bar, and
+        // tall enough for the tallest pane unscrolled (the screen permitting, below).
         const QSize hint = sizeHint();
-        resize(std::max(hint.width(), tabs_->tabBar()->sizeHint().width() + 40), hint.height());
+        int tallest = 0;
+        for (const PrefsPane* pane : panes_) tallest = std::max(tallest, pane->sizeHint().height());
+        const int scrolled =
+            tabs_->currentWidget() ? tabs_->currentWidget()->sizeHint().height() : 0;
+        resize(std::max(hint.width(), tabs_->tabBar()->sizeHint().width() + 40),
+               hint.height() + std::max(tallest - scrolled, 0));
     }
     // Within the screen, title bar and OK button included (the panes scroll).
     if (const QScreen* shown = screen()) {
@@ -149,7 +155,12 @@ void MyPrefsController::restoreFrame() {
             placement::kBorderAllowance, placement::kTitleBarAllowance,
             -placement::kBorderAllowance, -placement::kBorderAllowance);
         const QRect placed = placement::clampToScreens(geometry(), {available});
-        if (placed != geometry()) setGeometry(placed);
+        if (placed != geometry()) {
+            // The content's size; its frame's place (the title bar goes above).
+            resize(placed.size());
+            move(placed.left() - placement::kBorderAllowance,
+                 placed.top() - placement::kTitleBarAllowance);
+        }
     }
 }
 
