@@ -651,6 +651,10 @@ private:
     // The preferences panes' hosts answer from the controller's own services.
     friend class ControllerPrefsHosts;
 
+    /// Makes the preferences window when there is none yet and shows it (on its
+    /// Locations pane when asked); says so in the log when there is none.
+    void showPrefsWindow(bool onLocations);
+
     /// The chain's workers made over the program's services (alert cycle, custom
     /// and simple web pages, FTP queues, the custom CGI, weather-service and CWOP
     /// uploads).

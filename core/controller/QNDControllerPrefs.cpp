@@ -30,21 +30,22 @@ void QNDController::launchPrefs() {
 }
 
 void QNDController::showPrefs() {
-    if (!prefs_) launchPrefs();
-    if (prefs_) {
-        prefs_->showPrefs();
-        return;
-    }
-    do_log_entry(tr("There is no preferences window in this run of QND."));
+    showPrefsWindow(false);
 }
 
 void QNDController::showLocationPrefs() {
+    showPrefsWindow(true);
+}
+
+void QNDController::showPrefsWindow(bool onLocations) {
     if (!prefs_) launchPrefs();
-    if (prefs_) {
+    if (!prefs_) {
+        do_log_entry(tr("There is no preferences window in this run of QND."));
+    } else if (onLocations) {
         prefs_->showLocationsPane();
-        return;
+    } else {
+        prefs_->showPrefs();
     }
-    do_log_entry(tr("There is no preferences window in this run of QND."));
 }
 
 void QNDController::timedIncrementLocationLookupIndicator() {

@@ -10,22 +10,22 @@ void FontScaledPlacement::add(QWidget* widget, const QRect& designed, bool fitTe
     items_.push_back({widget, designed, fitText});
 }
 
-double FontScaledPlacement::scaleX() const {
+double FontScaledPlacement::scale(int (QSize::*extent)() const) const {
     double scale = 1.0;
-    for (const Item& item : items_)
-        if (item.fitText && item.designed.width() > 0)
-            scale =
-                std::max(scale, double(item.widget->sizeHint().width()) / item.designed.width());
+    for (const Item& item : items_) {
+        const int designed = (item.designed.size().*extent)();
+        if (item.fitText && designed > 0)
+            scale = std::max(scale, double((item.widget->sizeHint().*extent)()) / designed);
+    }
     return scale;
 }
 
+double FontScaledPlacement::scaleX() const {
+    return scale(&QSize::width);
+}
+
 double FontScaledPlacement::scaleY() const {
-    double scale = 1.0;
-    for (const Item& item : items_)
-        if (item.fitText && item.designed.height() > 0)
-            scale =
-                std::max(scale, double(item.widget->sizeHint().height()) / item.designed.height());
-    return scale;
+    return scale(&QSize::height);
 }
 
 QSize FontScaledPlacement::apply(const QSize& designedContent) const {

@@ -26,6 +26,9 @@ public:
     double scaleY() const;
 
 private:
+    /// The stretch the texts need along one extent (QSize::width or height).
+    double scale(int (QSize::*extent)() const) const;
+
     struct Item {
         QWidget* widget;
         QRect designed;
