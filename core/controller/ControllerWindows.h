@@ -161,6 +161,9 @@ struct MainWindowCommands {
     std::function<bool()> askQuitOrKeepRunning;
     /// True once the quit runs (windows then close without a question).
     std::function<bool()> quitting;
+    /// The user closed the gauges window or the log window (not to quit).
+    std::function<void()> gaugesClosed;
+    std::function<void()> logClosed;
     /// The windows kept by the launchers: shown, and whether the program has one
     /// (the menu items of the others are disabled).
     std::function<void(LaunchedWindowId)> showWindow;
@@ -234,6 +237,8 @@ public:
     /// The window's frame as a text setFrame() takes back.
     virtual QString savedFrame(int row) const = 0;
     virtual void setFrame(int row, const QString& frame) = 0;
+    /// The window's place in the factory layout, as a text setFrame() takes.
+    virtual QString factoryFrame(int row) const = 0;
     /// Draws every shown graph afresh.
     virtual void redrawAll() = 0;
 };
@@ -297,6 +302,8 @@ class PrefsWindowView : public UploadStatusDisplay,
 public:
     /// Shows the window and brings it forward, as it stands (nothing reloaded).
     virtual void showPrefs() = 0;
+    /// The same, open on the Locations pane (the first start's set-up).
+    virtual void showLocationsPane() = 0;
 };
 
 /// The live web cam window over the web cam controller (made once, kept).

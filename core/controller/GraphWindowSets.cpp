@@ -46,13 +46,27 @@ GraphWindowSets::GraphWindowSets(GraphWindowFrames& windows, qnd::Defaults& sett
     : windows_(windows), settings_(settings) {}
 
 void GraphWindowSets::checkIfNeedSaveDefaultWindowSet() {
-    if (!settings_.group(key::factoryWindowPositions1).isEmpty()) return;
-    QMap<QString, QString> frames;
-    for (int row = 0; row < kGraphWindowCount; ++row)
-        frames.insert(QLatin1String(graphWindowRows()[size_t(row)].frameKey),
-                      windows_.savedFrame(row));
-    settings_.setGroup(key::factoryWindowPositions1, frames);
-    for (int tag = 1; tag <= 5; ++tag) settings_.setGroup(*userSet(tag), frames);
+    const QMap<QString, QString> stored = settings_.group(key::factoryWindowPositions1);
+    const auto frames = [this](auto frameOf) {
+        QMap<QString, QString> entries;
+        for (int row = 0; row < kGraphWindowCount; ++row)
+            entries.insert(QLatin1String(graphWindowRows()[size_t(row)].frameKey), frameOf(row));
+        return entries;
+    };
+    const auto factory = [&] {
+        return frames([this](int row) { return windows_.factoryFrame(row); });
+    };
+    if (!stored.isEmpty()) {
+        // A set that piles every window on one spot cannot be the layout anyone chose.
+        const QStringList values = stored.values();
+        if (values.size() > 1 && values.count(values.front()) == values.size())
+            settings_.setGroup(key::factoryWindowPositions1, factory());
+        return;
+    }
+    settings_.setGroup(key::factoryWindowPositions1, factory());
+    const QMap<QString, QString> present =
+        frames([this](int row) { return windows_.savedFrame(row); });
+    for (int tag = 1; tag <= 5; ++tag) settings_.setGroup(*userSet(tag), present);
 }
 
 void GraphWindowSets::saveWindowPositions(int tag) {

@@ -42,6 +42,8 @@ public:
     /// The window's frame as a text that setFrame() takes back.
     virtual QString savedFrame(int row) = 0;
     virtual void setFrame(int row, const QString& frame) = 0;
+    /// The window's frame in the factory layout, where no two windows overlap.
+    virtual QString factoryFrame(int row) = 0;
     /// The window's open action (it writes the open key "YES").
     virtual void open(int row) = 0;
     /// The window's close operation (it writes the open key "NO").
@@ -52,8 +54,10 @@ class GraphWindowSets {
 public:
     GraphWindowSets(GraphWindowFrames& windows, qnd::Defaults& settings);
 
-    /// At the end of the first start: the factory set and the five user sets, all
-    /// the windows' present frames, without open states. Nothing once they exist.
+    /// At the end of the first start: the factory set (the factory frames) and the
+    /// five user sets (the windows' present frames), without open states. Nothing
+    /// once they exist, except that a factory set whose windows all share one frame
+    /// (as earlier versions made it) is made again from the factory frames.
     void checkIfNeedSaveDefaultWindowSet();
     /// Saves user set `tag` (1-5): frames, and open states as the settings record
     /// them. Any other tag saves nothing.

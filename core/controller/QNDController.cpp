@@ -313,6 +313,10 @@ void QNDController::makeWindows() {
         };
         commands.askQuitOrKeepRunning = [this] { return askQuitOrKeepRunning(); };
         commands.quitting = [this] { return shuttingDown(); };
+        commands.gaugesClosed = [] {
+            qnd::Defaults::standard().set(qnd::setting::CCWinOpen, false);
+        };
+        commands.logClosed = [] { qnd::Defaults::standard().set(qnd::setting::logWinOpen, false); };
         commands.showWindow = [this](LaunchedWindowId id) { showWindow(id); };
         commands.windowAvailable = [this](LaunchedWindowId id) { return canShowWindow(id); };
         commands.showAboutBox = [this] { showAboutBox(); };

@@ -613,6 +613,8 @@ public:
     void showStats();
     /// The preferences window, made at start-up (launchPrefs); the menu shows it.
     void showPrefs();
+    /// The preferences window open on its Locations pane.
+    void showLocationPrefs();
     PrefsWindowView* prefsWindow() const { return prefs_.get(); }
 
     // ---- Scripting (QNDControllerScripting.cpp) ----
@@ -653,6 +655,10 @@ public:
 private:
     // The preferences panes' hosts answer from the controller's own services.
     friend class ControllerPrefsHosts;
+
+    /// Makes the preferences window when there is none yet and shows it (on its
+    /// Locations pane when asked); says so in the log when there is none.
+    void showPrefsWindow(bool onLocations);
 
     /// The chain's workers made over the program's services (alert cycle, custom
     /// and simple web pages, FTP queues, the custom CGI, weather-service and CWOP

@@ -82,6 +82,7 @@ public:
         : controller_(controller), windows_(windows) {}
     QString savedFrame(int row) override { return windows_.savedFrame(row); }
     void setFrame(int row, const QString& frame) override { windows_.setFrame(row, frame); }
+    QString factoryFrame(int row) override { return windows_.factoryFrame(row); }
     void open(int row) override { controller_.showGraph(row); }
     void close(int row) override { controller_.closeGraph(row); }
 
@@ -135,10 +136,13 @@ void QNDController::reopenGraphWindows() {
             if (row >= 0 && settings.get(graphWindowRows()[size_t(row)].openKey)) showGraph(row);
         }
     };
-    // The order the windows come up in, the floating picture among them.
+    // The order the windows come up in, the floating picture among them unless the
+    // user closed it (it shows nothing while no location is chosen for it).
     reopen({DataType::Temperature, DataType::WindChill, DataType::HeatIndex, DataType::CloudBase,
             DataType::SolarRadiation, DataType::UVIndex});
-    showFloater();
+    if (!settings.hasStoredValue(qnd::setting::floaterWinOpen.name()) ||
+        settings.get(qnd::setting::floaterWinOpen))
+        showFloater();
     reopen({DataType::Dewpoint, DataType::Pressure, DataType::WindSpeed, DataType::WindDirection,
             DataType::RainRate, DataType::RainTotal, DataType::Humidity, DataType::IndoorHumidity,
             DataType::IndoorTemperature});

@@ -280,5 +280,5 @@ void QNDController::checkLocationSet() {
         "the preferences to set it up now?");
     const int answer =
         alert(AlertRequest::Style::Informational, tr("Setup"), text, {tr("Yes"), tr("No")});
-    if (answer == 0) showPrefs();
+    if (answer == 0) showLocationPrefs();
 }

@@ -30,12 +30,22 @@ void QNDController::launchPrefs() {
 }
 
 void QNDController::showPrefs() {
+    showPrefsWindow(false);
+}
+
+void QNDController::showLocationPrefs() {
+    showPrefsWindow(true);
+}
+
+void QNDController::showPrefsWindow(bool onLocations) {
     if (!prefs_) launchPrefs();
-    if (prefs_) {
+    if (!prefs_) {
+        do_log_entry(tr("There is no preferences window in this run of QND."));
+    } else if (onLocations) {
+        prefs_->showLocationsPane();
+    } else {
         prefs_->showPrefs();
-        return;
     }
-    do_log_entry(tr("There is no preferences window in this run of QND."));
 }
 
 void QNDController::timedIncrementLocationLookupIndicator() {

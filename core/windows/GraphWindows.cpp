@@ -2,11 +2,16 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/GraphWidget.h"
 #include "gauges/graphs/QNDGraph.h"
+#include "platform/Defaults.h"
+#include "platform/WindowPlacement.h"
 
 namespace {
 
@@ -29,6 +34,8 @@ private:
 }  // namespace
 
 GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedByUser) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1000);
     for (int row = 0; row < kGraphWindowCount; ++row) {
         const size_t i = size_t(row);
         graphs_[i] = std::make_unique<QNDGraph>(host);
@@ -41,7 +48,16 @@ GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedB
         layout->setContentsMargins(0, 0, 0, 0);
         views_[i] = new GraphWidget(*graphs_[i], &w);
         layout->addWidget(views_[i]);
-        w.resize(600, 240);
+        // Its content's size, and its frame's place: the window manager puts the title
+        // bar and borders around the content from there.
+        const QRect content = placement::factoryGraphFrame(row, available);
+        w.resize(content.size());
+        w.move(content.left() - placement::kBorderAllowance,
+               content.top() - placement::kTitleBarAllowance);
+        factoryFrames_[i] = QString::fromLatin1(w.saveGeometry().toBase64());
+        // Where the user last had it, else its factory place.
+        WindowFrameMemory::keep(w, QLatin1String(graphWindowRows()[i].frameKey),
+                                qnd::Defaults::standard());
     }
 }
 
@@ -69,8 +85,11 @@ QString GraphWindows::savedFrame(int row) const {
 }
 
 void GraphWindows::setFrame(int row, const QString& frame) {
-    if (frame.isEmpty()) return;
-    windows_[size_t(row)]->restoreGeometry(QByteArray::fromBase64(frame.toLatin1()));
+    WindowFrameMemory::restoreFrame(*windows_[size_t(row)], frame);
+}
+
+QString GraphWindows::factoryFrame(int row) const {
+    return factoryFrames_[size_t(row)];
 }
 
 void GraphWindows::redrawAll() {

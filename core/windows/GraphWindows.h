@@ -27,6 +27,7 @@ public:
     bool isShown(int row) const override;
     QString savedFrame(int row) const override;
     void setFrame(int row, const QString& frame) override;
+    QString factoryFrame(int row) const override;
     void redrawAll() override;
 
     QWidget& window(int row) { return *windows_[size_t(row)]; }
@@ -36,4 +37,5 @@ private:
     std::array<std::unique_ptr<QNDGraph>, kGraphWindowCount> graphs_;
     std::array<std::unique_ptr<QWidget>, kGraphWindowCount> windows_;
     std::array<GraphWidget*, kGraphWindowCount> views_{};
+    std::array<QString, kGraphWindowCount> factoryFrames_;
 };

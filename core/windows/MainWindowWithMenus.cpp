@@ -104,8 +104,8 @@ MainWindowWithMenus::MainWindowWithMenus(currentConditionsView& panel, LogWindow
         [this] { return commands_.askQuitOrKeepRunning && commands_.askQuitOrKeepRunning(); },
         [this] { call(commands_.quit); },
         [this] { return commands_.quitting && commands_.quitting(); });
-    menuWindows_->add(*w);
-    if (logWindow) menuWindows_->add(*logWindow);
+    menuWindows_->add(*w, [this] { call(commands_.gaugesClosed); });
+    if (logWindow) menuWindows_->add(*logWindow, [this] { call(commands_.logClosed); });
     QObject::connect(w->gaugesResetMinMax(), &QCheckBox::toggled, w,
                      [this](bool checked) { call(commands_.gaugesResetMinMaxChanged, checked); });
 }

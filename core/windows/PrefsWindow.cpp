@@ -39,6 +39,7 @@ PrefsWindow::PrefsWindow(ControllerPrefsHosts& hosts, MailService* mail, qnd::Cl
     std::vector<std::unique_ptr<PrefsPane>> panes;
     auto locations = std::make_unique<LocationsPane>(context, hosts_);
     LocationsPane* lookup = locations.get();
+    locationsPane_ = lookup;
     panes.push_back(std::move(locations));
     panes.push_back(std::make_unique<DisplayPane>(context, hosts_));
     messaging_ = std::make_unique<MessagingPanes>(context, hosts_);
@@ -71,6 +72,10 @@ PrefsWindow::~PrefsWindow() {
 
 void PrefsWindow::showPrefs() {
     frame_->showPrefs();
+}
+
+void PrefsWindow::showLocationsPane() {
+    frame_->showPane(locationsPane_);
 }
 
 // ---- What the program reports, on to the frame's panes ----

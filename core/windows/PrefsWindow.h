@@ -28,6 +28,7 @@ class SecretStoreFTPPasswords;
 }  // namespace qnd::publish
 namespace qnd::prefs {
 class MessagingPanes;
+class PrefsPane;
 class MyPrefsController;
 class QtPrefsDialogs;
 class UploadsPane;
@@ -46,6 +47,7 @@ public:
     qnd::prefs::MyPrefsController& frame() { return *frame_; }
 
     void showPrefs() override;
+    void showLocationsPane() override;
 
     // UploadStatusDisplay
     void updateWithCustomWebStatus(int status) override;
@@ -93,7 +95,8 @@ private:
     std::unique_ptr<qnd::publish::SecretStoreFTPPasswords> ftpPasswords_;
     std::unique_ptr<qnd::publish::FTPAccountDetails> ftpAccounts_;
     std::unique_ptr<qnd::prefs::MessagingPanes> messaging_;
-    qnd::prefs::WebPagesPane* webPages_ = nullptr;  // owned by the frame
+    qnd::prefs::WebPagesPane* webPages_ = nullptr;          // owned by the frame
+    const qnd::prefs::PrefsPane* locationsPane_ = nullptr;  // owned by the frame
     std::unique_ptr<qnd::prefs::MyPrefsController> frame_;
     std::unique_ptr<FTPDetailsSheet> ftpSheet_;
     std::unique_ptr<CWOPSettingsSheet> cwopSheet_;

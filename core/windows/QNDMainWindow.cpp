@@ -153,11 +153,13 @@ MenuWindows::MenuWindows(std::function<bool()> askQuit, std::function<void()> qu
 
 MenuWindows::~MenuWindows() = default;
 
-void MenuWindows::add(QWidget& window) {
+void MenuWindows::add(QWidget& window, std::function<void()> closedByUser) {
     windows_.push_back(&window);
+    if (closedByUser) closedByUser_.insert(&window, std::move(closedByUser));
     window.installEventFilter(this);
     connect(&window, &QObject::destroyed, this, [this, gone = static_cast<QObject*>(&window)] {
         std::erase_if(windows_, [gone](const QWidget* w) { return w == gone; });
+        closedByUser_.remove(gone);
     });
 }
 
@@ -168,10 +170,15 @@ bool MenuWindows::anyShown() const {
 
 bool MenuWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Close || (quitting_ && quitting_())) return false;
+    // The user's close: the next start leaves the window closed.
+    const auto closed = [this, watched] {
+        if (const auto it = closedByUser_.constFind(watched); it != closedByUser_.cend()) (*it)();
+        return false;
+    };
     for (const QWidget* window : windows_) {
-        if (window != watched && window->isVisible()) return false;
+        if (window != watched && window->isVisible()) return closed();
     }
-    if (!askQuit_ || !askQuit_()) return false;  // kept running: the window closes
+    if (!askQuit_ || !askQuit_()) return closed();  // kept running: the window closes
     // The window stays while the program quits.
     event->ignore();
     if (quit_) quit_();

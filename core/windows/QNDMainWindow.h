@@ -13,6 +13,7 @@
 //
 // Thread-safety: widgets; main thread only.
 
+#include <QHash>
 #include <QMainWindow>
 #include <QObject>
 #include <functional>
@@ -126,8 +127,9 @@ public:
                 std::function<bool()> quitting, QObject* parent = nullptr);
     ~MenuWindows() override;
 
-    /// Watches `window`'s closing, for as long as it lives.
-    void add(QWidget& window);
+    /// Watches `window`'s closing, for as long as it lives; `closedByUser` runs when
+    /// the user's close goes ahead (not when it quits the program).
+    void add(QWidget& window, std::function<void()> closedByUser = {});
     /// True when one of the windows is shown.
     bool anyShown() const;
 
@@ -139,4 +141,5 @@ private:
     std::function<void()> quit_;
     std::function<bool()> quitting_;
     std::vector<QWidget*> windows_;  // until each is destroyed
+    QHash<const QObject*, std::function<void()>> closedByUser_;
 };

@@ -25,8 +25,10 @@
 #include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
 #include "core/windows/VideoPreviewHolder.h"
+#include "core/windows/WindowFrameMemory.h"
 #include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
+#include "store/windows/StatsWindow.h"
 #include "ui/update/AutoUpdateWindow.h"
 
 namespace {
@@ -43,6 +45,7 @@ std::unique_ptr<View> kept(std::unique_ptr<Made> made, Made*& newest) {
 std::unique_ptr<LogWindowView> StandardWindowFactory::makeLogWindow() {
     auto window = std::make_unique<LogWindow>();
     window->setWindowTitle(QStringLiteral("QND Log"));
+    WindowFrameMemory::keep(*window, QStringLiteral("logWin"), qnd::Defaults::standard());
     return kept<LogWindowView>(std::move(window), logWindow_);
 }
 
@@ -77,18 +80,19 @@ std::unique_ptr<MainWindowView> StandardWindowFactory::makeMainWindow(GaugePanel
     // Both were made here: the main window holds the panel's widget itself.
     auto* panel = dynamic_cast<GaugePanelWindow*>(&screenPanel);
     if (!panel) return nullptr;
-    return kept<MainWindowView>(
-        std::make_unique<MainWindowWithMenus>(panel->panel(), dynamic_cast<LogWindow*>(logWindow),
-                                              std::move(commands)),
-        mainWindow_);
+    auto window = std::make_unique<MainWindowWithMenus>(
+        panel->panel(), dynamic_cast<LogWindow*>(logWindow), std::move(commands));
+    WindowFrameMemory::keep(window->window(), QStringLiteral("CCWin"), qnd::Defaults::standard());
+    return kept<MainWindowView>(std::move(window), mainWindow_);
 }
 
 std::unique_ptr<StatsWindowView> StandardWindowFactory::makeStatsWindow(
     StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) {
-    return kept<StatsWindowView>(
-        std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
-                                            std::move(requestStatsString)),
-        statsWindows_);
+    auto windows = std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
+                                                       std::move(requestStatsString));
+    WindowFrameMemory::keep(windows->window(), QStringLiteral("StatsWin"),
+                            qnd::Defaults::standard());
+    return kept<StatsWindowView>(std::move(windows), statsWindows_);
 }
 
 std::unique_ptr<GraphWindowsView> StandardWindowFactory::makeGraphWindows(

@@ -1,5 +1,6 @@
 #include "customgraphs/view/CustomGraphPlotter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
 #include <QLocale>
@@ -167,6 +168,14 @@ QFont CustomGraphPlotter::labelFont() {
     return font;
 }
 
+void CustomGraphPlotter::drawTimeLabel(PlotPass& pass, double x, const QString& text,
+                                       const QFont& font) {
+    const QRectF& b = pass.bounds;
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    const double placed = std::max(b.x() + 1.0, std::min(x, b.x() + b.width() - width - 1.0));
+    pass.canvas.drawText(QPointF(placed, b.y() + 22.0), text, font, pass.textColour);
+}
+
 CustomAxis CustomGraphPlotter::stationAxis(PlotPass& pass, DataTypeCode code) const {
     if (!pass.host || !pass.record) return {100000.0f, -10000.0f};
     return pass.host->axisForStation(code, *pass.record);
@@ -269,11 +278,19 @@ void CustomGraphPlotter::drawScale(PlotPass& pass, DataTypeCode code, int series
 
     const double y0 = r.y() + 30.0;
     const double division = (r.height() - 60.0) / 10.0;
-    const QFont font = labelFont();
     auto put = [&](double y, const QString& text, int columnWidth) {
+        static_cast<void>(columnWidth);
+        // Each series has a 32-point column beside the frame; a value wider than
+        // its column in this font is drawn smaller rather than over the frame or
+        // the next column.
+        constexpr double kColumn = 32.0 - 4.0;
+        QFont font = labelFont();
+        const double width = QFontMetricsF(font).horizontalAdvance(text);
+        if (width > kColumn) font.setPointSizeF(std::max(6.0, font.pointSizeF() * kColumn / width));
+        const double drawn = QFontMetricsF(font).horizontalAdvance(text);
         pass.canvas.drawText(QPointF(r.x() + offset, y), text, font, labelColour);
         if (pass.dualScale)
-            pass.canvas.drawText(QPointF(r.x() + r.width() - offset - columnWidth, y), text, font,
+            pass.canvas.drawText(QPointF(r.x() + r.width() - offset - drawn, y), text, font,
                                  labelColour);
     };
 

@@ -138,6 +138,9 @@ public:
 protected:
     /// The 10-point label font.
     static QFont labelFont();
+    /// A time label at `x` on the time axis line, moved in so that the whole text
+    /// lies within the picture (as measured in `font`).
+    static void drawTimeLabel(PlotPass& pass, double x, const QString& text, const QFont& font);
     /// The start of every grid: the margins for the series shown (and the dual scale
     /// above 500 wide) set on the pass, and the nine inner horizontal lines.
     void drawHorizontalGrid(PlotPass& pass) const;

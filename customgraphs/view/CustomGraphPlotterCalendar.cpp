@@ -196,7 +196,7 @@ void CustomGraphPlotterCalendar::drawTimeLabels(PlotPass& pass, const LocalNow& 
         b.width() - pass.leftMargin - pass.rightMargin, b.width(), pass.units.timeUnits == 1,
         isBar(), font, [host](const QString& key) { return host ? host->localised(key) : key; });
     for (const calendarplot::TimeLabel& label : labels)
-        pass.canvas.drawText(QPointF(label.x, b.y() + 22.0), label.text, font, pass.textColour);
+        drawTimeLabel(pass, label.x, label.text, font);
 }
 
 CustomAxis CustomGraphPlotterCalendar::seriesRange(PlotPass& pass, DataTypeCode c,

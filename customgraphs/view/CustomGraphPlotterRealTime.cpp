@@ -1,5 +1,6 @@
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -205,7 +206,6 @@ void QNDCustomGraphPlotterRealTime::drawTimeLabels(PlotPass& pass) const {
     const QRectF& b = pass.bounds;
     const double w = b.width();
     const double pw = w - pass.leftMargin - pass.rightMargin;
-    const double y = b.y() + 22.0;
     const QFont font = labelFont();
     const int period = validPeriod(pass.settings.period);
     const QString locale =
@@ -220,17 +220,11 @@ void QNDCustomGraphPlotterRealTime::drawTimeLabels(PlotPass& pass) const {
         const double unit = period == 0 ? 600.0 : 3600.0;
         for (int r = n; r > 0; r -= k) {
             const double t = *date - (n - r) * unit;
-            QString text;
-            double allowance = 26.0;
-            if (pass.units.timeUnits == 1) {
-                text = graphtext::strftimeLocal(t, "%H:%M");
-            } else {
-                text = formats.twelveHour.format(t);
-                const int h = localTime(t).tm_hour;
-                allowance = (h >= 1 && h <= 9) || (h >= 13 && h <= 21) ? 38.0 : 44.0;
-            }
-            pass.canvas.drawText(QPointF(b.x() + pass.leftMargin + r * pw / n - allowance, y), text,
-                                 font, pass.textColour);
+            const QString text = pass.units.timeUnits == 1 ? graphtext::strftimeLocal(t, "%H:%M")
+                                                           : formats.twelveHour.format(t);
+            // The label ends just before its line, however wide this font draws it.
+            const double width = QFontMetricsF(font).horizontalAdvance(text);
+            drawTimeLabel(pass, b.x() + pass.leftMargin + r * pw / n - width - 2.0, text, font);
         }
         return;
     }
@@ -251,7 +245,7 @@ void QNDCustomGraphPlotterRealTime::drawTimeLabels(PlotPass& pass) const {
             text = period == 6 ? formats.weekday.format(t) : formats.dayMonth.format(t);
         else
             text = formats.weekdayDayMonth.format(t);
-        pass.canvas.drawText(QPointF(x, y), text, font, pass.textColour);
+        drawTimeLabel(pass, x, text, font);
     }
 }
 

@@ -234,8 +234,7 @@ void CustomGraphPlotterRolling::drawTimeLabels(PlotPass& pass) const {
                     : rollingplot::dayLabels(period, b.width(), pass.leftMargin, pass.dayLines,
                                              *end, formats);
     const QFont font = labelFont();
-    for (const rollingplot::Label& label : labels)
-        pass.canvas.drawText(QPointF(label.x, b.y() + 22.0), label.text, font, pass.textColour);
+    for (const rollingplot::Label& label : labels) drawTimeLabel(pass, label.x, label.text, font);
 }
 
 void CustomGraphPlotterRolling::drawData(PlotPass& pass) const {

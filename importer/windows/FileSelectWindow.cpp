@@ -9,23 +9,26 @@
 #include <algorithm>
 
 #include "importer/ImporterHost.h"
+#include "importer/windows/FontScaledPlacement.h"
 #include "importer/windows/WindowFont.h"
 
 namespace qnd::importer {
 
 namespace {
 
-QPushButton* addButton(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+QPushButton* addButton(FontScaledPlacement& places, QWidget* parent, const char* name,
+                       const QString& text, const QRect& place) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
+    places.add(button, place, true);
     return button;
 }
 
-void addLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+void addLabel(FontScaledPlacement& places, QWidget* parent, const char* name, const QString& text,
+              const QRect& place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
+    places.add(label, place, true);
 }
 
 }  // namespace
@@ -44,20 +47,21 @@ FileSelectWindow::FileSelectWindow(ImporterHost& host, FileSelectActions actions
     content->setMinimumSize(64, 64);
     setCentralWidget(content);
 
-    QPushButton* folder_button = addButton(content, "SelectFolderButton",
+    FontScaledPlacement places;
+    QPushButton* folder_button = addButton(places, content, "SelectFolderButton",
                                            QStringLiteral("Select Folder..."), {15, 14, 119, 20});
-    addLabel(content, "StaticText1", QStringLiteral("Select directory containing data files"),
-             {146, 14, 326, 20});
-    QPushButton* file_button =
-        addButton(content, "SelectFileButton", QStringLiteral("Select File..."), {15, 46, 119, 20});
-    addLabel(content, "StaticText2", QStringLiteral("Alternatively select a single file to import"),
-             {146, 46, 286, 20});
+    addLabel(places, content, "StaticText1",
+             QStringLiteral("Select directory containing data files"), {146, 14, 326, 20});
+    QPushButton* file_button = addButton(places, content, "SelectFileButton",
+                                         QStringLiteral("Select File..."), {15, 46, 119, 20});
+    addLabel(places, content, "StaticText2",
+             QStringLiteral("Alternatively select a single file to import"), {146, 46, 286, 20});
     file_name_field_ = new QLineEdit(content);
     file_name_field_->setObjectName(QStringLiteral("FileNameField"));
     file_name_field_->setReadOnly(true);
-    file_name_field_->setGeometry(15, 78, 490, 26);
+    places.add(file_name_field_, {15, 78, 490, 26}, false);
     import_button_ =
-        addButton(content, "ImportButton", QStringLiteral("Import"), {517, 79, 69, 20});
+        addButton(places, content, "ImportButton", QStringLiteral("Import"), {517, 79, 69, 20});
     import_button_->setDefault(true);
     import_button_->setEnabled(false);
 
@@ -70,7 +74,9 @@ FileSelectWindow::FileSelectWindow(ImporterHost& host, FileSelectActions actions
     connect(import_button_, &QPushButton::clicked, this, &FileSelectWindow::importChosen);
 
     content->installEventFilter(this);
-    resize(606, 121 + menu_bar->sizeHint().height());
+    // Laid out for the font the desktop gives, which may need more room than the design's.
+    const QSize size = places.apply({606, 121});
+    resize(size.width(), size.height() + menu_bar->sizeHint().height());
 }
 
 void FileSelectWindow::selectFolder() {

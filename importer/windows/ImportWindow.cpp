@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "importer/ImporterHost.h"
+#include "importer/windows/FontScaledPlacement.h"
 #include "importer/windows/ImporterApp.h"
 #include "importer/windows/WindowFont.h"
 
@@ -21,21 +22,24 @@ namespace {
 // the path as arguments: nothing in a path is ever read as a command.
 const QString kInterpreter = QStringLiteral("python3");
 
-QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
+/// A label at its designed place; a fixed text (not one the run fills in) must
+/// show whole.
+QLabel* addLabel(FontScaledPlacement& places, QWidget* parent, const char* name,
+                 const QString& text, const QRect& place,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
     label->setAlignment(alignment);
+    places.add(label, place, !text.isEmpty());
     return label;
 }
 
-QPushButton* addButton(QWidget* parent, const char* name, const QString& text, const QRect& place,
-                       bool enabled) {
+QPushButton* addButton(FontScaledPlacement& places, QWidget* parent, const char* name,
+                       const QString& text, const QRect& place, bool enabled) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(place);
     button->setEnabled(enabled);
+    places.add(button, place, true);
     return button;
 }
 
@@ -67,41 +71,49 @@ ImportWindow::ImportWindow(ImporterApp& app, QString script_path, std::unique_pt
     setMenuBar(menu_bar);
 
     auto* content = new QWidget(this);
-    content->setFixedSize(602, 227);
     setCentralWidget(content);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    file_count_ = addLabel(content, "FileCount_StaticText", state_.fileCountText(),
+    FontScaledPlacement places;
+    file_count_ = addLabel(places, content, "FileCount_StaticText", state_.fileCountText(),
                            {31, 14, 539, 23}, Qt::AlignCenter);
-    addLabel(content, "StaticText1", QStringLiteral("File in Progress:"), {20, 57, 100, 20});
-    file_ = addLabel(content, "File_StaticText", QString(), {146, 57, 427, 20});
-    addLabel(content, "StaticText2", QStringLiteral("Current Staus:"), {20, 89, 100, 20});
-    status_ = addLabel(content, "Status_StaticText", QString(), {146, 89, 427, 20});
-    addLabel(content, "Errors_StaticText", QStringLiteral("Number of Errors:"), {20, 121, 114, 20});
-    number_of_errors_ =
-        addLabel(content, "NumberOfErrors_StaticText", QStringLiteral("0"), {146, 121, 34, 20});
-    addLabel(content, "BackedUp_Label", QStringLiteral("Backed-up files:"), {303, 121, 111, 20});
-    backed_up_files_ =
-        addLabel(content, "BackedUpFiles_StaticText", QStringLiteral("0"), {426, 121, 52, 20});
-    import_finished_ = addLabel(content, "ImportFinishedText", QStringLiteral("Import Finished"),
-                                {159, 158, 238, 20}, Qt::AlignCenter);
+    addLabel(places, content, "StaticText1", QStringLiteral("File in Progress:"),
+             {20, 57, 100, 20});
+    file_ = addLabel(places, content, "File_StaticText", QString(), {146, 57, 427, 20});
+    addLabel(places, content, "StaticText2", QStringLiteral("Current Staus:"), {20, 89, 100, 20});
+    status_ = addLabel(places, content, "Status_StaticText", QString(), {146, 89, 427, 20});
+    addLabel(places, content, "Errors_StaticText", QStringLiteral("Number of Errors:"),
+             {20, 121, 114, 20});
+    number_of_errors_ = addLabel(places, content, "NumberOfErrors_StaticText", QStringLiteral("0"),
+                                 {146, 121, 34, 20});
+    addLabel(places, content, "BackedUp_Label", QStringLiteral("Backed-up files:"),
+             {303, 121, 111, 20});
+    backed_up_files_ = addLabel(places, content, "BackedUpFiles_StaticText", QStringLiteral("0"),
+                                {426, 121, 52, 20});
+    import_finished_ =
+        addLabel(places, content, "ImportFinishedText", QStringLiteral("IMPORT ABORTED"),
+                 {159, 158, 238, 20}, Qt::AlignCenter);
+    import_finished_->setText(QStringLiteral("Import Finished"));
     QFont bold = import_finished_->font();
     bold.setBold(true);
     import_finished_->setFont(bold);
     import_finished_->hide();
 
-    abort_button_ =
-        addButton(content, "AbortPushButton", QStringLiteral("Abort!"), {20, 187, 69, 20}, false);
+    abort_button_ = addButton(places, content, "AbortPushButton", QStringLiteral("Abort!"),
+                              {20, 187, 69, 20}, false);
     progress_bar_ = new QProgressBar(content);
     progress_bar_->setObjectName(QStringLiteral("ProgressBar1"));
-    progress_bar_->setGeometry(101, 195, 296, 12);
+    places.add(progress_bar_, {101, 195, 296, 12}, false);
     progress_bar_->setRange(0, 100);
     progress_bar_->setValue(0);
     progress_bar_->setTextVisible(false);
-    log_button_ =
-        addButton(content, "LogButton", QStringLiteral("Show Log..."), {409, 187, 90, 20}, true);
-    ok_button_ =
-        addButton(content, "OKPushButton", QStringLiteral("Quit"), {511, 187, 69, 20}, false);
+    log_button_ = addButton(places, content, "LogButton", QStringLiteral("Show Log..."),
+                            {409, 187, 90, 20}, true);
+    ok_button_ = addButton(places, content, "OKPushButton", QStringLiteral("Quit"),
+                           {511, 187, 69, 20}, false);
+    // Laid out for the font the desktop gives, which may need more room than the
+    // design's; the bold line is measured in its bold face.
+    content->setFixedSize(places.apply({602, 227}));
 
     connect(abort_button_, &QPushButton::clicked, this, &ImportWindow::abort);
     connect(log_button_, &QPushButton::clicked, this, &ImportWindow::showLog);

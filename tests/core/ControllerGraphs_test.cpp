@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 
 #include "core/controller/GraphWindowSets.h"
 #include "core/controller_fixture.h"
@@ -70,6 +71,23 @@ bool buttonsEnabled(QNDControlPanel& p, std::initializer_list<int> tags) {
 
 }  // namespace
 
+TEST_F(GraphWindowsTest, AFloaterTheUserClosedStaysClosedAtTheNextStart) {
+    setting("floaterLocation", "1");
+    setting("floaterWinOpen", "NO");
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(windows_.floater(), nullptr);
+    FloaterWindow& floater = windows_.floater()->window();
+    EXPECT_FALSE(floater.isOpen());
+    EXPECT_FALSE(floater.isVisible());
+
+    controller().showFloater();
+    EXPECT_TRUE(floater.isVisible());
+    EXPECT_TRUE(qnd::Defaults::standard().get(qnd::setting::floaterWinOpen));
+    floater.close();
+    EXPECT_FALSE(floater.isVisible());
+    EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::floaterWinOpen));
+}
+
 TEST_F(GraphWindowsTest, StartUpShowsTheFloaterAndTheRecordedPanelWhoseButtonsScrollTheGraphs) {
     setting("TempGraphWinOpen", "YES");
     setting("Location2InUse", "NO");
@@ -78,8 +96,14 @@ TEST_F(GraphWindowsTest, StartUpShowsTheFloaterAndTheRecordedPanelWhoseButtonsSc
     qnd::Defaults& settings = qnd::Defaults::standard();
 
     ASSERT_NE(windows_.floater(), nullptr);
-    EXPECT_TRUE(windows_.floater()->window().isVisible());
+    // Open, but with "None", the default choice, it shows nothing.
+    EXPECT_TRUE(windows_.floater()->window().isOpen());
+    EXPECT_FALSE(windows_.floater()->window().isVisible());
     EXPECT_TRUE(settings.get(qnd::setting::floaterWinOpen));
+    // The factory set places every graph window somewhere of its own.
+    const QStringList factory = settings.group(qnd::setting::factoryWindowPositions1).values();
+    EXPECT_EQ(factory.size(), kGraphWindowCount);
+    EXPECT_EQ(QSet<QString>(factory.begin(), factory.end()).size(), kGraphWindowCount);
 
     // A fresh home's panel is the vertical one, at the present.
     QNDControlPanel* v = panel(windows_, QNDControlPanel::Layout::Vertical);

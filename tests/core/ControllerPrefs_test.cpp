@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QWidget>
 #include <thread>
 
@@ -15,6 +18,7 @@
 #include "core/controller/WorkerChain.h"
 #include "core/controller_fixture.h"
 #include "core/windows/QNDMainWindow.h"
+#include "platform/WindowPlacement.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -40,6 +44,28 @@ TEST_F(ControllerTest, ThePreferencesWindowIsMadeAtStartUpAndShownFromTheMenu) {
     // Made once: showing it again makes no second window.
     controller().showPrefs();
     EXPECT_EQ(prefsFrame(), frame);
+}
+
+TEST_F(ControllerTest, ThePreferencesFitTheScreenAndTheSetUpOpensThemOnTheLocations) {
+    setting("locationSet", "NO");
+    startUp();
+    QWidget* frame = prefsFrame();
+    ASSERT_NE(frame, nullptr);
+    alertAnswers_ = {0};  // "Yes" to the set-up question
+    controller().checkLocationSet();
+    ASSERT_TRUE(frame->isVisible());
+    auto* tabs = frame->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Locations"));
+
+    // The offscreen screen (800 by 600) is smaller than any desktop's: the window,
+    // its title bar and its buttons fit on it all the same, the panes scrolling.
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->frameGeometry())) << frame->x() << "," << frame->y();
+    EXPECT_LE(frame->height() + placement::kTitleBarAllowance, screen.height()) << frame->height();
+    auto* ok = frame->findChild<QPushButton*>(QStringLiteral("okButton"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(frame->rect().contains(QRect(ok->mapTo(frame, QPoint(0, 0)), ok->size())));
 }
 
 TEST_F(ControllerTest, UploadStateFromAnotherThreadReachesThePreferencesPanel) {

@@ -21,6 +21,7 @@
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/PortMessageIds.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/windows/StatsWindow.h"
 #include "support/TestSupport.h"
 
@@ -270,6 +271,9 @@ TEST_F(StartupTest, ClosingAWindowWithTheMenusWhileAnotherIsOpenAsksNothing) {
     const qsizetype before = alerts_.size();
     mainWindow()->close();
     EXPECT_FALSE(mainWindow()->isVisible());
+    // Closed by the user, each stays closed at the next start.
+    EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::CCWinOpen));
+    EXPECT_TRUE(qnd::Defaults::standard().get(qnd::setting::logWinOpen));
     // The log window is now the last one with the menus.
     alertAnswers_ = {0};
     logWindow()->close();
@@ -277,6 +281,7 @@ TEST_F(StartupTest, ClosingAWindowWithTheMenusWhileAnotherIsOpenAsksNothing) {
     EXPECT_EQ(alerts_.last().title, QStringLiteral("Keep QND running?"));
     EXPECT_FALSE(logWindow()->isVisible());
     EXPECT_FALSE(controller().shuttingDown());
+    EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::logWinOpen));
 }
 
 TEST_F(StartupTest, AStationThatDoesNotAnswerIsForgottenAndTheSetUpWindowOpens) {

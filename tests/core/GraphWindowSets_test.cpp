@@ -22,9 +22,11 @@ public:
     explicit FakeWindows(qnd::Defaults& settings) : settings_(settings) {
         for (int row = 0; row < kGraphWindowCount; ++row)
             frames[size_t(row)] = QStringLiteral("%1 10 300 200 0 0 1600 1000").arg(row * 20);
+        factory = frames;
     }
     QString savedFrame(int row) override { return frames[size_t(row)]; }
     void setFrame(int row, const QString& frame) override { frames[size_t(row)] = frame; }
+    QString factoryFrame(int row) override { return factory[size_t(row)]; }
     void open(int row) override {
         opened.append(graphWindowRows()[size_t(row)].code);
         settings_.set(graphWindowRows()[size_t(row)].openKey, true);
@@ -35,6 +37,7 @@ public:
     }
 
     std::array<QString, kGraphWindowCount> frames;
+    std::array<QString, kGraphWindowCount> factory;
     QList<int> opened;
     QList<int> closed;
 
@@ -70,6 +73,24 @@ TEST_F(GraphWindowSetsTest, TheFirstStartStoresTheFramesAsTheFactoryAndEveryUser
     ASSERT_TRUE(settings_.synchronize());
     qnd::Defaults reopened(file_);
     EXPECT_EQ(reopened.group(qnd::setting::windowPositions(3)), factory);
+}
+
+TEST_F(GraphWindowSetsTest, AFactorySetPilingEveryWindowOnOneSpotIsMadeAgain) {
+    QMap<QString, QString> piled;
+    for (const GraphWindowRow& r : graphWindowRows())
+        piled.insert(QLatin1String(r.frameKey), QStringLiteral("1 40 600 240 0 0 1600 1000"));
+    settings_.setGroup(qnd::setting::factoryWindowPositions1, piled);
+    settings_.setGroup(qnd::setting::windowPositions(2), piled);
+    windows_.frames.fill(QStringLiteral("where the user put them"));
+
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    const QMap<QString, QString> factory = settings_.group(qnd::setting::factoryWindowPositions1);
+    EXPECT_EQ(factory.value(QStringLiteral("tempWinPos")), windows_.factory[0]);
+    EXPECT_EQ(factory.value(QStringLiteral("UVWinPos")), windows_.factory[14]);
+    // The user's sets are theirs.
+    EXPECT_EQ(settings_.group(qnd::setting::windowPositions(2)), piled);
+    sets_.restoreDefaultWindowPositions();
+    EXPECT_EQ(windows_.frames, windows_.factory);
 }
 
 TEST_F(GraphWindowSetsTest, AUserSetNeverSavedMovesEveryWindowToTheFactoryFramesAndClosesIt) {

@@ -14,10 +14,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <cmath>
 
 #include "importer/importer_fixture.h"
 #include "importer/windows/AboutWindow.h"
 #include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/FontScaledPlacement.h"
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
 #include "support/CaseNames.h"
@@ -72,17 +74,34 @@ TEST_F(ImporterTest, FileWindowKeepsItsPlacesUntilResizedThenFollowsTheCorner) {
     FileSelectWindow& window = *app().fileSelectWindow();
     ASSERT_TRUE(qnd::test::waitUntil([&] { return window.isVisible(); }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QND External Data File Importer"));
-    EXPECT_EQ(window.content()->size(), QSize(606, 121));
-    EXPECT_EQ(window.importButton()->geometry(), QRect(517, 79, 69, 20));
-    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 490, 26));
+    // The design's places, stretched as much as this font needs.
+    const QSize first = window.content()->size();
+    EXPECT_GE(first.width(), 606);
+    EXPECT_GE(first.height(), 121);
+    const QSize button = window.importButton()->size();
+    EXPECT_NEAR(window.importButton()->x(), 517.0 * first.width() / 606, 1.0);
+    EXPECT_NEAR(window.importButton()->y(), 79.0 * first.height() / 121, 1.0);
+    for (const char* name : {"StaticText1", "StaticText2"}) {
+        const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+    }
+    const int top = window.fileNameField()->y();
 
-    resizeContent(window, {706, 171});
-    EXPECT_EQ(window.importButton()->geometry(), QRect(615, 129, 69, 20));
-    EXPECT_EQ(window.fileNameField()->geometry(), QRect(15, 78, 589, 77));
+    const QSize larger = first + QSize(100, 50);
+    resizeContent(window, larger);
+    EXPECT_EQ(
+        window.importButton()->geometry(),
+        QRect(QPoint(larger.width() - button.width() - 22, larger.height() - button.height() - 22),
+              button));
+    const QRect field = window.fileNameField()->geometry();
+    EXPECT_EQ(field.topLeft(), QPoint(window.fileNameField()->x(), top));
+    EXPECT_EQ(field.size(),
+              QSize(larger.width() - (button.width() + 48), larger.height() - top - 16));
 
     // Too small for the rule: nothing goes off the window's top left or below its sizes.
     resizeContent(window, {64, 64});
-    EXPECT_EQ(window.importButton()->pos(), QPoint(0, 22));
+    EXPECT_EQ(window.importButton()->pos(), QPoint(0, std::max(64 - button.height() - 22, 0)));
     EXPECT_EQ(window.fileNameField()->size(), QSize(0, 20));
 }
 
@@ -90,8 +109,12 @@ TEST_F(ImporterTest, ImportWindowHasItsFixedSizeAndFirstTexts) {
     ImportWindow& window = importWindow();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Importer Status"));
-    EXPECT_EQ(window.centralWidget()->size(), QSize(602, 227));
-    EXPECT_EQ(window.progressBar()->geometry(), QRect(101, 195, 296, 12));
+    // The design's places, stretched as much as this font needs.
+    const QSize content = window.centralWidget()->size();
+    EXPECT_GE(content.width(), 602);
+    EXPECT_GE(content.height(), 227);
+    EXPECT_EQ(window.progressBar()->x(), std::lround(101.0 * content.width() / 602));
+    EXPECT_EQ(window.progressBar()->y(), std::lround(195.0 * content.height() / 227));
     EXPECT_EQ(window.label("FileCount_StaticText")->text(), QStringLiteral("File ? of ?"));
     EXPECT_EQ(window.label("StaticText2")->text(), QStringLiteral("Current Staus:"));
     EXPECT_FALSE(window.label("ImportFinishedText")->isVisibleTo(&window));
@@ -101,6 +124,54 @@ TEST_F(ImporterTest, ImportWindowHasItsFixedSizeAndFirstTexts) {
     EXPECT_FALSE(window.timerActive());
     EXPECT_EQ(window.abortButton()->text(), QStringLiteral("Abort!"));
     EXPECT_EQ(window.logButton()->text(), QStringLiteral("Show Log..."));
+}
+
+TEST_F(ImporterTest, ImportWindowShowsEveryFixedTextWhole) {
+    ImportWindow& window = importWindow();
+    for (const char* name : {"StaticText1", "StaticText2", "Errors_StaticText", "BackedUp_Label",
+                             "ImportFinishedText"}) {
+        const QLabel* label = window.label(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+    }
+    for (const QPushButton* button :
+         {window.abortButton(), window.logButton(), window.quitButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+    }
+}
+
+TEST(FontScaledPlacementTest, TextsFitAtEveryFontSizeAndTheDesignStandsWhereTheyFitAlready) {
+    struct Case {
+        const char* name;
+        int pointSize;
+    };
+    for (const Case c : {Case{"small", 6}, Case{"as designed", 12}, Case{"at 150 %", 18}}) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        QFont font = parent.font();
+        font.setPointSize(c.pointSize);
+        parent.setFont(font);
+        auto* label = new QLabel(QStringLiteral("Number of Errors:"), &parent);
+        auto* value = new QLabel(QString(), &parent);
+        auto* button = new QPushButton(QStringLiteral("Show Log..."), &parent);
+        FontScaledPlacement places;
+        places.add(label, {20, 121, 114, 20}, true);
+        places.add(value, {146, 121, 34, 20}, false);
+        places.add(button, {409, 187, 90, 20}, true);
+        const QSize content = places.apply({602, 227});
+        for (const QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(button)}) {
+            EXPECT_GE(w->width(), w->sizeHint().width());
+            EXPECT_GE(w->height(), w->sizeHint().height());
+        }
+        // The value stays to the right of its label, and all within the content.
+        EXPECT_GT(value->x(), label->geometry().right());
+        EXPECT_TRUE(QRect(QPoint(0, 0), content).contains(button->geometry()));
+        if (places.scaleX() == 1.0 && places.scaleY() == 1.0) {
+            EXPECT_EQ(label->geometry(), QRect(20, 121, 114, 20));
+        }
+    }
 }
 
 TEST_F(ImporterTest, ChoicesReplaceThePathCancelClearsTheFieldAndStartIsLoggedOnce) {

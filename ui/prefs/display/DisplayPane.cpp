@@ -62,14 +62,36 @@ QCheckBox* addBox(QFormLayout* form, const char* control, const QString& label) 
     return box;
 }
 
-QDoubleSpinBox* addNumber(QFormLayout* form, const char* control, const QString& label,
-                          double minimum, double maximum, int decimals) {
-    auto* spin = new QDoubleSpinBox;
+/// A field that takes a typed fraction but holds whole numbers: it shows what it
+/// holds without a decimal part, as the setting stores it ("95", not "95.0").
+class WholeNumberField final : public QDoubleSpinBox {
+public:
+    QString textFromValue(double value) const override {
+        const bool whole = value == std::trunc(value);
+        return locale().toString(value, 'f', whole ? 0 : decimals());
+    }
+};
+
+void placeNumber(QFormLayout* form, QDoubleSpinBox* spin, const char* control, const QString& label,
+                 double minimum, double maximum, int decimals) {
     spin->setObjectName(name(control));
     spin->setRange(minimum, maximum);
     spin->setDecimals(decimals);
     spin->setKeyboardTracking(false);
     form->addRow(label, spin);
+}
+
+QDoubleSpinBox* addNumber(QFormLayout* form, const char* control, const QString& label,
+                          double minimum, double maximum, int decimals) {
+    auto* spin = new QDoubleSpinBox;
+    placeNumber(form, spin, control, label, minimum, maximum, decimals);
+    return spin;
+}
+
+QDoubleSpinBox* addWholeNumber(QFormLayout* form, const char* control, const QString& label,
+                               double minimum, double maximum) {
+    auto* spin = new WholeNumberField;
+    placeNumber(form, spin, control, label, minimum, maximum, 1);
     return spin;
 }
 
@@ -226,9 +248,9 @@ void DisplayPane::build() {
     for (std::size_t i = 0; i < std::size(kLookBoxes); ++i)
         addBox(lf, kLookBoxes[i], uiText(lookLabels[i]));
     tempGaugeMaxF_ =
-        addNumber(lf, "tempGaugeMaxF", uiText("Temperature gauge top (°F)"), -200.0, 300.0, 1);
+        addWholeNumber(lf, "tempGaugeMaxF", uiText("Temperature gauge top (°F)"), -200.0, 300.0);
     tempGaugeMaxC_ =
-        addNumber(lf, "tempGaugeMaxC", uiText("Temperature gauge top (°C)"), -100.0, 150.0, 1);
+        addWholeNumber(lf, "tempGaugeMaxC", uiText("Temperature gauge top (°C)"), -100.0, 150.0);
     showSolar_ = addBox(lf, "ShowSolar", uiText("Show the solar gauges"));
     auto* month = new QComboBox;
     month->setObjectName(name("rainSeasonStartMonthMenu"));
@@ -357,6 +379,8 @@ void DisplayPane::save(SaveStep step) {
                                     uiText("Cannot set the floater to display data for the "
                                            "location as the location is not in use"),
                                     true);
+                // The menu shows what stays stored, so a later save does not refuse again.
+                loadRows({"floatingGraphicMenu"});
             }
             break;
         }

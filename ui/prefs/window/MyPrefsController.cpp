@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -10,6 +12,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/WindowPlacement.h"
 #include "publish/ftp/FTPAccounts.h"
 #include "ui/prefs/controls/SecretField.h"
 #include "ui/prefs/window/GeneralPane.h"
@@ -30,13 +33,17 @@ MyPrefsController::MyPrefsController(PaneContext context, PrefsFrameHost& host,
     setWindowTitle(tr("Preferences"));
     setObjectName(QStringLiteral("prefsWindow"));
 
-    panes_.push_back(general_);
-    tabs_->addTab(general_, general_->title());
-    for (std::unique_ptr<PrefsPane>& pane : panes) {
-        PrefsPane* raw = pane.release();
-        panes_.push_back(raw);
-        tabs_->addTab(raw, raw->title());
-    }
+    // Each pane scrolls within its tab, so the window fits a small screen whole.
+    const auto addPane = [this](PrefsPane* pane) {
+        panes_.push_back(pane);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(pane);
+        tabs_->addTab(scroll, pane->title());
+    };
+    addPane(general_);
+    for (std::unique_ptr<PrefsPane>& pane : panes) addPane(pane.release());
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
@@ -71,6 +78,14 @@ void MyPrefsController::showPrefs() {
     show();
     raise();
     activateWindow();
+}
+
+void MyPrefsController::showPane(const PrefsPane* pane) {
+    for (int tab = 0; tab < tabs_->count(); ++tab) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(tabs_->widget(tab));
+        if (scroll && scroll->widget() == pane) tabs_->setCurrentIndex(tab);
+    }
+    showPrefs();
 }
 
 void MyPrefsController::set_location_in_prefs_dialog() {
@@ -124,9 +139,28 @@ void MyPrefsController::saveFrame() {
 void MyPrefsController::restoreFrame() {
     const QString frame = ctx_.settings.get(setting::PrefsWindowFrame);
     if (frame.isEmpty() || !restoreGeometry(QByteArray::fromBase64(frame.toLatin1()))) {
-        // Wide enough that every tab's title shows without scrolling the tab bar.
+        // Wide enough that every tab's title shows without scrolling the tab bar, and
+        // tall enough for the tallest pane unscrolled (the screen permitting, below).
         const QSize hint = sizeHint();
-        resize(std::max(hint.width(), tabs_->tabBar()->sizeHint().width() + 40), hint.height());
+        int tallest = 0;
+        for (const PrefsPane* pane : panes_) tallest = std::max(tallest, pane->sizeHint().height());
+        const int scrolled =
+            tabs_->currentWidget() ? tabs_->currentWidget()->sizeHint().height() : 0;
+        resize(std::max(hint.width(), tabs_->tabBar()->sizeHint().width() + 40),
+               hint.height() + std::max(tallest - scrolled, 0));
+    }
+    // Within the screen, title bar and OK button included (the panes scroll).
+    if (const QScreen* shown = screen()) {
+        const QRect available = shown->availableGeometry().adjusted(
+            placement::kBorderAllowance, placement::kTitleBarAllowance,
+            -placement::kBorderAllowance, -placement::kBorderAllowance);
+        const QRect placed = placement::clampToScreens(geometry(), {available});
+        if (placed != geometry()) {
+            // The content's size; its frame's place (the title bar goes above).
+            resize(placed.size());
+            move(placed.left() - placement::kBorderAllowance,
+                 placed.top() - placement::kTitleBarAllowance);
+        }
     }
 }
 

@@ -58,6 +58,8 @@ public:
 
     /// Shows the window and brings it to the front, without reloading it.
     void showPrefs();
+    /// Shows the window open on `pane`'s tab.
+    void showPane(const PrefsPane* pane);
 
     /// The load pass (every control from its key).
     void set_location_in_prefs_dialog();

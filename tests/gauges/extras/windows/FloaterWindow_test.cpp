@@ -1,5 +1,6 @@
-// The floating window offscreen: its kind, what it shows, and dragging it by its
-// content with the top edge kept on the screen.
+// The floating window offscreen: its kind on desktops with and without
+// translucency, its picture's shape, hiding with no picture, the user's close, and
+// dragging it by its content with the top edge kept on the screen.
 
 #include "gauges/extras/windows/FloaterWindow.h"
 
@@ -42,16 +43,73 @@ protected:
     FloaterView view;
 };
 
-TEST_F(FloaterWindowTest, AFramelessToolWindowAboveTheOthersWithAClearBackground) {
-    FloaterWindow window(view);
-    const Qt::WindowFlags flags = window.windowFlags();
-    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_EQ(window.size(), FloaterView::kSize);
-    EXPECT_EQ(window.shownImage(), view.draw());
+TEST_F(FloaterWindowTest, AFramelessToolWindowInThePicturesShape) {
+    for (const bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent);
+        FloaterWindow window(view, translucent);
+        const Qt::WindowFlags flags = window.windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_EQ(window.testAttribute(Qt::WA_TranslucentBackground), translucent);
+        EXPECT_EQ(window.size(), FloaterView::kSize);
+        window.open();
+        ASSERT_TRUE(window.isVisible());
+        EXPECT_EQ(window.shownImage(), view.draw());
 
+        // The window is where the picture is: a click on a clear corner reaches what
+        // lies below, and nothing there hides it.
+        const QImage& image = window.shownImage();
+        const QRegion shape = window.mask();
+        EXPECT_FALSE(shape.isEmpty());
+        int outside = 0;
+        int mismatched = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool drawn = image.pixelColor(x, y).alpha() > 0;
+                outside += drawn ? 0 : 1;
+                mismatched += shape.contains(QPoint(x, y)) == drawn ? 0 : 1;
+            }
+        }
+        EXPECT_GT(outside, 0);
+        EXPECT_EQ(mismatched, 0);
+        if (!translucent) {
+            // Without translucency the picture's soft edges sit on the window's own
+            // background: nothing drawn there is see-through (so nothing comes out black).
+            const QImage shown = window.grab().toImage();
+            for (const QRect& r : shape) EXPECT_EQ(shown.pixelColor(r.center()).alpha(), 255);
+        }
+    }
+}
+
+TEST_F(FloaterWindowTest, ShowsNothingWithoutAChosenLocationAndStaysClosedOnceClosed) {
+    FloaterWindow window(view, false);
+    int closes = 0;
+    window.setClosedByUser([&] { ++closes; });
+    defaults.set(qnd::setting::floaterLocation, 0);
+    window.open();
+    EXPECT_FALSE(window.isVisible());
+    // A location chosen later shows at the next redraw, and "None" hides it again.
+    defaults.set(qnd::setting::floaterLocation, 1);
+    window.forceRedraw();
+    EXPECT_TRUE(window.isVisible());
+    defaults.set(qnd::setting::floaterLocation, 0);
+    window.forceRedraw();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(closes, 0);
+
+    defaults.set(qnd::setting::floaterLocation, 1);
+    window.forceRedraw();
+    window.close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window.isOpen());
+    window.forceRedraw();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(FloaterWindowTest, ARedrawShowsWhatChanged) {
+    FloaterWindow window(view, true);
+    window.open();
     // A redraw shows what changed since.
     host.locations[0].conditions = QStringLiteral("Snow");
     const QImage before = window.shownImage();
@@ -61,7 +119,7 @@ TEST_F(FloaterWindowTest, AFramelessToolWindowAboveTheOthersWithAClearBackground
 }
 
 TEST_F(FloaterWindowTest, DraggedByItsContentWithTheTopEdgeKeptOnTheScreen) {
-    FloaterWindow window(view);
+    FloaterWindow window(view, true);
     window.move(300, 200);
     window.show();
     const int top = QGuiApplication::primaryScreen()->availableGeometry().top();

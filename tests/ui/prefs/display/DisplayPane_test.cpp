@@ -128,16 +128,20 @@ TEST_F(DisplayPaneTest, GaugeMaximaAreWholeNumbers) {
     QDoubleSpinBox* f = control<QDoubleSpinBox>("tempGaugeMaxF");
     f->setValue(95.7);
     EXPECT_EQ(f->value(), 95.0);
+    EXPECT_EQ(f->text(), QStringLiteral("95"));
     EXPECT_EQ(stored(key::tempGaugeMaxF.name()), QStringLiteral("95"));
     QDoubleSpinBox* c = control<QDoubleSpinBox>("tempGaugeMaxC");
     c->setValue(-3.6);
     EXPECT_EQ(c->value(), -3.0);
+    EXPECT_EQ(c->text(), QStringLiteral("-3"));
     EXPECT_EQ(stored(key::tempGaugeMaxC.name()), QStringLiteral("-3"));
     EXPECT_EQ(host.calls.last(), QStringLiteral("resetMinMaxGauges"));
 
     settings.setAs<QString>(key::tempGaugeMaxF, QStringLiteral("88.9"));
     pane.setUp(qnd::prefs::SetUpStep::LookOptions);
     EXPECT_EQ(f->value(), 88.0);
+    EXPECT_EQ(f->text(), QStringLiteral("88"));
+    EXPECT_EQ(c->text(), QStringLiteral("-3"));
 }
 
 TEST_F(DisplayPaneTest, AnyColourChangeRewritesTheDockTextColour) {
@@ -203,11 +207,12 @@ TEST_F(DisplayPaneTest, FloaterForALocationNotInUseIsRefusedAndTheRestSaved) {
         int stored;
         bool refused;
     };
+    // Each refusal leaves a choice whose location is still in use.
     const Case cases[] = {{0, false, 0, false},
                           {3, true, 3, false},
-                          {3, false, 3, true},
                           {2, false, 3, true},
-                          {1, true, 1, false}};
+                          {1, true, 1, false},
+                          {3, false, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         recorder.dialogs.shown.clear();
@@ -215,9 +220,15 @@ TEST_F(DisplayPaneTest, FloaterForALocationNotInUseIsRefusedAndTheRestSaved) {
         if (c.index > 0) host.inUse[c.index - 1] = c.inUse;
         control<QComboBox>("floatingGraphicMenu")->setCurrentIndex(c.index);
         control<QCheckBox>("dockShowTime")->setChecked(c.index % 2 == 0);
-        for (int s = 1; s <= qnd::prefs::kSaveSteps; ++s) pane.save(static_cast<SaveStep>(s));
+        const auto savePass = [&] {
+            for (int s = 1; s <= qnd::prefs::kSaveSteps; ++s) pane.save(static_cast<SaveStep>(s));
+        };
+        savePass();
         EXPECT_EQ(settings.get(key::floaterLocation), c.stored);
         EXPECT_EQ(settings.get(key::dockShowTime), c.index % 2 == 0);
+        // After a refusal the menu shows what stayed stored, and the next save is quiet.
+        EXPECT_EQ(control<QComboBox>("floatingGraphicMenu")->currentIndex(), c.stored);
+        savePass();
         ASSERT_EQ(recorder.dialogs.shown.size(), c.refused ? 1 : 0);
         if (c.refused) {
             EXPECT_EQ(recorder.dialogs.shown[0].title, QStringLiteral("Location Error"));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QThread>
 #include <QWindow>
@@ -159,7 +160,9 @@ TEST_F(PrefsWindowTest, SetUpRunsTheLoadGroupsThenTheSetUpStepsOnEveryPaneInOrde
     EXPECT_FALSE(window->isVisible());
     // The general pane comes first, then the panes in the order given.
     ASSERT_EQ(window->tabs()->count(), 3);
-    EXPECT_EQ(window->tabs()->widget(0), window->generalPane());
+    const auto* general = qobject_cast<QScrollArea*>(window->tabs()->widget(0));
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->widget(), window->generalPane());
     EXPECT_EQ(window->tabs()->tabText(1), QStringLiteral("alpha"));
     EXPECT_EQ(window->tabs()->tabText(2), QStringLiteral("beta"));
 }
@@ -262,8 +265,9 @@ TEST_F(PrefsWindowTest, TheWindowsFrameIsKeptUnderItsKey) {
         const auto window = makeWindow();
         window->showPrefs();
         ASSERT_TRUE(exposed(window.get()));
-        window->setGeometry(123, 87, 711, 533);
-        ASSERT_TRUE(qnd::test::waitUntil([&] { return window->size() == QSize(711, 533); }));
+        // On the offscreen screen (800 by 600), title bar included.
+        window->setGeometry(43, 87, 711, 433);
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return window->size() == QSize(711, 433); }));
         placed = window->geometry();
         window->close();
     }
