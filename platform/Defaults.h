@@ -96,6 +96,12 @@ public:
     /// The stored value, else the registered default, else an invalid QVariant.
     QVariant objectForKey(const QString& key) const;
     bool hasStoredValue(const QString& key) const;
+    /// Whether the settings file holds a value of its own for the key (its registered
+    /// default aside).
+    template <typename T>
+    bool isStored(const setting::Key<T>& key) const {
+        return hasStoredValue(key.name());
+    }
 
     QString stringForKey(const QString& key) const;  ///< empty when there is none
     bool boolForKey(const QString& key) const;       ///< NO when there is none

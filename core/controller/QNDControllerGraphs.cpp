@@ -140,7 +140,7 @@ void QNDController::reopenGraphWindows() {
     // user closed it (it shows nothing while no location is chosen for it).
     reopen({DataType::Temperature, DataType::WindChill, DataType::HeatIndex, DataType::CloudBase,
             DataType::SolarRadiation, DataType::UVIndex});
-    if (!settings.hasStoredValue(qnd::setting::floaterWinOpen.name()) ||
+    if (!settings.isStored(qnd::setting::floaterWinOpen) ||
         settings.get(qnd::setting::floaterWinOpen))
         showFloater();
     reopen({DataType::Dewpoint, DataType::Pressure, DataType::WindSpeed, DataType::WindDirection,
