@@ -5,7 +5,7 @@
 namespace {
 
 /// A number of at least zero from the variable, or nothing when unset or unreadable.
-std::optional<double> seconds(const char* name) {
+std::optional<double> nonNegative(const char* name) {
     const QByteArray text = qgetenv(name);
     if (text.isEmpty()) return std::nullopt;
     bool ok = false;
@@ -18,11 +18,11 @@ std::optional<double> seconds(const char* name) {
 
 TimingOverrides TimingOverrides::fromEnvironment() {
     TimingOverrides timings;
-    timings.clockRate = seconds("QND_CLOCK_RATE");
-    timings.clockAnchor_s = seconds("QND_CLOCK_ANCHOR");
-    timings.firstAlertTickDelay_s = seconds("QND_ALERT_FIRST_TICK_S");
-    timings.firstPagesCycleDelay_s = seconds("QND_PAGES_FIRST_CYCLE_S");
-    timings.firstSimplePagesCycleDelay_s = seconds("QND_SIMPLE_PAGES_FIRST_CYCLE_S");
+    timings.clockRate = nonNegative("QND_CLOCK_RATE");
+    timings.clockAnchor_s = nonNegative("QND_CLOCK_ANCHOR");
+    timings.firstAlertTickDelay_s = nonNegative("QND_ALERT_FIRST_TICK_S");
+    timings.firstPagesCycleDelay_s = nonNegative("QND_PAGES_FIRST_CYCLE_S");
+    timings.firstSimplePagesCycleDelay_s = nonNegative("QND_SIMPLE_PAGES_FIRST_CYCLE_S");
     return timings;
 }
 
