@@ -14,21 +14,26 @@
 //     offset 76  uint16 present           (which keys the minute holds) 2
 //     offset 78  2 bytes padding
 //
-//   MonthSamples, per month: 31 x 1440 DMSample (3,571,200 bytes), a table of the
-//   distinct conditions texts of the month (each text stored once), and only when
-//   some minute carries an extra sensor or a rain/ET total: one presence word per
-//   slot (357,120 bytes) plus one float column per extra quantity actually used
-//   (178,560 bytes each).
+//   MonthSamples, per month: a 16-bit record number for each of the 31 x 1440
+//   slots (89,280 bytes) and a bit per slot marking fill copies, then records only
+//   for the slots that hold something, in blocks of 512 (40,960 bytes each). A
+//   fill copy made when a month is read shares the record of the minute it copies,
+//   so a station that stores a reading every 5 minutes costs one record per
+//   reading, not five. A record shared by several slots is copied before one of
+//   them changes. Beside the records: a table of the distinct conditions texts of
+//   the month (each text stored once), and only when some minute carries an extra
+//   sensor or a rain/ET total, a presence word per record plus one float column
+//   per extra quantity actually used.
 //
-// A year of minutes for three locations without extra sensors is therefore about
-// 36 x 3.6 MB = 129 MB; a station with, say, two extra sensors adds 0.7 MB a month.
+// A year of 5-minute readings is therefore about 12 x 0.8 MB = 10 MB; a month
+// with a reading in every minute about 3.7 MB.
 //
 // "Key absent" and "value present" stay distinct: `present` has a bit per core
 // quantity and for the conditions text, the extras have their own bits. An absent
 // core quantity holds its default value (0, except wind direction 180, wind chill
 // 10, indoor temperature 10, indoor humidity 50), so code that reads the value of
 // an absent key gets that default. Change values through set()/clear() so the
-// presence bits stay true; reading the fields directly is fine.
+// presence bits stay true.
 //
 // Thread-safety: plain data; the owner (the data manager) serialises access.
 
@@ -40,6 +45,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 /// The code kept in a minute's `validation` (and in the month file's V field).
 enum SampleValidation : std::int32_t {
@@ -233,20 +239,38 @@ public:
     int slotCount() const { return slotCount_; }
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlotCapacity; }
 
-    /// The record of a slot (0 <= slot < kSlotCapacity).
-    const DMSample& at(int slot) const { return records_[static_cast<std::size_t>(slot)]; }
-    /// For changing quantities and validation in place; keep the conditions index
-    /// and the extras to the calls below.
-    DMSample& at(int slot) { return records_[static_cast<std::size_t>(slot)]; }
+    /// The minute of a slot (0 <= slot < kSlotCapacity), a copy: an empty slot
+    /// answers a default record, a fill copy its source's values with kFillCopy.
+    const DMSample at(int slot) const {
+        const std::uint16_t r = slots_[static_cast<std::size_t>(slot)];
+        if (r == kNoRecord) return DMSample{};
+        DMSample s = recordAt(r);
+        if (isFill(slot)) s.validation = kFillCopy;
+        return s;
+    }
+    /// The validation code of a slot, without copying its record.
+    std::int32_t validation(int slot) const {
+        const std::uint16_t r = slots_[static_cast<std::size_t>(slot)];
+        if (r == kNoRecord) return kNoSample;
+        return isFill(slot) ? kFillCopy : recordAt(r).validation;
+    }
+    /// The slot's own record, made when the slot is empty and copied first when
+    /// other slots share it: for changing quantities, time and validation in place.
+    /// Keep the conditions index and the extras to the calls below. The reference
+    /// stays good until the slot is cleared, set or copied over.
+    DMSample& edit(int slot);
 
     /// The conditions text of a slot (empty when it holds none; see hasConditions).
     std::string_view conditions(int slot) const;
-    bool hasConditions(int slot) const { return at(slot).has(SampleField::Conditions); }
+    bool hasConditions(int slot) const {
+        const std::uint16_t r = slots_[static_cast<std::size_t>(slot)];
+        return r != kNoRecord && recordAt(r).has(SampleField::Conditions);
+    }
     void setConditions(int slot, std::string_view text);
     void clearConditions(int slot);
 
     /// Extras. Columns are made on the first value of their quantity.
-    bool hasAnyExtras() const { return extraPresent_ != nullptr; }
+    bool hasAnyExtras() const { return !extraPresent_.empty(); }
     std::uint64_t extrasPresent(int slot) const;
     bool hasExtra(int slot, ExtraField f) const {
         return (extrasPresent(slot) & ExtraValues::bit(f)) != 0;
@@ -262,6 +286,9 @@ public:
     SampleRecord record(int slot) const;
     /// Copies a minute (quantities, time, validation, text and extras) to another slot.
     void copySlot(int from, int to);
+    /// Makes `to` a fill copy of `from`: everything `from` holds, with validation
+    /// kFillCopy, sharing its record until either slot changes.
+    void fillFrom(int from, int to);
     /// Makes a slot empty again.
     void clearSlot(int slot);
 
@@ -270,19 +297,50 @@ public:
     std::string_view text(std::uint32_t index) const;
     std::size_t textCount() const { return texts_.size(); }
 
+    /// Records in use (slots holding something, shared records counted once).
+    std::size_t recordCount() const { return recordsInUse_; }
     /// Bytes held, for the memory figures.
     std::size_t memoryBytes() const;
 
 private:
+    static constexpr std::uint16_t kNoRecord = 0xFFFF;
+    static constexpr unsigned kBlockShift = 9;
+    static constexpr std::uint16_t kBlockMask = (1u << kBlockShift) - 1;
+    static_assert(kSlotCapacity < kNoRecord, "a record number must fit in 16 bits");
+
+    const DMSample& recordAt(std::uint16_t r) const {
+        return blocks_[r >> kBlockShift][r & kBlockMask];
+    }
+    DMSample& recordAt(std::uint16_t r) { return blocks_[r >> kBlockShift][r & kBlockMask]; }
+    bool isFill(int slot) const {
+        const auto s = static_cast<std::size_t>(slot);
+        return (fill_[s >> 6] >> (s & 63)) & 1u;
+    }
+    void setFill(int slot, bool on);
+    /// A record number not in use, its extras cleared.
+    std::uint16_t allocateRecord();
+    /// Lets go of a slot's record (freed when no other slot shares it); the slot is
+    /// left empty.
+    void release(int slot);
+    /// The slot's own, unshared record (see edit()).
+    std::uint16_t own(int slot);
+    /// A new record for the slot, replacing what it held.
+    std::uint16_t fresh(int slot);
     void ensureExtraColumn(ExtraField f);
+    std::size_t recordCapacity() const { return blocks_.size() << kBlockShift; }
 
     int slotCount_ = kSlotCapacity;
-    std::unique_ptr<DMSample[]> records_;
+    std::unique_ptr<std::uint16_t[]> slots_;           // record number of each slot
+    std::unique_ptr<std::uint64_t[]> fill_;            // a bit per slot: a fill copy
+    std::vector<std::unique_ptr<DMSample[]>> blocks_;  // blocks never move once made
+    std::vector<std::uint16_t> shares_;                // slots using each record; 0: free
+    std::vector<std::uint16_t> free_;                  // freed record numbers
+    std::size_t recordsInUse_ = 0;
     std::deque<std::string> texts_;  // a deque keeps the texts in place as it grows
     std::unordered_map<std::string_view, std::uint32_t> textIndex_;
     std::uint32_t lastText_ = 0;
-    std::unique_ptr<std::uint64_t[]> extraPresent_;  // per slot, made with the first extra
-    std::array<std::unique_ptr<float[]>, kExtraFieldCount> extraColumns_;
+    std::vector<std::uint64_t> extraPresent_;  // per record, made with the first extra
+    std::array<std::vector<float>, kExtraFieldCount> extraColumns_;
 };
 
 /// A month of one location in memory, as its month file holds it.

@@ -122,7 +122,10 @@ public:
         active_ = true;
         slot_ = slot;
         samples_.clearSlot(slot);
-        samples_.at(slot).time_of_sample = time;
+        // The line's record stays in place while its own fields, text and extras are
+        // set: nothing else touches the month until the next line.
+        minute_ = &samples_.edit(slot);
+        minute_->time_of_sample = time;
         return t.stop;
     }
 
@@ -150,14 +153,14 @@ public:
         if (key == qn2scan::kKeyValidation) {
             const qn2scan::detail::IntToken v = qn2scan::detail::readInt(c + 1, end_);
             if (!v.ok) return c + 1;
-            samples_.at(slot_).validation = v.value;
+            minute_->validation = v.value;
             return v.stop;
         }
         if (key == qn2scan::kKeyConditions) return c + 1;  // C: without its quote reads nothing
         const qn2scan::detail::FloatToken f = qn2scan::detail::readFloat(c + 1, end_);
         if (!f.ok) return c + 1;
         if (key < qn2scan::kKeyConditions) {
-            samples_.at(slot_).set(static_cast<SampleField>(key), f.value);
+            minute_->set(static_cast<SampleField>(key), f.value);
         } else {
             samples_.setExtra(slot_, static_cast<ExtraField>(key - qn2scan::kKeyExtraBase),
                               f.value);
@@ -188,6 +191,7 @@ private:
     DataManagerHost* host_;
     bool active_ = false;
     int slot_ = 0;
+    DMSample* minute_ = nullptr;
     std::uint64_t seen_ = 0;
     int lines_ = 0;
     bool anyParsed_ = false;
@@ -201,14 +205,13 @@ void fillCopies(MonthSamples& samples, int highestSlot) {
     const int limit = std::min(highestSlot, samples.slotCount());
     int source = -1;
     for (int slot = 0; slot < limit; ++slot) {
-        const std::int32_t v = samples.at(slot).validation;
+        const std::int32_t v = samples.validation(slot);
         if (isMeasuredSample(v)) {
             source = slot;
         } else if (v == kPlaceholderSample) {
             source = -1;
         } else if (v == kNoSample && source >= 0) {
-            samples.copySlot(source, slot);
-            samples.at(slot).validation = kFillCopy;
+            samples.fillFrom(source, slot);
         }
     }
 }

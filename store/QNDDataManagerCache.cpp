@@ -118,11 +118,11 @@ namespace {
 int fillReach(const MonthSamples& samples, int slot) {
     const int walk = std::min(31, slot + 1);
     for (int k = 1; k < walk; ++k) {
-        const std::int32_t v = samples.at(slot - k).validation;
+        const std::int32_t v = samples.validation(slot - k);
         if (isStoredSample(v) || v == kFillCopy) return walk;
     }
     for (int s = slot - walk; s >= 0; --s) {
-        if (isStoredSample(samples.at(s).validation)) return walk;
+        if (isStoredSample(samples.validation(s))) return walk;
     }
     return 1;
 }
@@ -155,7 +155,7 @@ void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
     const int reach = record.core.validation == kPlaceholderSample ? 1 : fillReach(samples, slot);
     for (int k = 0; k < reach; ++k) {
         const int s = slot - k;
-        const std::int32_t v = samples.at(s).validation;
+        const std::int32_t v = samples.validation(s);
         if (isStoredSample(v) || v == kFillCopy) break;
         if (k == 0) {
             const bool keepText = !record.hasConditions() && samples.hasConditions(s);
@@ -164,8 +164,9 @@ void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
             if (keepText) samples.setConditions(s, text);
         } else {
             samples.copySlot(slot, s);
-            samples.at(s).validation = kFillCopy;
-            samples.at(s).time_of_sample = record.core.time_of_sample - 60.0 * k;
+            DMSample& copy = samples.edit(s);
+            copy.validation = kFillCopy;
+            copy.time_of_sample = record.core.time_of_sample - 60.0 * k;
         }
     }
     oldest_index_ += delta;
@@ -402,7 +403,8 @@ void QNDDataManager::walkIndexes(int oldest, int newest,
                 fn(WalkStep{i, &kVoid, nullptr, 0});
                 continue;
             }
-            fn(WalkStep{i, &month.at(slot), &month, slot});
+            const DMSample s = month.at(slot);
+            fn(WalkStep{i, &s, &month, slot});
         }
     }
 }

@@ -104,23 +104,101 @@ TEST(MonthSamplesTest, TextsAreStoredOnceAndSurviveGrowthAndCopies) {
     EXPECT_EQ(assigned.internText("text 99"), copy.at(99).conditions_index);
 }
 
-TEST(MonthSamplesTest, ExtraStorageIsMadeOnlyForQuantitiesInUse) {
+TEST(MonthSamplesTest, StorageGrowsWithTheMinutesHeldNotWithTheSlots) {
     MonthSamples month;
     const std::size_t bare = month.memoryBytes();
-    EXPECT_GE(bare, sizeof(DMSample) * MonthSamples::kSlotCapacity);
-    EXPECT_LT(bare, sizeof(DMSample) * MonthSamples::kSlotCapacity + 4096);
+    // The slot table and the fill bits only: no record before a minute is held.
+    EXPECT_LT(bare, sizeof(std::uint16_t) * MonthSamples::kSlotCapacity + 8192);
+    EXPECT_EQ(month.recordCount(), 0u);
 
+    // A reading every 5 minutes with fill copies between, as a month file is read.
+    SampleRecord r;
+    r.core.validation = kGoodSample;
+    r.set(SampleField::Temperature, 1.0f);
+    for (int slot = 0; slot < MonthSamples::kSlotCapacity; ++slot) {
+        if (slot % 5 == 0) {
+            month.set(slot, r);
+        } else {
+            month.fillFrom(slot - slot % 5, slot);
+        }
+    }
+    EXPECT_EQ(month.recordCount(), static_cast<std::size_t>(MonthSamples::kSlotCapacity / 5));
+    const std::size_t fiveMinutes = month.memoryBytes();
+    EXPECT_LT(fiveMinutes, sizeof(DMSample) * MonthSamples::kSlotCapacity / 3);
+
+    // Extras: a presence word per record and a column per quantity in use.
+    const std::size_t before = month.memoryBytes();
     month.setExtra(5, ExtraField::H2, 55.0f);
-    month.setExtra(6, ExtraField::H2, 56.0f);
-    const std::size_t column = sizeof(float) * MonthSamples::kSlotCapacity;
-    const std::size_t mask = sizeof(std::uint64_t) * MonthSamples::kSlotCapacity;
-    EXPECT_EQ(month.memoryBytes(), bare + mask + column);
-    month.setExtra(6, ExtraField::Lt4, 1.0f);
-    EXPECT_EQ(month.memoryBytes(), bare + mask + 2 * column);
+    month.setExtra(10, ExtraField::H2, 56.0f);
+    const std::size_t withOne = month.memoryBytes();
+    month.setExtra(10, ExtraField::Lt4, 1.0f);
+    const std::size_t withTwo = month.memoryBytes();
+    // The second quantity adds its column; the first also made the presence words,
+    // twice a column's size (8 against 4 bytes per record).
+    const std::size_t column = withTwo - withOne;
+    EXPECT_GE(column, sizeof(float) * month.recordCount());
+    EXPECT_EQ(withOne - before, 3 * column);
     month.clearExtra(5, ExtraField::H2);
     EXPECT_FALSE(month.hasExtra(5, ExtraField::H2));
     EXPECT_EQ(month.extra(5, ExtraField::H2), 0.0f);
-    EXPECT_EQ(month.extra(6, ExtraField::H2), 56.0f);
+    EXPECT_EQ(month.extra(10, ExtraField::H2), 56.0f);
+}
+
+// A fill copy shares its source's record: whichever of the two changes, the other
+// must keep what it held, as if the copy had been made whole.
+TEST(MonthSamplesTest, AFillCopyAndItsSourceChangeIndependently) {
+    SampleRecord source;
+    source.core.validation = kGoodSample;
+    source.core.time_of_sample = 600.0;
+    source.set(SampleField::Temperature, 5.0f);
+    source.extras.set(ExtraField::T1, 3.0f);
+    source.setConditions("Fog");
+
+    struct Case {
+        const char* name;
+        void (*change)(MonthSamples&, int slot);
+    };
+    const Case changes[] = {
+        {"edit", [](MonthSamples& m, int s) { m.edit(s).set(SampleField::Temperature, 9.0f); }},
+        {"set", [](MonthSamples& m, int s) { m.set(s, SampleRecord{}); }},
+        {"clear", [](MonthSamples& m, int s) { m.clearSlot(s); }},
+        {"text", [](MonthSamples& m, int s) { m.setConditions(s, "Snow"); }},
+        {"no text", [](MonthSamples& m, int s) { m.clearConditions(s); }},
+        {"extra", [](MonthSamples& m, int s) { m.setExtra(s, ExtraField::T1, -1.0f); }},
+        {"no extra", [](MonthSamples& m, int s) { m.clearExtra(s, ExtraField::T1); }},
+        {"copied over", [](MonthSamples& m, int s) { m.copySlot(7, s); }},
+    };
+    const auto expectSource = [](const MonthSamples& m, int slot, std::int32_t validation) {
+        EXPECT_EQ(m.at(slot).validation, validation);
+        EXPECT_EQ(m.validation(slot), validation);
+        EXPECT_EQ(m.at(slot).time_of_sample, 600.0);
+        EXPECT_EQ(m.at(slot).get(SampleField::Temperature), 5.0f);
+        EXPECT_EQ(m.conditions(slot), "Fog");
+        EXPECT_EQ(m.extra(slot, ExtraField::T1), 3.0f);
+    };
+    for (const Case& c : changes) {
+        SCOPED_TRACE(c.name);
+        MonthSamples month(28 * 1440);
+        month.set(1, source);
+        month.fillFrom(1, 2);
+        month.fillFrom(1, 3);
+        expectSource(month, 2, kFillCopy);
+        EXPECT_EQ(month.record(2).extras.present, month.record(1).extras.present);
+
+        c.change(month, 2);  // the copy changes: the source and the other copy do not
+        expectSource(month, 1, kGoodSample);
+        expectSource(month, 3, kFillCopy);
+        if (std::string_view(c.name) == "edit") {
+            EXPECT_EQ(month.at(2).validation, kFillCopy);  // it stays a fill copy
+            EXPECT_EQ(month.at(2).get(SampleField::Temperature), 9.0f);
+        }
+
+        c.change(month, 1);  // the source changes: its copy does not
+        expectSource(month, 3, kFillCopy);
+
+        const MonthSamples copied = month;  // a copy of the month keeps the sharing right
+        expectSource(copied, 3, kFillCopy);
+    }
 }
 
 }  // namespace

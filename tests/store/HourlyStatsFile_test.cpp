@@ -49,9 +49,9 @@ DMSample minute(float t, float total) {
 // Three stored minutes at the start of 1 February, nothing else.
 MonthSamples threeMinutes() {
     MonthSamples m(29 * 1440);
-    m.at(0) = minute(10.0f, 100.0f);
-    m.at(1) = minute(12.0f, 100.5f);
-    m.at(2) = minute(14.0f, 101.0f);
+    m.edit(0) = minute(10.0f, 100.0f);
+    m.edit(1) = minute(12.0f, 100.5f);
+    m.edit(2) = minute(14.0f, 101.0f);
     return m;
 }
 
@@ -104,8 +104,8 @@ TEST(HourlyStatsFileTest, RainOfTheHour) {
         MonthSamples m(28 * 1440);
         int i = 0;
         for (const auto& [total, rate] : c.totalsAndRates) {
-            m.at(i) = minute(10.0f, total);
-            m.at(i).set(SampleField::RainRate, rate);
+            m.edit(i) = minute(10.0f, total);
+            m.edit(i).set(SampleField::RainRate, rate);
             ++i;
         }
         const std::string line = lines(hourlystats::buildText(m, c.location))[1];
@@ -141,10 +141,10 @@ TEST(HourlyStatsFileTest, SumsCountEachReadingForTheMinutesItStandsFor) {
         MonthSamples m(28 * 1440);
         for (int slot = 0; slot < 130; ++slot) {
             if (slot % 10 == 0) {
-                m.at(slot) = minute(10.0f, 0.0f);
+                m.edit(slot) = minute(10.0f, 0.0f);
             } else {
-                m.at(slot) = minute(10.0f, 0.0f);
-                m.at(slot).validation = kFillCopy;
+                m.edit(slot) = minute(10.0f, 0.0f);
+                m.edit(slot).validation = kFillCopy;
             }
         }
         const std::vector<std::string> l = lines(hourlystats::buildText(m, c.location));
@@ -163,10 +163,10 @@ TEST(HourlyStatsFileTest, SumsCountEachReadingForTheMinutesItStandsFor) {
 TEST(HourlyStatsFileTest, ALongRunOfFillCopiesIsCutAtTheLongestUnfilledGap) {
     MonthSamples m(28 * 1440);
     for (int slot = 0; slot < 59; ++slot) {
-        m.at(slot) = minute(10.0f, 0.0f);
-        m.at(slot).validation = kFillCopy;
+        m.edit(slot) = minute(10.0f, 0.0f);
+        m.edit(slot).validation = kFillCopy;
     }
-    m.at(59) = minute(10.0f, 0.0f);  // 6 km/h
+    m.edit(59) = minute(10.0f, 0.0f);  // 6 km/h
     const std::vector<std::string> l = lines(hourlystats::buildText(m, 0));
     EXPECT_NE(l[1].find("\t3.200\t0\t0\t0\t0\t"), std::string::npos) << l[1];
 }
@@ -219,8 +219,8 @@ TEST(HourlyStatsFileTest, RecordsKeepTheFirstExtremeAndStartFreshEachHour) {
 
     // Exactly 0 is written "0"; a tiny value keeps its decimals.
     MonthSamples m(28 * 1440);
-    m.at(0) = minute(0.0001f, 0.0f);
-    m.at(1) = minute(0.0f, 0.0f);
+    m.edit(0) = minute(0.0001f, 0.0f);
+    m.edit(1) = minute(0.0f, 0.0f);
     const std::string line = lines(hourlystats::buildText(m, 0))[1];
     EXPECT_EQ(line.rfind("1\t0\t0.000\t0\t0\t1\t0.0000\t\t", 0), 0u) << line.substr(0, 40);
 }
@@ -242,7 +242,7 @@ TEST(HourlyStatsFileTest, HeatIndexIsComputedInFahrenheitAndStoredInCelsius) {
 
 TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {
     MonthSamples m(31 * 96);
-    for (int i = 0; i < 4; ++i) m.at(i) = minute(10.0f, 0.0f);
+    for (int i = 0; i < 4; ++i) m.edit(i) = minute(10.0f, 0.0f);
     const std::vector<std::string> l = lines(hourlystats::buildText(m, 0));
     ASSERT_EQ(l.size(), 1u + 31 * 24);
     // 60 minutes of wind at 6 km/h: the hour's first minute counts too.

@@ -154,7 +154,7 @@ TEST_F(MonthFileTest, MissingKeysTakeTheirDefaultsAndAbsentTextsAreNotAvailable)
               "U:0.0 V:1 \n");
     // Fill copies are never written; empty minutes are left out of whole and appended texts.
     samples.set(2, r);
-    samples.at(2).validation = kFillCopy;
+    samples.edit(2).validation = kFillCopy;
     EXPECT_EQ(lineOf(samples, 2), "");
     MonthData month;
     month.samples = samples;
