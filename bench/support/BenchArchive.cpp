@@ -118,8 +118,9 @@ float entry(const MinMaxStruct& m, DataTypeCode code, bool max) {
     }
 }
 
-/// One deterministic minute of the archive.
-SampleRecord minuteAt(double t, long minute, float& counter) {
+/// One deterministic minute of the archive; the rain counter grows by the rain of
+/// `stepMinutes` minutes at the minute's rate.
+SampleRecord minuteAt(double t, long minute, float& counter, int stepMinutes = 1) {
     const double day = 86400.0;
     const double phase = std::fmod(t, day) / day * 2.0 * M_PI;
     SampleRecord r;
@@ -147,7 +148,7 @@ SampleRecord minuteAt(double t, long minute, float& counter) {
     const float rate = dayIndex % 3 == 0 && minuteOfDay > 900 && minuteOfDay < 1020
                            ? static_cast<float>(3.0 + 2.0 * std::sin(minute / 7.0))
                            : 0.0f;
-    counter += rate / 60.0f;
+    counter += rate * static_cast<float>(stepMinutes) / 60.0f;
     r.set(SampleField::RainRate, rate);
     r.set(SampleField::RainTotal, counter);
     r.set(SampleField::IndoorTemperature, 20.0f + 0.5f * static_cast<float>(std::sin(phase)));
@@ -155,6 +156,58 @@ SampleRecord minuteAt(double t, long minute, float& counter) {
     r.set(SampleField::Solar,
           static_cast<float>(std::max(0.0, 700.0 * std::sin(phase - M_PI / 2.0))));
     r.set(SampleField::UV, static_cast<float>(std::max(0.0, 5.0 * std::sin(phase - M_PI / 2.0))));
+    return r;
+}
+
+/// One deterministic 5-minute reading: the minute archive's curves with a season
+/// on top (coldest in mid-January), cloud that dims the sun, and a conditions text.
+SampleRecord fiveMinuteReadingAt(double t, long minute, float& counter) {
+    SampleRecord r = minuteAt(t, minute, counter, 5);
+    const double yearPhase = std::fmod(t / 86400.0 - 15.0, 365.25) / 365.25 * 2.0 * M_PI;
+    const auto season = static_cast<float>(-9.0 * std::cos(yearPhase));
+    for (SampleField f : {SampleField::Temperature, SampleField::DewPoint, SampleField::WindChill})
+        r.set(f, r.get(f) + season);
+    // Cloud cover 0..1, changing over hours; rain means overcast.
+    const bool raining = r.get(SampleField::RainRate) > 0.0f;
+    const double cloud =
+        raining ? 1.0
+                : std::clamp(0.5 + 0.45 * std::sin(minute / 410.0) + 0.2 * std::sin(minute / 53.0),
+                             0.0, 1.0);
+    const auto sun = static_cast<float>(1.0 - 0.75 * cloud);
+    r.set(SampleField::Solar, r.get(SampleField::Solar) * sun);
+    r.set(SampleField::UV, r.get(SampleField::UV) * sun);
+    const bool day = r.get(SampleField::Solar) > 0.0f;
+    const char* text = raining        ? "Rain"
+                       : cloud > 0.8  ? "Overcast"
+                       : cloud > 0.45 ? (day ? "Partly cloudy" : "Cloudy")
+                       : day          ? "Sunny"
+                                      : "Clear";
+    r.setConditions(text);
+    // A console's resolution, which the month file keeps: a month read back from its
+    // file holds the very values written, so statistics rebuilt from the files are
+    // the ones written beside them.
+    struct Resolution {
+        SampleField field;
+        double step;
+    };
+    constexpr Resolution kResolutions[] = {
+        {SampleField::Temperature, 0.1},
+        {SampleField::DewPoint, 0.1},
+        {SampleField::WindChill, 0.1},
+        {SampleField::Pressure, 0.1},
+        {SampleField::WindSpeed, 0.1},
+        {SampleField::Gust, 0.1},
+        {SampleField::WindDirection, 1},
+        {SampleField::Humidity, 1},
+        {SampleField::RainRate, 0.1},
+        {SampleField::RainTotal, 0.2},
+        {SampleField::IndoorTemperature, 0.1},
+        {SampleField::IndoorHumidity, 1},
+        {SampleField::Solar, 1},
+        {SampleField::UV, 0.1},
+    };
+    for (const Resolution& q : kResolutions)
+        r.set(q.field, static_cast<float>(std::round(r.get(q.field) / q.step) * q.step));
     return r;
 }
 
@@ -191,6 +244,27 @@ void writeMinuteArchive(QNDDataManager& dm, double now, int days) {
             heldMonth = f.month;
         }
         (void)dm.setSampleByDate(t, minuteAt(t, minute, counter));
+    }
+    (void)dm.saveDataSet();
+}
+
+void writeFiveMinuteArchive(QNDDataManager& dm, double now, int years) {
+    dm.setLocationForTest();
+    constexpr double kStep = 300.0;
+    const double first = std::ceil((now - years * 365.0 * 86400.0) / kStep) * kStep;
+    float counter = 250.0f;
+    int heldYear = -1;
+    int heldMonth = -1;
+    for (double t = first; t <= now; t += kStep) {
+        const storecal::LocalFields f = storecal::localFields(t);
+        if (f.month != heldMonth || f.year != heldYear) {
+            if (heldMonth >= 0) (void)dm.saveDataSet();
+            (void)dm.initialiseMonth(storecal::localMidnight(f.year, f.month, 1), false);
+            heldYear = f.year;
+            heldMonth = f.month;
+        }
+        const auto minute = static_cast<long>((t - first) / 60.0);
+        (void)dm.setSampleByDate(t, fiveMinuteReadingAt(t, minute, counter));
     }
     (void)dm.saveDataSet();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What the benchmarks share: a deterministic 60-day minute archive of the station's
-// location (diurnal temperature, drifting pressure, wind with gusts, rain events)
-// written into a scratch home, a quiet host for its data manager, and the graph
-// host the web pictures are drawn through.
+// What the benchmarks share: deterministic archives of the station's location
+// (diurnal temperature, drifting pressure, wind with gusts, rain events), of every
+// minute for 60 days or of every 5 minutes for years, written into a scratch home, a quiet host for
+// its data manager, and the graph host the web pictures are drawn through.
 //
 // Thread-safety: the benchmark's thread.
 
@@ -62,6 +62,15 @@ Figures figuresOf(std::vector<double> runs);
 
 /// Writes `days` days of minutes up to `now` into the location's month files.
 void writeMinuteArchive(QNDDataManager& dm, double now, int days);
+
+/// Writes one reading every 5 minutes (on the 5-minute grid) for `years` x 365 days
+/// up to `now` into the location's month files and their hourly statistics files,
+/// through the data manager's own month writer: the files are what the program
+/// writes for those readings. Besides the minute archive's curves the readings have
+/// a season, cloud that dims solar and UV in daytime, and a conditions text. Uses
+/// the shared clock (a month's last-sample date), so set it to `now` first.
+/// Deterministic: the same `now` and `years` give the same files.
+void writeFiveMinuteArchive(QNDDataManager& dm, double now, int years);
 
 /// The station's data manager as the graphs read it.
 class ManagerLocation final : public GraphLocationData {
