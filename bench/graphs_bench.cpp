@@ -1,14 +1,20 @@
-// The web graph pictures' drawing cost: a deterministic 60-day minute archive of
-// the station's location (diurnal temperature, drifting pressure, wind with gusts,
-// rain events) is written in a scratch home folder, then the fifteen pictures the
-// custom web pages ask for (location 1, web style, 500 × 180) are drawn and encoded
-// for Scale 1, 7, 14, 28 and 50. Cold: a data manager just set up over the archive
-// (months read from disk, nothing remembered); warm: the same manager again.
-// Prints, per Scale, the best and the median of 10 runs of the fifteen, and the
-// comparison with a widely used Python weather program measured on this machine.
+// The web graph pictures' drawing cost over a synthetic year of the station's
+// location, one reading every 5 minutes (bench/support/BenchArchive.h), written in a
+// scratch home folder: the fifteen pictures the custom web pages ask for (location
+// 1, web style, 500 x 180, JPEG) drawn and encoded for Scale 1 (day), 7 (week), 28
+// (month) and, as extra rows, 14 and 50. Cold: a data manager just set up over the
+// archive (months read from disk, nothing in memory); warm: the same manager again.
+// Prints, per Scale, the best and the median of the runs of the fifteen, then the
+// day, week and month figures against the Python weather program's on the same
+// synthetic year (measured on this kind of machine) with the ratio and the goal
+// (ten times faster), and the machine and its load at the start. A second section
+// does the same over a 60-day archive of every minute, for comparison with earlier
+// figures.
 //
-//   graphs_bench [runs] [scale]     (default 10 runs of every Scale; a Scale
-//                                    given alone is what a profile looks at)
+//   graphs_bench [runs] [scale]     (default 10 runs of every Scale; a Scale given
+//                                    alone is what a profile looks at, and skips the
+//                                    minute archive)
+// Pin it to one processor (taskset -c N) so that figures compare.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "bench/support/BenchArchive.h"
+#include "bench/support/BenchReport.h"
 #include "gauges/graphs/GraphHost.h"
 #include "gauges/graphs/WebGraphView.h"
 #include "platform/Clock.h"
@@ -40,6 +47,7 @@ double ms(const std::chrono::steady_clock::time_point& since) {
 }
 
 constexpr DataTypeCode kPictures[] = {1, 2, 3, 15, 16, 9, 4, 7, 8, 5, 6, 11, 10, 17, 18};
+constexpr int kScales[] = {1, 7, 14, 28, 50};
 
 double fifteen(WebGraphView& web) {
     const auto start = std::chrono::steady_clock::now();
@@ -51,17 +59,67 @@ double fifteen(WebGraphView& web) {
     return took;
 }
 
+struct ColdWarm {
+    bench::Figures cold;
+    bench::Figures warm;
+};
+
+/// Runs of the fifteen pictures at one Scale over the archive in the current home.
+ColdWarm measure(int scale, int runs, DataManagerHost& host, qnd::Defaults& defaults) {
+    std::vector<double> cold;
+    std::vector<double> warm;
+    for (int r = 0; r < runs; ++r) {
+        QNDDataManager dm(0, host, defaults);
+        dm.init();
+        dm.setTimeOfLastGoodSample(0);
+        bench::ManagerLocation station(dm);
+        bench::BenchHost graphs(station);
+        graphs.settings_.scale = scale;
+        graphs.settings_.inUse = {true, false, false};
+        WebGraphView web(graphs);
+        cold.push_back(fifteen(web));
+        warm.push_back(fifteen(web));
+    }
+    return {bench::figuresOf(cold), bench::figuresOf(warm)};
+}
+
+void printHeading(int runs) {
+    std::printf("15 web pictures (500 x 180, JPEG quality 90), best and median of %d runs\n", runs);
+    std::printf("  %-6s %-5s %12s %12s %12s %12s\n", "Scale", "", "best ms", "median ms",
+                "best/pic", "median/pic");
+}
+
+void printRows(int scale, const ColdWarm& f) {
+    std::printf("  %-6d %-5s %12.2f %12.2f %12.3f %12.3f\n", scale, "cold", f.cold.best,
+                f.cold.median, f.cold.best / 15.0, f.cold.median / 15.0);
+    std::printf("  %-6s %-5s %12.2f %12.2f %12.3f %12.3f\n", "", "warm", f.warm.best, f.warm.median,
+                f.warm.best / 15.0, f.warm.median / 15.0);
+}
+
+/// The Python weather program's 15 plots of the same synthetic year, in ms.
+struct Reference {
+    int scale;
+    const char* period;
+    double warm_ms;
+    double cold_ms;
+};
+constexpr Reference kReference[] = {
+    {1, "day", 136.0, 179.0}, {7, "week", 278.0, 310.0}, {28, "month", 521.0, 550.0}};
+constexpr double kGoalFactor = 10.0;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int onlyScale = argc > 2 ? std::atoi(argv[2]) : 0;
+    const std::string machine = bench::machineLine();
     std::string home =
         (QDir::tempPath() + QStringLiteral("/qnd-graphs-bench-XXXXXX")).toStdString();
     if (!mkdtemp(home.data())) {
         std::perror("mkdtemp");
         return 1;
     }
+    const QString homeDir = QString::fromStdString(home);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("TZ", "Europe/Berlin", 1);
@@ -69,77 +127,60 @@ int main(int argc, char** argv) {
     qnd::reloadLocalTimeZone();
     QGuiApplication app(argc, argv);
 
-    qnd::Defaults defaults(QString::fromStdString(home) + QStringLiteral("/QND2.conf"));
+    qnd::Defaults defaults(homeDir + QStringLiteral("/QND2.conf"));
     const double now = storecal::localMidnight(2024, 3, 15) + 12 * 3600 + 30 * 60;
     qnd::ManualClock clock(now);
     qnd::Clock::setShared(&clock);
     bench::QuietHost host;
+    std::printf("%s\n", machine.c_str());
 
-    // The archive: 60 days up to the current minute, station readings only.
-    const auto made = std::chrono::steady_clock::now();
+    // The year: one reading every 5 minutes up to the current minute.
+    auto made = std::chrono::steady_clock::now();
     {
         QNDDataManager dm(0, host, defaults);
-        bench::writeMinuteArchive(dm, now, 60);
+        bench::writeFiveMinuteArchive(dm, now, 1);
     }
-    std::printf("60-day minute archive (location 1) in %s: %.0f ms\n", home.c_str(), ms(made));
-    std::printf("15 web pictures (500 x 180, JPEG quality 90), best and median of %d runs\n", runs);
-    std::printf("  %-6s %-5s %12s %12s %12s %12s\n", "Scale", "", "best ms", "median ms",
-                "best/pic", "median/pic");
+    std::printf("a year of 5-minute readings (location 1) in %s: %.0f ms\n", home.c_str(),
+                ms(made));
+    printHeading(runs);
+    ColdWarm year[std::size(kScales)];
+    for (size_t s = 0; s < std::size(kScales); ++s) {
+        if (onlyScale != 0 && kScales[s] != onlyScale) continue;
+        year[s] = measure(kScales[s], runs, host, defaults);
+        printRows(kScales[s], year[s]);
+    }
 
-    double bestTotals[5][2] = {};
-    const int scales[] = {1, 7, 14, 28, 50};
-    for (size_t s = 0; s < std::size(scales); ++s) {
-        if (onlyScale != 0 && scales[s] != onlyScale) continue;
-        std::vector<double> cold;
-        std::vector<double> warm;
-        for (int r = 0; r < runs; ++r) {
-            QNDDataManager dm(0, host, defaults);
-            dm.init();
-            dm.setTimeOfLastGoodSample(0);
-            bench::ManagerLocation station(dm);
-            bench::BenchHost graphs(station);
-            graphs.settings_.scale = scales[s];
-            graphs.settings_.inUse = {true, false, false};
-            WebGraphView web(graphs);
-            cold.push_back(fifteen(web));
-            warm.push_back(fifteen(web));
+    if (onlyScale == 0) {
+        std::printf(
+            "against the Python weather program's 15 plots of the same year (goal: %.0fx "
+            "faster)\n",
+            kGoalFactor);
+        for (const Reference& r : kReference) {
+            const size_t row = static_cast<size_t>(
+                std::find(std::begin(kScales), std::end(kScales), r.scale) - std::begin(kScales));
+            char work[64];
+            std::snprintf(work, sizeof work, "Scale %d (%s), warm", r.scale, r.period);
+            bench::printAgainst(work, year[row].warm.best, year[row].warm.median, r.warm_ms,
+                                kGoalFactor, r.warm_ms / kGoalFactor);
+            std::snprintf(work, sizeof work, "Scale %d (%s), cold", r.scale, r.period);
+            bench::printAgainst(work, year[row].cold.best, year[row].cold.median, r.cold_ms,
+                                kGoalFactor, r.cold_ms / kGoalFactor);
         }
-        const bench::Figures c = bench::figuresOf(cold);
-        const bench::Figures w = bench::figuresOf(warm);
-        bestTotals[s][0] = c.best;
-        bestTotals[s][1] = w.best;
-        std::printf("  %-6d %-5s %12.2f %12.2f %12.3f %12.3f\n", scales[s], "cold", c.best,
-                    c.median, c.best / 15.0, c.median / 15.0);
-        std::printf("  %-6s %-5s %12.2f %12.2f %12.3f %12.3f\n", "", "warm", w.best, w.median,
-                    w.best / 15.0, w.median / 15.0);
-    }
 
-    // A widely used Python weather program, measured on this machine: 15 plots each.
-    struct Reference {
-        const char* period;
-        size_t scaleRow;
-        double seconds;
-    };
-    const Reference reference[] = {
-        {"day", 0, 0.10}, {"week", 1, 0.22}, {"month", 3, 0.27}, {"year", 4, 0.12}};
-    if (onlyScale != 0) {
-        QDir(QString::fromStdString(home)).removeRecursively();
-        return 0;
+        // The 60-day archive of every minute, in a home of its own.
+        const QString minutesHome = homeDir + QStringLiteral("/minutes");
+        QDir().mkpath(minutesHome);
+        setenv("HOME", QFile::encodeName(minutesHome).constData(), 1);
+        made = std::chrono::steady_clock::now();
+        {
+            QNDDataManager dm(0, host, defaults);
+            bench::writeMinuteArchive(dm, now, 60);
+        }
+        std::printf("60-day minute archive (location 1): %.0f ms\n", ms(made));
+        printHeading(runs);
+        for (int scale : kScales) printRows(scale, measure(scale, runs, host, defaults));
     }
-    std::printf("against the Python program's 15 plots (warm best; goal: 10x faster)\n");
-    double ours = 0.0;
-    for (const Reference& r : reference) {
-        const double mine = bestTotals[r.scaleRow][1];
-        ours += mine;
-        std::printf("  Scale %-3d vs %-5s %8.2f ms vs %6.0f ms: %6.1fx  (goal %.0f ms)\n",
-                    scales[r.scaleRow], r.period, mine, r.seconds * 1000.0,
-                    r.seconds * 1000.0 / mine, r.seconds * 100.0);
-    }
-    std::printf("  the four sets       %8.2f ms vs %6.0f ms: %6.1fx  (goal 72 ms)\n", ours, 720.0,
-                720.0 / ours);
-    std::printf(
-        "caveat: the 50-day web graph plots every minute (72,000 points, reduced to what\n"
-        "the picture's columns can show), the Python year plot uses daily values.\n");
-    QDir(QString::fromStdString(home)).removeRecursively();
+    qnd::Clock::setShared(nullptr);
+    QDir(homeDir).removeRecursively();
     return 0;
 }
