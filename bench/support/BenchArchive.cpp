@@ -264,7 +264,19 @@ void writeFiveMinuteArchive(QNDDataManager& dm, double now, int years) {
             heldMonth = f.month;
         }
         const auto minute = static_cast<long>((t - first) / 60.0);
-        (void)dm.setSampleByDate(t, fiveMinuteReadingAt(t, minute, counter));
+        SampleRecord reading = fiveMinuteReadingAt(t, minute, counter);
+        (void)dm.setSampleByDate(t, reading);
+        // The minutes up to the next reading hold copies of this one, as the program
+        // leaves them between the readings of its sampling period: they are not
+        // written to the month file, but the hourly statistics count each reading
+        // for the minutes it stands for.
+        reading.core.validation = kFillCopy;
+        for (int k = 1; k < 5; ++k) {
+            const double copyAt = t + 60.0 * k;
+            if (copyAt > now || storecal::localFields(copyAt).month != f.month) break;
+            reading.core.time_of_sample = copyAt;
+            (void)dm.setSampleByDate(copyAt, reading);
+        }
     }
     (void)dm.saveDataSet();
 }

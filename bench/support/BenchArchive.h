@@ -65,10 +65,11 @@ void writeMinuteArchive(QNDDataManager& dm, double now, int days);
 
 /// Writes one reading every 5 minutes (on the 5-minute grid) for `years` x 365 days
 /// up to `now` into the location's month files and their hourly statistics files,
-/// through the data manager's own month writer: the files are what the program
-/// writes for those readings. Besides the minute archive's curves the readings have
-/// a season, cloud that dims solar and UV in daytime, and a conditions text. Uses
-/// the shared clock (a month's last-sample date), so set it to `now` first.
+/// through the data manager's own month writer, with the fill copies the program
+/// keeps between readings: the files are what the program writes for those
+/// readings, and hourly statistics rebuilt from the month files are the same. Besides the minute
+/// archive's curves the readings have a season, cloud that dims solar and UV in daytime, and a
+/// conditions text. Uses the shared clock (a month's last-sample date), so set it to `now` first.
 /// Deterministic: the same `now` and `years` give the same files.
 void writeFiveMinuteArchive(QNDDataManager& dm, double now, int years);
 
