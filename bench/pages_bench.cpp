@@ -11,12 +11,15 @@
 // come from the archive's data manager (key texts, tendency, wind direction) and
 // fixed stand-in texts for the rest.
 //
-// Prints the best and median of the runs for the whole cycle, the pictures and the
-// pages, the time per page and per picture, and the ratio against a widely used
-// Python weather program measured on this kind of machine (a template file in
-// about 40 ms, a plot image in about 12 ms).
+// Prints the machine and its load at the start, the best and median of the runs for
+// the whole cycle, the pictures and the pages, and the time per page and per
+// picture; then one page and the whole cycle against the Python weather program's
+// figures on this kind of machine (one page 62 ms, a page cycle 1.44 s; goal: keep
+// about 30 times faster), and per page and per picture against its figures of an
+// earlier measurement (a template file in about 40 ms, a plot image in about 12 ms).
 //
 //   pages_bench [runs]     (default 10)
+// Pin it to one processor (taskset -c N) so that figures compare.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "bench/support/BenchArchive.h"
+#include "bench/support/BenchReport.h"
 #include "gauges/graphs/GraphHost.h"
 #include "gauges/graphs/WebGraphView.h"
 #include "gauges/panel/DialFullScale.h"
@@ -201,6 +205,7 @@ QByteArray templateText() {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const std::string machine = bench::machineLine();
     std::string home = (QDir::tempPath() + QStringLiteral("/qnd-pages-bench-XXXXXX")).toStdString();
     if (!mkdtemp(home.data())) {
         std::perror("mkdtemp");
@@ -315,6 +320,7 @@ int main(int argc, char** argv) {
 
     const bench::Figures c = bench::figuresOf(cycle), p = bench::figuresOf(pictures),
                          g = bench::figuresOf(pages), gp = bench::figuresOf(gauges);
+    std::printf("%s\n", machine.c_str());
     std::printf(
         "one custom web pages cycle: %d templates expanded (every macro, 36 STAT$ tags each;"
         " answered from the archive's statistics), 1 copied, 33 pictures; best and median of %d "
@@ -327,9 +333,13 @@ int main(int argc, char** argv) {
     std::printf("  %-22s %10.2f %10.2f\n", "pages (3 templates)", g.best, g.median);
     std::printf("  %-22s %10.3f %10.3f\n", "per picture", p.best / 33.0, p.median / 33.0);
     std::printf("  %-22s %10.3f %10.3f\n", "per page", g.best / kPages, g.median / kPages);
+    std::printf("against the Python weather program (goal: keep about 30x faster)\n");
+    bench::printAgainst("one page", g.best / kPages, g.median / kPages, 62.0, 30.0, 62.0 / 30.0);
+    bench::printAgainst("a page cycle", c.best, c.median, 1440.0, 30.0, 1440.0 / 30.0);
     const double pythonPage_ms = 40.0, pythonPicture_ms = 12.0;
     std::printf(
-        "against the Python program (goal: 10x faster): per page %.1fx (median %.1fx), per "
+        "against the Python program's earlier figures (goal: 10x faster): per page %.1fx (median "
+        "%.1fx), per "
         "picture %.1fx (median %.1fx)\n",
         pythonPage_ms / (g.best / kPages), pythonPage_ms / (g.median / kPages),
         pythonPicture_ms / (p.best / 33.0), pythonPicture_ms / (p.median / 33.0));
@@ -337,7 +347,8 @@ int main(int argc, char** argv) {
     std::printf("  %-22s %10.3f %10.3f\n", "per picture, CPU", pc.best / 33.0, pc.median / 33.0);
     std::printf("  %-22s %10.3f %10.3f\n", "per page, CPU", gc.best / kPages, gc.median / kPages);
     std::printf(
-        "against the Python program, CPU: per page %.1fx (median %.1fx), per picture "
+        "against the Python program's earlier figures, CPU: per page %.1fx (median %.1fx), per "
+        "picture "
         "%.1fx (median %.1fx)\n",
         pythonPage_ms / (gc.best / kPages), pythonPage_ms / (gc.median / kPages),
         pythonPicture_ms / (pc.best / 33.0), pythonPicture_ms / (pc.median / 33.0));
