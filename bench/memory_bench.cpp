@@ -101,10 +101,9 @@ int writeArchive(int argc, char** argv, int years) {
         bench::writeFiveMinuteArchive(dm, archiveEnd(), years);
     }
     qnd::Clock::setShared(nullptr);
-    std::printf(
-        "%d year(s) of 5-minute readings written in %s: %.2f s\n", years,
-        qPrintable(QDir::homePath()),
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::printf("%d year(s) of 5-minute readings written in %s: %.2f s\n", years,
+                qPrintable(QDir::homePath()),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }
 

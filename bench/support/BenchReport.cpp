@@ -55,9 +55,9 @@ std::string machineLine() {
     int allowed = 0;
     const std::string cpus = allowedCpus(&allowed);
     return "machine: " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) +
-           " processors online, this process may use " + std::to_string(allowed) + " (CPU " +
-           cpus + "); " + cpuModel() + "; load at start (1, 5, 15 min, running/threads): " +
-           loadAverages();
+           " processors online, this process may use " + std::to_string(allowed) + " (CPU " + cpus +
+           "); " + cpuModel() +
+           "; load at start (1, 5, 15 min, running/threads): " + loadAverages();
 }
 
 void printAgainst(const char* work, double best_ms, double median_ms, double python_ms,
@@ -68,8 +68,8 @@ void printAgainst(const char* work, double best_ms, double median_ms, double pyt
     std::printf(
         "  %-30s %9.2f ms (median %9.2f) vs %8.1f ms: %6.1fx (median %6.1fx);"
         " goal %gx, %.2f ms: %s\n",
-        work, best_ms, median_ms, python_ms, python_ms / best_ms, python_ms / median_ms,
-        goalFactor, goal_ms, verdict);
+        work, best_ms, median_ms, python_ms, python_ms / best_ms, python_ms / median_ms, goalFactor,
+        goal_ms, verdict);
 }
 
 }  // namespace bench
