@@ -22,25 +22,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+# shellcheck source=bench/support/qnd2_launch.sh
+source "$root/bench/support/qnd2_launch.sh"
 build=$root/build
-years=1
-warmup=60
-samples=3
-interval=30
+declare -A numbers=([years]=1 [warmup]=60 [samples]=3 [interval]=30)
 modes=()
-while [ $# -gt 0 ]; do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --years) years=$2; shift 2 ;;
-    --warmup) warmup=$2; shift 2 ;;
-    --samples) samples=$2; shift 2 ;;
-    --interval) interval=$2; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
-    shown|hidden|offscreen) modes+=("$1"); shift ;;
-    *) echo "qnd2_memory: unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[ ${#modes[@]} -gt 0 ] || modes=(shown hidden)
+parse_options "shown hidden" "$@"
+years=${numbers[years]}
+warmup=${numbers[warmup]}
+samples=${numbers[samples]}
+interval=${numbers[interval]}
 
 for exe in QND2 qnd-console-sim bench_archive; do
   [ -x "$build/bin/$exe" ] || { echo "qnd2_memory: $build/bin/$exe is missing: build QND2, NetLoggerDriver, qnd-console-sim and bench_archive first" >&2; exit 2; }
@@ -69,9 +60,8 @@ report() {
 
 run_mode() {
   local mode=$1
-  local home sim_out sim_pid port qnd_pid open started written months
+  local home sim_pid port qnd_pid launcher started written months
   home=$(mktemp -d "${TMPDIR:-/tmp}/qnd2-memory-$mode.XXXXXX")
-  mkdir -p "$home/.config/Quillmoor"
 
   # The archive ends at the current 5-minute mark, so QND2 starts with the year
   # behind it and goes on from there.
@@ -84,64 +74,7 @@ run_mode() {
   months=$(find "$home/Library/QNDData/Location1" -name '*_QND_Data.qn2' | wc -l)
   echo "$mode archive: $years year(s), $months month files, written in $written s"
 
-  sim_out=$home/console-sim.out
-  "$build/bin/qnd-console-sim" --port 0 --print-port --set seed=7 \
-    --set loop_interval_ms=2000 >"$sim_out" 2>"$home/console-sim.log" &
-  sim_pid=$!
-  for _ in $(seq 100); do grep -q '^port ' "$sim_out" && break; sleep 0.1; done
-  port=$(awk '/^port /{print $2; exit}' "$sim_out")
-  if [ -z "$port" ]; then
-    echo "qnd2_memory: the console simulator did not start (see $home/console-sim.log)" >&2
-    kill "$sim_pid" 2>/dev/null || true
-    return 1
-  fi
-
-  open=YES
-  [ "$mode" = hidden ] && open=NO
-  # A first start that asks nothing: the station is the simulator, no new-version
-  # backup, no other location, no data server, no relauncher.
-  cat >"$home/.config/Quillmoor/QND2.conf" <<EOC
-[General]
-stationDriverName1=Davis WeatherLink I.P.
-stationIPAddress1=127.0.0.1:$port
-SampleTime=60
-buildNumber=1813
-docsVersion=9
-locationSet=YES
-Location2InUse=NO
-Location3InUse=NO
-QNDServer=NO
-kicker=NO
-CCWinOpen=$open
-EOC
-
-  local -a launch=()
-  if [ "$mode" = offscreen ]; then
-    launch=(env QT_QPA_PLATFORM=offscreen)
-  else
-    launch=(xvfb-run -a -s "-screen 0 1280x1024x24" env -u QT_QPA_PLATFORM)
-  fi
-  HOME=$home XDG_CONFIG_HOME=$home/.config "${launch[@]}" "$build/bin/QND2" \
-    >"$home/qnd2.log" 2>&1 &
-  local launcher=$!
-
-  # Under xvfb-run QND2 is a grandchild: find it by its executable and its home.
-  qnd_pid=
-  for _ in $(seq 200); do
-    for p in $(pgrep -P "$launcher" 2>/dev/null) $launcher $(pgrep -f "^$build/bin/QND2" 2>/dev/null); do
-      if [ "$(readlink "/proc/$p/exe" 2>/dev/null)" = "$(readlink -f "$build/bin/QND2")" ] &&
-         [ "$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -c "^HOME=$home$")" = 1 ]; then
-        qnd_pid=$p
-        break 2
-      fi
-    done
-    sleep 0.1
-  done
-  if [ -z "$qnd_pid" ]; then
-    echo "qnd2_memory: QND2 did not start (see $home/qnd2.log)" >&2
-    kill "$launcher" "$sim_pid" 2>/dev/null || true
-    return 1
-  fi
+  start_station "$home" "$mode" || return 1
 
   sleep "$warmup"
   local i at=$warmup last=
@@ -155,10 +88,7 @@ EOC
   done
   [ -z "$last" ] || echo "$mode last: ${last#*: } (goal: at most 100 MB with the gauges shown)"
 
-  kill "$qnd_pid" 2>/dev/null || true
-  wait "$launcher" 2>/dev/null || true
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
+  stop_all
   rm -rf "$home"
 }
 
