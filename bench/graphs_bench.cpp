@@ -3,7 +3,9 @@
 // scratch home folder: the fifteen pictures the custom web pages ask for (location
 // 1, web style, 500 x 180, JPEG) drawn and encoded for Scale 1 (day), 7 (week), 28
 // (month) and, as extra rows, 14 and 50. Cold: a data manager just set up over the
-// archive (months read from disk, nothing in memory); warm: the same manager again.
+// archive (its set-up, which reads the current month, is timed on a row of its own;
+// older months are read from disk as the pictures need them); warm: the same
+// manager again.
 // Prints, per Scale, the best and the median of the runs of the fifteen, then the
 // day, week and month figures against the Python weather program's on the same
 // synthetic year (measured on this kind of machine) with the ratio and the goal
@@ -60,17 +62,21 @@ double fifteen(WebGraphView& web) {
 }
 
 struct ColdWarm {
+    bench::Figures setUp;  ///< the data manager's set-up before each cold run
     bench::Figures cold;
     bench::Figures warm;
 };
 
 /// Runs of the fifteen pictures at one Scale over the archive in the current home.
 ColdWarm measure(int scale, int runs, DataManagerHost& host, qnd::Defaults& defaults) {
+    std::vector<double> setUp;
     std::vector<double> cold;
     std::vector<double> warm;
     for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
         QNDDataManager dm(0, host, defaults);
         dm.init();
+        setUp.push_back(ms(start));
         dm.setTimeOfLastGoodSample(0);
         bench::ManagerLocation station(dm);
         bench::BenchHost graphs(station);
@@ -80,7 +86,7 @@ ColdWarm measure(int scale, int runs, DataManagerHost& host, qnd::Defaults& defa
         cold.push_back(fifteen(web));
         warm.push_back(fifteen(web));
     }
-    return {bench::figuresOf(cold), bench::figuresOf(warm)};
+    return {bench::figuresOf(setUp), bench::figuresOf(cold), bench::figuresOf(warm)};
 }
 
 void printHeading(int runs) {
@@ -90,8 +96,10 @@ void printHeading(int runs) {
 }
 
 void printRows(int scale, const ColdWarm& f) {
-    std::printf("  %-6d %-5s %12.2f %12.2f %12.3f %12.3f\n", scale, "cold", f.cold.best,
-                f.cold.median, f.cold.best / 15.0, f.cold.median / 15.0);
+    std::printf("  %-6d %-5s %12.2f %12.2f   (data manager set-up before it, not counted)\n", scale,
+                "setup", f.setUp.best, f.setUp.median);
+    std::printf("  %-6s %-5s %12.2f %12.2f %12.3f %12.3f\n", "", "cold", f.cold.best, f.cold.median,
+                f.cold.best / 15.0, f.cold.median / 15.0);
     std::printf("  %-6s %-5s %12.2f %12.2f %12.3f %12.3f\n", "", "warm", f.warm.best, f.warm.median,
                 f.warm.best / 15.0, f.warm.median / 15.0);
 }
