@@ -177,11 +177,11 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
     const float cr = colour.redF();
     const float cg = colour.greenF();
     const float cb = colour.blueF();
-    thread_local std::vector<Span> reach;
     thread_local std::vector<Span> merged;
+    thread_local std::vector<Span> joined;
     for (int y = 0; y < h; ++y) {
         float* sums = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-        reach.clear();
+        merged.clear();
         for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
             const auto [begin, end] = rowSpans(source);
             if (begin == end) continue;
@@ -190,14 +190,20 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
             for (const Span* span = begin; span != end; ++span) {
                 addScaled(sums + span->first, in + span->first, weight,
                           span->last - span->first + 1);
-                reach.push_back(*span);
             }
+            // Each row's spans are in order already: the reach so far and this row's
+            // are merged as two ordered lists, far cheaper than sorting them all.
+            joined.clear();
+            const Span* a = merged.data();
+            const Span* const aEnd = a + merged.size();
+            const Span* b = begin;
+            while (a != aEnd || b != end) {
+                const Span& next = (b == end || (a != aEnd && a->first <= b->first)) ? *a++ : *b++;
+                addSpan(joined, next.first, next.last);
+            }
+            merged.swap(joined);
         }
-        if (reach.empty()) continue;
-        std::sort(reach.begin(), reach.end(),
-                  [](const Span& a, const Span& b) { return a.first < b.first; });
-        merged.clear();
-        for (const Span& span : reach) addSpan(merged, span.first, span.last);
+        if (merged.empty()) continue;
         for (const Span& span : merged) {
             for (int x = span.first; x <= span.last; ++x) {
                 const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
@@ -277,9 +283,31 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     const QPointF shift = origin - QPointF(rect.topLeft());
     const auto toLayer = [&](QPointF p) { return (shift + p.x() * ex + p.y() * ey) * dpr; };
 
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(dpr);
-    layer.fill(Qt::transparent);
+    // Kept clear between lines: a line's own layer, allocated and filled for each, cost
+    // more than its strokes. What a line draws is cleared again on the way out.
+    thread_local QImage kept;
+    if (kept.size() != pixels || kept.format() != QImage::Format_ARGB32_Premultiplied) {
+        kept = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        kept.fill(Qt::transparent);
+    }
+    kept.setDevicePixelRatio(dpr);
+    QImage& layer = kept;
+    struct ClearOnLeaving {
+        QImage& layer;
+        QRect dirty;
+        bool whole = false;
+        ~ClearOnLeaving() {
+            if (whole) {
+                layer.fill(Qt::transparent);
+                return;
+            }
+            const QRect rows = dirty & layer.rect();
+            for (int y = rows.top(); y <= rows.bottom(); ++y) {
+                std::memset(reinterpret_cast<QRgb*>(layer.scanLine(y)) + rows.left(), 0,
+                            static_cast<size_t>(rows.width()) * sizeof(QRgb));
+            }
+        }
+    } clearing{layer, {}};
     uchar* const layerBits = layer.bits();
     const qsizetype layerStride = layer.bytesPerLine();
     const float lineAlpha = static_cast<float>(line.alphaF());
@@ -326,6 +354,7 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     for (const StrokeGroup& group : groups) {
         if (paintedByPainter(group)) {
             painted = true;
+            clearing.whole = true;
             continue;
         }
         for (const std::vector<QPointF>& polyline : group.polylines) {
@@ -343,6 +372,7 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
         }
     }
 
+    clearing.dirty = drawn;
     if (!oneStroke && !drawn.isEmpty()) {
         for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
             QRgb* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
