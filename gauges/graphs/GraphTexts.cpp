@@ -1,8 +1,10 @@
 #include "gauges/graphs/GraphTexts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 
 #include "store/LocaleFormat.h"
@@ -130,8 +132,22 @@ GraphDateFormats::GraphDateFormats(const QString& localeId)
       weekdayDayMonth(QStringLiteral("EEE d LLL"), localeId),
       locale_(localeId) {}
 
+QString GraphDateFormats::text(const qnd::DateFormatter& pattern, double seconds) const {
+    const qnd::DateFormatter* const own[] = {&twelveHour, &weekday, &dayMonth, &weekdayDayMonth};
+    const int which =
+        static_cast<int>(std::find(std::begin(own), std::end(own), &pattern) - std::begin(own));
+    if (which == 4) return pattern.format(seconds);
+    for (const Remembered& r : remembered_) {
+        if (r.pattern == which && r.seconds == seconds) return r.text;
+    }
+    Remembered& r = remembered_[nextRemembered_];
+    nextRemembered_ = (nextRemembered_ + 1) % remembered_.size();
+    r = {which, seconds, pattern.format(seconds)};
+    return r.text;
+}
+
 QString hourLabel(double seconds, bool twentyFour, const GraphDateFormats& formats) {
-    return twentyFour ? strftimeLocal(seconds, "%H:%M") : formats.twelveHour.format(seconds);
+    return twentyFour ? strftimeLocal(seconds, "%H:%M") : formats.text(formats.twelveHour, seconds);
 }
 
 double twelveHourShift(double seconds) {
@@ -143,9 +159,9 @@ double twelveHourShift(double seconds) {
 QString dayLabel(double seconds, double room, int scale, const GraphDateFormats& formats) {
     if (room <= 34.0) return strftimeLocal(seconds, "%d");
     if (room < 80.0) {
-        return scale == 7 ? formats.weekday.format(seconds) : formats.dayMonth.format(seconds);
+        return formats.text(scale == 7 ? formats.weekday : formats.dayMonth, seconds);
     }
-    return formats.weekdayDayMonth.format(seconds);
+    return formats.text(formats.weekdayDayMonth, seconds);
 }
 
 }  // namespace graphtext

@@ -4,9 +4,11 @@
 // they go through.
 //
 // Thread-safety: the free functions may be called from any thread. A
-// GraphDateFormats belongs to one drawing thread at a time.
+// GraphDateFormats (and the texts it remembers) belongs to one drawing thread at a
+// time.
 
 #include <QString>
+#include <array>
 
 #include "platform/DateFormat.h"
 #include "store/DataTypeCode.h"
@@ -42,8 +44,20 @@ public:
     qnd::DateFormatter dayMonth;         ///< "d LLL"
     qnd::DateFormatter weekdayDayMonth;  ///< "EEE d LLL"
 
+    /// `pattern` (one of the four above) applied to an instant. A set of pictures
+    /// labels the same instants over and over, and a formatter keeps the zone and
+    /// locale it was made with, so the texts of the last few are remembered.
+    QString text(const qnd::DateFormatter& pattern, double secondsSince1970) const;
+
 private:
     QString locale_;
+    struct Remembered {
+        int pattern = -1;  ///< which of the four
+        double seconds = 0.0;
+        QString text;
+    };
+    mutable std::array<Remembered, 64> remembered_;
+    mutable size_t nextRemembered_ = 0;
 };
 
 /// An hour label: "%H:%M" with 24-hour time, else the locale's "h:mm a".

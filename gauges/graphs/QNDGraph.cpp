@@ -466,6 +466,9 @@ struct QNDGraph::Drawing {
     QPainter* painter = nullptr;
     /// The image painted, when the drawing covers it whole (render()).
     QImage* image = nullptr;
+    /// The image is not filled yet: the background fills it (white) before anything
+    /// else is drawn, unless it copies a whole kept background over it.
+    bool unfilled = false;
     /// The fill under everything.
     QColor under;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
@@ -511,7 +514,7 @@ QImage QNDGraph::render(QSize size, double pixelRatio) {
     image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()), &image);
+    draw(painter, QRectF(0.0, 0.0, size.width(), size.height()), &image, false);
     return image;
 }
 
@@ -520,18 +523,30 @@ QByteArray QNDGraph::encodeJPEG(const QImage& image) {
 }
 
 QByteArray QNDGraph::getAsJPEG(QSize size) {
-    return encodeJPEG(render(size));
+    // Its pixels are wanted only until they are encoded: one image serves picture
+    // after picture, and its white fill waits for the background, which mostly copies
+    // a kept background over the whole of it instead.
+    if (picture_.size() != size || picture_.format() != QImage::Format_RGB32 ||
+        picture_.devicePixelRatio() != 1.0)
+        picture_ = QImage(size, QImage::Format_RGB32);
+    if (picture_.isNull()) return encodeJPEG(render(size));
+    {
+        QPainter painter(&picture_);
+        draw(painter, QRectF(0.0, 0.0, size.width(), size.height()), &picture_, true);
+    }
+    return encodeJPEG(picture_);
 }
 
 void QNDGraph::draw(QPainter& painter, const QRectF& bounds) {
-    draw(painter, bounds, nullptr);
+    draw(painter, bounds, nullptr, false);
 }
 
-void QNDGraph::draw(QPainter& painter, const QRectF& bounds, QImage* image) {
+void QNDGraph::draw(QPainter& painter, const QRectF& bounds, QImage* image, bool unfilled) {
     GaugeCanvas canvas(painter, bounds);
     Drawing d(canvas, bounds);
     d.painter = &painter;
     d.image = image;
+    d.unfilled = image && unfilled;
     d.settings = host_.settings();
     d.web = webGraph_ >= 0;
     d.webLocation = webGraph_;
@@ -722,8 +737,13 @@ void QNDGraph::drawBackground(Drawing& d) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(QPointF(0.0, 0.0), background_->pixels);
             p.restore();
+            d.unfilled = false;
             return;
         }
+    }
+    if (d.unfilled) {
+        d.image->fill(Qt::white);
+        d.unfilled = false;
     }
 
     d.canvas.fillRect(b, d.under);

@@ -13,9 +13,10 @@
 // shown) are configuration, as the callers set them. A window or a print shows the
 // host's scroll position; a web picture always the newest minutes.
 //
-// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters and
-// its last background are reused between its drawings). Separate QNDGraphs may draw
-// on separate threads at once, over a host that is safe to call from them.
+// Thread-safety: one QNDGraph draws on one thread at a time (its date formatters, its
+// last background and its JPEG pictures' image are reused between its drawings).
+// Separate QNDGraphs may draw on separate threads at once, over a host that is safe
+// to call from them.
 
 #include <QByteArray>
 #include <QColor>
@@ -64,7 +65,8 @@ private:
     struct Drawing;
 
     void drawBackground(Drawing& d);
-    void draw(QPainter& painter, const QRectF& bounds, QImage* image);
+    /// `unfilled`: `image` is not filled yet (see Drawing::unfilled).
+    void draw(QPainter& painter, const QRectF& bounds, QImage* image, bool unfilled);
     void drawDayLines(Drawing& d);
     void drawKey(Drawing& d, bool showValues, DataTypeCode code);
     void drawNotInUse(Drawing& d);
@@ -99,4 +101,6 @@ private:
     /// The last picture's background, as it was before its lines: the next one with
     /// the same key starts from a copy.
     std::optional<Background> background_;
+    /// The pixels of the last JPEG picture, kept for the next one's.
+    QImage picture_;
 };

@@ -221,7 +221,11 @@ TEST_F(GraphDrawingTest, APictureDrawnAfterOthersEqualsItDrawnAlone) {
         step.change();
         kept.initWithController(step.code, step.web);
         kept.set_display_length();
-        EXPECT_EQ(kept.render(step.size), draw(step.code, step.web, step.size));
+        const QImage alone = draw(step.code, step.web, step.size);
+        // A JPEG picture is drawn into an image kept from the last one: none of its
+        // pixels may show through.
+        EXPECT_EQ(kept.getAsJPEG(step.size), QNDGraph::encodeJPEG(alone));
+        EXPECT_EQ(kept.render(step.size), alone);
     }
 }
 
