@@ -71,17 +71,19 @@ bool finitePoint(QPointF p) {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-/// out[x] += in[x] × weight over n floats; written four at a time so that the
-/// compiler does them side by side.
-void addScaled(float* __restrict out, const float* __restrict in, float weight, int n) {
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        out[x] += in[x] * weight;
-        out[x + 1] += in[x + 1] * weight;
-        out[x + 2] += in[x + 2] * weight;
-        out[x + 3] += in[x + 3] * weight;
-    }
-    for (; x < n; ++x) out[x] += in[x] * weight;
+/// Four floats worked side by side: each lane rounds every product and every sum
+/// as a float of its own would, so a sum gathered four at a time is the same to
+/// the bit as one gathered alone.
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 loadFloat4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void storeFloat4(float* p, Float4 v) {
+    std::memcpy(p, &v, sizeof v);
 }
 
 /// Spans of columns [first, last] of one row, in order and apart.
@@ -117,9 +119,7 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
     // All zero between shadows: only the spans written are put back, which is far
     // less than the whole area around a line.
     thread_local std::vector<float> across;
-    thread_local std::vector<float> down;
     if (across.size() < n) across.resize(n, 0.0f);
-    if (down.size() < n) down.resize(n, 0.0f);
     const std::vector<float> k =
         sigma > 0.0 ? gaugecanvas::gaussian(sigma) : std::vector<float>{1.0f};
     const int r = static_cast<int>(k.size() / 2);
@@ -158,14 +158,26 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
             }
         }
         float* out = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        const float* lit = row.data();
         for (size_t s = before; s < spans.size(); ++s) {
             const Span span = spans[s];
-            for (int i = r; i >= -r; --i) {
-                const int from = std::max(span.first, i);
-                const int to = std::min(span.last + 1, w + i);
-                if (from < to)
-                    addScaled(out + from, row.data() + (from - i), k[static_cast<size_t>(i + r)],
-                              to - from);
+            int x = span.first;
+            while (x <= span.last) {
+                // Four sums at once where every term of all four lies inside the row.
+                if (x >= r && x + 3 <= span.last && x + 3 + r < w) {
+                    Float4 sum{};
+                    for (int i = r; i >= -r; --i)
+                        sum += loadFloat4(lit + (x - i)) * k[static_cast<size_t>(i + r)];
+                    storeFloat4(out + x, sum);
+                    x += 4;
+                    continue;
+                }
+                float sum = 0.0f;
+                for (int i = r; i >= -r; --i) {
+                    if (x - i >= 0 && x - i < w) sum += lit[x - i] * k[static_cast<size_t>(i + r)];
+                }
+                out[x] = sum;
+                ++x;
             }
         }
         for (size_t s = before; s < spans.size(); ++s)
@@ -179,18 +191,21 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
     const float cb = colour.blueF();
     thread_local std::vector<Span> merged;
     thread_local std::vector<Span> joined;
+    thread_local std::vector<float> sumsRow;
+    if (sumsRow.size() < static_cast<size_t>(w)) sumsRow.resize(static_cast<size_t>(w), 0.0f);
+    float* const sums = sumsRow.data();
+    // The rows that reach row y, in order; a row without spans is all zero.
+    thread_local std::vector<const float*> sources;
+    thread_local std::vector<float> weights;
     for (int y = 0; y < h; ++y) {
-        float* sums = down.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         merged.clear();
+        sources.clear();
+        weights.clear();
         for (int source = std::max(0, y - r); source <= std::min(h - 1, y + r); ++source) {
             const auto [begin, end] = rowSpans(source);
             if (begin == end) continue;
-            const float weight = k[static_cast<size_t>(y - source + r)];
-            const float* in = across.data() + static_cast<size_t>(source) * static_cast<size_t>(w);
-            for (const Span* span = begin; span != end; ++span) {
-                addScaled(sums + span->first, in + span->first, weight,
-                          span->last - span->first + 1);
-            }
+            sources.push_back(across.data() + static_cast<size_t>(source) * static_cast<size_t>(w));
+            weights.push_back(k[static_cast<size_t>(y - source + r)]);
             // Each row's spans are in order already: the reach so far and this row's
             // are merged as two ordered lists, far cheaper than sorting them all.
             joined.clear();
@@ -204,7 +219,21 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
             merged.swap(joined);
         }
         if (merged.empty()) continue;
+        const size_t rows = sources.size();
         for (const Span& span : merged) {
+            // Each sum gathers its rows top to bottom, as adding the rows one after
+            // another did; a term outside a row's spans is nought and changes nothing.
+            int at = span.first;
+            for (; at + 3 <= span.last; at += 4) {
+                Float4 sum{};
+                for (size_t j = 0; j < rows; ++j) sum += loadFloat4(sources[j] + at) * weights[j];
+                storeFloat4(sums + at, sum);
+            }
+            for (; at <= span.last; ++at) {
+                float sum = 0.0f;
+                for (size_t j = 0; j < rows; ++j) sum += sources[j][at] * weights[j];
+                sums[at] = sum;
+            }
             for (int x = span.first; x <= span.last; ++x) {
                 const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
                 if (alpha == 0.0f) continue;
@@ -212,14 +241,13 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
                                          qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
                 if (qAlpha(pixel) != 0) put(x, y, pixel);
             }
-            std::fill(sums + span.first, sums + span.last + 1, 0.0f);
         }
     }
     for (int y = 0; y < h; ++y) {
-        float* sums = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        float* written = across.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         const auto [begin, end] = rowSpans(y);
         for (const Span* span = begin; span != end; ++span)
-            std::fill(sums + span->first, sums + span->last + 1, 0.0f);
+            std::fill(written + span->first, written + span->last + 1, 0.0f);
     }
 }
 
