@@ -501,6 +501,15 @@ struct QNDGraph::Drawing {
     QColor under;
     /// x of each vertical line of this drawing's grid, NaN where none was drawn.
     std::vector<double> midnights;
+    /// The axis ranges asked so far: a drawing asks for a few of them several times
+    /// (its line, its key), and every answer comes from the same records.
+    struct AskedAxis {
+        DataTypeCode code;
+        AxisScope scope;
+        int location;
+        AxisPair range;
+    };
+    std::vector<AskedAxis> axes;
 };
 
 bool QNDGraph::BackgroundKey::operator==(const BackgroundKey& o) const {
@@ -651,9 +660,18 @@ void QNDGraph::redrawSingle(Drawing& d, DataTypeCode code, bool wipe, int locati
     }
 }
 
+AxisPair QNDGraph::axisOf(Drawing& d, DataTypeCode code, AxisScope scope, int location) {
+    for (const Drawing::AskedAxis& a : d.axes) {
+        if (a.code == code && a.scope == scope && a.location == location) return a.range;
+    }
+    const AxisPair range = host_.axisRange(code, scope, d.web, location, d.extremes);
+    d.axes.push_back({code, scope, location, range});
+    return range;
+}
+
 float QNDGraph::minMaxTempOrDew(Drawing& d, DataTypeCode code, bool wantMin) {
     const auto rangeOf = [&](DataTypeCode c) {
-        return host_.axisRange(c, AxisScope::Aggregate, d.web, d.webLocation, d.extremes);
+        return axisOf(d, c, AxisScope::Aggregate, d.webLocation);
     };
     if ((code == DataType::Temperature || code == DataType::Dewpoint) && d.settings.lockTempDew) {
         const AxisPair t = rangeOf(DataType::Temperature);
@@ -670,7 +688,7 @@ AxisPair QNDGraph::plotAxis(Drawing& d, DataTypeCode code, int location) {
                                minMaxTempOrDew(d, DataType::Gust, false))};
     }
     if (isCodeWithLocationRange(code)) {
-        AxisPair a = host_.axisRange(code, AxisScope::Location, d.web, location, d.extremes);
+        AxisPair a = axisOf(d, code, AxisScope::Location, location);
         if (code == DataType::SolarRadiation || code == DataType::UVIndex) {
             a.min = std::max(a.min, 0.0f);
             if (a.max < 4.0f) a.max = 4.0f;
@@ -818,9 +836,9 @@ void QNDGraph::drawKey(Drawing& d, bool showValues, DataTypeCode code) {
     AxisPair range;
     float span = 0.0f;
     if (code == DataType::IndoorHumidity || code == DataType::IndoorTemperature) {
-        range = host_.axisRange(code, AxisScope::Location, d.web, 0, d.extremes);
+        range = axisOf(d, code, AxisScope::Location, 0);
     } else if (code == DataType::SolarRadiation || code == DataType::UVIndex) {
-        range = host_.axisRange(code, AxisScope::Location, d.web, 0, d.extremes);
+        range = axisOf(d, code, AxisScope::Location, 0);
         range.min = std::max(range.min, 0.0f);
         if (code == DataType::UVIndex && range.max < 5.0f) range.max = 5.0f;
     } else if (code == DataType::WindSpeed || code == DataType::Gust) {

@@ -72,6 +72,8 @@ private:
     void drawNotInUse(Drawing& d);
     void redrawSingle(Drawing& d, DataTypeCode code, bool wipe, int location);
     void plotGraph(Drawing& d, DataTypeCode code, int location);
+    /// The host's axis range of this drawing, asked once per code, scope and location.
+    AxisPair axisOf(Drawing& d, DataTypeCode code, AxisScope scope, int location);
     float minMaxTempOrDew(Drawing& d, DataTypeCode code, bool wantMin);
     AxisPair plotAxis(Drawing& d, DataTypeCode code, int location);
     const graphtext::GraphDateFormats& formats();
