@@ -19,6 +19,8 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace graphraster {
@@ -58,6 +60,13 @@ private:
     int minX_ = 0, maxX_ = -1, minY_ = 0, maxY_ = -1;
 };
 
+/// Whether eight cells are all +0.
+inline bool allClear(const float* cells) {
+    std::uint64_t bits[4];
+    std::memcpy(bits, cells, sizeof bits);
+    return (bits[0] | bits[1] | bits[2] | bits[3]) == 0;
+}
+
 template <typename Visit>
 QRect LineCoverage::take(Visit&& visit) {
     const int left = std::max(minX_, 0);
@@ -70,11 +79,11 @@ QRect LineCoverage::take(Visit&& visit) {
             float sum = 0.0f;
             for (int x = left; x <= right; ++x) {
                 // Outside the strokes the sum is nought and so are the cells: passed
-                // over eight at a time.
-                while (sum == 0.0f && x + 8 <= right + 1 && row[x] == 0.0f && row[x + 1] == 0.0f &&
-                       row[x + 2] == 0.0f && row[x + 3] == 0.0f && row[x + 4] == 0.0f &&
-                       row[x + 5] == 0.0f && row[x + 6] == 0.0f && row[x + 7] == 0.0f)
-                    x += 8;
+                // over eight at a time, their bits looked at all at once (a cell that
+                // is nought with its sign set is merely added, to the same effect).
+                if (sum == 0.0f) {
+                    while (x + 8 <= right + 1 && allClear(row + x)) x += 8;
+                }
                 if (x > right) break;
                 sum += row[x];
                 row[x] = 0.0f;

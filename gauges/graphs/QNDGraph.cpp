@@ -778,6 +778,16 @@ void QNDGraph::drawBackground(Drawing& d) {
                labels};
         if (background_ && background_->key == key) {
             QPainter& p = *d.painter;
+            const QImage& kept = background_->pixels;
+            // The same pixels in the same layout: copied as they are, which is what a
+            // drawing in Source mode without a clip comes to.
+            if (!p.hasClipping() && d.image->isDetached() && kept.format() == d.image->format() &&
+                kept.size() == d.image->size() && kept.bytesPerLine() == d.image->bytesPerLine()) {
+                std::memcpy(d.image->bits(), kept.constBits(),
+                            static_cast<size_t>(kept.sizeInBytes()));
+                d.unfilled = false;
+                return;
+            }
             p.save();
             p.resetTransform();
             p.setCompositionMode(QPainter::CompositionMode_Source);
