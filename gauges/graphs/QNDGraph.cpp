@@ -189,6 +189,7 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
     const float cr = colour.redF();
     const float cg = colour.greenF();
     const float cb = colour.blueF();
+    const bool black = cr == 0.0f && cg == 0.0f && cb == 0.0f;
     thread_local std::vector<Span> merged;
     thread_local std::vector<Span> joined;
     thread_local std::vector<float> sumsRow;
@@ -237,8 +238,11 @@ void shadowPixels(const QImage& layer, const QRect& area, double sigma, const QC
             for (int x = span.first; x <= span.last; ++x) {
                 const float alpha = std::clamp(sums[x] * ca, 0.0f, 1.0f);
                 if (alpha == 0.0f) continue;
-                const QRgb pixel = qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
-                                         qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
+                // A black shadow (the usual one) has nought in every colour channel.
+                const QRgb pixel =
+                    black ? qRgba(0, 0, 0, qRound(alpha * 255.0f))
+                          : qRgba(qRound(cr * alpha * 255.0f), qRound(cg * alpha * 255.0f),
+                                  qRound(cb * alpha * 255.0f), qRound(alpha * 255.0f));
                 if (qAlpha(pixel) != 0) put(x, y, pixel);
             }
         }
