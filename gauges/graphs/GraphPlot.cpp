@@ -256,7 +256,49 @@ private:
     QPointF pen_;
 };
 
+/// Builds the polylines of a line of dashes in one array, as StrokeBuilder builds
+/// them one vector each and joinPieces and reduceToColumns leave them. Gives none
+/// where those would change them: a change of style, a piece that continues the one
+/// before it, or a polyline long enough to be reduced.
+class FlatBuilder {
+public:
+    void moveTo(QPointF p) {
+        out_.starts.push_back(out_.points.size());
+        out_.points.push_back(p);
+        pen_ = p;
+    }
+    void lineTo(QPointF p) {
+        if (out_.starts.empty()) moveTo(pen_);
+        out_.points.push_back(p);
+        if (out_.points.size() - out_.starts.back() > 4) usable_ = false;
+        pen_ = p;
+    }
+    void restartAt(QPointF p, bool dotted, bool missingColour) {
+        if (dotted || missingColour) usable_ = false;
+        // joinPieces would join the new piece to the last one.
+        if (!out_.points.empty() && out_.points.back() == p) usable_ = false;
+        moveTo(p);
+    }
+    void cutAt(QPointF p) { restartAt(p, false, false); }
+    QPointF pen() const { return pen_; }
+    std::optional<FlatPolylines> take() {
+        if (!usable_) return std::nullopt;
+        return std::move(out_);
+    }
+
+private:
+    FlatPolylines out_;
+    QPointF pen_;
+    bool usable_ = true;
+};
+
 }  // namespace
+
+size_t FlatPolylines::pieces() const {
+    size_t n = 0;
+    for (size_t k = 0; k < starts.size(); ++k) n += size(k) >= 2;
+    return n;
+}
 
 int effectiveScale(int scale) {
     return std::clamp(scale, 1, kMaxScale);
@@ -350,8 +392,7 @@ bool drawnAsDashes(const PlotRequest& r) {
 }
 
 template <typename Builder>
-std::vector<PlotStroke> walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f,
-                                 Builder b) {
+auto walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f, Builder b) {
     const GraphSettings& s = r.settings;
     const int step = drawStep(r.displayLength, r.code, r.web, s.highRes);
     const std::optional<GraphQuantity> quantity = quantityOf(r.code);
@@ -512,6 +553,14 @@ std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest
         }
     }
     return strokes;
+}
+
+std::optional<FlatPolylines> plotDashes(GraphLocationData& data, const PlotRequest& request,
+                                        const PlotFrame& frame) {
+    if (request.code != DataType::Gust || !request.settings.gustDots ||
+        request.settings.missingDataStyle != 0)
+        return std::nullopt;
+    return walkLine(data, request, frame, FlatBuilder{});
 }
 
 std::vector<PlotStroke> joinPieces(std::vector<PlotStroke> strokes) {

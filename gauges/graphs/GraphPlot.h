@@ -12,6 +12,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -86,6 +87,25 @@ std::vector<PlotStroke> joinPieces(std::vector<PlotStroke> strokes);
 /// walked, without keeping its every point.
 std::vector<PlotStroke> plotDrawnLine(GraphLocationData& data, const PlotRequest& request,
                                       const PlotFrame& frame, double pixelRatio);
+
+/// Polylines in one array: polyline k is the points from starts[k] up to the next
+/// start (the last one up to the end).
+struct FlatPolylines {
+    std::vector<QPointF> points;
+    std::vector<size_t> starts;
+    size_t size(size_t k) const {
+        return (k + 1 < starts.size() ? starts[k + 1] : points.size()) - starts[k];
+    }
+    const QPointF* begin(size_t k) const { return points.data() + starts[k]; }
+    /// The polylines of two points or more.
+    size_t pieces() const;
+};
+
+/// The polylines of a gust line drawn as dashes, in plotDrawnLine's order, all of one
+/// solid style, without a vector for each of its thousands of dashes. None for any
+/// other line, or where plotDrawnLine's would differ (a missing data style).
+std::optional<FlatPolylines> plotDashes(GraphLocationData& data, const PlotRequest& request,
+                                        const PlotFrame& frame);
 
 /// A long polyline cut to what whole device columns can show: of each run of points
 /// in one column, the first, the lowest, the highest and the last, in their order.

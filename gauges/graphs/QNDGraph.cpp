@@ -292,11 +292,12 @@ void layShadowOver(QImage& dst, const QImage& layer, const QRect& area, double s
 /// The solid lines of one quantity drawn on an image: their coverage worked out
 /// here (LineRaster.h) into a layer of their own, which casts the drop shadow and is
 /// laid over the graph as a shadow layer of the canvas would be. Groups, and the
-/// pieces of one group, add up as separate strokes of one colour would.
+/// pieces of one group, add up as separate strokes of one colour would. The
+/// polylines come from `groups`, or else from `flat` (solid, in its order).
 void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canvas,
                       const QRectF& bounds, double dpr, const GraphSettings& s,
-                      const std::vector<StrokeGroup>& groups, const QColor& line,
-                      const QColor& missing, const DropShadow& shadow) {
+                      const std::vector<StrokeGroup>& groups, const graphplot::FlatPolylines* flat,
+                      const QColor& line, const QColor& missing, const DropShadow& shadow) {
     const QPointF corner1 = canvas.toDevice(bounds.topLeft());
     const QPointF corner2 = canvas.toDevice(bounds.bottomRight());
     if (!finitePoint(corner1) || !finitePoint(corner2)) return;
@@ -352,9 +353,12 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     };
     // Alpha of the line's colour per layer pixel, as strokes laid one over another;
     // a line of one solid stroke (the usual one) goes straight into the layer.
-    const size_t strokes = std::accumulate(
-        groups.begin(), groups.end(), size_t{0},
-        [](size_t n, const StrokeGroup& g) { return paintedByPainter(g) ? n : n + piecesOf(g); });
+    const size_t strokes =
+        flat ? flat->pieces()
+             : std::accumulate(groups.begin(), groups.end(), size_t{0},
+                               [](size_t n, const StrokeGroup& g) {
+                                   return paintedByPainter(g) ? n : n + piecesOf(g);
+                               });
     const bool oneStroke = strokes == 1;
     thread_local std::vector<float> alpha;
     thread_local graphraster::LineCoverage mask;
@@ -382,26 +386,31 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
         return mask.take(lay);
     };
     QRect drawn;
+    const auto strokePiece = [&](const QPointF* first, size_t count) {
+        if (count < 2) return;
+        // A point that is no number is left out, as a painter's path leaves it.
+        points.clear();
+        for (const QPointF* p = first; p != first + count; ++p) {
+            if (finitePoint(*p)) points.push_back(toLayer(*p));
+        }
+        if (oneStroke) {
+            drawn |= strokeOne(layAlone);
+        } else {
+            drawn |= strokeOne(layOverOthers);
+        }
+    };
     bool painted = false;
+    if (flat) {
+        for (size_t k = 0; k < flat->starts.size(); ++k) strokePiece(flat->begin(k), flat->size(k));
+    }
     for (const StrokeGroup& group : groups) {
         if (paintedByPainter(group)) {
             painted = true;
             clearing.whole = true;
             continue;
         }
-        for (const std::vector<QPointF>& polyline : group.polylines) {
-            if (polyline.size() < 2) continue;
-            // A point that is no number is left out, as a painter's path leaves it.
-            points.clear();
-            for (const QPointF& p : polyline) {
-                if (finitePoint(p)) points.push_back(toLayer(p));
-            }
-            if (oneStroke) {
-                drawn |= strokeOne(layAlone);
-            } else {
-                drawn |= strokeOne(layOverOthers);
-            }
-        }
+        for (const std::vector<QPointF>& polyline : group.polylines)
+            strokePiece(polyline.data(), polyline.size());
     }
 
     clearing.dirty = drawn;
@@ -720,23 +729,34 @@ void QNDGraph::plotGraph(Drawing& d, DataTypeCode code, int location) {
     request.scrollIndex = d.scroll;
     request.settings = s;
     const double pixelRatio = d.pixelRatio > 0.0 ? d.pixelRatio : 1.0;
+    QColor line = s.colours[static_cast<size_t>(location)];
+    line.setAlphaF(s.foregroundAlpha * (code == DataType::Gust ? 0.7f : 1.0f));
+    QColor missing = s.missingColour;
+    missing.setAlphaF(1.0f);
+    DropShadow shadow = GaugeLook::dropShadow();
+    shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
+    const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
+    const bool onImage = device && device->devType() == QInternal::Image;
+
+    // A month of gusts is tens of thousands of dashes: laid from one array rather than
+    // a vector for each.
+    if (onImage) {
+        if (const std::optional<graphplot::FlatPolylines> dashes =
+                graphplot::plotDashes(*data, request, *frame)) {
+            if (dashes->starts.empty()) return;
+            drawLinesOnImage(*d.painter, d.image, d.canvas, d.bounds, pixelRatio, s, {}, &*dashes,
+                             line, missing, shadow);
+            return;
+        }
+    }
     // Joined and cut to the device columns already: a long line draws what its
     // pixels can show.
     const std::vector<StrokeGroup> groups =
         graphplot::plotDrawnLine(*data, request, *frame, pixelRatio);
     if (groups.empty()) return;
-
-    QColor line = s.colours[static_cast<size_t>(location)];
-    line.setAlphaF(s.foregroundAlpha * (code == DataType::Gust ? 0.7f : 1.0f));
-    QColor missing = s.missingColour;
-    missing.setAlphaF(1.0f);
-
-    DropShadow shadow = GaugeLook::dropShadow();
-    shadow.colour = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.5f);
-    const QPaintDevice* device = d.painter ? d.painter->device() : nullptr;
-    if (device && device->devType() == QInternal::Image) {
-        drawLinesOnImage(*d.painter, d.image, d.canvas, d.bounds, pixelRatio, s, groups, line,
-                         missing, shadow);
+    if (onImage) {
+        drawLinesOnImage(*d.painter, d.image, d.canvas, d.bounds, pixelRatio, s, groups, nullptr,
+                         line, missing, shadow);
         return;
     }
     if (s.shadows) d.canvas.beginShadow(d.bounds, shadow);

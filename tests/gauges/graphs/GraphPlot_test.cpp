@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "gauges/graphs/graphs_fixture.h"
 
@@ -454,5 +455,74 @@ TEST(GraphPlotTest, TheDrawnLineIsTheJoinedPiecesReducedToColumns) {
             EXPECT_EQ(linePoints(graphplot::joinPieces(pieces)).size(), linePoints(pieces).size());
         }
     }
+}
+
+TEST(GraphPlotTest, DashesInOneArrayAreTheDrawnLinesPolylines) {
+    struct Case {
+        const char* name;
+        int scale;
+        std::function<float(int)> value;
+        std::function<int(int)> validation;
+    };
+    const auto wave = [](int i) { return 50.0f + 40.0f * std::sin(i / 37.0f) + (i % 7) * 0.5f; };
+    const auto valid = [](int) { return 4; };
+    // Readings, copies and estimates (which break the dashes) and empty minutes.
+    const auto patchy = [](int i) {
+        const int run = (i / 173) % 5;
+        return run == 1 ? 16 : run == 2 ? 2 : run == 3 && i % 3 == 0 ? 0 : 4;
+    };
+    const Case cases[] = {
+        {"a day", 1, wave, valid},
+        {"a month", 28, wave, valid},
+        {"gaps and estimates", 7, wave, patchy},
+        {"no sample in the newest minute", 1, wave, [](int i) { return i == 0 ? 0 : 4; }},
+        {"values that are no number", 3, [](int i) { return i % 50 < 5 ? NAN : 30.0f + (i % 11); },
+         valid},
+        {"below the first grid line: no dashes", 1, [](int) { return 0.5f; }, valid},
+    };
+    const QRectF bounds(0, 0, 500, 180);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLocation loc;
+        loc.values[GraphQuantity::Gust] = c.value;
+        loc.validation = c.validation;
+        GraphSettings s;
+        s.scale = c.scale;
+        graphplot::PlotRequest r = request(DataType::Gust, s);
+        r.web = true;
+        r.displayLength = graphplot::displayLength(c.scale);
+        const graphplot::PlotFrame f =
+            *graphplot::frameFor(bounds, r.displayLength, DataType::Gust, {0.0f, 100.0f});
+        const std::optional<graphplot::FlatPolylines> flat = graphplot::plotDashes(loc, r, f);
+        ASSERT_TRUE(flat);
+        std::vector<std::vector<QPointF>> expected;
+        for (const PlotStroke& stroke : graphplot::plotDrawnLine(loc, r, f, 1.0)) {
+            EXPECT_FALSE(stroke.dotted);
+            EXPECT_FALSE(stroke.missingColour);
+            expected.insert(expected.end(), stroke.polylines.begin(), stroke.polylines.end());
+        }
+        ASSERT_EQ(flat->starts.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            ASSERT_EQ(flat->size(k), expected[k].size()) << k;
+            // Bit for bit, a point that is no number included.
+            EXPECT_EQ(std::memcmp(flat->begin(k), expected[k].data(),
+                                  expected[k].size() * sizeof(QPointF)),
+                      0)
+                << k;
+        }
+    }
+
+    // Lines the one array does not stand for.
+    FakeLocation loc;
+    loc.values[GraphQuantity::Gust] = wave;
+    loc.values[GraphQuantity::Windspeed] = wave;
+    const graphplot::PlotFrame f = frame();
+    GraphSettings styled;
+    styled.missingDataStyle = 1;
+    GraphSettings noDots;
+    noDots.gustDots = false;
+    EXPECT_FALSE(graphplot::plotDashes(loc, request(DataType::Gust, styled), f));
+    EXPECT_FALSE(graphplot::plotDashes(loc, request(DataType::Gust, noDots), f));
+    EXPECT_FALSE(graphplot::plotDashes(loc, request(DataType::WindSpeed), f));
 }
 }  // namespace
