@@ -317,19 +317,29 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
     const auto toLayer = [&](QPointF p) { return (shift + p.x() * ex + p.y() * ey) * dpr; };
 
     // Kept clear between lines: a line's own layer, allocated and filled for each, cost
-    // more than its strokes. What a line draws is cleared again on the way out.
+    // more than its strokes. What a line draws is cleared again on the way out. Only
+    // a picture's size is kept; a large window's layer is made for its line alone.
+    constexpr qint64 kKeptPixels = 1024 * 1024;
+    const bool keep = qint64(pixels.width()) * pixels.height() <= kKeptPixels;
     thread_local QImage kept;
-    if (kept.size() != pixels || kept.format() != QImage::Format_ARGB32_Premultiplied) {
+    QImage own;
+    if (keep && (kept.size() != pixels || kept.format() != QImage::Format_ARGB32_Premultiplied)) {
         kept = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         kept.fill(Qt::transparent);
     }
-    kept.setDevicePixelRatio(dpr);
-    QImage& layer = kept;
+    if (!keep) {
+        own = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+    }
+    QImage& layer = keep ? kept : own;
+    layer.setDevicePixelRatio(dpr);
     struct ClearOnLeaving {
         QImage& layer;
         QRect dirty;
         bool whole = false;
+        bool kept = true;
         ~ClearOnLeaving() {
+            if (!kept || layer.isNull()) return;
             if (whole) {
                 layer.fill(Qt::transparent);
                 return;
@@ -340,7 +350,7 @@ void drawLinesOnImage(QPainter& target, QImage* opaque, const GaugeCanvas& canva
                             static_cast<size_t>(rows.width()) * sizeof(QRgb));
             }
         }
-    } clearing{layer, {}};
+    } clearing{layer, {}, false, keep};
     uchar* const layerBits = layer.bits();
     const qsizetype layerStride = layer.bytesPerLine();
     const float lineAlpha = static_cast<float>(line.alphaF());

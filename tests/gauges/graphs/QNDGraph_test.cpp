@@ -247,6 +247,8 @@ TEST_F(GraphDrawingTest, LinesLaidByHandEqualThePaintersLayers) {
         {"two locations in a window", 1, -1, 7, true, {700, 250}},
         {"rain of a week", 8, -1, 7, true, {600, 220}},
         {"direction, small", 6, 0, 50, true, {300, 120}},
+        // Past the size whose line layer is kept between lines.
+        {"a large window", 5, -1, 7, true, {1800, 700}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
