@@ -366,6 +366,18 @@ TEST(GraphPlotTest, ColumnReductionKeepsTheExtremesOfEachColumn) {
     EXPECT_EQ(reduced.back(), points.back());
 }
 
+/// A wavy line with a ripple, by sample index.
+float waveOfMinutes(int i) {
+    return 50.0f + 40.0f * std::sin(i / 37.0f) + (i % 7) * 0.5f;
+}
+
+/// Readings, then copies, estimates (which break a line) and empty minutes in runs
+/// of uneven length, by sample index.
+int patchyMinutes(int i) {
+    const int run = (i / 173) % 5;
+    return run == 1 ? 16 : run == 2 ? 2 : run == 3 && i % 3 == 0 ? 0 : 4;
+}
+
 /// What a drawing made of plotLine's strokes before: pieces joined, each polyline
 /// reduced to the device columns.
 std::vector<PlotStroke> joinedAndReduced(std::vector<PlotStroke> strokes, double pixelRatio) {
@@ -390,12 +402,8 @@ TEST(GraphPlotTest, TheDrawnLineIsTheJoinedPiecesReducedToColumns) {
         bool gustDots;
     };
     const auto valid = [](int) { return 4; };
-    const auto wave = [](int i) { return 50.0f + 40.0f * std::sin(i / 37.0f) + (i % 7) * 0.5f; };
-    // Readings, then copies, estimates and empty minutes in runs of uneven length.
-    const auto patchy = [](int i) {
-        const int run = (i / 173) % 5;
-        return run == 1 ? 16 : run == 2 ? 2 : run == 3 && i % 3 == 0 ? 0 : 4;
-    };
+    const auto wave = waveOfMinutes;
+    const auto patchy = patchyMinutes;
     const Case cases[] = {
         {"one day, three minutes a column", 1, 1, 1.0, wave, valid, 0, 0.0f, true},
         {"one day on a sharper device", 1, 1, 2.0, wave, valid, 0, 0.0f, true},
@@ -464,13 +472,9 @@ TEST(GraphPlotTest, DashesInOneArrayAreTheDrawnLinesPolylines) {
         std::function<float(int)> value;
         std::function<int(int)> validation;
     };
-    const auto wave = [](int i) { return 50.0f + 40.0f * std::sin(i / 37.0f) + (i % 7) * 0.5f; };
+    const auto wave = waveOfMinutes;
     const auto valid = [](int) { return 4; };
-    // Readings, copies and estimates (which break the dashes) and empty minutes.
-    const auto patchy = [](int i) {
-        const int run = (i / 173) % 5;
-        return run == 1 ? 16 : run == 2 ? 2 : run == 3 && i % 3 == 0 ? 0 : 4;
-    };
+    const auto patchy = patchyMinutes;
     const Case cases[] = {
         {"a day", 1, wave, valid},
         {"a month", 28, wave, valid},
