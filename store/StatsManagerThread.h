@@ -18,17 +18,23 @@
 // here an index names the hour record it falls in, counted back from the start of
 // the current hour (getStatsAtIndex).
 //
+// One walk over a range of hours gathers what every query asks of it (extremes,
+// averages, totals); it is kept while the history snapshot and the hour of now are
+// the ones it was made from, so the quantities of a year table cost one walk a
+// month between them.
+//
 // Thread-safety: the history of hour records is an immutable snapshot behind a
 // shared pointer. update() (main thread) builds a new snapshot and swaps it in under
 // a mutex; every query takes the snapshot once and reads it without a lock, so a
 // month replaced while a query reads it stays alive until that query is done. The
-// extremes cache has its own mutex. Queries may run on any thread at the same time;
-// the controller hands the object out by shared pointer, so one it replaces lives
-// on while a query uses it.
+// extremes cache and the kept walks have their own mutexes. Queries may run on any
+// thread at the same time; the controller hands the object out by shared pointer,
+// so one it replaces lives on while a query uses it.
 
 #include <QObject>
 #include <QPointer>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +69,8 @@ class StatsManagerThread : public QObject {
 public:
     static constexpr int kMonthSlots = 600;
     static constexpr int kCacheEntries = 3000;
+    /// Hour walks kept for the current history (a year table asks for 12 a year).
+    static constexpr std::size_t kSummaryEntries = 512;
     /// The largest statistics file read.
     static constexpr qint64 kMaxFileBytes = 19999999;
 
@@ -139,8 +147,16 @@ private:
         std::optional<double> date;
     };
     /// The hour walk: visits the hour records of indexes S, S + 60, ... S + minutes.
+    /// `day` and `hour` are those of now (day of the month less one).
     template <class Fn>
-    static void walkHours(const History& h, int startIndex, int minutes, Fn&& fn);
+    static void walkHours(const History& h, int day, int hour, int startIndex, int minutes,
+                          Fn&& fn);
+    /// What one hour walk finds for every query at once (StatsManagerThreadQueries.cpp).
+    struct RangeSummary;
+    /// The walk from `startIndex` over `minutes`, kept while the history and the hour
+    /// of now stay as they were: the year tables ask the same month for many
+    /// quantities.
+    std::shared_ptr<const RangeSummary> rangeSummary(int startIndex, int minutes);
     static const HourRecord* recordAt(const History& h, int index, int day, int hour);
     std::optional<CacheEntry> getFromCache(qint64 start, qint64 end, DataTypeCode selector,
                                            bool highest) const;
@@ -161,6 +177,13 @@ private:
 
     mutable std::mutex cacheMutex_;
     std::vector<CacheEntry> stats_cache_array;  // guarded by cacheMutex_
+
+    /// Walks already made, for one history snapshot; keyed by day and hour of now,
+    /// start index and minutes.
+    std::mutex summariesMutex_;
+    std::weak_ptr<const History> summariesOf_;  // guarded by summariesMutex_
+    std::map<std::array<int, 4>, std::shared_ptr<const RangeSummary>>
+        summaries_;  // guarded by summariesMutex_
 
     // The statistics thread.
     QPointer<qnd::MessagePort> distantPort;

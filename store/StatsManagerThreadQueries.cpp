@@ -76,15 +76,103 @@ float toFahrenheit(float c) {
 }  // namespace
 
 template <class Fn>
-void StatsManagerThread::walkHours(const History& h, int startIndex, int minutes, Fn&& fn) {
-    const Now now = nowFields();
-    for (long long index = startIndex; index <= static_cast<long long>(startIndex) + minutes;
-         index += 60) {
-        const HourRecord* r = recordAt(h, static_cast<int>(index), now.day, now.hour);
-        if (!r) return;
-        if (!HourStatsMonth::hasData(*r)) continue;
-        fn(static_cast<int>(index), *r);
+void StatsManagerThread::walkHours(const History& h, int day, int hour, int startIndex, int minutes,
+                                   Fn&& fn) {
+    const long long last = static_cast<long long>(startIndex) + minutes;
+    if (startIndex > last) return;
+    // The first hour is found from the current month; each later one is 60 minutes
+    // further back, in the same month or in the next older one, so the months are
+    // stepped through once rather than counted again for every hour.
+    if (!recordAt(h, startIndex, day, hour)) return;
+    std::size_t slot = 0;
+    long long minute = static_cast<long long>(day) * 1440 + hour * 60 - startIndex;
+    while (minute < 0) {
+        minute += static_cast<long long>(h[++slot]->day_count) * 1440;
     }
+    for (long long index = startIndex; index <= last; index += 60) {
+        if (index != startIndex) {
+            minute -= 60;
+            while (minute < 0) {
+                if (++slot >= h.size() || !h[slot]) return;
+                minute += static_cast<long long>(h[slot]->day_count) * 1440;
+            }
+        }
+        const HourRecord& r = h[slot]->hours[minute / 1440][(minute % 1440) / 60];
+        if (!HourStatsMonth::hasData(r)) continue;
+        fn(static_cast<int>(index), r);
+    }
+}
+
+struct StatsManagerThread::RangeSummary {
+    struct Channel {
+        // The highest and lowest as the search finds them, from the newest hour back.
+        float max = ExtremeResult::kNoData;
+        int maxIndex = 0;
+        int maxMinute = 0;
+        bool maxFound = false;
+        float min = kLowestStart;
+        int minIndex = 0;
+        int minMinute = 0;
+        bool minFound = false;
+        // The hour averages of the hours that had a value.
+        double sum = 0.0;
+        int count = 0;
+    };
+    std::array<Channel, kHourUV + 1> channels;
+    float sunshineHours = 0.0f;
+    float windRunKm = 0.0f;
+    float rainMm = 0.0f;
+};
+
+std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rangeSummary(
+    int startIndex, int minutes) {
+    const std::shared_ptr<const History> h = history();
+    const Now now = nowFields();
+    const std::array<int, 4> key{now.day, now.hour, startIndex, minutes};
+    {
+        std::lock_guard lock(summariesMutex_);
+        if (summariesOf_.lock() != h) {
+            summaries_.clear();
+            summariesOf_ = h;
+        }
+        const auto found = summaries_.find(key);
+        if (found != summaries_.end()) return found->second;
+    }
+    auto made = std::make_shared<RangeSummary>();
+    RangeSummary& sum = *made;
+    walkHours(*h, now.day, now.hour, startIndex, minutes, [&](int index, const HourRecord& r) {
+        for (int c = 0; c <= kHourUV; ++c) {
+            const HourStats& s = r[static_cast<std::size_t>(c)];
+            RangeSummary::Channel& out = sum.channels[static_cast<std::size_t>(c)];
+            // Strict comparisons from the newest hour back: of equal values the newest
+            // hour keeps its place.
+            if (s.max > out.max && s.max_minute != -1) {
+                out.max = s.max;
+                out.maxIndex = index;
+                out.maxMinute = s.max_minute;
+                out.maxFound = true;
+            }
+            if (s.min < out.min && s.min_minute != -1) {
+                out.min = s.min;
+                out.minIndex = index;
+                out.minMinute = s.min_minute;
+                out.minFound = true;
+            }
+            if (c != kHourRainTotal && hasValue(s)) {
+                out.sum += s.average;
+                ++out.count;
+            }
+        }
+        if (r[kHourBrightSunshine].max > 0.0f) sum.sunshineHours += r[kHourBrightSunshine].max;
+        sum.windRunKm += r[kHourWindRun].max;
+        sum.rainMm += r[kHourRain].max;
+    });
+    std::lock_guard lock(summariesMutex_);
+    if (summariesOf_.lock() == h) {
+        if (summaries_.size() >= kSummaryEntries) summaries_.clear();
+        summaries_.emplace(key, made);
+    }
+    return made;
 }
 
 float StatsManagerThread::converted(float value, DataTypeCode code) const {
@@ -137,23 +225,16 @@ ExtremeResult StatsManagerThread::findHighestOrLowestOverRange(int start_index, 
     } else {
         const int channel = channelOf(selector);
         if (channel >= 0 && end_index >= start_index) {
-            const std::shared_ptr<const History> h = history();
-            const auto c = static_cast<std::size_t>(channel);
-            walkHours(*h, start_index, end_index - start_index,
-                      [&](int index, const HourRecord& r) {
-                          const HourStats& s = r[c];
-                          // Strict comparisons from the newest hour back: of equal values the
-                          // newest hour keeps its place.
-                          if (highest) {
-                              if (s.max > found.value && s.max_minute != -1) {
-                                  found.value = s.max;
-                                  found.date = convertEntryToDate(index, s.max_minute);
-                              }
-                          } else if (s.min < found.value && s.min_minute != -1) {
-                              found.value = s.min;
-                              found.date = convertEntryToDate(index, s.min_minute);
-                          }
-                      });
+            const std::shared_ptr<const RangeSummary> sum =
+                rangeSummary(start_index, end_index - start_index);
+            const RangeSummary::Channel& c = sum->channels[static_cast<std::size_t>(channel)];
+            if (highest && c.maxFound) {
+                found.value = c.max;
+                found.date = convertEntryToDate(c.maxIndex, c.maxMinute);
+            } else if (!highest && c.minFound) {
+                found.value = c.min;
+                found.date = convertEntryToDate(c.minIndex, c.minMinute);
+            }
         }
         // A range that ends now changes with every reading.
         if (start_index != 0) addToCache(found);
@@ -203,36 +284,38 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
 
     const std::shared_ptr<const History> h = history();
     const int S = startIndex;
-    walkHours(*h, S, static_cast<int>(hours * 60.0f), [&](int index, const HourRecord& r) {
-        const HourStats& t = r[kHourTemperature];
-        const HourStats& d = r[kHourDewPoint];
-        if (hasValue(d)) {
-            const float cloudBase =
-                WeatherAlgorithms::calcCloudBase(toFahrenheit(t.max), toFahrenheit(d.max));
-            if (cloudBase > m.max_cloudbase) {
-                m.max_cloudbase = cloudBase;
-                m.max_cloudbase_index = index;
-            }
-            if (cloudBase < m.min_cloudbase) {
-                m.min_cloudbase = cloudBase;
-                m.min_cloudbase_index = index;
-            }
-        }
-        for (const Entry& e : entries) {
-            const HourStats& s = r[static_cast<std::size_t>(e.channel)];
-            // A quantity the hour had no value of (no indoor sensor, no solar sensor)
-            // is not taken as a zero.
-            if (!hasValue(s)) continue;
-            if (s.max > m.*e.max) {
-                m.*e.max = s.max;
-                m.*e.max_index = index;
-            }
-            if (s.min < m.*e.min) {
-                m.*e.min = s.min;
-                m.*e.min_index = index;
-            }
-        }
-    });
+    const Now now = nowFields();
+    walkHours(*h, now.day, now.hour, S, static_cast<int>(hours * 60.0f),
+              [&](int index, const HourRecord& r) {
+                  const HourStats& t = r[kHourTemperature];
+                  const HourStats& d = r[kHourDewPoint];
+                  if (hasValue(d)) {
+                      const float cloudBase = WeatherAlgorithms::calcCloudBase(toFahrenheit(t.max),
+                                                                               toFahrenheit(d.max));
+                      if (cloudBase > m.max_cloudbase) {
+                          m.max_cloudbase = cloudBase;
+                          m.max_cloudbase_index = index;
+                      }
+                      if (cloudBase < m.min_cloudbase) {
+                          m.min_cloudbase = cloudBase;
+                          m.min_cloudbase_index = index;
+                      }
+                  }
+                  for (const Entry& e : entries) {
+                      const HourStats& s = r[static_cast<std::size_t>(e.channel)];
+                      // A quantity the hour had no value of (no indoor sensor, no solar sensor)
+                      // is not taken as a zero.
+                      if (!hasValue(s)) continue;
+                      if (s.max > m.*e.max) {
+                          m.*e.max = s.max;
+                          m.*e.max_index = index;
+                      }
+                      if (s.min < m.*e.min) {
+                          m.*e.min = s.min;
+                          m.*e.min_index = index;
+                      }
+                  }
+              });
 
     if (convert) {
         const struct {
@@ -272,21 +355,10 @@ PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int st
                                                                bool use_invalid) {
     static_cast<void>(use_invalid);
     // Each quantity is averaged over the hours that had a value of it.
-    constexpr int kChannels = kHourUV + 1;
-    double sum[kChannels] = {};
-    int count[kChannels] = {};
-    const std::shared_ptr<const History> h = history();
-    walkHours(*h, startIndex, hours * 60, [&](int, const HourRecord& r) {
-        for (int c = 0; c < kChannels; ++c) {
-            if (c == kHourRainTotal) continue;
-            const HourStats& s = r[static_cast<std::size_t>(c)];
-            if (!hasValue(s)) continue;
-            sum[c] += s.average;
-            ++count[c];
-        }
-    });
+    const std::shared_ptr<const RangeSummary> sum = rangeSummary(startIndex, hours * 60);
     const auto mean = [&](int c) {
-        return count[c] > 0 ? static_cast<float>(sum[c] / count[c]) : 0.0f;
+        const RangeSummary::Channel& s = sum->channels[static_cast<std::size_t>(c)];
+        return s.count > 0 ? static_cast<float>(s.sum / s.count) : 0.0f;
     };
     PeriodAverages a;
     a.avg_temp = converted(mean(kHourTemperature), DataType::Temperature);
@@ -310,12 +382,7 @@ PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int st
 float StatsManagerThread::getTotalSunShineHoursOverPeriod(float hours, int startIndex,
                                                           bool use_invalid) {
     static_cast<void>(use_invalid);
-    float total = 0.0f;
-    const std::shared_ptr<const History> h = history();
-    walkHours(*h, startIndex, static_cast<int>(hours * 60.0f), [&](int, const HourRecord& r) {
-        if (r[kHourBrightSunshine].max > 0.0f) total += r[kHourBrightSunshine].max;
-    });
-    return total;
+    return rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->sunshineHours;
 }
 
 float StatsManagerThread::getWindRunOverPeriodConverted(float hours, int startIndex,
@@ -324,21 +391,15 @@ float StatsManagerThread::getWindRunOverPeriodConverted(float hours, int startIn
     // The hour's own wind run: the sum of its minutes. The hour's "average" wind
     // speed is a running value weighted towards its last minutes, so it is no
     // measure of the distance the wind ran.
-    float km = 0.0f;
-    const std::shared_ptr<const History> h = history();
-    walkHours(*h, startIndex, static_cast<int>(hours * 60.0f),
-              [&](int, const HourRecord& r) { km += r[kHourWindRun].max; });
-    return converted(km, DataType::WindRun);
+    return converted(rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->windRunKm,
+                     DataType::WindRun);
 }
 
 float StatsManagerThread::getTotalPrecipitationOverPeriod(float hours, int startIndex,
                                                           bool use_invalid) {
     static_cast<void>(use_invalid);
-    float mm = 0.0f;
-    const std::shared_ptr<const History> h = history();
-    walkHours(*h, startIndex, static_cast<int>(hours * 60.0f),
-              [&](int, const HourRecord& r) { mm += r[kHourRain].max; });
-    return converted(mm, DataType::RainRate);
+    return converted(rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->rainMm,
+                     DataType::RainRate);
 }
 
 std::optional<double> StatsManagerThread::findLastRainDate(float* rain) {

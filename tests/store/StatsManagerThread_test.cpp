@@ -8,6 +8,7 @@
 #include <QFile>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -238,6 +239,48 @@ TEST_F(StatsThreadTest, TheExtremesCacheKeepsPastRangesOnly) {
     dm_->setTimeOfLastGoodSample(0.0);
     stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, true);
     EXPECT_EQ(stats_->cacheEntries(), 3);
+}
+
+TEST_F(StatsThreadTest, ARepeatedQueryFollowsTheReReadMonthAndTheHourOfNow) {
+    const auto month = [](float rainAtNoon, float highAtNoon) {
+        return hrsText(
+            {hour(3, 12,
+                  {{kHourRain, sum(rainAtNoon)},
+                   {kHourTemperature, value(highAtNoon, 7, 9.0f, 1, 11.0f)}}),
+             hour(3, 11,
+                  {{kHourRain, sum(2.0f)}, {kHourTemperature, value(14.0f, 3, 8.0f, 2, 10.0f)}})});
+    };
+    setUp(at(2024, 5, 3, 12, 30), {{0, month(1.0f, 12.0f)}});
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        float rain;     // the last hour and the one before
+        float highest;  // the same two hours
+        float average;
+    };
+    const std::vector<Step> steps = {
+        {"as loaded", [] {}, 3.0f, 14.0f, 10.5f},
+        {"the month re-read after a reading",
+         [&] {
+             writeHrs(2024, 5, month(4.0f, 16.0f));
+             stats_->update();
+         },
+         6.0f, 16.0f, 10.5f},
+        {"an hour later the same indexes name the hours after",
+         [&] { clock_.setNow(at(2024, 5, 3, 13, 30)); }, 4.0f, 16.0f, 11.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false), step.rain);
+            EXPECT_FLOAT_EQ(
+                stats_->findHighestOrLowestOverRange(0, 60, DataType::Temperature, true).value,
+                step.highest);
+            EXPECT_FLOAT_EQ(stats_->getAverageOverPeriodInHours(1, 0, false).avg_temp,
+                            step.average);
+        }
+    }
 }
 
 TEST_F(StatsThreadTest, MinimaAndMaxima) {
