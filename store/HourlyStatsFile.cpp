@@ -1,6 +1,7 @@
 #include "store/HourlyStatsFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "store/MonthFileScanImpl.h"
 #include "store/ReadingMinutes.h"
@@ -105,9 +106,9 @@ bool readFloatToken(const char*& p, const char* end, float* out) {
     return true;
 }
 
-}  // namespace
-
-bool channelValue(const DMSample& sample, int channel, float* value) {
+// The value of one quantity channel; inlined into the month walk, where the
+// channel is a constant of an unrolled loop.
+inline bool valueOf(const DMSample& sample, int channel, float* value) {
     if (!isMeasuredSample(sample.validation) || channel < 0 || channel > kHourUV) return false;
     if (channel == kHourHeatIndex) {
         // Computed whenever the minute counts; missing quantities read as their defaults.
@@ -122,20 +123,13 @@ bool channelValue(const DMSample& sample, int channel, float* value) {
     return true;
 }
 
-void setMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
-    float v;
-    if (channelValue(sample, channel, &v)) {
-        stats = {v, minute, v, minute, v};
-    } else {
-        stats = {0.0f, -1, 0.0f, -1, 0.0f};
-    }
+inline void startWith(HourStats& stats, float v, int minute) {
+    stats = {v, minute, v, minute, v};
 }
 
-void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
-    float v;
-    if (!channelValue(sample, channel, &v)) return;
+inline void fold(HourStats& stats, float v, int minute) {
     if (stats.max_minute == -1) {
-        stats = {v, minute, v, minute, v};
+        startWith(stats, v, minute);
         return;
     }
     if (v > stats.max) {
@@ -147,6 +141,51 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
         stats.min_minute = minute;
     }
     stats.average = (stats.average + v) * 0.5f;
+}
+
+/// The quantity channels one minute gives a value to, read once for all the minutes
+/// it stands for. The channels are spelled out at compile time: each reads its own
+/// field, without a table or a switch per minute.
+struct MinuteValues {
+    static constexpr int kCount = kHourUV + 1;
+    float value[kCount];
+    bool has[kCount];
+
+    explicit MinuteValues(const DMSample& sample) {
+        read(sample, std::make_integer_sequence<int, kCount>());
+    }
+    template <int... C>
+    void read(const DMSample& sample, std::integer_sequence<int, C...>) {
+        ((has[C] = valueOf(sample, C, &value[C])), ...);
+    }
+    /// Folds the minute into the hour record's quantity channels.
+    void foldInto(HourRecord& record, int minute) const {
+        foldEach(record, minute, std::make_integer_sequence<int, kCount>());
+    }
+    template <int... C>
+    void foldEach(HourRecord& record, int minute, std::integer_sequence<int, C...>) const {
+        ((has[C] ? fold(record[C], value[C], minute) : void()), ...);
+    }
+};
+
+}  // namespace
+
+bool channelValue(const DMSample& sample, int channel, float* value) {
+    return valueOf(sample, channel, value);
+}
+
+void setMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
+    float v;
+    if (valueOf(sample, channel, &v)) {
+        startWith(stats, v, minute);
+    } else {
+        stats = {0.0f, -1, 0.0f, -1, 0.0f};
+    }
+}
+
+void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int channel) {
+    float v;
+    if (valueOf(sample, channel, &v)) fold(stats, v, minute);
 }
 
 std::string buildText(const MonthSamples& samples, int location) {
@@ -168,6 +207,7 @@ std::string buildText(const MonthSamples& samples, int location) {
     for (int i = 0; i < n; ++i) {
         const DMSample& s = samples.at(i);
         const bool valid = isMeasuredSample(s.validation);
+        const MinuteValues values(s);
         int standsFor = 1;
         if (repeat == 1) {
             if (valid) {
@@ -191,14 +231,18 @@ std::string buildText(const MonthSamples& samples, int location) {
                 minute = 0;
             }
             if (minute == 0) {
-                for (int c = 0; c < kHourRain; ++c)
-                    setMinMaxAverage(record[static_cast<std::size_t>(c)], s, 0, c);
+                for (int c = 0; c < kHourRain; ++c) {
+                    HourStats& st = record[static_cast<std::size_t>(c)];
+                    if (values.has[c]) {
+                        startWith(st, values.value[c], 0);
+                    } else {
+                        st = {0.0f, -1, 0.0f, -1, 0.0f};
+                    }
+                }
                 for (int c = kHourRain; c < kHourChannelCount; ++c)
                     record[static_cast<std::size_t>(c)] = {};
-            } else {
-                for (int c = 0; c < kHourRain; ++c) {
-                    calcMinMaxAverage(record[static_cast<std::size_t>(c)], s, minute, c);
-                }
+            } else if (valid) {
+                values.foldInto(record, minute);
             }
             // The sums take the hour's first minute too: readings taken on the hour
             // are a sixth of them at the usual ten-minute sampling.

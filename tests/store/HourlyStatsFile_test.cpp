@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <sstream>
 #include <string>
@@ -248,6 +249,82 @@ TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {
     // 60 minutes of wind at 6 km/h: the hour's first minute counts too.
     EXPECT_NE(l[1].find("\t6.000\t0\t0\t0\t0\t"), std::string::npos) << l[1];
     EXPECT_EQ(l[2], emptyHour(1, 1));
+}
+
+// A day of minutes of every kind: stored, synthesized, placeholders, fill copies and
+// empty slots, quantities missing at random, values that repeat (ties keep the first
+// minute), hot hours (heat index), bright sun, and a rain counter that rises, jumps
+// and is reset. Values from a fixed sequence, so the text never changes unless the
+// way it is computed does.
+MonthSamples mixedMinutes(int slots) {
+    MonthSamples m(slots);
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    float counter = 50.0f;
+    for (int slot = 0; slot < slots; ++slot) {
+        SampleRecord r;
+        const std::uint32_t kind = next(20);
+        r.core.validation = kind < 12   ? kGoodSample
+                            : kind < 14 ? kSynthesizedSample
+                            : kind < 15 ? kPlaceholderSample
+                            : kind < 17 ? kFillCopy
+                                        : kNoSample;
+        if (r.core.validation == kNoSample) continue;
+        const auto maybe = [&](SampleField f, float v) {
+            if (next(10) != 0) r.set(f, v);
+        };
+        const float t = 15.0f + static_cast<float>(next(40)) * 0.5f;  // 15 to 34.5 deg C
+        maybe(SampleField::Temperature, t);
+        maybe(SampleField::DewPoint, t - static_cast<float>(next(10)));
+        maybe(SampleField::WindChill, t - static_cast<float>(next(3)));
+        maybe(SampleField::Humidity, static_cast<float>(20 + next(80)));
+        maybe(SampleField::Pressure, 1000.0f + static_cast<float>(next(200)) * 0.1f);
+        maybe(SampleField::WindSpeed, static_cast<float>(next(30)) * 0.7f);
+        maybe(SampleField::Gust, static_cast<float>(next(50)) * 0.7f);
+        maybe(SampleField::WindDirection, static_cast<float>(next(360)));
+        maybe(SampleField::RainRate, next(4) == 0 ? static_cast<float>(next(20)) * 0.3f : 0.0f);
+        const std::uint32_t rain = next(100);
+        counter = rain == 0   ? 0.0f
+                  : rain == 1 ? counter + 40.0f
+                              : counter + (rain < 20 ? 0.2f : 0.0f);
+        maybe(SampleField::RainTotal, counter);
+        maybe(SampleField::IndoorTemperature, 18.0f + static_cast<float>(next(8)));
+        maybe(SampleField::IndoorHumidity, static_cast<float>(30 + next(30)));
+        maybe(SampleField::Solar, static_cast<float>(next(1000)));
+        maybe(SampleField::UV, static_cast<float>(next(110)) * 0.1f);
+        m.set(slot, r);
+    }
+    return m;
+}
+
+TEST(HourlyStatsFileTest, MixedMinutesGiveTheSameTextByteForByte) {
+    // Digests of the texts as first written: the file is read back by earlier
+    // versions and compared across runs, so a change of a single byte is a fault.
+    const struct {
+        const char* name;
+        int slots;
+        int location;
+        const char* sha1;
+    } cases[] = {
+        {"two days of minutes at the station (rain by the counter)", 2 * 1440 + 120, 0,
+         "926f4ecde4ac1634aa06e7804fb2afe40ac498a8"},
+        {"the same minutes elsewhere (rain by the rate)", 2 * 1440 + 120, 1,
+         "a8e96eb343b3b5390a35c636c9cbc0d96f19a1b6"},
+        {"a day of quarter hours", 96, 0, "92ddd586726166a5a5497e32c303d32c6d09dbc3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = hourlystats::buildText(mixedMinutes(c.slots), c.location);
+        const QByteArray digest =
+            QCryptographicHash::hash(
+                QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                QCryptographicHash::Sha1)
+                .toHex();
+        EXPECT_EQ(digest.toStdString(), c.sha1) << lines(text).size() << " lines";
+    }
 }
 
 TEST(HourlyStatsFileTest, TheFileIsWrittenWholeAndReadsBack) {
