@@ -255,7 +255,10 @@ public:
                                              bool adjust_for_graphs) {
         return initMinMaxOverPeriodInHours(hours, startIndex, use_invalid, true, adjust_for_graphs);
     }
-    /// Builds this year's record (display units, station readings only).
+    /// This year's record (display units, station readings only) as of now, and the
+    /// last build's record from now on. The walk is made when either is first read,
+    /// with the year's hours of now: a reading stored every minute costs no walk of
+    /// the year while nothing reads the record.
     void initAnnualMinMax();
     /// This year's record, built when needed; it also becomes the last build's record.
     MinMaxStruct useAnnualMinMax();
@@ -263,7 +266,7 @@ public:
     float get_min_item_converted(DataTypeCode code);
     float get_max_item_converted(DataTypeCode code);
     /// A copy of the last build's record.
-    MinMaxStruct minMaxCurrent() const;
+    MinMaxStruct minMaxCurrent();
     /// The annual period in hours for the clock's now: minutes since 1 January / 60.
     static float annualHours();
 
@@ -524,6 +527,8 @@ private:
     MinMaxStruct buildMinMax(float hours, int startIndex, bool use_invalid, bool convert,
                              bool adjust_for_graphs);
     MinMaxStruct annualLocked();
+    /// Builds the record initAnnualMinMax() asked for, if it is still due.
+    void settleAnnualLocked();
     float minMaxItem(DataTypeCode code, bool max, const char* name);
 
     // Accessors.
@@ -572,6 +577,11 @@ private:
     bool annual_min_max_initted_ = false;
     double annual_data_time_ = -1.0;
     unsigned annual_units_ = 0;  ///< units_generation_ of the annual record
+    /// initAnnualMinMax() asked for the record and no reader has wanted it since: its
+    /// year's hours then, and whether the last build's record is still to be it.
+    bool annual_due_ = false;
+    float annual_due_hours_ = 0.0f;
+    bool current_is_annual_due_ = false;
     /// Counts the unit choices read: a record built in the old units is built again.
     /// Atomic rather than under the min/max lock, which set_units() (called with the
     /// monitor held) must not take.

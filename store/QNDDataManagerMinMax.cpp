@@ -344,6 +344,7 @@ MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, boo
             memo.units == units) {
             memo.used = memo_clock_;
             min_max_current_ = memo.current;
+            current_is_annual_due_ = false;
             return {memo.returned, memo.current};
         }
     }
@@ -353,6 +354,7 @@ MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, boo
         out = annualLocked();
     } else {
         out = buildMinMax(hours, startIndex, use_invalid, convert, adjust_for_graphs);
+        current_is_annual_due_ = false;
     }
     MinMaxMemo& memo =
         *std::min_element(memos_.begin(), memos_.end(),
@@ -374,6 +376,7 @@ MinMaxRecords QNDDataManager::initMinMaxRecords(float hours, int startIndex, boo
 }
 
 MinMaxStruct QNDDataManager::annualLocked() {
+    settleAnnualLocked();
     // A record built before the newest stored minute is built again: the annual
     // record of a location other than the station's would otherwise stay as it was
     // first built for the life of the program.
@@ -391,12 +394,23 @@ MinMaxStruct QNDDataManager::annualLocked() {
 
 void QNDDataManager::initAnnualMinMax() {
     std::lock_guard lock(minmax_mutex_);
-    const double dataTime = getTIofLastSample();
-    const unsigned units = units_generation_.load();
-    min_max_annual_ = buildMinMax(annualHours(), -1, false, true, false);
+    annual_due_ = true;
+    annual_due_hours_ = annualHours();
+    current_is_annual_due_ = true;
+}
+
+void QNDDataManager::settleAnnualLocked() {
+    if (!annual_due_) return;
+    annual_due_ = false;
+    // The walk leaves its record as the last build's: a build made since the record
+    // was asked for keeps that place.
+    const MinMaxStruct current = min_max_current_;
+    min_max_annual_ = buildMinMax(annual_due_hours_, -1, false, true, false);
     annual_min_max_initted_ = true;
-    annual_data_time_ = dataTime;
-    annual_units_ = units;
+    annual_data_time_ = getTIofLastSample();
+    annual_units_ = units_generation_.load();
+    if (!current_is_annual_due_) min_max_current_ = current;
+    current_is_annual_due_ = false;
 }
 
 MinMaxStruct QNDDataManager::useAnnualMinMax() {
@@ -404,13 +418,15 @@ MinMaxStruct QNDDataManager::useAnnualMinMax() {
     return annualLocked();
 }
 
-MinMaxStruct QNDDataManager::minMaxCurrent() const {
+MinMaxStruct QNDDataManager::minMaxCurrent() {
     std::lock_guard lock(minmax_mutex_);
+    settleAnnualLocked();
     return min_max_current_;
 }
 
 float QNDDataManager::minMaxItem(DataTypeCode code, bool max, const char* name) {
     std::lock_guard lock(minmax_mutex_);
+    settleAnnualLocked();
     if (code == DataType::WindDirection) return max ? 0.0f : 360.0f;
     if (const std::optional<MinMaxEntry> e = min_max_current_.entry(code))
         return max ? e->max : e->min;

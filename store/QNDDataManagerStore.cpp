@@ -161,8 +161,8 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
             }
         }
     }
-    // The station's annual extremes follow every stored reading; the build takes the
-    // monitor itself, month by month.
+    // The station's annual extremes follow every stored reading, walked when first
+    // read; the walk takes the monitor itself, month by month.
     if (location_ == 0) initAnnualMinMax();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "store/StatsData_fixture.h"
 #include "store/WeatherAlgorithms.h"
@@ -301,6 +302,40 @@ TEST_F(MinMaxTest, TheAnnualRecordFollowsNewReadingsAtEveryLocation) {
         dm->initMinMaxOverPeriodInHours(QNDDataManager::annualHours(), 0, false, false);
     EXPECT_FLOAT_EQ(year.max_temp, 25.0f);
     EXPECT_FLOAT_EQ(dm->get_max_item_converted(DataType::Temperature), 25.0f);
+}
+
+TEST_F(MinMaxTest, TheStationsAnnualRecordIsTheOneOfItsReadingWhenFirstRead) {
+    // 40 degrees at 21:00 before New Year, 5 from 09:50 on New Year's Day.
+    writeMinutes(0, 2023, 12, {At{31, 21, 0, rec(40.0f)}});
+    writeMinutes(0, 2024, 1, {At{1, 9, 50, rec(5.0f)}});
+    auto dm = startAt(0, at(2024, 1, 1, 9, 55));
+    storeAt(*dm, at(2024, 1, 1, 10, 0), 5.0f);
+    // Read hours later with nothing stored since: the record of the year as it was at
+    // the reading (ten hours), not of the fourteen hours now, which reach last year.
+    clock_.setNow(at(2024, 1, 1, 14, 0));
+    struct Step {
+        const char* name;
+        std::function<float()> read;
+        float maxTemp;
+    };
+    const std::vector<Step> steps = {
+        {"the getters show this year's record",
+         [&] { return dm->get_max_item_converted(DataType::Temperature); }, 5.0f},
+        {"a build since takes their place",
+         [&] { return dm->initMinMaxOverPeriodInHours(24.0f, 0, false, false).max_temp; }, 40.0f},
+        {"and the getters follow it", [&] { return dm->minMaxCurrent().max_temp; }, 40.0f},
+        {"this year's record itself", [&] { return dm->useAnnualMinMax().max_temp; }, 5.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_FLOAT_EQ(step.read(), step.maxTemp);
+    }
+
+    // A build between the reading and the first read of the record.
+    storeAt(*dm, at(2024, 1, 1, 14, 10), 6.0f);
+    EXPECT_FLOAT_EQ(dm->initMinMaxOverPeriodInHours(24.0f, 0, false, false).max_temp, 40.0f);
+    EXPECT_FLOAT_EQ(dm->get_max_item_converted(DataType::Temperature), 40.0f);
+    EXPECT_FLOAT_EQ(dm->useAnnualMinMax().max_temp, 6.0f);
 }
 
 }  // namespace
