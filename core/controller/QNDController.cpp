@@ -181,7 +181,10 @@ QNDController::QNDController(Setup setup)
             if (ownMail_) ownMail_->check_email_test();
         },
         [this] {
-            if (dataServer_) dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
+            // Only a listening server hands today's extremes to clients; one that does
+            // not listen now never will in this run (its setting is read at start).
+            if (dataServer_ && dataServer_->port() != 0)
+                dataServer_->updateCurrentMinMax(getMinMaxTodayNotConverted());
         },
         [this](int location) {
             if (speech_) speech_->speak_weather(location);

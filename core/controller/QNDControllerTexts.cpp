@@ -269,8 +269,9 @@ void QNDController::force_redraw(int flag) {
     if (customGraphs_) customGraphs_->forceRedraw();
     // The pictures follow the graphs' scroll position.
     if (ImageViewerView* viewer = imageViewer()) viewer->forceRedraw();
-    // A full redraw also brings the statistics text up to date.
-    if (flag) updateStats();
+    // A full redraw also brings the statistics text up to date where it is seen; a
+    // hidden window asks for a fresh one when it is shown (showStats).
+    if (flag && statsWindow_ && statsWindow_->isShown()) updateStats();
 }
 
 GaugeDriver* QNDController::customWebPagesThread() {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFile>
 #include <QUrl>
+#include <functional>
 
 #include "core/controller/HelpLinks.h"
 #include "core/controller_fixture.h"
@@ -209,6 +210,31 @@ TEST_F(MainWindowActionsTest, ShowingTheStatisticsTwiceKeepsOneWindowAndRecomput
     EXPECT_EQ(headless_.seen.statsBroughtForward, 2);
     EXPECT_EQ(headless_.seen.statsRecomputed - recomputedBefore, 2);
     EXPECT_TRUE(qnd::Defaults::standard().get(qnd::setting::StatsWinOpen));
+}
+
+TEST_F(MainWindowActionsTest, AFullRedrawAsksForTheStatisticsTextOnlyWhileItsWindowIsShown) {
+    useHeadlessWindows_ = true;
+    setting("StatsWinOpen", "NO");
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
+    const int& asked = headless_.seen.statsRecomputed;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int more;  // requests for the text it makes
+    };
+    const std::vector<Step> steps = {
+        {"a sampling cycle's redraw, window hidden", [&] { controller().force_redraw(1); }, 0},
+        {"showing the window", [&] { controller().showStats(); }, 1},
+        {"a sampling cycle's redraw, window shown", [&] { controller().force_redraw(1); }, 1},
+        {"a redraw of the gauges alone", [&] { controller().force_redraw(0); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = asked;
+        step.act();
+        EXPECT_EQ(asked - before, step.more);
+    }
 }
 
 TEST_F(MainWindowActionsTest, ShowActionsRecordTheirWindowsOpen) {
