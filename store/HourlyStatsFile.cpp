@@ -1,6 +1,7 @@
 #include "store/HourlyStatsFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "store/MonthFileScanImpl.h"
@@ -152,6 +153,11 @@ struct MinuteValues {
     bool has[kCount];
 
     explicit MinuteValues(const DMSample& sample) {
+        if (!isMeasuredSample(sample.validation)) {
+            // Most minutes of a month sampled every few minutes are fill copies.
+            std::fill(std::begin(has), std::end(has), false);
+            return;
+        }
         read(sample, std::make_integer_sequence<int, kCount>());
     }
     template <int... C>
