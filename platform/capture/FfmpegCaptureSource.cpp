@@ -14,12 +14,12 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/capture/FfmpegDevices.h"
 #include "platform/capture/FrameThinner.h"
 #include "platform/ffmpeg/FfmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
@@ -189,6 +189,7 @@ struct FfmpegCaptureSource::Session {
     }
 
     Status openDevice(const QString& path) {
+        if (Status loaded = loadFfmpegDevices(); !loaded.ok()) return loaded;
         const AVInputFormat* v4l2 = av_find_input_format("video4linux2");
         if (!v4l2)
             return Status::ioError(QStringLiteral("This system's FFmpeg cannot read cameras"));
@@ -318,7 +319,6 @@ FfmpegCaptureSource::FfmpegCaptureSource(Trace trace, MonotonicClock monotonic)
     : trace_(std::move(trace)), monotonic_(monotonic ? std::move(monotonic) : steadySeconds) {
     static std::once_flag registered;
     std::call_once(registered, [] {
-        avdevice_register_all();
         if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);
     });
 }

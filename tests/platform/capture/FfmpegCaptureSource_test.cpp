@@ -102,6 +102,17 @@ TEST_F(FfmpegCaptureSourceTest, UnknownCamerasFailWithTheOpenFailureLine) {
     EXPECT_TRUE(trace_.isEmpty());
 }
 
+TEST_F(FfmpegCaptureSourceTest, ADeviceThatIsNoCameraIsTriedWithTheLoadedDeviceInputs) {
+    // The camera input's library is loaded at the first device: a character device
+    // that is no camera must get as far as the camera input refusing it.
+    const Status status = source_.open(QStringLiteral("/dev/null"), QSize(320, 240), &sink_);
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(status.message().startsWith(QStringLiteral("Couldn't open the camera")))
+        << status.message().toStdString();
+    EXPECT_FALSE(source_.isOpen());
+    EXPECT_EQ(trace_, QStringList{"QNDVideoController: Failed to open selected webcam"});
+}
+
 TEST_F(FfmpegCaptureSourceTest, AFifoNobodyWritesFailsToOpenInsteadOfHanging) {
     ASSERT_TRUE(camera_.made());
     source_.setFifoOpenLimit(FfmpegCaptureSource::kFifoOpenSeconds);
