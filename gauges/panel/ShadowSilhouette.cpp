@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "gauges/panel/GaugeCanvas.h"
@@ -103,6 +104,31 @@ struct Cached {
 /// the first's, and the panel finds the dials' of their own pictures.
 constexpr size_t kCachedShades = 32;
 
+/// One set for the whole program: the panel's ticks run on whichever of the
+/// global pool's threads is free, so a set per thread would hold the same
+/// silhouettes once for every pool thread.
+struct SharedShades {
+    std::mutex mutex;
+    std::array<Cached, kCachedShades> cache;  ///< guarded by mutex
+    unsigned long long uses = 0;              ///< guarded by mutex
+
+    /// The entry worked out from all of these, or null.
+    Cached* find(const QSize& size, double sigma, const QColor& colour, qreal dpr,
+                 const std::vector<uchar>& alpha) {
+        for (Cached& c : cache) {
+            if (c.used != 0 && c.size == size && c.sigma == sigma && c.colour == colour &&
+                c.dpr == dpr && c.alpha == alpha)
+                return &c;
+        }
+        return nullptr;
+    }
+};
+
+SharedShades& sharedShades() {
+    static SharedShades shades;
+    return shades;
+}
+
 QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColor& colour);
 
 }  // namespace
@@ -110,34 +136,39 @@ QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColo
 QImage silhouette(const QImage& layer, const QRect& area, double sigma, const QColor& colour) {
     const int w = area.width();
     const int h = area.height();
-    thread_local std::vector<uchar> alpha;
-    alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uchar> alpha(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const QRgb* line =
             reinterpret_cast<const QRgb*>(layer.constScanLine(area.y() + y)) + area.x();
         uchar* out = alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) out[x] = static_cast<uchar>(qAlpha(line[x]));
     }
-    thread_local std::array<Cached, kCachedShades> cache;
-    thread_local unsigned long long uses = 0;
     const qreal dpr = layer.devicePixelRatio();
-    Cached* oldest = &cache.front();
-    for (Cached& c : cache) {
-        if (c.used != 0 && c.size == area.size() && c.sigma == sigma && c.colour == colour &&
-            c.dpr == dpr && c.alpha == alpha) {
-            c.used = ++uses;
-            return c.shade;
+    SharedShades& shades = sharedShades();
+    {
+        std::lock_guard lock(shades.mutex);
+        if (Cached* c = shades.find(area.size(), sigma, colour, dpr, alpha)) {
+            c->used = ++shades.uses;
+            return c->shade;
         }
-        if (c.used < oldest->used) oldest = &c;
     }
+    // Blurred without the lock: other threads' shadows need not wait for this one.
     const QImage shade = blurred(layer, area, sigma, colour);
-    oldest->size = area.size();
-    oldest->sigma = sigma;
-    oldest->colour = colour;
-    oldest->dpr = dpr;
-    oldest->alpha = alpha;
-    oldest->shade = shade;
-    oldest->used = ++uses;
+    std::lock_guard lock(shades.mutex);
+    Cached* slot = shades.find(area.size(), sigma, colour, dpr, alpha);
+    if (!slot) {
+        slot = &shades.cache.front();
+        for (Cached& c : shades.cache) {
+            if (c.used < slot->used) slot = &c;
+        }
+        slot->size = area.size();
+        slot->sigma = sigma;
+        slot->colour = colour;
+        slot->dpr = dpr;
+        slot->alpha = std::move(alpha);
+        slot->shade = shade;
+    }
+    slot->used = ++shades.uses;
     return shade;
 }
 
@@ -153,15 +184,13 @@ QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColo
         return buffer.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
     };
     const std::array<float, 256>& fraction = alphaFractions();
-    // Kept between shadows: a panel frame blurs several layers.
-    thread_local std::vector<float> a;
-    thread_local std::vector<float> tmp;
-    thread_local std::vector<float> row;
-    thread_local std::vector<Span> across;  ///< what each row of tmp (or a, unblurred) holds
-    thread_local std::vector<Span> result;  ///< what each row of a holds
-    a.resize(static_cast<size_t>(stride) * static_cast<size_t>(h));
-    across.assign(static_cast<size_t>(h), Span{});
-    result.assign(static_cast<size_t>(h), Span{});
+    // Working buffers of this blur only: blurs are rare once the shadows are known,
+    // and buffers kept per thread would stay behind on every thread of the pool.
+    std::vector<float> a(static_cast<size_t>(stride) * static_cast<size_t>(h));
+    std::vector<float> tmp;
+    std::vector<float> row;
+    std::vector<Span> across(static_cast<size_t>(h));  ///< what each row of tmp (or a) holds
+    std::vector<Span> result(static_cast<size_t>(h));  ///< what each row of a holds
     if (sigma > 0.0) {
         const std::vector<float> k = gaussian(sigma);
         const int r = static_cast<int>(k.size() / 2);
@@ -171,10 +200,8 @@ QImage blurred(const QImage& layer, const QRect& area, double sigma, const QColo
         // sum still adds its taps from the first to the last.
         row.assign(static_cast<size_t>(stride + 2 * r), 0.0f);
         tmp.resize(static_cast<size_t>(stride) * static_cast<size_t>(h));
-        thread_local std::vector<const float*> from;
-        thread_local std::vector<float> weight;
-        from.resize(k.size());
-        weight.resize(k.size());
+        std::vector<const float*> from(k.size());
+        std::vector<float> weight(k.size());
         // Across a row, tap i reads i pixels further along the padded row.
         std::vector<const float*> horizontal(k.size());
         for (size_t i = 0; i < k.size(); ++i) horizontal[i] = row.data() + i;

@@ -6,12 +6,12 @@
 // is the same to the bit as blurring the whole area.
 //
 // The pictures of one page cycle draw most instruments three times (alone and in the
-// panel's two pictures), so a thread also keeps its last silhouettes together with
-// the alpha, blur and tint they came from: a layer equal in all of them gets the
-// same image back without a blur.
+// panel's two pictures), and the panel redraws its dials on every tick, so the last
+// silhouettes are kept together with the alpha, blur and tint they came from: a
+// layer equal in all of them gets the same image back without a blur.
 //
-// Thread-safety: reentrant; each thread keeps its own working buffers and silhouettes
-// between calls.
+// Thread-safety: may be called from any thread; the kept silhouettes are shared by
+// all threads under a lock of their own.
 
 #include <QColor>
 #include <QImage>

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "gauges/panel/GaugeCanvas.h"
@@ -186,6 +187,44 @@ TEST(ShadowSilhouetteTest, ALayerSeenBeforeGetsItsOwnSilhouetteBack) {
         EXPECT_TRUE(gaugecanvas::silhouette(other, whole, 2.0, shade) ==
                     plainSilhouette(other, whole, 2.0, shade));
     }
+}
+
+TEST(ShadowSilhouetteTest, ThreadsDrawingAtOnceShareTheKeptSilhouettesAndEachGetsItsOwn) {
+    // The panel's ticks and the pages' pictures draw on different threads at once,
+    // some with the same layers: each must get its own layer's silhouette, whichever
+    // thread worked out the one it is handed.
+    const QColor shade = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.3f);
+    std::vector<QImage> layers;
+    for (int i = 0; i < 12; ++i) {
+        layers.push_back(layerOf({36, 28}, [i](QPainter& p) {
+            p.setPen(QPen(Qt::black, 1.5));
+            p.drawEllipse(QRectF(3.5 + i, 4.5, 18.0, 16.0));
+        }));
+    }
+    const QRect whole(0, 0, 36, 28);
+    std::vector<QImage> expected;
+    for (const QImage& layer : layers)
+        expected.push_back(plainSilhouette(layer, whole, 2.0, shade));
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (size_t k = 0; k < layers.size(); ++k) {
+                    // Each thread in an order of its own, so that they meet on the same
+                    // layers at different times.
+                    const size_t i = (k * static_cast<size_t>(t + 1) + static_cast<size_t>(round)) %
+                                     layers.size();
+                    if (!(gaugecanvas::silhouette(layers[i], whole, 2.0, shade) == expected[i]))
+                        ++wrong[static_cast<size_t>(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrong[static_cast<size_t>(t)], 0) << "thread " << t;
 }
 
 }  // namespace
