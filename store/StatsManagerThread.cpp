@@ -4,6 +4,7 @@
 #include "store/StatsManagerThread.h"
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 
 #include "platform/CFormat.h"
@@ -75,7 +76,9 @@ bool StatsManagerThread::readFile(const QString& path, bool atLoad,
                                   std::unique_ptr<HourStatsMonth>& out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.read(kMaxFileBytes);
+    // Asked for no more than the file holds: a read sets aside all it is asked for
+    // before it reads, and this runs at every sample.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes));
     if (bytes.isEmpty() && atLoad) {
         corrupt(path, true);
         return false;
