@@ -13,6 +13,7 @@
 #include "core/log/ConsoleTrace.h"
 #include "core/windows/StandardWindowFactory.h"
 #include "imaging/windows/CameraControlsDialog.h"
+#include "platform/AllocatorPools.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/EndSignals.h"
@@ -58,6 +59,9 @@ bool takeTheHomesLock(qnd::InstanceLock& instance) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts. The threads are mostly idle, so one shared pool
+    // costs no waiting worth measuring and keeps memory a pool per thread held.
+    qnd::limitAllocatorPools(1);
     // A closed pipe or an ended child process must never end the program. Child
     // exits keep their default (not ignored), so that child processes are still
     // waited for and their exit codes read.
