@@ -34,6 +34,8 @@ set(QND_PROGRAM_VERSION ${CMAKE_MATCH_1})
 
 install(TARGETS QND2 QNDClient QNDImporter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS qnd_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Movies and cameras on FFmpeg, loaded by the programs at their first use.
+install(TARGETS qnd_ffmpeg LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
 # Every plug-in built into the product's plug-in folders, and none of the tests'
 # (those are built into folders of their own, which QND2 never looks in).

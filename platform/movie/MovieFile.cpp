@@ -1,4 +1,4 @@
-#include "platform/movie/MovieWriter.h"
+#include "platform/movie/MovieFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/ffmpeg/FfmpegHandles.h"
+#include "platform/movie/MovieWorkFiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,8 +38,6 @@ constexpr int kQuality768Quantiser = 4;
 // Every frame a key frame, so any frame can be cut or shown alone.
 constexpr int kIntraOnly = 1;
 constexpr AVRational kTimeBase{1, kTimeScale};
-constexpr const char* kWorkPattern = "QNDMovieWork-XXXXXX.mov";
-constexpr const char* kWorkGlob = "QNDMovieWork-*.mov";
 
 QString quoted(const QString& path) {
     return QLatin1Char('"') + path + QLatin1Char('"');
@@ -259,7 +258,7 @@ void quietenLibraries() {
 
 }  // namespace
 
-Result<MovieFacts> readFacts(const QString& moviePath) {
+Result<MovieFacts> readFactsWithFfmpeg(const QString& moviePath) {
     quietenLibraries();
     Result<OpenMovie> movie = openMovie(moviePath);
     if (!movie.ok()) return {movie.status, {}};
@@ -277,8 +276,8 @@ Result<MovieFacts> readFacts(const QString& moviePath) {
     return {Status::success(), facts};
 }
 
-Status appendFrame(const QString& moviePath, const QImage& picture, const QDateTime& created,
-                   const QString& workFolder) {
+Status appendFrameWithFfmpeg(const QString& moviePath, const QImage& picture,
+                             const QDateTime& created, const QString& workFolder) {
     quietenLibraries();
     if (picture.isNull())
         return Status::invalidData(
@@ -313,16 +312,6 @@ Status appendFrame(const QString& moviePath, const QImage& picture, const QDateT
                 .arg(quoted(workPath), quoted(moviePath), qt_error_string(errno)));
     work.setAutoRemove(false);
     return Status::success();
-}
-
-int removeWorkFiles(const QString& workFolder) {
-    QDir folder(workFolder);
-    int removed = 0;
-    const QStringList names =
-        folder.entryList({QLatin1String(kWorkGlob)}, QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (folder.remove(name)) ++removed;
-    return removed;
 }
 
 }  // namespace qnd::movie

@@ -122,6 +122,8 @@ TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits)
         {QStringLiteral("bin/QNDClient"), true},
         {QStringLiteral("bin/QNDImporter"), true},
         {QStringLiteral("lib/libqnd_platform.so"), false},
+        // Movies and cameras on FFmpeg, loaded at their first use.
+        {QStringLiteral("lib/libqnd_ffmpeg.so"), false},
         {QStringLiteral("share/qnd2/Decoders/metar_decoder.py"), true},
         {QStringLiteral("share/qnd2/reboot_qnd.py"), true},
         {QStringLiteral("share/qnd2/parse_files.py"), true},
