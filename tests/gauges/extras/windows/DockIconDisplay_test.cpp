@@ -34,8 +34,8 @@ TEST(DockIconDisplayTest, TheWindowIconGivesThePixelsOfAPlainIconAtEverySize) {
     EXPECT_EQ(shown.availableSizes(), plain.availableSizes());
     // Its own size, smaller ones of other shapes (scaled down, keeping the aspect),
     // and a larger one (never scaled up).
-    for (const QSize size : {QSize(64, 40), QSize(16, 16), QSize(32, 32), QSize(48, 20),
-                             QSize(128, 128)}) {
+    for (const QSize size :
+         {QSize(64, 40), QSize(16, 16), QSize(32, 32), QSize(48, 20), QSize(128, 128)}) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         const QImage got = shown.pixmap(size).toImage();
         const QImage want = plain.pixmap(size).toImage();
