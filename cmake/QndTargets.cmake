@@ -11,6 +11,10 @@ function(qnd_warnings target)
   if(QND_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # GCC's flow analysis sees the sanitizers' instrumentation as paths that leave
+    # a std::optional<QString> unset, and would fail the build on warnings the
+    # normal build, which checks the same code, does not give.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   elseif(QND_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
