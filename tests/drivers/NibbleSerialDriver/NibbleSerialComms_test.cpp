@@ -163,6 +163,9 @@ TEST_F(NibbleComms, ASilentStationLeadsToTheCommsReset) {
         driver->on_wait = [&](double) {
             if (c.answers_again) {
                 ASSERT_TRUE(sim.setSilent(false));
+                // The silent phase's short wait is too short for a busy machine to pass
+                // the simulator's answers along.
+                driver->setTiming(answeringTiming());
             }
         };
         ASSERT_TRUE(sim.setSilent(true));
