@@ -7,8 +7,9 @@
 #   shown      on an X server (xvfb-run), gauges window open at start (CCWinOpen YES)
 #   hidden     on an X server (xvfb-run), gauges window closed (CCWinOpen NO)
 #   offscreen  QT_QPA_PLATFORM=offscreen, gauges window open at start
+# --stats-window opens the statistics window at start as well, in every mode.
 #
-# Usage: bench/qnd2_cpu.sh [--build DIR] [--minutes N] [--warmup S] [mode ...]
+# Usage: bench/qnd2_cpu.sh [--build DIR] [--minutes N] [--warmup S] [--stats-window] [mode ...]
 #   default: all three modes, 3 minutes each after 45 s of warm-up.
 # Prints one line per minute and a summary line per mode:
 #   <mode> minute <i>: <cpu s> s CPU = <percent> % of a core
@@ -48,6 +49,7 @@ run_mode() {
   home=$(mktemp -d "${TMPDIR:-/tmp}/qnd2-cpu-$mode.XXXXXX")
 
   start_station "$home" "$mode" || return 1
+  [ "$stats_window" = NO ] || echo "$mode: statistics window open at start"
 
   sleep "$warmup"
   local before after total=0 i used

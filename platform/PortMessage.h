@@ -9,6 +9,12 @@
 // sender arrive in the order they were sent. A send may wait for the handler to have
 // run; its deadline limits only that wait, never whether the message arrives.
 //
+// A handler never waits for the thread that waits for it: a send from a handler to
+// a port of the thread whose sender waits for that very handler (a worker's hello
+// answered on the worker's port) does not wait, as that thread takes nothing before
+// the handler is done. Each port counts the sends to it that gave up waiting, by
+// message id.
+//
 // Thread-safety: post() and send() may be called from any thread. The port must
 // outlive every send to it (ports live as long as their thread). The handler runs on
 // the port's thread only.
@@ -20,7 +26,9 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace qnd {
 
@@ -47,14 +55,22 @@ public:
 
     /// Queues a message, then waits up to `wait` for the handler to have run it.
     /// True when it ran in time. The message is delivered either way. Sent from the
-    /// port's own thread the wait could only run out, so it returns false at once.
+    /// port's own thread, or from a handler that the port's thread is waiting for,
+    /// the wait could only run out, so it returns false at once.
     bool send(PortMessage message, std::chrono::milliseconds wait);
+
+    /// Sends of `msgid` to this port whose wait ran out before the handler had run
+    /// (each still delivered).
+    int missedDeadlines(int msgid) const;
 
 private:
     struct Delivery;
     void enqueue(PortMessage message, const std::shared_ptr<Delivery>& delivery);
+    bool threadWaitsForThisOne() const;
 
     Handler handler_;
+    mutable std::mutex missedMutex_;
+    std::map<int, int> missed_;  // guarded by missedMutex_
 };
 
 /// Makes PortMessage usable in queued signals and QVariant by its name. Idempotent;

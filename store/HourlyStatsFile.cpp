@@ -160,6 +160,8 @@ struct MinuteValues {
         }
         read(sample, std::make_integer_sequence<int, kCount>());
     }
+    /// A minute that gives no channel a value.
+    static MinuteValues none() { return MinuteValues(DMSample{}); }
     template <int... C>
     void read(const DMSample& sample, std::integer_sequence<int, C...>) {
         ((has[C] = valueOf(sample, C, &value[C])), ...);
@@ -194,7 +196,8 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
     if (valueOf(sample, channel, &v)) fold(stats, v, minute);
 }
 
-std::string buildText(const MonthSamples& samples, int location) {
+std::string buildText(const MonthSamples& samples, int location,
+                      const std::vector<storecal::SlotRun>& skipped) {
     const int n = samples.slotCount();
     // A month kept in quarter hours: each sample stands for 15 minutes.
     const int repeat = n <= 2999 ? 15 : 1;
@@ -210,12 +213,20 @@ std::string buildText(const MonthSamples& samples, int location) {
     // Readings are stored once per sampling period with fill copies between them:
     // the sums count each reading for the minutes it stands for.
     ReadingMinutes readingMinutes;
+    auto nextSkipped = skipped.begin();
     for (int i = 0; i < n; ++i) {
         const DMSample& s = samples.at(i);
-        const bool valid = isMeasuredSample(s.validation);
-        const MinuteValues values(s);
+        // A slot the clock skipped is passed over: neither a reading, nor a fill copy,
+        // nor a gap that would end the minutes the next reading stands for. The month
+        // in memory leaves it empty, the one read back from its file fills it with
+        // copies, and the hour after it must come out the same from both.
+        const int wallMinute = i * repeat;
+        while (nextSkipped != skipped.end() && wallMinute >= nextSkipped->end) ++nextSkipped;
+        const bool named = nextSkipped == skipped.end() || wallMinute < nextSkipped->first;
+        const bool valid = named && isMeasuredSample(s.validation);
+        const MinuteValues values = named ? MinuteValues(s) : MinuteValues::none();
         int standsFor = 1;
-        if (repeat == 1) {
+        if (repeat == 1 && named) {
             if (valid) {
                 standsFor = readingMinutes.take();
             } else if (s.validation == kFillCopy) {
@@ -278,7 +289,12 @@ std::string buildText(const MonthSamples& samples, int location) {
 }
 
 storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location) {
-    return storeio::replaceFile(path, buildText(month.samples, location));
+    std::vector<storecal::SlotRun> skipped;
+    if (month.month_start_date > 0.0) {
+        const storecal::LocalFields first = storecal::localFields(month.month_start_date);
+        skipped = storecal::skippedSlots(first.year, first.month);
+    }
+    return storeio::replaceFile(path, buildText(month.samples, location, skipped));
 }
 
 std::unique_ptr<HourStatsMonth> parse(std::string_view text) {

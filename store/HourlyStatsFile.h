@@ -18,8 +18,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/DMSample.h"
+#include "store/LocalCalendar.h"
 #include "store/StoreFileIO.h"
 
 /// One quantity over one hour, in stored units.
@@ -81,9 +83,15 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
 
 /// The file's text for a month's minutes. `location` chooses how rain is counted:
 /// the station (0) by the rise of its rain counter, the others by the rain rate.
-std::string buildText(const MonthSamples& samples, int location);
+/// `skipped` are the month's slots that name no instant (storecal::skippedSlots):
+/// whatever they hold counts for nothing, as if the minutes were not there, so the
+/// text depends only on the minutes that passed, not on what the month in memory or
+/// the month file left in the wall-clock hour the clock skipped.
+std::string buildText(const MonthSamples& samples, int location,
+                      const std::vector<storecal::SlotRun>& skipped = {});
 
-/// calcStats: rebuilds the file at `path` from the month.
+/// calcStats: rebuilds the file at `path` from the month (its month_start_date names
+/// the month, for the minutes the clock skips).
 storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location);
 
 /// Parses a file's text into hour records (readData); nullptr when the text is not

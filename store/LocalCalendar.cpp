@@ -77,6 +77,39 @@ int slotOfInstant(double secondsSince1970) {
     return (f.day - 1) * 1440 + f.hour * 60 + f.minute;
 }
 
+std::vector<SlotRun> skippedSlots(int year, int month) {
+    std::vector<SlotRun> runs;
+    const int days = daysInMonth(year, month);
+    if (days == 0) return runs;
+    const double monthWall = wallSeconds(year, month, 1, 0, 0);
+    const int slots = days * 1440;
+    double dayStart = localMidnight(year, month, 1);
+    for (int d = 1; d <= days; ++d) {
+        const double nextStart = localMidnight(year, month, d + 1);
+        // The offsets just before the day's first instant and at its last second: a
+        // move at midnight itself belongs to the day it starts.
+        const int before = utcOffsetAt(dayStart - 1.0);
+        const int after = utcOffsetAt(nextStart - 1.0);
+        if (after > before) {
+            // The first second of the later offset, `at`: there the wall clock jumps
+            // from at + before to at + after.
+            double lo = dayStart - 1.0, at = nextStart - 1.0;
+            while (at - lo > 1.0) {
+                const double mid = std::floor((lo + at) / 2.0);
+                (utcOffsetAt(mid) == before ? lo : at) = mid;
+            }
+            const auto slotAt = [&](double wall) {
+                const int slot = static_cast<int>(std::ceil((wall - monthWall) / 60.0));
+                return slot < 0 ? 0 : (slot > slots ? slots : slot);
+            };
+            const SlotRun run{slotAt(at + before), slotAt(at + after)};
+            if (run.end > run.first) runs.push_back(run);
+        }
+        dayStart = nextStart;
+    }
+    return runs;
+}
+
 MonthClock::MonthClock(int year, int month) {
     monthStart_ = localMidnight(year, month, 1);
     for (int d = 1; d <= 31; ++d) {

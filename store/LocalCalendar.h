@@ -8,6 +8,7 @@
 // reentrant conversions).
 
 #include <array>
+#include <vector>
 
 namespace storecal {
 
@@ -37,6 +38,17 @@ int daysInMonth(int year, int month);
 
 /// The month slot of an instant in its own local month.
 int slotOfInstant(double secondsSince1970);
+
+/// A run of month slots, [first, end).
+struct SlotRun {
+    int first = 0;
+    int end = 0;
+};
+
+/// The slots of a month that name no instant: the wall-clock minutes the clock
+/// skips when it moves forward (01:00-01:59 on a spring day in Europe/London), in
+/// order. Empty for a month in which the clock never moves forward.
+std::vector<SlotRun> skippedSlots(int year, int month);
 
 /// Turns a wall-clock day, hour and minute of one month into instants. Ordinary
 /// days cost an addition; a day on which the clock moves is resolved minute by

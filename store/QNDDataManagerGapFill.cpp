@@ -101,13 +101,21 @@ bool QNDDataManager::interpolateSamples() {
 
     // Copies of the newest minute into the minutes after it, so that a read of the
     // near future finds the latest values. Minutes that already hold a stored sample
-    // (the hour the clock repeats when it moves back) keep it.
+    // (the hour the clock repeats when it moves back) keep it. The minutes are those
+    // that pass, not the slots that follow: across the hour the clock skips, the
+    // copies go on after it, as the month read back from its file has them.
     const double t0 = now();
     const int s0 = getSampleDictIndex(t0);
     const int n0 = held_ ? held_->number_of_samples() : 0;
+    const storecal::LocalFields month0 = storecal::localFields(t0);
     const SampleRecord newest = getSampleRecordByIndex(0);
     for (int k = 1; k <= 30; ++k) {
-        const int slot = s0 + k;
+        const double at = t0 + 60.0 * k;
+        const storecal::LocalFields f = storecal::localFields(at);
+        if (f.month != month0.month || f.year != month0.year) break;
+        const int slot = storecal::slotOfInstant(at);
+        // The clock moved back: these slots are behind the newest reading.
+        if (slot <= s0) continue;
         if (slot >= n0) break;
         if (isStoredSample(held_->samples.at(slot).validation)) continue;
         SampleRecord copy = newest;

@@ -5,16 +5,19 @@
 # non-zero; the caller cleans up.
 
 # parse_options DEFAULT_MODES ARG...: the options of a benchmark: --build DIR (sets
-# build), --NAME N for each NAME in the caller's associative array `numbers` (N a
+# build), --stats-window (sets stats_window to YES: the statistics window open at
+# start), --NAME N for each NAME in the caller's associative array `numbers` (N a
 # whole number), the modes shown, hidden and offscreen (added to `modes`; when none
 # is given, the blank-separated DEFAULT_MODES), and -h / --help (the script's head
 # comment). Anything else ends the script with a message.
+stats_window=NO
 parse_options() {
   local defaults=$1 name
   shift
   while [ $# -gt 0 ]; do
     case $1 in
       --build) build=$2; shift 2 ;;
+      --stats-window) stats_window=YES; shift ;;
       -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
       shown|hidden|offscreen) modes+=("$1"); shift ;;
       --*)
@@ -51,7 +54,8 @@ start_simulator() {
 
 # write_settings HOME PORT OPEN: the settings of a first start that asks nothing: the
 # station is the simulator, no new-version backup, no other location, no data
-# server, no relauncher; the gauges window open at start when OPEN is YES.
+# server, no relauncher; the gauges window open at start when OPEN is YES, the
+# statistics window when stats_window is YES.
 write_settings() {
   mkdir -p "$1/.config/Quillmoor"
   cat >"$1/.config/Quillmoor/QND2.conf" <<EOC
@@ -67,6 +71,7 @@ Location3InUse=NO
 QNDServer=NO
 kicker=NO
 CCWinOpen=$3
+StatsWinOpen=$stats_window
 EOC
 }
 

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 #include "alerts/MailService.h"
 #include "core/controller/ControllerWindows.h"
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/PortMessage.h"
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/QNDDataManager.h"
@@ -150,7 +152,13 @@ void QNDController::updateMinMaxAll() {
 }
 
 void QNDController::requestStatsString() {
-    sendTo(StatsManagerPort, kStatsThreadHello);
+    // Posted, not waited for: the statistics thread may take a while over years of
+    // data, and the main thread goes on; the text comes back as its own message.
+    if (!StatsManagerPort) return;
+    qnd::PortMessage request;
+    request.msgid = kStatsThreadHello;
+    request.replyPort = mainThreadPort_.get();
+    StatsManagerPort->post(std::move(request));
 }
 
 std::optional<QString> QNDController::getASCurrentConditions() {

@@ -1,9 +1,9 @@
 #pragma once
 // The statistics window: the statistics text in a read-only view, a busy
-// indicator while a new text is being built, and the Query button that opens the
-// query dialog as a sheet on it. The text itself is built on the statistics thread
-// (StatsManager, StatsManagerThread); the controller asks for it with the request
-// it is given and hands the answer to displayStatsString().
+// indicator shown only while a new text is being built, and the Query button that
+// opens the query dialog as a sheet on it. The text itself is built on the
+// statistics thread (StatsManager, StatsManagerThread); the controller asks for it
+// with the request it is given and hands the answer to displayStatsString().
 //
 // Thread-safety: a widget; main thread only.
 
@@ -47,6 +47,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void stopSpinner();
+
     std::function<void()> requestStatsString_;
     qnd::Defaults& defaults_;
     QTextBrowser* statsTextField_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSemaphore>
+#include <QTextBrowser>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -20,6 +21,7 @@
 #include "core/windows/QNDMainWindow.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/PortMessage.h"
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/windows/StatsWindow.h"
@@ -228,6 +230,23 @@ TEST_F(StartupTest, TheStatisticsOpenFromTheMenuAndReopenAtTheNextStart) {
     mainWindow()->showStatsAction()->trigger();
     EXPECT_TRUE(statsWindow()->isVisible());
     EXPECT_TRUE(qnd::Defaults::standard().boolForKey(QStringLiteral("StatsWinOpen")));
+}
+
+TEST_F(StartupTest, TheStatisticsOpenAtStartAreAskedForWithoutAStall) {
+    // The statistics thread's hello is answered by asking it for the text. Had the
+    // main thread waited for that request while the thread waited for its hello to be
+    // taken, each would have waited a whole second on the other.
+    setting("StatsWinOpen", "YES");
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(statsWindow(), nullptr);
+    EXPECT_TRUE(statsWindow()->isVisible());
+    ASSERT_TRUE(waitForEntry(QStringLiteral("Stats manager thread is running.")));
+    // The request and the text it brings back both arrive.
+    ASSERT_TRUE(qnd::test::waitUntil([&] {
+        return !statsWindow()->isBusy() && !statsWindow()->textView()->toPlainText().isEmpty();
+    }));
+    EXPECT_TRUE(statsWindow()->textView()->toPlainText().contains(QStringLiteral("Statistics")));
+    EXPECT_EQ(controller().getMainThreadPort()->missedDeadlines(kStatsThreadHello), 0);
 }
 
 struct LastWindowCase {

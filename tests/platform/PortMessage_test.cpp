@@ -177,6 +177,8 @@ TEST(MessagePort, DeadlineLimitsOnlyTheSendersWait) {
     late.msgid = 2;
     late.components = {QByteArray("still arrives")};
     EXPECT_FALSE(port->send(late, 20ms));
+    EXPECT_EQ(port->missedDeadlines(2), 1);
+    EXPECT_EQ(port->missedDeadlines(7), 0);
     release.set_value();
     ASSERT_TRUE(qnd::test::waitUntil([&] { return received.count() == 3u; }));
     QMutexLocker lock(&received.mutex);
@@ -193,6 +195,62 @@ TEST(MessagePort, SendingToOnesOwnPortNeverWaitsForItself) {
     // Waiting here could only run out: the handler needs this very thread.
     EXPECT_FALSE(port.send(m, 30s));
     ASSERT_TRUE(qnd::test::waitUntil([&] { return received.count() == 1u; }));
+}
+
+TEST(MessagePort, AHandlerNeverWaitsForTheThreadThatWaitsForIt) {
+    // A worker's hello waits for the main thread's handler; the handler answers on the
+    // worker's port. The worker takes the answer only once its own send returns, so
+    // a handler that waited for it would hold both threads until a deadline ran out.
+    Received atWorker;
+    WorkerThread worker(QStringLiteral("greeter"));
+    MessagePort* workerPort = worker.start(std::make_unique<MessagePort>(atWorker.handler()));
+    ASSERT_NE(workerPort, nullptr);
+
+    std::atomic<int> answerHandledInTime{-1};
+    MessagePort mainPort([&](const PortMessage& hello) {
+        PortMessage answer;
+        answer.msgid = 801;
+        answerHandledInTime = hello.replyPort->send(answer, 60s) ? 1 : 0;
+    });
+    std::promise<bool> helloHandledInTime;
+    ASSERT_TRUE(worker.post([&] {
+        PortMessage hello;
+        hello.msgid = 800;
+        hello.replyPort = workerPort;
+        helloHandledInTime.set_value(mainPort.send(hello, 60s));
+    }));
+    std::future<bool> hello = helloHandledInTime.get_future();
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return hello.wait_for(0s) == std::future_status::ready; }, 50000));
+    EXPECT_TRUE(hello.get());
+    EXPECT_EQ(answerHandledInTime.load(), 0) << "the answer is sent without waiting";
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return atWorker.count() == 1u; }));
+    EXPECT_EQ(mainPort.missedDeadlines(800), 0);
+    EXPECT_EQ(workerPort->missedDeadlines(801), 0);
+
+    // A send to another thread from the same handler still waits for its handler.
+    Received atOther;
+    WorkerThread other(QStringLiteral("other"));
+    MessagePort* otherPort = other.start(std::make_unique<MessagePort>(atOther.handler()));
+    ASSERT_NE(otherPort, nullptr);
+    std::atomic<int> otherHandledInTime{-1};
+    MessagePort relay([&](const PortMessage&) {
+        PortMessage onward;
+        onward.msgid = 5;
+        otherHandledInTime = otherPort->send(onward, 60s) ? 1 : 0;
+    });
+    std::promise<bool> relayed;
+    ASSERT_TRUE(worker.post([&] {
+        PortMessage m;
+        m.msgid = 4;
+        m.replyPort = workerPort;
+        relayed.set_value(relay.send(m, 60s));
+    }));
+    std::future<bool> relayedInTime = relayed.get_future();
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return relayedInTime.wait_for(0s) == std::future_status::ready; }, 50000));
+    EXPECT_TRUE(relayedInTime.get());
+    EXPECT_EQ(otherHandledInTime.load(), 1);
 }
 
 TEST(MessagePort, AHelloNamesTheSendersPortForTheAnswer) {

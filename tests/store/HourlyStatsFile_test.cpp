@@ -384,4 +384,53 @@ TEST(HourlyStatsFileTest, ParserRefusesWhatItCannotTrust) {
     EXPECT_EQ(one->day_count, 1);
 }
 
+// The first day of a month on which the clock skips 01:00-01:59: a reading every
+// 5 minutes at 6 km/h from 00:00 to 00:55 and from 02:00 to 02:55, fill copies
+// between, and the skipped hour holding what a month may leave there.
+TEST(HourlyStatsFileTest, TheHourTheClockSkipsCountsForNothing) {
+    const std::vector<storecal::SlotRun> skipped = {{60, 120}};
+    enum class Skipped { Empty, FillCopies, AStoredLine };
+    const struct {
+        const char* name;
+        Skipped fill;
+    } cases[] = {
+        {"left empty, as the month in memory has it", Skipped::Empty},
+        {"fill copies, as the month read from its file has them", Skipped::FillCopies},
+        {"a line a hand-edited file put there", Skipped::AStoredLine},
+    };
+    std::string first;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthSamples m(31 * 1440);
+        int previous = -1;
+        for (int slot = 0; slot < 180; ++slot) {
+            const bool reading = slot % 5 == 0 && (slot < 60 || slot >= 120);
+            if (reading) {
+                m.edit(slot) = minute(10.0f, 100.0f);
+                previous = slot;
+            } else if (slot < 60 || slot >= 120 || c.fill == Skipped::FillCopies) {
+                m.fillFrom(previous, slot);
+            }
+        }
+        if (c.fill == Skipped::AStoredLine) {
+            m.edit(90) = minute(30.0f, 140.0f);
+            m.edit(90).set(SampleField::WindSpeed, 60.0f);
+        }
+        const std::string text = hourlystats::buildText(m, 0, skipped);
+        if (first.empty()) first = text;
+        EXPECT_EQ(text, first);
+
+        const auto parsed = hourlystats::parse(text);
+        ASSERT_NE(parsed, nullptr);
+        // 00:00 stands for itself alone, each later reading for its 5 minutes; 02:00
+        // for the 4 copies before the skipped hour and itself, as 5 minutes passed.
+        EXPECT_FLOAT_EQ(parsed->hours[0][0][kHourWindRun].max, 56.0f * 6.0f / 60.0f);
+        EXPECT_FALSE(HourStatsMonth::hasData(parsed->hours[0][1]));
+        EXPECT_EQ(parsed->hours[0][1][kHourWindRun].max, 0.0f);
+        EXPECT_FLOAT_EQ(parsed->hours[0][2][kHourWindRun].max, 6.0f);
+        EXPECT_EQ(parsed->hours[0][2][kHourTemperature].max, 10.0f);
+        EXPECT_EQ(parsed->hours[0][2][kHourRain].max, 0.0f);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,6 +15,7 @@
 #include "store/StatsManager_fixture.h"
 #include "store/windows/QueryDialog.h"
 #include "store/windows/StatsWindow.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -55,6 +57,31 @@ TEST_F(StatsWindowsTest, TheWindowShowsTheTextItIsHanded) {
     defaults_->setString(QStringLiteral("StatsWinOpen"), QStringLiteral("YES"));
     window.close();
     EXPECT_EQ(defaults_->stringForKey(QStringLiteral("StatsWinOpen")), QStringLiteral("NO"));
+}
+
+/// The style's animations running on a widget (a style parents them to it).
+int runningAnimations(const QWidget* w) {
+    int running = 0;
+    for (const QAbstractAnimation* a : w->findChildren<QAbstractAnimation*>()) {
+        running += a->state() == QAbstractAnimation::Running;
+    }
+    return running;
+}
+
+TEST_F(StatsWindowsTest, TheBusyIndicatorIsStoppedOnceTheTextIsIn) {
+    StatsWindow window([] {}, *defaults_);
+    window.show();
+    EXPECT_FALSE(window.spinner()->isVisible()) << "nothing is being built";
+    window.doStats();
+    EXPECT_TRUE(window.spinner()->isVisible());
+    EXPECT_TRUE(qnd::test::waitUntil([&] { return runningAnimations(window.spinner()) > 0; }))
+        << "a busy bar moves";
+
+    window.displayStatsString(QStringLiteral("<p>Statistics</p>"));
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_FALSE(window.spinner()->isVisible());
+    // At rest nothing keeps animating it, or waking the program to draw it.
+    EXPECT_TRUE(qnd::test::waitUntil([&] { return runningAnimations(window.spinner()) == 0; }));
 }
 
 TEST_F(StatsWindowsTest, TheDialogStartsOnTheLastDayWithFixedDates) {

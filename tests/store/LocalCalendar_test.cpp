@@ -1,0 +1,63 @@
+// The wall-clock minutes of a month that name no instant: the hour (or half hour)
+// the clock skips when it moves forward, at night or at midnight itself; none when
+// it moves back or not at all.
+
+#include "store/LocalCalendar.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "store/StoreHost_fixture.h"
+
+namespace {
+
+int slotOf(int day, int hour, int minute) {
+    return (day - 1) * 1440 + hour * 60 + minute;
+}
+
+struct SkippedCase {
+    const char* name;
+    const char* zone;
+    int year;
+    int month;
+    std::vector<storecal::SlotRun> skipped;
+};
+
+TEST(LocalCalendarTest, TheSlotsTheClockSkips) {
+    const std::vector<SkippedCase> cases = {
+        {"London spring", "Europe/London", 2027, 3, {{slotOf(28, 1, 0), slotOf(28, 2, 0)}}},
+        {"New York spring", "America/New_York", 2027, 3, {{slotOf(14, 2, 0), slotOf(14, 3, 0)}}},
+        {"Havana at midnight", "America/Havana", 2027, 3, {{slotOf(14, 0, 0), slotOf(14, 1, 0)}}},
+        {"Lord Howe half hour",
+         "Australia/Lord_Howe",
+         2027,
+         10,
+         {{slotOf(3, 2, 0), slotOf(3, 2, 30)}}},
+        {"London autumn", "Europe/London", 2027, 10, {}},
+        {"London summer", "Europe/London", 2027, 6, {}},
+        {"UTC", "UTC", 2027, 3, {}},
+    };
+    for (const SkippedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        storetest::ScopedTimeZone zone(c.zone);
+        const std::vector<storecal::SlotRun> runs = storecal::skippedSlots(c.year, c.month);
+        ASSERT_EQ(runs.size(), c.skipped.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].first, c.skipped[i].first);
+            EXPECT_EQ(runs[i].end, c.skipped[i].end);
+        }
+        // Every other minute names an instant whose own slot it is; the skipped ones
+        // name none.
+        const storecal::MonthClock clock(c.year, c.month);
+        for (const storecal::SlotRun& run : runs) {
+            for (const int slot : {run.first - 1, run.first, run.end - 1, run.end}) {
+                const double t = clock.instantOf(slot / 1440 + 1, slot % 1440 / 60, slot % 60);
+                const bool skipped = slot >= run.first && slot < run.end;
+                EXPECT_EQ(storecal::slotOfInstant(t) == slot, !skipped) << slot;
+            }
+        }
+    }
+}
+
+}  // namespace
