@@ -17,6 +17,7 @@
 
 class AboutBox;
 class DataViewerHolder;
+class DBManagementWindow;
 class DocumentWindow;
 class PrintSelectionHolder;
 class BootWindow;
@@ -80,6 +81,7 @@ public:
     std::unique_ptr<DataViewerView> makeDataViewer(
         QNDDataManager& dm, std::function<void(const QString&)> trace,
         std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay) override;
+    std::unique_ptr<LaunchedWindow> makeDBManagement() override;
     std::unique_ptr<LaunchedWindow> makePrintSelection(
         GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log) override;
     std::unique_ptr<ImageViewerView> makeImageViewer(
@@ -103,6 +105,7 @@ public:
     MyLocationBrowserController* locationBrowser() const { return locationBrowser_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     DataViewerHolder* dataViewer() const { return dataViewer_; }
+    DBManagementWindow* dbManagement() const { return dbManagement_; }
     PrintSelectionHolder* printSelection() const { return printSelection_; }
     /// The newest document window titled `title` (null when none was made).
     DocumentWindow* documentWindow(const QString& title) const;
@@ -125,6 +128,7 @@ private:
     MyLocationBrowserController* locationBrowser_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
     DataViewerHolder* dataViewer_ = nullptr;
+    DBManagementWindow* dbManagement_ = nullptr;
     PrintSelectionHolder* printSelection_ = nullptr;
     std::map<QString, DocumentWindow*> documentWindows_;
     int documentWindowsMade_ = 0;
