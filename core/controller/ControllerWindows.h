@@ -267,8 +267,6 @@ public:
     virtual void setLookupBusy(int location, bool busy) = 0;
     /// Both panels' graph keys draw afresh.
     virtual void forceKeyRedraw() = 0;
-    /// Both frames stored (at quit).
-    virtual void saveFrames() = 0;
 };
 
 /// The floating conditions picture.

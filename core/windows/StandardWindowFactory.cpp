@@ -202,7 +202,8 @@ std::unique_ptr<DataViewerView> StandardWindowFactory::makeDataViewer(
 
 std::unique_ptr<ImageViewerView> StandardWindowFactory::makeImageViewer(
     std::unique_ptr<ImageryViewerHost> host) {
-    return std::make_unique<ImageViewerHolder>(std::move(host));
+    return kept<ImageViewerView>(std::make_unique<ImageViewerHolder>(std::move(host)),
+                                 imageViewer_);
 }
 
 std::unique_ptr<LaunchedWindow> StandardWindowFactory::makeDBManagement() {

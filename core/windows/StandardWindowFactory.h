@@ -19,6 +19,7 @@ class AboutBox;
 class DataViewerHolder;
 class DBManagementWindow;
 class DocumentWindow;
+class ImageViewerHolder;
 class PrintSelectionHolder;
 class BootWindow;
 class MyLocationBrowserController;
@@ -107,6 +108,7 @@ public:
     DataViewerHolder* dataViewer() const { return dataViewer_; }
     DBManagementWindow* dbManagement() const { return dbManagement_; }
     PrintSelectionHolder* printSelection() const { return printSelection_; }
+    ImageViewerHolder* imageViewer() const { return imageViewer_; }
     /// The newest document window titled `title` (null when none was made).
     DocumentWindow* documentWindow(const QString& title) const;
     int documentWindowsMade() const { return documentWindowsMade_; }
@@ -130,6 +132,7 @@ private:
     DataViewerHolder* dataViewer_ = nullptr;
     DBManagementWindow* dbManagement_ = nullptr;
     PrintSelectionHolder* printSelection_ = nullptr;
+    ImageViewerHolder* imageViewer_ = nullptr;
     std::map<QString, DocumentWindow*> documentWindows_;
     int documentWindowsMade_ = 0;
 };
