@@ -33,14 +33,13 @@ QRect clampToScreens(const QRect& frame, const QList<QRect>& screens) {
     return placed;
 }
 
-QRect factoryGraphFrame(int row, const QRect& available) {
+QRect factoryGraphFrame(int row, const QRect& available, const QMargins& frame) {
     const int cellWidth = available.width() / kColumns;
     const int cellHeight = available.height() / kRows;
     const QRect cell(available.left() + (row % kColumns) * cellWidth,
                      available.top() + (row / kColumns % kRows) * cellHeight, cellWidth,
                      cellHeight);
-    return cell.adjusted(kBorderAllowance, kTitleBarAllowance, -kBorderAllowance,
-                         -kBorderAllowance);
+    return cell.marginsRemoved(frame);
 }
 
 }  // namespace placement

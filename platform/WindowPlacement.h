@@ -6,6 +6,7 @@
 // Thread-safety: pure functions.
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 namespace placement {
@@ -16,12 +17,16 @@ namespace placement {
 QRect clampToScreens(const QRect& frame, const QList<QRect>& screens);
 
 /// Room kept around a window's content for the window manager's title bar and
-/// borders, so that the frames of neighbouring windows do not overlap.
-inline constexpr int kTitleBarAllowance = 28;
-inline constexpr int kBorderAllowance = 2;
+/// borders while the frame the window manager draws is not known yet: enough for
+/// the usual ones, so that the frames of neighbouring windows do not overlap.
+inline constexpr int kTitleBarAllowance = 40;
+inline constexpr int kBorderAllowance = 4;
+inline constexpr QMargins kFrameAllowance{kBorderAllowance, kTitleBarAllowance, kBorderAllowance,
+                                          kBorderAllowance};
 
 /// The content frame of graph window `row` (0-14, the window sets' order) in the
-/// factory layout: three columns by five rows filling `available`.
-QRect factoryGraphFrame(int row, const QRect& available);
+/// factory layout: three columns by five rows filling `available`, each cell holding
+/// the content with the window manager's `frame` (title bar and borders) around it.
+QRect factoryGraphFrame(int row, const QRect& available, const QMargins& frame = kFrameAllowance);
 
 }  // namespace placement

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "core/controller/HelpLinks.h"
@@ -239,6 +240,9 @@ public:
     virtual void setFrame(int row, const QString& frame) = 0;
     /// The window's place in the factory layout, as a text setFrame() takes.
     virtual QString factoryFrame(int row) const = 0;
+    /// Whether these frames, one per window in row order, leave every window's title
+    /// bar in sight: each window on a screen, none over another.
+    virtual bool leaveTitleBarsVisible(const QStringList& frames) const = 0;
     /// Draws every shown graph afresh.
     virtual void redrawAll() = 0;
 };
@@ -267,8 +271,6 @@ public:
     virtual void setLookupBusy(int location, bool busy) = 0;
     /// Both panels' graph keys draw afresh.
     virtual void forceKeyRedraw() = 0;
-    /// Both frames stored (at quit).
-    virtual void saveFrames() = 0;
 };
 
 /// The floating conditions picture.

@@ -57,9 +57,14 @@ void GraphWindowSets::checkIfNeedSaveDefaultWindowSet() {
         return frames([this](int row) { return windows_.factoryFrame(row); });
     };
     if (!stored.isEmpty()) {
-        // A set that piles every window on one spot cannot be the layout anyone chose.
+        // A set that piles every window on one spot, or hides a title bar under another
+        // window, cannot be the layout anyone chose.
         const QStringList values = stored.values();
-        if (values.size() > 1 && values.count(values.front()) == values.size())
+        QStringList inRowOrder;
+        for (const GraphWindowRow& r : graphWindowRows())
+            inRowOrder.append(stored.value(QLatin1String(r.frameKey)));
+        if ((values.size() > 1 && values.count(values.front()) == values.size()) ||
+            !windows_.leaveTitleBarsVisible(inRowOrder))
             settings_.setGroup(key::factoryWindowPositions1, factory());
         return;
     }

@@ -10,6 +10,7 @@
 // Thread-safety: main thread only, as the windows it drives.
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 #include "platform/SettingKey.h"
@@ -44,6 +45,9 @@ public:
     virtual void setFrame(int row, const QString& frame) = 0;
     /// The window's frame in the factory layout, where no two windows overlap.
     virtual QString factoryFrame(int row) = 0;
+    /// Whether these frames, one per window in row order, leave every title bar in
+    /// sight.
+    virtual bool leaveTitleBarsVisible(const QStringList& frames) = 0;
     /// The window's open action (it writes the open key "YES").
     virtual void open(int row) = 0;
     /// The window's close operation (it writes the open key "NO").
@@ -56,8 +60,9 @@ public:
 
     /// At the end of the first start: the factory set (the factory frames) and the
     /// five user sets (the windows' present frames), without open states. Nothing
-    /// once they exist, except that a factory set whose windows all share one frame
-    /// (as earlier versions made it) is made again from the factory frames.
+    /// once they exist, except that a factory set whose windows all share one frame,
+    /// or cover one another's title bars (as earlier versions made them), is made
+    /// again from the factory frames.
     void checkIfNeedSaveDefaultWindowSet();
     /// Saves user set `tag` (1-5): frames, and open states as the settings record
     /// them. Any other tag saves nothing.

@@ -83,6 +83,9 @@ public:
     QString savedFrame(int row) override { return windows_.savedFrame(row); }
     void setFrame(int row, const QString& frame) override { windows_.setFrame(row, frame); }
     QString factoryFrame(int row) override { return windows_.factoryFrame(row); }
+    bool leaveTitleBarsVisible(const QStringList& frames) override {
+        return windows_.leaveTitleBarsVisible(frames);
+    }
     void open(int row) override { controller_.showGraph(row); }
     void close(int row) override { controller_.closeGraph(row); }
 

@@ -63,6 +63,9 @@ void QNDController::registerWindows() {
         journalWindow_ = window.get();
         return window;
     });
+    launchers_->add(LaunchedWindowId::DBManagement, [this]() -> std::unique_ptr<LaunchedWindow> {
+        return windows_.makeDBManagement();
+    });
     launchers_->add(LaunchedWindowId::DataExport, [this]() -> std::unique_ptr<LaunchedWindow> {
         if (!exporter_) {
             exporter_ = std::make_unique<dataexport::DataExporter>(

@@ -71,9 +71,8 @@ void QNDController::applicationShouldTerminate() {
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // The journal's doQuit: what was typed since the last autosave is kept.
     if (journal_) static_cast<void>(journal_->save());
-    // The program's own icon comes back, and the panels' frames are kept.
+    // The program's own icon comes back.
     Aux_UI::sharedInstance().reset_dock_icon();
-    if (graphPanels_) graphPanels_->saveFrames();
     if (dataServer_) dataServer_->weAreQuitting();
     // Before the windows close, so that the graphs open now open again next time.
     if (customGraphs_) customGraphs_->shutDown();

@@ -114,6 +114,10 @@ std::unique_ptr<DataViewerView> WindowFactory::makeDataViewer(QNDDataManager&,
     return nullptr;
 }
 
+std::unique_ptr<LaunchedWindow> WindowFactory::makeDBManagement() {
+    return nullptr;
+}
+
 std::unique_ptr<LaunchedWindow> WindowFactory::makePrintSelection(
     GraphHost&, qnd::Clock&, std::function<void(const QString&)>) {
     return nullptr;

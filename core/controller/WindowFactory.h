@@ -134,6 +134,8 @@ public:
     virtual std::unique_ptr<DataViewerView> makeDataViewer(
         QNDDataManager& dm, std::function<void(const QString&)> trace,
         std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay);
+    /// The database management window.
+    virtual std::unique_ptr<LaunchedWindow> makeDBManagement();
     /// The print dialog: its graphs drawn through `host` (outlives it), the key's time
     /// from `clock`, a failed job's line to `log`.
     virtual std::unique_ptr<LaunchedWindow> makePrintSelection(

@@ -163,8 +163,10 @@ void CommsSetupWindow::noDriversAlert() {
 
 void CommsSetupWindow::notFoundAlert() {
     if (alert_) return;
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("No Weather Station Found"),
-                                tr("No Weather Station Found"), QMessageBox::NoButton, this);
+    // The alert's title goes above its text, as in every alert of the program: a window
+    // title as long as this one is cut short by the window manager on a box this narrow.
+    auto* box = new QMessageBox(QMessageBox::Critical, tr("QND"), tr("No Weather Station Found"),
+                                QMessageBox::NoButton, this);
     box->setInformativeText(tableText(
         "setup", tr("No weather station answered with these settings. Choose Run to start QND "
                     "without a station, or Go Back to change the settings and try again.")));

@@ -4,7 +4,18 @@
 //
 // Thread-safety: main thread only.
 
+#include <QList>
+#include <memory>
+
 #include "core/runtime/ControllerAlerts.h"
+
+class QAbstractButton;
+class QMessageBox;
+
+/// The box of an alert, not shown yet: the alert's title above its text, its buttons
+/// in the alert's order (the first the default), each showing its name as written.
+std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& alert,
+                                          QList<QAbstractButton*>& buttons);
 
 /// Shows the alert and answers the index of the button chosen.
 int showAlertBox(const AlertRequest& alert);

@@ -1,16 +1,25 @@
 #pragma once
-// The two graph control panels as the controller drives them.
+// The two graph control panels as the controller drives them. Each keeps its frame
+// with the other windows' frames, under its own name.
 //
 // Thread-safety: widgets; main thread only.
 
 #include "core/controller/ControllerWindows.h"
+#include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/control/windows/ControlPanels.h"
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 class GraphPanelWindows final : public GraphPanelsView {
 public:
     GraphPanelWindows(ControlPanelActions& actions, KeyHost& keys, qnd::Defaults& defaults,
                       qnd::Clock& clock)
-        : panels_(actions, keys, defaults, clock) {}
+        : panels_(actions, keys, defaults, clock, [&defaults](QNDControlPanel& panel) {
+              const bool horizontal = panel.layout() == QNDControlPanel::Layout::Horizontal;
+              WindowFrameMemory::keep(panel, panel.frameKey(), defaults,
+                                      defaults.get(horizontal ? qnd::setting::hControllerWin
+                                                              : qnd::setting::vControllerWin));
+          }) {}
 
     void showHControlPanel() override { panels_.showHControlPanel(); }
     void showVControlPanel() override { panels_.showVControlPanel(); }
@@ -27,7 +36,6 @@ public:
     void setStatusText(const QString& text) override { panels_.setStatusText(text); }
     void setLookupBusy(int location, bool busy) override { panels_.setLookupBusy(location, busy); }
     void forceKeyRedraw() override { panels_.forceKeyRedraw(); }
-    void saveFrames() override { panels_.saveFrames(); }
 
     ControlPanels& panels() { return panels_; }
 

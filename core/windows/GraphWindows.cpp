@@ -1,11 +1,15 @@
 #include "core/windows/GraphWindows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <optional>
 
 #include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/GraphWidget.h"
@@ -14,6 +18,45 @@
 #include "platform/WindowPlacement.h"
 
 namespace {
+
+/// The window manager's frame around a window (title bar and borders), as the
+/// program's decorated windows on screen show it; none while no window shows one.
+std::optional<QMargins> windowManagerFrame() {
+    QMargins widest;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const QWindow* handle = w->windowHandle();
+        if (!w->isVisible() || !handle) continue;
+        const QMargins m = handle->frameMargins();
+        widest =
+            QMargins(std::max(widest.left(), m.left()), std::max(widest.top(), m.top()),
+                     std::max(widest.right(), m.right()), std::max(widest.bottom(), m.bottom()));
+    }
+    if (widest.top() <= 0) return std::nullopt;
+    return widest;
+}
+
+/// The frame to lay the factory layout out for. Qt puts a frame back with its content
+/// at least 20 pixels below the top of the screen, room it keeps for a title bar: a
+/// thinner one gets that room, or the top row would come back lower than laid out.
+QMargins frameToAllowFor() {
+    QMargins frame = windowManagerFrame().value_or(placement::kFrameAllowance);
+    frame.setTop(std::max(frame.top(), 20));
+    return frame;
+}
+
+QRect availableArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1000);
+}
+
+/// A frame text of a window whose content lies at `content`. Set as content, not as
+/// a place of the window's frame: a frame text is put back as its content's place,
+/// and a window never shown has no frame of its own yet to tell the two apart.
+QString frameText(const QRect& content) {
+    QWidget window;
+    window.setGeometry(content);
+    return QString::fromLatin1(window.saveGeometry().toBase64());
+}
 
 /// A graph window whose close button hides it and says so.
 class GraphWindow final : public QWidget {
@@ -34,8 +77,8 @@ private:
 }  // namespace
 
 GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedByUser) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1000);
+    const QRect available = availableArea();
+    const QMargins frame = frameToAllowFor();
     for (int row = 0; row < kGraphWindowCount; ++row) {
         const size_t i = size_t(row);
         graphs_[i] = std::make_unique<QNDGraph>(host);
@@ -48,13 +91,7 @@ GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedB
         layout->setContentsMargins(0, 0, 0, 0);
         views_[i] = new GraphWidget(*graphs_[i], &w);
         layout->addWidget(views_[i]);
-        // Its content's size, and its frame's place: the window manager puts the title
-        // bar and borders around the content from there.
-        const QRect content = placement::factoryGraphFrame(row, available);
-        w.resize(content.size());
-        w.move(content.left() - placement::kBorderAllowance,
-               content.top() - placement::kTitleBarAllowance);
-        factoryFrames_[i] = QString::fromLatin1(w.saveGeometry().toBase64());
+        w.setGeometry(placement::factoryGraphFrame(row, available, frame));
         // Where the user last had it, else its factory place.
         WindowFrameMemory::keep(w, QLatin1String(graphWindowRows()[i].frameKey),
                                 qnd::Defaults::standard());
@@ -89,7 +126,32 @@ void GraphWindows::setFrame(int row, const QString& frame) {
 }
 
 QString GraphWindows::factoryFrame(int row) const {
-    return factoryFrames_[size_t(row)];
+    // With the frame the window manager draws now: the factory set is made at the end
+    // of the first start, when the program's first windows are on screen.
+    return frameText(placement::factoryGraphFrame(row, availableArea(), frameToAllowFor()));
+}
+
+bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames) const {
+    // Without a window on screen the window manager's frame is not known: nothing to
+    // tell.
+    const std::optional<QMargins> frame = windowManagerFrame();
+    return !frame || leaveTitleBarsVisible(frames, *frame, WindowFrameMemory::screensPresent());
+}
+
+bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames, const QMargins& frame,
+                                         const QList<QRect>& screens) {
+    QList<QRect> placed;
+    QWidget window;
+    for (const QString& text : frames) {
+        // Where the window would go, and its title bar and borders around that.
+        if (!WindowFrameMemory::restoreFrame(window, text)) return false;
+        const QRect outer = window.geometry().marginsAdded(frame);
+        if (placement::clampToScreens(outer, screens) != outer) return false;
+        for (const QRect& other : placed)
+            if (other.intersects(outer)) return false;
+        placed.append(outer);
+    }
+    return true;
 }
 
 void GraphWindows::redrawAll() {

@@ -1,20 +1,27 @@
 #pragma once
 // The imagery viewer window (imaging/windows) as the controller keeps it, with
-// the host it asks: the holder owns both, the host outliving the window.
+// the host it asks: the holder owns both, the host outliving the window. Its frame
+// is kept as "QNDImagery" with the other windows' frames.
 //
 // Thread-safety: a widget; main thread only.
 
 #include <memory>
 
 #include "core/controller/ControllerWindows.h"
+#include "core/windows/WindowFrameMemory.h"
 #include "imaging/viewer/ImageryViewerHost.h"
 #include "imaging/windows/QNDImageViewer.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 
 class ImageViewerHolder final : public ImageViewerView {
 public:
     explicit ImageViewerHolder(std::unique_ptr<ImageryViewerHost> host)
-        : host_(std::move(host)), window_(*host_, qnd::Defaults::standard()) {}
+        : host_(std::move(host)), window_(*host_, qnd::Defaults::standard()) {
+        qnd::Defaults& settings = qnd::Defaults::standard();
+        WindowFrameMemory::keep(window_, QStringLiteral("QNDImagery"), settings,
+                                settings.get(qnd::setting::ImageViewerFrame));
+    }
 
     QNDImageViewer& window() { return window_; }
 

@@ -6,6 +6,7 @@
 #include "core/windows/CommsSetupWindow.h"
 #include "core/windows/ControllerAlertBox.h"
 #include "core/windows/CustomGraphsWindows.h"
+#include "core/windows/DBManagementWindow.h"
 #include "core/windows/DataToolWindows.h"
 #include "core/windows/DataViewerHolder.h"
 #include "core/windows/DocumentWindow.h"
@@ -28,6 +29,7 @@
 #include "core/windows/WindowFrameMemory.h"
 #include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
+#include "platform/Paths.h"
 #include "store/windows/StatsWindow.h"
 #include "ui/update/AutoUpdateWindow.h"
 
@@ -200,7 +202,14 @@ std::unique_ptr<DataViewerView> StandardWindowFactory::makeDataViewer(
 
 std::unique_ptr<ImageViewerView> StandardWindowFactory::makeImageViewer(
     std::unique_ptr<ImageryViewerHost> host) {
-    return std::make_unique<ImageViewerHolder>(std::move(host));
+    return kept<ImageViewerView>(std::make_unique<ImageViewerHolder>(std::move(host)),
+                                 imageViewer_);
+}
+
+std::unique_ptr<LaunchedWindow> StandardWindowFactory::makeDBManagement() {
+    auto window = std::make_unique<DBManagementWindow>(qnd::paths::dataFolder());
+    WindowFrameMemory::keep(*window, QStringLiteral("DBManagement"), qnd::Defaults::standard());
+    return kept<LaunchedWindow>(std::move(window), dbManagement_);
 }
 
 std::unique_ptr<LaunchedWindow> StandardWindowFactory::makePrintSelection(

@@ -17,7 +17,9 @@
 
 class AboutBox;
 class DataViewerHolder;
+class DBManagementWindow;
 class DocumentWindow;
+class ImageViewerHolder;
 class PrintSelectionHolder;
 class BootWindow;
 class MyLocationBrowserController;
@@ -80,6 +82,7 @@ public:
     std::unique_ptr<DataViewerView> makeDataViewer(
         QNDDataManager& dm, std::function<void(const QString&)> trace,
         std::function<void()> redrawAll, std::function<void(int from, int to)> exportDay) override;
+    std::unique_ptr<LaunchedWindow> makeDBManagement() override;
     std::unique_ptr<LaunchedWindow> makePrintSelection(
         GraphHost& host, qnd::Clock& clock, std::function<void(const QString&)> log) override;
     std::unique_ptr<ImageViewerView> makeImageViewer(
@@ -103,7 +106,9 @@ public:
     MyLocationBrowserController* locationBrowser() const { return locationBrowser_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     DataViewerHolder* dataViewer() const { return dataViewer_; }
+    DBManagementWindow* dbManagement() const { return dbManagement_; }
     PrintSelectionHolder* printSelection() const { return printSelection_; }
+    ImageViewerHolder* imageViewer() const { return imageViewer_; }
     /// The newest document window titled `title` (null when none was made).
     DocumentWindow* documentWindow(const QString& title) const;
     int documentWindowsMade() const { return documentWindowsMade_; }
@@ -125,7 +130,9 @@ private:
     MyLocationBrowserController* locationBrowser_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
     DataViewerHolder* dataViewer_ = nullptr;
+    DBManagementWindow* dbManagement_ = nullptr;
     PrintSelectionHolder* printSelection_ = nullptr;
+    ImageViewerHolder* imageViewer_ = nullptr;
     std::map<QString, DocumentWindow*> documentWindows_;
     int documentWindowsMade_ = 0;
 };

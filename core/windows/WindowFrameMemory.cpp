@@ -9,9 +9,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
 
-namespace {
-
-QList<QRect> availableScreens() {
+QList<QRect> WindowFrameMemory::screensPresent() {
     QList<QRect> screens;
     if (const QScreen* primary = QGuiApplication::primaryScreen())
         screens.append(primary->availableGeometry());
@@ -20,13 +18,13 @@ QList<QRect> availableScreens() {
     return screens;
 }
 
-}  // namespace
-
 WindowFrameMemory::WindowFrameMemory(QWidget& window, const QString& name, qnd::Defaults& settings)
     : QObject(&window), window_(window), name_(name), settings_(settings) {}
 
-void WindowFrameMemory::keep(QWidget& window, const QString& name, qnd::Defaults& settings) {
-    restoreFrame(window, savedFrame(settings, name));
+void WindowFrameMemory::keep(QWidget& window, const QString& name, qnd::Defaults& settings,
+                             const QString& earlierFrame) {
+    const QString saved = savedFrame(settings, name);
+    restoreFrame(window, saved.isEmpty() ? earlierFrame : saved);
     window.installEventFilter(new WindowFrameMemory(window, name, settings));
 }
 
@@ -37,7 +35,7 @@ QString WindowFrameMemory::savedFrame(const qnd::Defaults& settings, const QStri
 bool WindowFrameMemory::restoreFrame(QWidget& window, const QString& frame) {
     if (frame.isEmpty() || !window.restoreGeometry(QByteArray::fromBase64(frame.toLatin1())))
         return false;
-    const QRect placed = placement::clampToScreens(window.geometry(), availableScreens());
+    const QRect placed = placement::clampToScreens(window.geometry(), screensPresent());
     if (placed != window.geometry()) window.setGeometry(placed);
     return true;
 }

@@ -12,9 +12,14 @@ namespace {
 constexpr float kTopStep = 400.0f;
 constexpr float kBottomStep = 1000.0f;
 
-/// Labels above 9 (two digits before the point) stand 4 points further left.
-double shiftFor(float value) {
-    return value > 9.0f ? -4.0 : 0.0;
+/// The room of one digit of a scale label, and the digits a label is placed for.
+constexpr double kDigit = 4.0;
+constexpr int kPlacedDigits = 4;
+
+/// How far a label standing left of its point moves for its digits, all of them
+/// (ending labels) or half of them (centred ones).
+double shiftFor(const QString& label, double share = 1.0) {
+    return (kPlacedDigits - static_cast<int>(label.size())) * kDigit * share;
 }
 
 }  // namespace
@@ -78,18 +83,21 @@ CloudBaseDial::State CloudBaseDial::update(State s, const CloudBaseDialInput& in
 }
 
 std::vector<DialText> CloudBaseDial::labels(const DialGeometry& g, const State& s) {
-    using GaugeText::fixed;
-    const float lo = s.min_cb / 1000.0f;
-    const float hi = s.max_cb / 1000.0f;
-    const float middle = (hi + lo) / 2.0f;
-    const float threeQuarter = middle + (hi - lo) / 4.0f;
-    const float quarter = lo + (hi - lo) / 4.0f;
+    // In the unit of the value the dial shows: a scale in thousands beside a reading
+    // of 1329 reads as if the cloud base were off the scale.
+    const auto label = [](float v) { return GaugeText::fixed(v, 0); };
+    const float span = s.max_cb - s.min_cb;
+    const QString lo = label(s.min_cb);
+    const QString hi = label(s.max_cb);
+    const QString middle = label(s.min_cb + 0.5f * span);
+    const QString threeQuarter = label(s.min_cb + 0.75f * span);
+    const QString quarter = label(s.min_cb + 0.25f * span);
     return {
-        {QPointF(g.left + 16.0, g.bottom + 20.0), GaugeText::whole(GaugeText::truncated(lo))},
-        {QPointF(g.right - 31.0 + shiftFor(hi), g.bottom + 20.0), fixed(hi, 1)},
-        {QPointF(g.cx - 6.0 + shiftFor(middle), g.top - 12.0), fixed(middle, 1)},
-        {QPointF(g.right - 20.0 + shiftFor(threeQuarter), g.cy + 12.0), fixed(threeQuarter, 1)},
-        {QPointF(g.left + 8.0, g.cy + 12.0), fixed(quarter, 1)},
+        {QPointF(g.left + 17.0, g.bottom + 20.0), lo},
+        {QPointF(g.right - 38.0 + shiftFor(hi), g.bottom + 20.0), hi},
+        {QPointF(g.cx - 13.0 + shiftFor(middle, 0.5), g.top - 12.0), middle},
+        {QPointF(g.right - 27.0 + shiftFor(threeQuarter), g.cy + 12.0), threeQuarter},
+        {QPointF(g.left + 8.0, g.cy + 12.0), quarter},
     };
 }
 

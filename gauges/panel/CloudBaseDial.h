@@ -1,7 +1,7 @@
 #pragma once
 // The calculated cloud-base dial: the displayed cloud base on a 270-degree scale
 // whose top grows in steps of 400 and whose bottom falls in steps of 1000 (never
-// below 0), labelled in thousands; two red short pointers mark the day's lowest and
+// below 0), labelled in the unit of the value; two red short pointers mark the day's lowest and
 // highest, which ease in with the displayed value, settle on the day's values and
 // then only widen.
 //
@@ -57,8 +57,8 @@ public:
     /// The pointer rules and then the range rules.
     static State update(State state, const CloudBaseDialInput& input);
     static DialFace face(const DialGeometry& g, const State& state, float display);
-    /// The five scale labels in thousands: low end, full scale, middle, three
-    /// quarters, quarter.
+    /// The five scale labels, whole numbers in the unit of the value: low end, full
+    /// scale, middle, three quarters, quarter.
     static std::vector<DialText> labels(const DialGeometry& g, const State& state);
 
 private:

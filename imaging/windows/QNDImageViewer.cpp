@@ -153,9 +153,8 @@ QNDImageViewer::QNDImageViewer(ImageryViewerHost& host, qnd::Defaults& settings,
     nameLocations();
     viewer_.setView(this);
 
-    const QByteArray frame =
-        QByteArray::fromBase64(settings_.get(setting::ImageViewerFrame).toLatin1());
-    if (frame.isEmpty() || !restoreGeometry(frame)) resize(560, 480);
+    // Where the user last had it is put back by whoever keeps the window's frame.
+    resize(560, 480);
 }
 
 QNDImageViewer::~QNDImageViewer() {
@@ -176,7 +175,6 @@ void QNDImageViewer::bringForward() {
 }
 
 void QNDImageViewer::closeEvent(QCloseEvent* event) {
-    saveFrame();
     viewer_.windowClosing();
     event->accept();
 }
@@ -214,8 +212,4 @@ void QNDImageViewer::selectLocation(int location) {
 void QNDImageViewer::stopSpinner() {
     spinner_->setRange(0, 1);
     spinner_->hide();
-}
-
-void QNDImageViewer::saveFrame() {
-    settings_.set(setting::ImageViewerFrame, QString::fromLatin1(saveGeometry().toBase64()));
 }

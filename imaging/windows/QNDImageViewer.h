@@ -5,7 +5,7 @@
 // location's pictures are indexed. What it shows is decided by ImageryViewer
 // (imaging/viewer), which the window owns and which the controller drives through
 // forceRedraw(), startAnimationOnWindowOpen(), animationUpdate() and stopSpinner().
-// The window's frame is kept under "QNDImagery Frame".
+// It opens 560 x 480; the program keeps its frame from one start to the next.
 //
 // Thread-safety: a widget; main thread only.
 
@@ -54,7 +54,6 @@ private:
     void selectLocation(int location) override;
 
     void fitPicture();
-    void saveFrame();
     void nameLocations();
 
     ImageryViewerHost& host_;

@@ -30,7 +30,10 @@ LogWindow::LogWindow(const QString& text, std::function<void(const QString&)> on
     log_field_->setPlainText(text);
 
     copy_button_->setObjectName(QStringLiteral("LogCopyButton"));
-    copy_button_->setGeometry(75, 260, 151, 20);
+    // The designed 151 x 20, grown to what its text needs in the font the desktop gives.
+    const QSize wanted = copy_button_->sizeHint();
+    copy_button_->setGeometry(75, 260, std::max(151, wanted.width()),
+                              std::max(20, wanted.height()));
     connect(copy_button_, &QPushButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(log_field_->toPlainText()); });
 

@@ -21,6 +21,7 @@
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"
 #include "support/CaseNames.h"
+#include "support/DrawnText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -401,6 +402,10 @@ TEST_F(SetupWindowTest, GoBackKeepsTheWindowForAnotherTryAndRunGoesOnWithoutASta
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("No Weather Station Found"));
     EXPECT_FALSE(alert->informativeText().isEmpty());
+    // The alert's title stands above its text; the window's own title, which the
+    // window manager draws, is the program's name, whole on a box this narrow.
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("QND"));
+    EXPECT_TRUE(qnd::test::titleFits(*alert)) << alert->width();
     EXPECT_EQ(alertButtons(alert), QStringList({"Go Back", "Run"}));
     EXPECT_EQ(alert->defaultButton(), alertButton(alert, QStringLiteral("Run")));
     // OK stored the choice before it probed.

@@ -1,13 +1,16 @@
 // The controller's graph windows: start-up reopens those recorded open and makes
-// the first start's window sets, the Window menu opens a graph and records it, and
-// a window the user closes is recorded closed for the next start.
+// the first start's window sets, the Window menu opens a graph and records it, a
+// window the user closes is recorded closed for the next start, and the factory set
+// leaves room for every window's title bar.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 
 #include "core/controller/GraphWindowSets.h"
@@ -20,6 +23,7 @@
 #include "gauges/graphs/control/GraphControl.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/WindowPlacement.h"
 #include "store/QNDDataManager.h"
 
 using namespace controller_test;
@@ -178,4 +182,28 @@ TEST_F(GraphWindowsTest, TheTrayTimerDrawsTheReadingsAndSaysOnceWhereTheyShow) {
     clock_.advance(5.0);
     clock_.advance(5.0);
     EXPECT_EQ(count(tray) + count(icon), 1);
+}
+
+TEST_F(GraphWindowsTest, TheFactorySetPutsEveryContentBelowItsOwnTitleBar) {
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->restoreDefaultWindowSetAction()->trigger();
+    GraphWindows* graphs = windows_.graphWindows();
+    ASSERT_NE(graphs, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QList<QRect> outers;
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        SCOPED_TRACE(row);
+        QWidget& window = graphs->window(row);
+        // Solar radiation is left as it was: closed.
+        if (!window.isVisible()) continue;
+        // The whole window, title bar and borders included, in its own cell of the
+        // grid.
+        const QRect outer = window.frameGeometry();
+        EXPECT_TRUE(placement::factoryGraphFrame(row, screen, QMargins()).contains(outer));
+        EXPECT_TRUE(screen.contains(outer));
+        for (const QRect& other : outers) EXPECT_FALSE(other.intersects(outer));
+        outers.append(outer);
+    }
+    EXPECT_EQ(outers.size(), kGraphWindowCount - 1);
 }

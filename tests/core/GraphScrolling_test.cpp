@@ -31,7 +31,6 @@ public:
     void setStatusText(const QString&) override {}
     void setLookupBusy(int, bool) override {}
     void forceKeyRedraw() override { ++keyRedraws; }
-    void saveFrames() override {}
 
     bool fwd = true;
     bool back = true;

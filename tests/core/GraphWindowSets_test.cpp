@@ -1,4 +1,5 @@
-// The graph windows' sets: the first start's factory and user sets, saving a user
+// The graph windows' sets: the first start's factory and user sets, a stored factory
+// set made again when it piles the windows up or hides a title bar, saving a user
 // set from the recorded open states, restoring it, and the factory restore that
 // leaves the solar radiation window alone.
 
@@ -27,6 +28,9 @@ public:
     QString savedFrame(int row) override { return frames[size_t(row)]; }
     void setFrame(int row, const QString& frame) override { frames[size_t(row)] = frame; }
     QString factoryFrame(int row) override { return factory[size_t(row)]; }
+    bool leaveTitleBarsVisible(const QStringList& frames) override {
+        return !coveringTitleBars.contains(frames);
+    }
     void open(int row) override {
         opened.append(graphWindowRows()[size_t(row)].code);
         settings_.set(graphWindowRows()[size_t(row)].openKey, true);
@@ -38,6 +42,8 @@ public:
 
     std::array<QString, kGraphWindowCount> frames;
     std::array<QString, kGraphWindowCount> factory;
+    /// Sets of frames (in row order) that hide a title bar.
+    QList<QStringList> coveringTitleBars;
     QList<int> opened;
     QList<int> closed;
 
@@ -91,6 +97,29 @@ TEST_F(GraphWindowSetsTest, AFactorySetPilingEveryWindowOnOneSpotIsMadeAgain) {
     EXPECT_EQ(settings_.group(qnd::setting::windowPositions(2)), piled);
     sets_.restoreDefaultWindowPositions();
     EXPECT_EQ(windows_.frames, windows_.factory);
+}
+
+TEST_F(GraphWindowSetsTest, AFactorySetHidingATitleBarIsMadeAgainOnlyThen) {
+    QMap<QString, QString> stored;
+    QStringList inRowOrder;
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        const QString frame = QStringLiteral("%1 0 300 200 0 0 1600 1000").arg(row * 20);
+        stored.insert(QLatin1String(graphWindowRows()[size_t(row)].frameKey), frame);
+        inRowOrder.append(frame);
+    }
+    // Frames that show every title bar are the factory set, whatever made them.
+    settings_.setGroup(qnd::setting::factoryWindowPositions1, stored);
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    EXPECT_EQ(settings_.group(qnd::setting::factoryWindowPositions1), stored);
+
+    // The same frames where the window manager's title bars do not fit between them.
+    windows_.coveringTitleBars = {inRowOrder};
+    sets_.checkIfNeedSaveDefaultWindowSet();
+    const QMap<QString, QString> factory = settings_.group(qnd::setting::factoryWindowPositions1);
+    for (int row = 0; row < kGraphWindowCount; ++row)
+        EXPECT_EQ(factory.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)),
+                  windows_.factory[size_t(row)])
+            << row;
 }
 
 TEST_F(GraphWindowSetsTest, AUserSetNeverSavedMovesEveryWindowToTheFactoryFramesAndClosesIt) {

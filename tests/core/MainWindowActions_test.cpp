@@ -177,8 +177,9 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     ASSERT_FALSE(main->launchedWindowActions().isEmpty());
     // The data tools and the imagery viewer are built; the others are not yet.
     const QList<LaunchedWindowId> built{
-        LaunchedWindowId::DataViewer, LaunchedWindowId::PrintSelection, LaunchedWindowId::Journal,
-        LaunchedWindowId::DataExport, LaunchedWindowId::ImageViewer};
+        LaunchedWindowId::DataViewer,  LaunchedWindowId::PrintSelection,
+        LaunchedWindowId::Journal,     LaunchedWindowId::DataExport,
+        LaunchedWindowId::ImageViewer, LaunchedWindowId::DBManagement};
     for (QAction* item : main->launchedWindowActions()) {
         SCOPED_TRACE(item->text().toStdString());
         if (built.contains(static_cast<LaunchedWindowId>(item->data().toInt()))) {
@@ -191,7 +192,7 @@ TEST_F(MainWindowActionsTest, WindowsNotBuiltYetHaveTheirItemsDisabled) {
     }
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Journal));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::DataViewer));
-    EXPECT_FALSE(controller().canShowWindow(LaunchedWindowId::DBManagement));
+    EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::DBManagement));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Stats));
     EXPECT_TRUE(controller().canShowWindow(LaunchedWindowId::Log));
 }

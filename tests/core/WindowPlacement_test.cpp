@@ -1,6 +1,7 @@
 // Where windows go: a saved frame brought back onto the screens present, the graph
-// windows' factory layout on a 1000-pixel screen, and a window's frame kept from one
-// start to the next (offscreen).
+// windows' factory layout on a 1000-pixel screen with the frames window managers draw
+// (every title bar in sight), and a window's frame kept from one start to the next
+// (offscreen).
 
 #include "platform/WindowPlacement.h"
 
@@ -9,8 +10,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <functional>
 
 #include "core/controller/GraphWindowSets.h"
+#include "core/windows/GraphWindows.h"
 #include "core/windows/WindowFrameMemory.h"
 #include "platform/Defaults.h"
 #include "support/TestSupport.h"
@@ -42,21 +45,66 @@ TEST(WindowPlacementTest, ASavedFrameIsBroughtOntoTheScreensPresent) {
     }
 }
 
+// The window managers' frames: left, title bar, right, bottom.
+const struct WindowManagerCase {
+    const char* name;
+    QMargins frame;
+} kWindowManagers[] = {
+    {"not known yet: the allowance", placement::kFrameAllowance},
+    {"a thin title bar and a grip below", {1, 20, 1, 5}},
+    {"a tall title bar without borders", {0, 37, 0, 0}},
+    {"wide borders all round", {4, 30, 4, 4}},
+};
+
 TEST(WindowPlacementTest, TheFactoryGraphFramesTileA1000PixelScreenWithoutOverlap) {
     const QRect screen(0, 0, 1280, 1000);
-    QList<QRect> frames;
-    for (int row = 0; row < kGraphWindowCount; ++row) {
-        const QRect content = placement::factoryGraphFrame(row, screen);
-        // With the window manager's title bar and borders around it.
-        const QRect outer =
-            content.adjusted(-placement::kBorderAllowance, -placement::kTitleBarAllowance,
-                             placement::kBorderAllowance, placement::kBorderAllowance);
-        EXPECT_TRUE(screen.contains(outer)) << row;
-        EXPECT_GE(content.width(), 400) << row;
-        EXPECT_GE(content.height(), 150) << row;
-        for (const QRect& other : frames) EXPECT_FALSE(other.intersects(outer)) << row;
-        frames.append(outer);
+    for (const WindowManagerCase& wm : kWindowManagers) {
+        SCOPED_TRACE(wm.name);
+        QList<QRect> frames;
+        for (int row = 0; row < kGraphWindowCount; ++row) {
+            const QRect content = placement::factoryGraphFrame(row, screen, wm.frame);
+            // With the window manager's title bar and borders around it.
+            const QRect outer = content.marginsAdded(wm.frame);
+            EXPECT_TRUE(screen.contains(outer)) << row;
+            EXPECT_GE(content.width(), 400) << row;
+            EXPECT_GE(content.height(), 150) << row;
+            for (const QRect& other : frames) EXPECT_FALSE(other.intersects(outer)) << row;
+            frames.append(outer);
+        }
     }
+}
+
+/// The frame text of a window never shown, placed as `place` says.
+QString frameOfHiddenWindow(const std::function<void(QWidget&)>& place) {
+    QWidget window;
+    place(window);
+    return QString::fromLatin1(window.saveGeometry().toBase64());
+}
+
+TEST(WindowPlacementTest, TheFactoryFramesLeaveEveryTitleBarInSight) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const WindowManagerCase& wm : kWindowManagers) {
+        SCOPED_TRACE(wm.name);
+        QStringList factory;
+        QStringList earlier;
+        for (int row = 0; row < kGraphWindowCount; ++row) {
+            const QRect content = placement::factoryGraphFrame(row, screen, wm.frame);
+            factory.append(frameOfHiddenWindow([&](QWidget& w) { w.setGeometry(content); }));
+            // As earlier versions made them: the window's frame put at the cell's corner
+            // before the window had a frame, which comes back as the content's place,
+            // with the title bar above it over the window of the row above.
+            const QRect cell = content.marginsAdded(wm.frame);
+            earlier.append(frameOfHiddenWindow([&](QWidget& w) {
+                w.resize(content.size());
+                w.move(cell.topLeft());
+            }));
+        }
+        EXPECT_TRUE(GraphWindows::leaveTitleBarsVisible(factory, wm.frame, {screen}));
+        EXPECT_FALSE(GraphWindows::leaveTitleBarsVisible(earlier, wm.frame, {screen}));
+    }
+    // A set with a frame that is none cannot be told to show anything.
+    EXPECT_FALSE(
+        GraphWindows::leaveTitleBarsVisible({QStringLiteral("no frame")}, {1, 20, 1, 5}, {screen}));
 }
 
 TEST(WindowFrameMemoryTest, AWindowComesBackWhereItWasAndOnAScreen) {

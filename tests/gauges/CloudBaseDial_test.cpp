@@ -1,5 +1,5 @@
 // The cloud-base dial: today's values loaded, pointers that ease in and then only
-// widen, the range's steps of 400 and 1000, and the labels in thousands.
+// widen, the range's steps of 400 and 1000, and the labels in the unit of the value.
 
 #include "gauges/panel/CloudBaseDial.h"
 
@@ -144,31 +144,38 @@ TEST(CloudBaseDialTest, HugeValuesAreReachedAtOnce) {
     }
 }
 
-TEST(CloudBaseDialTest, Labels) {
+TEST(CloudBaseDialTest, LabelsAreInTheUnitOfTheValue) {
     struct Case {
         float min, max;
         QStringList texts;  // low end, full scale, middle, three quarters, quarter
         double fullX, middleX, threeQuarterX;
     };
-    // left 580, right 700, centre 640.
+    // left 580, right 700, centre 640. Four digits stand where the barometer puts its
+    // own; each digit more or fewer moves a right-hand label 4 points, a centred one 2.
     const std::vector<Case> cases = {
-        {0.0f, 2400.0f, {"0", "2.4", "1.2", "1.8", "0.6"}, 669, 634, 680},
-        {0.0f, 8000.0f, {"0", "8.0", "4.0", "6.0", "2.0"}, 669, 634, 680},
-        // Labels above 9 stand 4 points further left; the quarter label never moves.
-        {0.0f, 12000.0f, {"0", "12.0", "6.0", "9.0", "3.0"}, 665, 634, 680},
-        {2000.0f, 24000.0f, {"2", "24.0", "13.0", "18.5", "7.5"}, 665, 630, 676},
+        {0.0f, 400.0f, {"0", "400", "200", "300", "100"}, 666, 629, 677},
+        {0.0f, 1600.0f, {"0", "1600", "800", "1200", "400"}, 662, 629, 673},
+        {0.0f, 2400.0f, {"0", "2400", "1200", "1800", "600"}, 662, 627, 673},
+        {0.0f, 12000.0f, {"0", "12000", "6000", "9000", "3000"}, 658, 627, 673},
+        {2000.0f, 24000.0f, {"2000", "24000", "13000", "18500", "7500"}, 658, 625, 669},
     };
     for (const Case& c : cases) {
         const std::vector<DialText> labels = CloudBaseDial::labels(g, withRange(c.min, c.max));
         QStringList texts;
         for (const DialText& t : labels) texts << t.text;
         EXPECT_EQ(texts, c.texts) << c.max;
-        EXPECT_EQ(labels[0].at, QPointF(596, 280));
+        EXPECT_EQ(labels[0].at, QPointF(597, 280));
         EXPECT_EQ(labels[1].at, QPointF(c.fullX, 280)) << c.max;
         EXPECT_EQ(labels[2].at, QPointF(c.middleX, 368)) << c.max;
         EXPECT_EQ(labels[3].at, QPointF(c.threeQuarterX, 332)) << c.max;
         EXPECT_EQ(labels[4].at, QPointF(588, 332)) << c.max;
     }
+    // A cloud base of 1329 reads on the scale it is shown on: below its full scale.
+    CloudBaseDial::State s = withRange(0, 1600);
+    const DialFace face = CloudBaseDial::face(g, s, 1329.0f);
+    EXPECT_EQ(face.texts[5].text, QStringLiteral("1329"));
+    EXPECT_LT(face.texts[5].text.toFloat(), face.texts[1].text.toFloat());
+    EXPECT_GT(face.texts[5].text.toFloat(), face.texts[3].text.toFloat());
 }
 
 TEST(CloudBaseDialTest, FaceTextsAndPointers) {

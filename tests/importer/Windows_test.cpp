@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <cmath>
+#include <functional>
 
 #include "importer/importer_fixture.h"
 #include "importer/windows/AboutWindow.h"
@@ -23,6 +24,7 @@
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
 #include "support/CaseNames.h"
+#include "support/DrawnText.h"
 #include "support/TestSupport.h"
 
 namespace qnd::importer::test {
@@ -32,11 +34,14 @@ using qnd::test::PrintTo;
 
 const QByteArray kStart = "----------- START OF IMPORT -----------\n";
 
+// The button's left edge and the text area's height for a window size, with the
+// button as large as its text needs (at least 151 x 20): centred, 20 pixels above
+// the bottom, the text area ending 20 pixels above it.
 struct LogLayoutCase {
     const char* name;
     QSize size;
-    QRect button;
-    QRect field;
+    std::function<int(QSize window, QSize button)> buttonLeft;
+    std::function<int(QSize window, QSize button)> fieldHeight;
 };
 
 class LogWindowLayout : public ::testing::TestWithParam<LogLayoutCase> {};
@@ -47,16 +52,37 @@ TEST_P(LogWindowLayout, CentresTheButtonAndFillsTheRestWithText) {
     window.show();
     window.resize(c.size);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return window.size() == c.size; }));
-    EXPECT_EQ(window.copyButton()->geometry(), c.button);
-    EXPECT_EQ(window.logField()->geometry(), c.field);
+    const QSize button = window.copyButton()->size();
+    EXPECT_GE(button.width(), 151);
+    EXPECT_GE(button.height(), 20);
+    EXPECT_EQ(window.copyButton()->geometry(),
+              QRect(QPoint(c.buttonLeft(c.size, button), c.size.height() - button.height() - 20),
+                    button));
+    EXPECT_EQ(window.logField()->geometry(),
+              QRect(0, 0, c.size.width(), c.fieldHeight(c.size, button)));
+}
+
+int centred(QSize window, QSize button) {
+    return (window.width() - button.width()) / 2;
+}
+int aboveTheButton(QSize window, QSize button) {
+    return window.height() - button.height() - 40;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, LogWindowLayout,
-    ::testing::Values(LogLayoutCase{"LayoutSize", {338, 332}, {93, 292, 151, 20}, {0, 0, 338, 272}},
+    ::testing::Values(LogLayoutCase{"LayoutSize", {338, 332}, centred, aboveTheButton},
                       // Narrower than the button: it keeps to the left edge.
-                      LogLayoutCase{"Smallest", {100, 100}, {0, 60, 151, 20}, {0, 0, 100, 40}},
-                      LogLayoutCase{"Large", {800, 600}, {324, 560, 151, 20}, {0, 0, 800, 540}}));
+                      LogLayoutCase{
+                          "Smallest", {100, 100}, [](QSize, QSize) { return 0; }, aboveTheButton},
+                      LogLayoutCase{"Large", {800, 600}, centred, aboveTheButton}));
+
+TEST(LogWindowLayout, TheCopyButtonShowsItsTextWhole) {
+    LogWindow window(QString(), nullptr);
+    window.show();
+    EXPECT_EQ(qnd::test::drawnText(*window.copyButton()), QStringLiteral("Copy Log to Clipboard"));
+    EXPECT_TRUE(qnd::test::showsWhole(*window.copyButton())) << window.copyButton()->width();
+}
 
 TEST(LogWindowLayout, NeverGoesBelowItsSmallestSize) {
     LogWindow window(QString(), nullptr);

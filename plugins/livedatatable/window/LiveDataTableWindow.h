@@ -25,6 +25,10 @@ public:
     QTableView& channelsTable() const { return *table_; }
 
 private:
+    /// Makes the window wide enough to show every column whole, as far as the screen
+    /// allows.
+    void fitWidthToColumns();
+
     LiveDataTableModel* model_;
     QTableView* table_;
 };

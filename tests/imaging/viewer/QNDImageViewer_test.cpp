@@ -147,7 +147,6 @@ TEST_F(QNDImageViewerTest, ClosingStopsTheLoopAndRecordsTheWindowClosed) {
     window_->close();
     EXPECT_FALSE(host_.timerRunning());
     EXPECT_FALSE(settings_.get(setting::ImageViewerWinOpen));
-    EXPECT_FALSE(settings_.get(setting::ImageViewerFrame).isEmpty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// LiveDataTable over a fake host: its rows and cells, and the plug-in's reloads.
+// LiveDataTable over a fake host: its rows and cells, the plug-in's reloads, and its
+// window's columns shown whole.
 
 #include "plugins/livedatatable/LiveDataTable.h"
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 
@@ -242,6 +244,28 @@ TEST(LiveDataTablePlugIn, ClosedWindowKeepsReloading) {
     EXPECT_EQ(resets, 1);
     const QAbstractItemModel& model = *window->channelsTable().model();
     EXPECT_DOUBLE_EQ(model.data(model.index(0, LiveDataTableModel::Value)).toDouble(), 30.0);
+}
+
+TEST(LiveDataTableWindow, ShowsEveryColumnWholeWithTheDriversLongestNames) {
+    FakeAppPlugInHost host;
+    host.setChannels({
+        {ChannelType::OutsideTemperature, QStringLiteral("Ext. temperature"), 12.5f},
+        {ChannelType::AverageWindDirection, QStringLiteral("Average wind direction"), 270.0f},
+        {ChannelType::CalculatedCloudBase, QStringLiteral("Calculated Cloud Base"), 1329.0f},
+    });
+    LiveDataTableWindow window(host);
+    window.show();
+    QTableView& table = window.channelsTable();
+    const QAbstractItemView& cells = table;
+    const QHeaderView& header = *table.horizontalHeader();
+    for (int column = 0; column < window.model().columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        // As wide as its widest cell and its heading ask to be.
+        EXPECT_GE(header.sectionSize(column), cells.sizeHintForColumn(column));
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column));
+    }
+    // Every column in sight without scrolling sideways.
+    EXPECT_LE(header.length(), table.viewport()->width());
 }
 
 }  // namespace

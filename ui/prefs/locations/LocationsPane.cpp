@@ -55,6 +55,9 @@ QString nameFieldName(int location) {
     return location == 0 ? QStringLiteral("locationText") : controlName("location%1Text", location);
 }
 
+// The grid's columns.
+enum Column { kNumber, kName, kSearch, kLookUp, kBar, kSource, kForget };
+
 QSpinBox* positionSpin(const QString& name, int maximum, QWidget* parent) {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(name);
@@ -87,20 +90,27 @@ LocationsPane::LocationsPane(PaneContext context, LocationsPaneHost& host, QWidg
 
     auto* places = new QGroupBox(uiText("Locations"), this);
     auto* grid = new QGridLayout(places);
-    grid->addWidget(new QLabel(uiText("Name or search text"), places), 0, 1);
+    // Each location by the name every other window gives it, beside the text its
+    // lookup searches for (an airport's code for the places read from the internet).
+    grid->addWidget(new QLabel(uiText("Name"), places), 0, kName);
+    grid->addWidget(new QLabel(uiText("Search text"), places), 0, kSearch);
     for (int i = 0; i < 3; ++i) {
         const int row = i + 1;
-        grid->addWidget(new QLabel(uiText("Location %1").arg(i + 1), places), row, 0);
+        grid->addWidget(new QLabel(uiText("Location %1").arg(i + 1), places), row, kNumber);
+
+        shownNames_[i] = new QLabel(places);
+        shownNames_[i]->setObjectName(controlName("location%1Name", i));
+        grid->addWidget(shownNames_[i], row, kName);
 
         names_[i] = new QLineEdit(places);
         names_[i]->setObjectName(nameFieldName(i));
-        grid->addWidget(names_[i], row, 1);
+        grid->addWidget(names_[i], row, kSearch);
         connect(names_[i], &QLineEdit::returnPressed, this,
                 [this, i] { handleLocationChange(i + 1); });
 
         auto* lookUp = new QPushButton(i == 0 ? uiText("Set") : uiText("Look Up"), places);
         lookUp->setObjectName(controlName("lookUp%1Button", i));
-        grid->addWidget(lookUp, row, 2);
+        grid->addWidget(lookUp, row, kLookUp);
         connect(lookUp, &QPushButton::clicked, this, [this, i] { handleLocationChange(i + 1); });
 
         bars_[i] = new QProgressBar(places);
@@ -108,20 +118,26 @@ LocationsPane::LocationsPane(PaneContext context, LocationsPaneHost& host, QWidg
         bars_[i]->setTextVisible(false);
         bars_[i]->setRange(0, kBarScale);
         bars_[i]->setValue(0);
-        grid->addWidget(bars_[i], row, 3);
+        grid->addWidget(bars_[i], row, kBar);
 
         sources_[i] = new QPushButton(uiText("Source"), places);
         sources_[i]->setObjectName(controlName("source%1Button", i));
-        grid->addWidget(sources_[i], row, 4);
+        grid->addWidget(sources_[i], row, kSource);
         connect(sources_[i], &QPushButton::clicked, this, [this, i] { handleSourceButton(i); });
 
         auto* forget = new QPushButton(i == 0 ? uiText("Delete Data") : uiText("Forget"), places);
         forget->setObjectName(controlName("forget%1Button", i));
-        grid->addWidget(forget, row, 5);
+        grid->addWidget(forget, row, kForget);
         connect(forget, &QPushButton::clicked, this, [this, i] { forgetLocation(i); });
     }
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(kName, 2);
+    grid->setColumnStretch(kSearch, 2);
+    grid->setColumnStretch(kBar, 1);
+    // What the last Set or lookup stored, so that the user sees it took.
+    stored_ = new QLabel(places);
+    stored_->setObjectName(QStringLiteral("locationStored"));
+    stored_->setWordWrap(true);
+    grid->addWidget(stored_, 4, kNumber, 1, kForget + 1);
     layout->addWidget(places);
 
     auto* position = new QGroupBox(uiText("Station position"), this);
@@ -187,6 +203,7 @@ void LocationsPane::load(LoadGroup group) {
     if (group == LoadGroup::LocationNames) {
         for (int i = 0; i < 3; ++i)
             names_[i]->setText(ctx_.settings.get(key::Locationsearch(i + 1)));
+        showNames();
     } else if (group == LoadGroup::LatLong) {
         setupLatLong();
     }
@@ -194,6 +211,10 @@ void LocationsPane::load(LoadGroup group) {
 
 void LocationsPane::save(SaveStep step) {
     if (step == SaveStep::SpeechAndSources) checkSourcesEnabledState();
+}
+
+void LocationsPane::showNames() {
+    for (int i = 0; i < 3; ++i) shownNames_[i]->setText(ctx_.settings.get(key::Location(i + 1)));
 }
 
 void LocationsPane::syncSettings() {
@@ -214,6 +235,7 @@ void LocationsPane::handleLocationChange(int tag) {
     moveBar(i, kBarScale / 5);
     host_.startLocationLookupTimer();
 
+    stored_->clear();
     const QString search = names_[i]->text();
     ctx_.settings.set(key::Locationsearch(i + 1), search);
     if (search.size() < 2) {
@@ -227,6 +249,8 @@ void LocationsPane::handleLocationChange(int tag) {
         ctx_.settings.set(key::LocationInUse(1), true);
         ctx_.settings.set(key::Location(1), search);
         syncSettings();
+        showNames();
+        stored_->setText(uiText("Location 1 is now named '%@'; its position is stored.", search));
         checkSourcesEnabledState();
         handleLatLongAlt();
         host_.forceKeyRedraw();
@@ -267,6 +291,9 @@ void LocationsPane::handleLocationChange(int tag) {
     s.set(key::Location_URL3(n), record->loc_url3);
     s.set(key::LocationdecoderName3(n), record->decoderName3);
     syncSettings();
+    showNames();
+    QString done = uiText("Location %1 is now '%@'.").arg(n);
+    stored_->setText(done.replace(QLatin1String("%@"), record->loc_name));
 
     if (deleted) host_.createLocation(i);
     host_.initLocation(i);
@@ -361,6 +388,7 @@ void LocationsPane::forgetLocation(int tag) {
     } else {
         names_[static_cast<std::size_t>(tag)]->clear();
         clear_location(tag);
+        showNames();
     }
     checkSourcesEnabledState();
     host_.force_redraw(true);

@@ -17,6 +17,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -69,6 +70,8 @@ public:
 private:
     void notFound(const QString& search);
     void restoreAfterLookup();
+    /// The locations' names as the settings hold them.
+    void showNames();
     void moveBar(int location, int steps);
     PositionFields latitudeFields() const;
     PositionFields longitudeFields() const;
@@ -77,7 +80,8 @@ private:
     void syncSettings();
 
     LocationsPaneHost& host_;
-    std::array<QLineEdit*, 3> names_{};
+    std::array<QLabel*, 3> shownNames_{};
+    std::array<QLineEdit*, 3> names_{};  ///< the search texts
     std::array<QPushButton*, 3> sources_{};
     std::array<QProgressBar*, 3> bars_{};
     QSpinBox* latDegrees_ = nullptr;
@@ -89,6 +93,7 @@ private:
     QSpinBox* longMinutesH_ = nullptr;
     QComboBox* longEastWest_ = nullptr;
     QDoubleSpinBox* elevation_ = nullptr;
+    QLabel* stored_ = nullptr;
     int looking_up_location_ = 0;
     int decoders_ = 0;      ///< n of the running (or last) lookup
     bool showing_ = false;  ///< true while the pane sets its own controls

@@ -24,8 +24,8 @@ QString panelText(const char* text) {
 }  // namespace
 
 ControlPanels::ControlPanels(ControlPanelActions& actions, KeyHost& keys, qnd::Defaults& defaults,
-                             qnd::Clock& clock)
-    : actions_(actions), keys_(keys), defaults_(defaults), clock_(clock) {}
+                             qnd::Clock& clock, std::function<void(QNDControlPanel&)> made)
+    : actions_(actions), keys_(keys), defaults_(defaults), clock_(clock), made_(std::move(made)) {}
 
 ControlPanels::~ControlPanels() {
     if (fadeTimer_) fadeTimer_->cancel();
@@ -38,7 +38,9 @@ QNDControlPanel* ControlPanels::make(QNDControlPanel::Layout layout) {
     handlers.filter = [this](QNDControlPanel* p) { externalFilterAction(p); };
     handlers.graphButton = [this](QNDControlPanel* p) { externalGraphButtonAction(p); };
     handlers.date = [this](QNDControlPanel* p) { dateAction(p); };
-    return new QNDControlPanel(layout, keys_, defaults_, std::move(handlers));
+    auto* panel = new QNDControlPanel(layout, keys_, defaults_, std::move(handlers));
+    if (made_) made_(*panel);
+    return panel;
 }
 
 QNDControlPanel* ControlPanels::horizontal() {
@@ -232,12 +234,6 @@ KeyViewWidget* ControlPanels::getKeyView() {
     if (v_) return v_->myKeyView();
     if (h_) return h_->myKeyView();
     return vertical()->myKeyView();
-}
-
-void ControlPanels::saveFrames() {
-    for (QNDControlPanel* p : {h_.get(), v_.get()}) {
-        if (p) p->saveFrame();
-    }
 }
 
 // ---- showing, hiding and switching ----

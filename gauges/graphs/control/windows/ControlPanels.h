@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "gauges/graphs/control/ControlPanelActions.h"
@@ -38,8 +39,9 @@ public:
     /// The time between two steps of the fade.
     static constexpr double kFadeStep_s = 1.0 / 60.0;
 
+    /// `made` is handed each panel once, as it is made (the program keeps its frame).
     ControlPanels(ControlPanelActions& actions, KeyHost& keys, qnd::Defaults& defaults,
-                  qnd::Clock& clock);
+                  qnd::Clock& clock, std::function<void(QNDControlPanel&)> made = {});
     ~ControlPanels() override;
 
     /// The panels, created on first use.
@@ -61,8 +63,6 @@ public:
     /// The key to redraw: the vertical panel's, else the horizontal's (the vertical
     /// panel is made when neither exists).
     KeyViewWidget* getKeyView();
-    /// Stores both frames (at quit).
-    void saveFrames();
 
     // The controls set from the settings.
     void setUpGraphButtons();
@@ -107,6 +107,7 @@ private:
     KeyHost& keys_;
     qnd::Defaults& defaults_;
     qnd::Clock& clock_;
+    std::function<void(QNDControlPanel&)> made_;
     std::unique_ptr<QNDControlPanel> h_;
     std::unique_ptr<QNDControlPanel> v_;
 

@@ -145,13 +145,6 @@ QNDControlPanel::QNDControlPanel(Layout layout, KeyHost& keys, qnd::Defaults& de
         column->addLayout(controls);
         column->addWidget(key_, 1);
     }
-
-    const QByteArray frame = QByteArray::fromBase64(defaults_
-                                                        .get(layout_ == Layout::Horizontal
-                                                                 ? qnd::setting::hControllerWin
-                                                                 : qnd::setting::vControllerWin)
-                                                        .toLatin1());
-    if (!frame.isEmpty()) restoreGeometry(frame);
 }
 
 QNDControlPanel::~QNDControlPanel() = default;
@@ -159,12 +152,6 @@ QNDControlPanel::~QNDControlPanel() = default;
 QString QNDControlPanel::frameKey() const {
     return layout_ == Layout::Horizontal ? qnd::setting::hControllerWin.name()
                                          : qnd::setting::vControllerWin.name();
-}
-
-void QNDControlPanel::saveFrame() {
-    defaults_.set(
-        layout_ == Layout::Horizontal ? qnd::setting::hControllerWin : qnd::setting::vControllerWin,
-        QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 float QNDControlPanel::filterValue() const {
@@ -206,9 +193,4 @@ void QNDControlPanel::closeEvent(QCloseEvent* event) {
     defaults_.set(qnd::setting::controllerWinOpen, false);
     if (handlers_.closed) handlers_.closed(this);
     event->accept();
-}
-
-void QNDControlPanel::hideEvent(QHideEvent* event) {
-    saveFrame();
-    QWidget::hideEvent(event);
 }

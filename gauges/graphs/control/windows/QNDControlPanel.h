@@ -47,10 +47,8 @@ public:
     ~QNDControlPanel() override;
 
     Layout layout() const { return layout_; }
-    /// The frame's settings key: "hControllerWin" or "vControllerWin".
+    /// The name its frame is kept under: "hControllerWin" or "vControllerWin".
     QString frameKey() const;
-    /// Stores the window's frame under its key.
-    void saveFrame();
 
     /// Smoothing slider steps per unit of `filter1`.
     static constexpr int kFilterSteps = 1000;
@@ -77,7 +75,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     Layout layout_;

@@ -1,7 +1,7 @@
 // The two graph control panels offscreen: each control mirrored on the other panel
 // and stored, the slider stops, the buttons' tags and enabling, typed dates read or
-// refused, the lookup indicators, the frames kept, and the switch between the
-// layouts faded on a driven clock.
+// refused, the lookup indicators, each panel handed over as it is made, and the
+// switch between the layouts faded on a driven clock.
 
 #include "gauges/graphs/control/windows/ControlPanels.h"
 
@@ -265,21 +265,19 @@ TEST_F(ControlPanelsTest, ClosingByTheUserIsRememberedAndShowingUndoesIt) {
     EXPECT_GE(actions.dateUpdates, 2);
 }
 
-TEST_F(ControlPanelsTest, FramesAreKeptForTheNextRun) {
-    panels->showHControlPanel();
-    panels->showVControlPanel();
-    h().setGeometry(120, 140, 700, 260);
-    v().setGeometry(30, 40, 290, 640);
-    const QRect hFrame = h().geometry();
-    const QRect vFrame = v().geometry();
-    panels->hideHControlPanel();
-    panels->saveFrames();
-    EXPECT_FALSE(defaults->get(qnd::setting::hControllerWin).isEmpty());
-    EXPECT_FALSE(defaults->get(qnd::setting::vControllerWin).isEmpty());
-
-    ControlPanels next(actions, keys, *defaults, clock);
-    EXPECT_EQ(next.horizontal()->geometry(), hFrame);
-    EXPECT_EQ(next.vertical()->geometry(), vFrame);
+// The program keeps the panels' frames from what it is handed here (the restart
+// itself is tested with the program's windows).
+TEST_F(ControlPanelsTest, EachPanelIsHandedOverOnceAsItIsMadeUnderItsFrameName) {
+    QStringList made;
+    ControlPanels kept(actions, keys, *defaults, clock,
+                       [&made](QNDControlPanel& panel) { made.append(panel.frameKey()); });
+    EXPECT_TRUE(made.isEmpty()) << "nothing is made before it is asked for";
+    kept.getKeyView();
+    kept.showHControlPanel();
+    kept.showVControlPanel();
+    kept.showHControlPanel();
+    EXPECT_EQ(made,
+              (QStringList{QStringLiteral("vControllerWin"), QStringLiteral("hControllerWin")}));
 }
 
 TEST_F(ControlPanelsTest, SwitchingLayoutsFadesOnTheClockAndEndsOpaque) {

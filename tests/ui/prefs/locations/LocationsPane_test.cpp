@@ -1,6 +1,7 @@
 // The locations pane offscreen over a scratch settings file and a recording host:
-// the lookup with its not-found, cancelled, same-sources and changed-sources paths,
-// forgetting, the source pages, the position and the progress bars.
+// the locations listed by name beside their search texts, the lookup with its
+// not-found, cancelled, same-sources and changed-sources paths and what it says it
+// stored, forgetting, the source pages, the position and the progress bars.
 
 #include "ui/prefs/locations/LocationsPane.h"
 
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -222,6 +224,36 @@ TEST_F(LocationsPaneTest, ChangedSourcesAskAndDeleteOrKeepTheOldData) {
     }
 }
 
+TEST_F(LocationsPaneTest, EachLocationIsListedByItsNameBesideItsSearchText) {
+    // As a new install has them: the places read from the internet are searched for
+    // by their airports' codes, and named as every other window names them.
+    settings.set(key::Location(2), QStringLiteral("Cupertino, California"));
+    settings.set(key::Locationsearch(2), QStringLiteral("KSJC"));
+    settings.set(key::Location(3), QStringLiteral("Sydney, New South Wales"));
+    settings.set(key::Locationsearch(3), QStringLiteral("YSSY"));
+    pane.load(LoadGroup::LocationNames);
+    const struct {
+        const char* label;
+        const char* field;
+        const char* name;
+        const char* search;
+    } rows[] = {
+        {"location1Name", "locationText", "Place 1", "Search 1"},
+        {"location2Name", "location2Text", "Cupertino, California", "KSJC"},
+        {"location3Name", "location3Text", "Sydney, New South Wales", "YSSY"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(control<QLabel>(row.label)->text(), QString::fromUtf8(row.name));
+        EXPECT_EQ(control<QLineEdit>(row.field)->text(), QString::fromUtf8(row.search));
+    }
+
+    // Forgotten, a location has no name left to list.
+    recorder.dialogs.answers = {false};
+    pane.forgetLocation(2);
+    EXPECT_TRUE(control<QLabel>("location3Name")->text().isEmpty());
+}
+
 TEST_F(LocationsPaneTest, LookupStoresEveryKeyOfTheRecord) {
     settings.set(key::LocationInUse(3), false);
     LocationLookupRecord r;
@@ -248,6 +280,10 @@ TEST_F(LocationsPaneTest, LookupStoresEveryKeyOfTheRecord) {
     EXPECT_EQ(settings.get(key::Location_URL3(3)), r.loc_url3);
     EXPECT_EQ(settings.get(key::LocationdecoderName3(3)), r.decoderName3);
     EXPECT_TRUE(control<QPushButton>("source3Button")->isEnabled());
+    // The pane lists the place found, and says it took it.
+    EXPECT_EQ(control<QLabel>("location3Name")->text(), r.loc_name);
+    EXPECT_EQ(control<QLabel>("locationStored")->text(),
+              QStringLiteral("Location 3 is now 'Perth, Western Australia'."));
 }
 
 TEST_F(LocationsPaneTest, TheStationsOwnPlaceIsNamedNotLookedUp) {
@@ -267,6 +303,14 @@ TEST_F(LocationsPaneTest, TheStationsOwnPlaceIsNamedNotLookedUp) {
               (QStringList{"startLocationLookupTimer", "calcSunSetRiseTimes", "forceKeyRedraw",
                            "stopLocationLookupTimer", "updateStats"}));
     EXPECT_TRUE(control<QPushButton>("source1Button")->isEnabled());
+    // Set says what it stored.
+    EXPECT_EQ(control<QLabel>("location1Name")->text(), QStringLiteral("Hilltop"));
+    EXPECT_EQ(control<QLabel>("locationStored")->text(),
+              QStringLiteral("Location 1 is now named 'Hilltop'; its position is stored."));
+
+    // A text too short to set anything takes the message back.
+    lookUp(1, QStringLiteral("H"));
+    EXPECT_TRUE(control<QLabel>("locationStored")->text().isEmpty());
 }
 
 TEST_F(LocationsPaneTest, ProgressBarsMoveOnAHundredStepsAUnitScale) {
