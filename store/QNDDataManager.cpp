@@ -4,6 +4,7 @@
 #include "store/QNDDataManager.h"
 
 #include <QDir>
+#include <QObject>
 #include <cmath>
 
 #include "platform/Clock.h"

@@ -25,8 +25,15 @@
 //
 // Thread-safety: the data manager's monitor (a recursive mutex) is held by every
 // operation that touches the held month, the month cache or the files: the store of
-// a reading for its whole length (gap filling and archive merge included), reads by
-// index and reads by date. The same thread re-enters it freely. The current values,
+// a reading for its whole length (gap filling included), reads by index and reads by
+// date. The same thread re-enters it freely. A gap fill of the station's location
+// does not hold it while the station's archive is read: the archive is read aside
+// (StationHistorySource), and its answers are merged and the month saved under one
+// hold of the monitor once they are back, the cache laid out again under the next,
+// at the following turn of the main thread's event loop. Readers meanwhile find the
+// minutes as they were before the gap fill (a month read from its file after the
+// merge holds them already); a reading stored meanwhile waits for the end of the
+// gap fill. The catch-up state belongs to the main thread. The current values,
 // the time of the last good sample and the index counters are atomics, read without
 // the monitor (a reader may see fields of two successive readings). The index
 // arithmetic needs no lock. set_units() is called on the main thread; convert()
@@ -58,7 +65,9 @@
 #include "store/UnitChoices.h"
 #include "store/WindRunData.h"
 
+class ArchiveAnswers;
 class DataManagerHost;
+class QObject;
 class StationHistorySource;
 struct HistoricalReading;
 
@@ -212,8 +221,15 @@ public:
     /// The rain rate (mm/h) a conditions text suggests.
     static float calc_precipitation(std::string_view conditions);
     /// Fills copies after the newest minute and the gap before it; true when a gap
-    /// was filled (the month is then saved and the cache laid out again).
+    /// was filled, or is being filled from the station's archive read aside (the
+    /// month is saved and the cache laid out again once the gap is filled).
     bool interpolateSamples();
+    /// Main thread: true while a gap fill waits for the station's archive. Readings
+    /// stored meanwhile are held back and stored, in order, right after the merge.
+    bool isCatchingUp() const { return catchUp_ != nullptr; }
+    /// Main thread: runs `then` once the gap fill under way has been merged and the
+    /// readings held back for it stored; at once when none is under way.
+    void whenCaughtUp(std::function<void()> then);
 
     /// The newest reading's values (stored units).
     CurrentValues currentValues() const;
@@ -494,6 +510,22 @@ private:
     /// Pauses the station's driver thread until the guard goes; no pause for the
     /// other locations.
     StationPause pauseStation();
+    /// One gap to fill: its two ends, the minutes between, and what waits for it.
+    struct GapFill;
+    /// Fills the gap's minutes from the archive's answers (null: by straight lines
+    /// alone) and saves the month. Monitor held.
+    void fillGap(GapFill& fill, const ArchiveAnswers* archive);
+    /// The end of every gap fill: the cache laid out again, the progress display
+    /// closed. Monitor held.
+    void layOutAfterGap();
+    /// The archive has answered a gap fill: the merge; read aside, the rest follows
+    /// at the next turn of the event loop.
+    void finishCatchUp(const std::shared_ptr<GapFill>& fill, const ArchiveAnswers& archive);
+    /// The end of a gap fill read aside: the cache laid out again, then what waited.
+    void endCatchUp(GapFill& fill);
+    /// Keeps a reading for the gap fill under way to store after its merge; false
+    /// when none is under way.
+    bool holdBack(const ReadingToStore& reading);
 
     /// One minute of a walk: the sample, and its month and slot when it lies in a
     /// cached month (for the extras).
@@ -562,6 +594,11 @@ private:
     QStringList old_months_kept_;
     /// The newest rain counter stored with a known value; negative: none yet.
     float last_rain_counter_ = -1.0f;
+
+    // Main thread: the gap fill waiting for the station's archive, if any, and where
+    // the end of a merge is queued to.
+    std::shared_ptr<GapFill> catchUp_;
+    std::unique_ptr<QObject> turns_;
 
     // Read from any thread.
     AtomicValues cur_;

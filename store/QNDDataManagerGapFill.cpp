@@ -1,12 +1,16 @@
 // Gap filling: copies of the newest minute into the minutes after it, then the
 // minutes missing before it, from the station's archive where it has them and by
-// straight lines elsewhere.
+// straight lines elsewhere. The station's archive is read aside (its download takes
+// minutes) and merged when its answers are back.
 
+#include <QObject>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
+#include <vector>
 
+#include "platform/QueuedCall.h"
+#include "store/ArchiveAnswers.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
@@ -71,10 +75,6 @@ constexpr std::size_t kQuantityCount = std::size(kQuantities);
 constexpr std::size_t kDirection = 7;
 static_assert(kQuantities[kDirection].field == SampleField::WindDirection);
 
-void clearRecord(HistoricalReading& h) {
-    std::memset(&h, 0, sizeof h);
-}
-
 void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
     const SensorValue* groups[5][4] = {{&h.Sm1, &h.Sm2, &h.Sm3, &h.Sm4},
                                        {&h.St1, &h.St2, &h.St3, &h.St4},
@@ -94,6 +94,23 @@ void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
 }
 
 }  // namespace
+
+struct QNDDataManager::GapFill {
+    explicit GapFill(StationPause paused) : pause(std::move(paused)) {}
+
+    int m = 0;               ///< the missing minutes, indexes m down to 1
+    DMSample old;            ///< the sample before the gap
+    DMSample newest;         ///< the reading after it
+    SampleRecord oldRecord;  ///< the same with its totals
+    double lastGood = 0.0;   ///< the time of the new reading
+    ArchiveRequest request;
+    /// The station driver thread stays paused until the minutes are in.
+    StationPause pause;
+    /// The store that asked went on before the merge: what it left undone waits for it.
+    bool aside = false;
+    std::vector<ReadingToStore> heldBack;
+    std::vector<std::function<void()>> afterwards;
+};
 
 bool QNDDataManager::interpolateSamples() {
     std::lock_guard lock(monitor_);
@@ -160,35 +177,113 @@ bool QNDDataManager::interpolateSamples() {
     // look-back ran into the void) nothing is downloaded, whatever the gap.
     if (location_ == 0 && history_ && gap > threshold)
         host_.consoleTrace(QStringLiteral("DM: Want %1 historical minutes.").arg(gap));
-    const int m = gap - 1;
-    const SampleRecord oldRecord = getSampleRecordByIndex(oldIndex);
+    auto fill = std::make_shared<GapFill>(std::move(paused));
+    fill->m = gap - 1;
+    fill->old = old;
+    fill->newest = getSampleByIndex(0);
+    fill->oldRecord = getSampleRecordByIndex(oldIndex);
+    fill->lastGood = lastGood;
+    if (location_ != 0 || history_ == nullptr) {
+        fillGap(*fill, nullptr);
+        layOutAfterGap();
+        return true;
+    }
+
+    // The station's archive, from the first missing minute on: its far end, then each
+    // minute. Read aside; the merge waits for the answers, readings stored meanwhile
+    // wait for the merge.
+    const int m = fill->m;
+    fill->request = ArchiveRequest{getDateFromIndex(m), t0,
+                                   std::floor((lastGood - 60.0 * m) / 60.0) * 60.0, m + 1};
+    catchUp_ = fill;
+    if (!turns_) turns_ = std::make_unique<QObject>();
+    auto answers = std::make_shared<ArchiveAnswers>();
+    StationHistorySource* archive = history_;
+    const std::weak_ptr<GapFill> waiting = fill;
+    try {
+        history_->readArchiveAside([archive, request = fill->request,
+                                    answers] { *answers = readArchive(*archive, request); },
+                                   [this, waiting, answers] {
+                                       if (const std::shared_ptr<GapFill> f = waiting.lock())
+                                           finishCatchUp(f, *answers);
+                                   });
+    } catch (...) {
+        catchUp_.reset();
+        throw;
+    }
+    if (catchUp_ == fill) fill->aside = true;
+    return true;
+}
+
+void QNDDataManager::finishCatchUp(const std::shared_ptr<GapFill>& fill,
+                                   const ArchiveAnswers& archive) {
+    std::lock_guard lock(monitor_);
+    fillGap(*fill, &archive);
+    if (!fill->aside) {
+        // Within the store that asked, which goes on from here.
+        layOutAfterGap();
+        catchUp_.reset();
+        return;
+    }
+    // The cache is laid out again at the next turn of the event loop: whoever waits
+    // to be answered on this thread waits for one of the two, not for both.
+    qnd::queueCall(turns_.get(), [this, waiting = std::weak_ptr<GapFill>(fill)] {
+        if (const std::shared_ptr<GapFill> f = waiting.lock()) endCatchUp(*f);
+    });
+}
+
+void QNDDataManager::endCatchUp(GapFill& fill) {
+    {
+        std::lock_guard lock(monitor_);
+        layOutAfterGap();
+    }
+    const std::shared_ptr<GapFill> done = std::exchange(catchUp_, nullptr);
+    // The store returned before the merge: its last step, then the readings and the
+    // work that waited, in the order they came.
+    if (location_ == 0) initAnnualMinMax();
+    for (const ReadingToStore& r : fill.heldBack) insert_reading(r);
+    if (catchUp_) {
+        // A held-back reading found another gap: what waited waits for that one too.
+        for (auto& then : fill.afterwards) catchUp_->afterwards.push_back(std::move(then));
+        return;
+    }
+    for (const auto& then : fill.afterwards) then();
+}
+
+bool QNDDataManager::holdBack(const ReadingToStore& reading) {
+    if (!catchUp_) return false;
+    catchUp_->heldBack.push_back(reading);
+    return true;
+}
+
+void QNDDataManager::whenCaughtUp(std::function<void()> then) {
+    if (catchUp_) {
+        catchUp_->afterwards.push_back(std::move(then));
+    } else {
+        then();
+    }
+}
+
+void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
+    const int m = fill.m;
+    const DMSample& old = fill.old;
+    const SampleRecord& oldRecord = fill.oldRecord;
+    const double lastGood = fill.lastGood;
 
     // The far end of the straight lines.
-    const bool useArchive = location_ == 0 && history_ != nullptr;
-    HistoricalReading archive;
-    clearRecord(archive);
-    DMSample far = getSampleByIndex(0);
-    bool archiveFar = false;
-    if (useArchive) {
-        history_->downloadHistoricalFromHW(getDateFromIndex(m));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            clearRecord(archive);
-            if (!history_->getHistoricalFromHW(t0, archive)) continue;
-            history_->setUpdateMinMaxAfterHistorical();
-            history_->reset_AS_lockout();
-            far = getSampleByIndex(0);
-            clearRecord(archive);
-            history_->getOldestHistoricalFromHW(archive);
-            archiveFar = true;
-            break;
-        }
+    const DMSample& far = fill.newest;
+    const bool archiveFar = archive && archive->farEndFound;
+    if (archiveFar) {
+        history_->setUpdateMinMaxAfterHistorical();
+        history_->reset_AS_lockout();
     }
     float running[kQuantityCount];
     float step[kQuantityCount];
     for (std::size_t q = 0; q < kQuantityCount; ++q) {
         const FilledQuantity& fq = kQuantities[q];
         const float o = old.get(fq.field);
-        const float v = archiveFar && fq.present(archive) ? fq.value(archive) : far.get(fq.field);
+        const float v = archiveFar && fq.present(archive->farEnd) ? fq.value(archive->farEnd)
+                                                                  : far.get(fq.field);
         const bool moves = fq.stepFromOldValue ? o != 0.0f : v - o != 0.0f;
         step[q] = moves ? (v - o) / static_cast<float>(m) : 0.0f;
         running[q] = o;
@@ -217,26 +312,12 @@ bool QNDDataManager::interpolateSamples() {
     // own carry it, so no rain appears where none was measured.
     float counter = old.total_rain_in_mm;
 
-    const auto askArchive = [this](double when, HistoricalReading& into) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            clearRecord(into);
-            if (history_->getHistoricalFromHW(when, into)) return true;
-        }
-        return false;
-    };
     // Each minute's values are the archive's as its minute starts; its rain counter is
     // the archive's as the minute ends, so that a record's rain lands in the last
     // minute of the period it closes: the rain the station records at midnight stays
     // in the day it fell in. One answer serves as one minute's end and the next one's
     // start.
-    HistoricalReading atStart;
-    HistoricalReading atEnd;
-    clearRecord(atStart);
-    clearRecord(atEnd);
-    bool startKnown = false;
-    bool endKnown = false;
-    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
-    if (useArchive) startKnown = askArchive(firstMinute, atStart);
+    const HistoricalReading* atStart = archive ? archive->minute(0) : nullptr;
 
     for (int j = 1; j <= m; ++j) {
         for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
@@ -260,12 +341,12 @@ bool QNDDataManager::interpolateSamples() {
         float& direction = running[kDirection];
         if (direction > 360.0f) direction -= 360.0f;
 
-        if (useArchive) endKnown = askArchive(firstMinute + 60.0 * j, atEnd);
-        const bool fromArchive = startKnown;
+        const HistoricalReading* atEnd = archive ? archive->minute(j) : nullptr;
+        const bool fromArchive = atStart != nullptr;
         // The archive's running total is taken whatever its flag says: the drivers
         // answer a minute without setting it. A negative total is a driver's "not
         // known": the minute carries the last.
-        const HistoricalReading* rain = endKnown ? &atEnd : startKnown ? &atStart : nullptr;
+        const HistoricalReading* rain = atEnd ? atEnd : atStart;
         if (rain && rain->total_rain_in_mm >= 0.0f) {
             // A counter that fell has started again (a day's total after midnight, a
             // station reset): all it holds has fallen since.
@@ -280,13 +361,13 @@ bool QNDDataManager::interpolateSamples() {
         minute.core.validation = kGoodSample;
         if (fromArchive) {
             for (const FilledQuantity& fq : kQuantities) {
-                minute.set(fq.field, fq.present(atStart) ? fq.value(atStart) : fq.archiveDefault);
+                minute.set(fq.field, fq.present(*atStart) ? fq.value(*atStart) : fq.archiveDefault);
             }
-            takeArchiveSensors(atStart, minute.extras);
-            if (atStart.et_1hour > 0.0f && f.minute == 0) {
-                dayEt += atStart.et_1hour;
-                etForMonth += atStart.et_1hour;
-                etForYear += atStart.et_1hour;
+            takeArchiveSensors(*atStart, minute.extras);
+            if (atStart->et_1hour > 0.0f && f.minute == 0) {
+                dayEt += atStart->et_1hour;
+                etForMonth += atStart->et_1hour;
+                etForYear += atStart->et_1hour;
             }
             minute.set(SampleField::RainTotal, counter);
             minute.extras.set(ExtraField::MonthlyRain, monthRain);
@@ -301,14 +382,15 @@ bool QNDDataManager::interpolateSamples() {
         }
         minute.core.time_of_sample = t;
         setSampleByDate(t, minute);
-        std::swap(atStart, atEnd);
-        startKnown = endKnown;
+        atStart = atEnd;
     }
 
-    paused.resume();
+    fill.pause.resume();
     host_.logEntry(QStringLiteral("Location %1:  Saving data set.").arg(location_ + 1));
     saveDataSet();
+}
+
+void QNDDataManager::layOutAfterGap() {
     sampleCacheInit();
     if (history_) history_->closeHistoricalProgress();
-    return true;
 }

@@ -45,6 +45,9 @@ StationPause QNDDataManager::pauseStation() {
 }
 
 void QNDDataManager::insert_reading(const ReadingToStore& reading) {
+    // A gap fill waiting for the station's archive is a store still in progress: the
+    // reading waits for its merge, so no minute is stored into a half-filled gap.
+    if (holdBack(reading)) return;
     // The driver thread is paused before the monitor is taken, so that it is never
     // waited for while a reader it serves waits for the monitor.
     {
@@ -162,8 +165,9 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
         }
     }
     // The station's annual extremes follow every stored reading, walked when first
-    // read; the walk takes the monitor itself, month by month.
-    if (location_ == 0) initAnnualMinMax();
+    // read; the walk takes the monitor itself, month by month. A gap being filled from
+    // the archive asks for them once its minutes are in.
+    if (location_ == 0 && !catchUp_) initAnnualMinMax();
 }
 
 void QNDDataManager::insert_synth_data(bool save) {

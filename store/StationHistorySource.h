@@ -5,8 +5,17 @@
 // A gap in the stored minutes is filled from the archive where the station has the
 // minutes, by interpolation elsewhere.
 //
-// Thread-safety: called on the main thread, inside the store of a reading (the
-// data manager's monitor held), while the station driver thread is paused.
+// The archive is read aside: a station's download takes from seconds to minutes, so
+// the gap fill hands its questions to readArchiveAside(), which asks them where the
+// wait holds up no one and hands the answers back to the main thread. The owner of a
+// station driver thread reads the archive there; without one (and by default) the
+// questions are asked at once, on the caller's thread.
+//
+// Thread-safety: the main thread, inside the store of a reading (the data manager's
+// monitor held), but for the three archive calls, which the work handed to
+// readArchiveAside() makes on the thread it runs on.
+
+#include <functional>
 
 #include "drivers/api/HistoricalReading.h"
 
@@ -24,6 +33,14 @@ public:
     virtual void reset_AS_lockout() = 0;
     /// Asks for the minima and maxima to be refreshed once the archive is merged.
     virtual void setUpdateMinMaxAfterHistorical() = 0;
+
+    /// Runs `work` where reading the station's archive holds up no one, then `then`
+    /// on the main thread. By default both run at once, on the caller's thread; an
+    /// exception from `work` then reaches the caller and `then` does not run.
+    virtual void readArchiveAside(std::function<void()> work, std::function<void()> then) {
+        work();
+        then();
+    }
 
     /// Starts reading the station's archive from `fromDate` (seconds since 1970) on.
     virtual void downloadHistoricalFromHW(double fromDate) = 0;

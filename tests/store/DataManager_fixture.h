@@ -44,9 +44,28 @@ namespace dmtest {
 
 using Host = qnd::test::RecordingStoreHost;
 
-/// The station's archive: records by minute (seconds since 1970 / 60).
+/// The station's archive: records by minute (seconds since 1970 / 60). Read at once
+/// unless `readAside` is set; then the questions wait until the test calls answer(),
+/// as a station's download takes its time on the station driver thread.
 class FakeHistory final : public StationHistorySource {
 public:
+    void readArchiveAside(std::function<void()> work, std::function<void()> then) override {
+        if (!readAside) {
+            StationHistorySource::readArchiveAside(std::move(work), std::move(then));
+            return;
+        }
+        pendingWork = std::move(work);
+        pendingThen = std::move(then);
+    }
+    /// Asks the questions waiting aside and hands the answers back; false when none wait.
+    bool answer() {
+        if (!pendingWork) return false;
+        const std::function<void()> work = std::exchange(pendingWork, nullptr);
+        const std::function<void()> then = std::exchange(pendingThen, nullptr);
+        work();
+        then();
+        return true;
+    }
     void stopWeatherUpdateThread(bool) override { ++pauses; }
     void startWeatherUpdateThread() override { ++resumes; }
     int getSampleTimeInMinutes() override { return sampleMinutes; }
@@ -76,6 +95,9 @@ public:
     }
 
     int sampleMinutes = 10;
+    bool readAside = false;
+    std::function<void()> pendingWork;
+    std::function<void()> pendingThen;
     std::map<long long, HistoricalReading> records;
     HistoricalReading oldest = cleared();
     std::vector<double> downloads;

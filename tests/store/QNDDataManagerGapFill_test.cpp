@@ -196,6 +196,70 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     }
 }
 
+TEST_F(DataManagerGapFillTest, AnArchiveReadAsideIsMergedWhenItAnswersAsIfItHadAnsweredAtOnce) {
+    // The station's archive takes its time: the store returns before it answers,
+    // readers meanwhile find the minutes as they were, a reading stored meanwhile and
+    // whatever waits for the store come after the merge, and the month file and its
+    // hourly statistics end as they do with an archive that answers at once.
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    const int m = 29;
+    const auto minuteAt = [&](int j) { return at(2024, 6, 15, 12, 0) - 60.0 * (m - j + 1); };
+    const auto files = [this] {
+        const QString month = monthFile(0, 2024, 6);
+        return std::make_pair(qnd::test::readFile(month),
+                              qnd::test::readFile(DataPaths::hourlyStatsPath(month)));
+    };
+    const auto run = [&](bool aside) {
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        history_ = FakeHistory();
+        history_.readAside = aside;
+        for (int j = 1; j <= m; ++j) {
+            HistoricalReading r = FakeHistory::cleared();
+            r.ext_temperature_in_C = 10.0f + 0.1f * static_cast<float>(j);
+            r.got_ext_temperature = true;
+            r.total_rain_in_mm = 20.0f + 0.25f * static_cast<float>(j);
+            history_.add(minuteAt(j), r);
+        }
+        writeMonth(0, 2024, 6, {});
+        auto dm = startAt(0, t - 3600);
+        storeAt(*dm, t - 60.0 * (m + 1), 10.0f);
+        storeAt(*dm, t, 13.0f);
+        QStringList waited;
+        dm->whenCaughtUp(
+            [&waited, &dm] { waited << QString::number(dm->getSampleByIndex(0).temperature_C); });
+        EXPECT_EQ(dm->isCatchingUp(), aside);
+        EXPECT_EQ(waited.size(), aside ? 0 : 1);
+        if (aside) {
+            EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 13.0f);
+            EXPECT_NE(dm->getSampleByIndex(15).validation, kGoodSample)
+                << "no minute of the gap before the merge";
+            EXPECT_EQ(history_.pauses - history_.resumes, 1) << "the driver waits for the merge";
+        }
+        storeAt(*dm, t + 60.0, 14.0f);
+        if (aside) {
+            EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 13.0f) << "held back";
+            EXPECT_TRUE(history_.answer());
+            // The merge is in the month file; the cache is laid out at the next turn.
+            EXPECT_TRUE(dm->isCatchingUp());
+            EXPECT_TRUE(waited.isEmpty());
+            EXPECT_TRUE(qnd::test::waitUntil([&dm] { return !dm->isCatchingUp(); }));
+            EXPECT_EQ(waited, QStringList{QStringLiteral("14")})
+                << "the held-back reading first, then what waited";
+        }
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 14.0f);
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(16).temperature_C, 10.0f + 0.1f * 15.0f)
+            << "the archive's minute";
+        EXPECT_EQ(history_.pauses, history_.resumes);
+        EXPECT_EQ(history_.progressCloses, 1);
+        return files();
+    };
+    const auto aside = run(true);
+    const auto atOnce = run(false);
+    EXPECT_FALSE(atOnce.first.isEmpty());
+    EXPECT_EQ(aside.first, atOnce.first) << "the same minutes";
+    EXPECT_EQ(aside.second, atOnce.second) << "the same hourly statistics";
+}
+
 TEST_F(DataManagerGapFillTest, TheDriverRunsAgainWhenTheGapFillIsCutShort) {
     // A gap too short to fill returns early; a failure in the archive download (the
     // driver's memory running out, say) leaves the store by an exception. Either way

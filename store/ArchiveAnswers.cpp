@@ -1,0 +1,56 @@
+#include "store/ArchiveAnswers.h"
+
+#include <cstring>
+
+#include "store/StationHistorySource.h"
+
+namespace {
+
+// Padding included: a record is compared byte for byte with the one before it.
+void clearRecord(HistoricalReading& h) {
+    std::memset(&h, 0, sizeof h);
+}
+
+bool sameRecord(const HistoricalReading& a, const HistoricalReading& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+const HistoricalReading* ArchiveAnswers::minute(int j) const {
+    if (j < 0 || j >= minutesAnswered()) return nullptr;
+    const std::int32_t r = recordOf_[static_cast<std::size_t>(j)];
+    return r < 0 ? nullptr : &records_[static_cast<std::size_t>(r)];
+}
+
+void ArchiveAnswers::add(bool found, const HistoricalReading& record) {
+    if (!found) {
+        recordOf_.push_back(-1);
+        return;
+    }
+    if (records_.empty() || !sameRecord(records_.back(), record)) records_.push_back(record);
+    recordOf_.push_back(static_cast<std::int32_t>(records_.size() - 1));
+}
+
+ArchiveAnswers readArchive(StationHistorySource& archive, const ArchiveRequest& request) {
+    ArchiveAnswers answers;
+    clearRecord(answers.farEnd);
+    archive.downloadHistoricalFromHW(request.downloadFrom);
+    HistoricalReading record;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        clearRecord(record);
+        if (!archive.getHistoricalFromHW(request.newest, record)) continue;
+        answers.farEndFound = true;
+        archive.getOldestHistoricalFromHW(answers.farEnd);
+        break;
+    }
+    for (int j = 0; j < request.minutes; ++j) {
+        bool found = false;
+        for (int attempt = 0; attempt < 4 && !found; ++attempt) {
+            clearRecord(record);
+            found = archive.getHistoricalFromHW(request.firstMinute + 60.0 * j, record);
+        }
+        answers.add(found, record);
+    }
+    return answers;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What a gap fill of the station's location asks of the station's archive, and the
+// archive's answers, read in one go where the archive's download holds up no one
+// (the station driver thread) and handed to the fill, which merges them on the main
+// thread. The questions are the fill's own, in its order: the download from the
+// first missing minute on; up to 5 requests for the newest minute, and at the first
+// answer the oldest record; then up to 4 requests for each minute from the first on.
+//
+// A minute's answer is kept once for a run of minutes that got the same record (an
+// archive period longer than a minute answers each of its minutes alike), so a gap of
+// months costs a few bytes a minute.
+//
+// Thread-safety: readArchive() runs on the thread that reads the archive; the answers
+// are handed over whole and read on the main thread afterwards.
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/api/HistoricalReading.h"
+
+class StationHistorySource;
+
+struct ArchiveRequest {
+    double downloadFrom = 0.0;  ///< the first missing minute, seconds since 1970
+    double newest = 0.0;        ///< the minute asked for the far end of the straight lines
+    double firstMinute = 0.0;   ///< the first minute asked for, on its whole minute
+    int minutes = 0;            ///< minutes asked for: firstMinute, firstMinute + 60 s, ...
+};
+
+class ArchiveAnswers {
+public:
+    /// The newest minute was answered: farEnd then holds the oldest archive record.
+    bool farEndFound = false;
+    HistoricalReading farEnd{};
+
+    /// The archive's record for minute `j` of the request; null when it had none (or
+    /// was not asked, the request having ended early).
+    const HistoricalReading* minute(int j) const;
+    /// Appends the next minute's answer.
+    void add(bool found, const HistoricalReading& record);
+    int minutesAnswered() const { return static_cast<int>(recordOf_.size()); }
+
+private:
+    std::vector<HistoricalReading> records_;
+    std::vector<std::int32_t> recordOf_;  ///< per minute: an index into records_, -1 for none
+};
+
+/// Asks the archive the request's questions through `archive`'s history calls.
+ArchiveAnswers readArchive(StationHistorySource& archive, const ArchiveRequest& request);
