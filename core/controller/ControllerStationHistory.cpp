@@ -1,6 +1,7 @@
 #include "core/controller/ControllerStationHistory.h"
 
 #include <QDateTime>
+#include <utility>
 
 #include "core/sampling/AdaptiveSampling.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -35,6 +36,16 @@ void ControllerStationHistory::reset_AS_lockout() {
 
 void ControllerStationHistory::setUpdateMinMaxAfterHistorical() {
     if (with_.updateMinMaxAfterHistorical) with_.updateMinMaxAfterHistorical();
+}
+
+void ControllerStationHistory::readArchiveAside(std::function<void()> work,
+                                                std::function<void()> then) {
+    if (StationPlugInManager* s = station()) {
+        s->readHistoryAside(std::move(work), std::move(then));
+        return;
+    }
+    work();
+    then();
 }
 
 void ControllerStationHistory::downloadHistoricalFromHW(double fromDate) {

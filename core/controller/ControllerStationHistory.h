@@ -4,11 +4,13 @@
 // sampling period, the archive records, and the relays that follow a merge of
 // archive minutes (adaptive sampling re-armed, minima and maxima refreshed).
 //
-// Without a station driver host the archive has nothing and there is nothing to
-// pause.
+// The archive is read on the station driver thread (the host's history job), so
+// that its download holds up neither the main thread nor the store. Without a
+// station driver host the archive has nothing and there is nothing to pause.
 //
 // Thread-safety: main thread, inside the store of a reading (QNDDataManager holds
-// its monitor meanwhile).
+// its monitor meanwhile), but for the archive calls, made on the thread of the
+// history job.
 
 #include <functional>
 
@@ -38,6 +40,7 @@ public:
     int getSampleTimeInMinutes() override;
     void reset_AS_lockout() override;
     void setUpdateMinMaxAfterHistorical() override;
+    void readArchiveAside(std::function<void()> work, std::function<void()> then) override;
     void downloadHistoricalFromHW(double fromDate) override;
     bool getHistoricalFromHW(double date, HistoricalReading& where) override;
     void getOldestHistoricalFromHW(HistoricalReading& where) override;

@@ -322,9 +322,6 @@ void SamplingCycle::update_weather1(const SampleReading& reading, bool station) 
     if (current_location_ == 1) location2_last_fetch_time_ = now();
 
     process_weather(reading);
-    host_.force_redraw(false);
-    stopAllSpinners();
-    get_next_weather();
 }
 
 bool SamplingCycle::tryBackupSource() {
@@ -385,11 +382,14 @@ void SamplingCycle::process_weather(const SampleReading& reading) {
         first_sample_taken_.store(true);
         samplingInProgress_.store(true);
         storeReading(reading);
-        samplingInProgress_.store(false);
-        host_.updateStatistics(current_location_);
-        QNDReady_.store(true);
-        host_.speak_weather(current_location_);
-        logNoSpeech(sampleLine(false));
+        afterStore([this] {
+            samplingInProgress_.store(false);
+            host_.updateStatistics(current_location_);
+            QNDReady_.store(true);
+            host_.speak_weather(current_location_);
+            logNoSpeech(sampleLine(false));
+            finishLocation();
+        });
     } else if (flags_.temperature || flags_.dewpoint || flags_.pressure) {
         if (!flags_.temperature) {
             v.temperature = dataManager_->get_current_temperature();
@@ -409,15 +409,34 @@ void SamplingCycle::process_weather(const SampleReading& reading) {
         // the next sample), and a missing one is already marked not known.
         fixUpData(v, logLine);
         storeReading(reading);
-        log(sampleLine(true));
-        host_.speak_weather(current_location_);
+        afterStore([this] {
+            log(sampleLine(true));
+            host_.speak_weather(current_location_);
+            finishLocation();
+        });
     } else {
         dataManager_->insert_synth_data(true);
         log(tr("Error: Didn't get pressure, dewpoint, temperature, windspeed or direction."));
         log(tr("Couldn't fetch data from server. Data not valid."));
+        finishLocation();
     }
+}
+
+void SamplingCycle::afterStore(std::function<void()> next) {
+    // A store that fills a gap from the station's archive ends once the archive has
+    // answered and the minutes are merged; the cycle goes on from there, as it would
+    // after a store that took that long, and no other cycle starts meanwhile.
+    dataManager_->whenCaughtUp([alive = std::weak_ptr<void>(alive_), next = std::move(next)] {
+        if (alive.lock()) next();
+    });
+}
+
+void SamplingCycle::finishLocation() {
     host_.updateDataServerMinMax();
     host_.enableDataViewer();
+    host_.force_redraw(false);
+    stopAllSpinners();
+    get_next_weather();
 }
 
 QString SamplingCycle::sampleLine(bool filled) {

@@ -22,6 +22,11 @@
 // report no counter) is handed to the store as not known, so the store carries
 // the location's last known counter.
 //
+// A station store that fills a gap from the station's archive returns before the
+// archive has answered (its download takes minutes and holds up no one); the
+// location's step goes on once the minutes are merged (statistics, log line,
+// announcements, the next location), and the cycle stays in progress until then.
+//
 // Thread-safety: the cycle runs on the main thread. update_weather() and
 // weather_is_ready() may be called from any thread; from another thread they are
 // handed to the main thread and run there later, so every window the cycle
@@ -30,6 +35,8 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <memory>
 
 #include "core/readings/StationReadings.h"
 #include "core/runtime/MainThreadHandOff.h"
@@ -96,6 +103,11 @@ private:
     bool checkStationReadiness(const SampleReading& reading);
     void sendSensorFailureMail();
     void process_weather(const SampleReading& reading);
+    /// Runs the rest of the location's step once its store has ended (a gap fill
+    /// from the station's archive ends after the archive answered).
+    void afterStore(std::function<void()> next);
+    /// The end of a location's step: announcements, then the next location.
+    void finishLocation();
     void tryBackupDecoder();
     /// The next configured source after a reading without any main quantity: true
     /// when it was started.
@@ -125,6 +137,9 @@ private:
     QNDDataManager* dataManager_ = nullptr;
     SamplingFlags flags_;
     SamplingWorkingValues values_;
+
+    /// Gone with the cycle: a store's end that comes later finds no cycle to go on.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     std::atomic<bool> first_sample_taken_{false};
     std::atomic<bool> QNDReady_{false};

@@ -29,6 +29,28 @@ float celsiusToFahrenheit(float c) {
     return c * 9.0f / 5.0f + 32.0f;
 }
 
+/// The history job running on a thread, and the host it runs for: what its driver
+/// is told about the stored history.
+struct RunningBasis {
+    const void* host = nullptr;
+    const void* basis = nullptr;
+};
+thread_local RunningBasis runningBasis;
+
+/// Puts a basis in force on this thread for as long as it lives.
+class BasisScope {
+public:
+    BasisScope(const void* host, const void* basis) : saved_(runningBasis) {
+        runningBasis = {host, basis};
+    }
+    ~BasisScope() { runningBasis = saved_; }
+    BasisScope(const BasisScope&) = delete;
+    BasisScope& operator=(const BasisScope&) = delete;
+
+private:
+    RunningBasis saved_;
+};
+
 const char kStaleSubject[] = "QND:StationPlugInManager: ***Stale Data Alert***";
 const char kStaleBody[] =
     "Data from the station driver has become stale: it has not changed for more than "
@@ -541,6 +563,41 @@ QDateTime StationPlugInManager::geRainStormStartDate() {
 
 // ---- History ---------------------------------------------------------------------
 
+const StationPlugInManager::HistoryBasis* StationPlugInManager::basisHere() const {
+    return runningBasis.host == this ? static_cast<const HistoryBasis*>(runningBasis.basis)
+                                     : nullptr;
+}
+
+void StationPlugInManager::readHistoryAside(std::function<void()> work,
+                                            std::function<void()> then) {
+    // Taken here, on the main thread: the job's driver asks under the driver lock,
+    // where the store's monitor must not be waited for, and the store stands still
+    // until the job's answers are merged.
+    auto basis = std::make_shared<HistoryBasis>();
+    if (myController) {
+        basis->last_good_date = myController->getLastKnownGoodDataDate();
+        basis->last_raw_rain_mm = myController->getLastKnownRawRainInMM();
+    }
+    WeatherStationThreadObject* thread = myHWWXThread.load();
+    if (thread && thread_ && thread_->isRunning()) {
+        // Handed back through the same queue as the driver's progress panel, so the
+        // panel's last word comes before the merge.
+        const bool posted = thread_->post([this, thread, basis, work, then] {
+            {
+                BasisScope scope(this, basis.get());
+                thread->runJob(work);
+            }
+            mainThread_.run(then);
+        });
+        if (posted) return;
+    }
+    {
+        BasisScope scope(this, basis.get());
+        work();
+    }
+    then();
+}
+
 bool StationPlugInManager::getHistoricalFromHW(const QDateTime& date, HistoricalReading* where) {
     StationPlugInProtocol* driver = active();
     if (where) *where = HistoricalReading{};
@@ -628,16 +685,19 @@ bool StationPlugInManager::stopUpdateThread(bool wait) {
         // Counted at once, whatever the wait gives: every stop is undone by one start.
         ++stop_count;
         thread = myHWWXThread.load();
-        if (!first || !thread) return true;
-        thread->stopUpdating();
+        if (!thread) return true;
+        if (first) thread->stopUpdating();
+        // Waited for also under another pause: a history job runs under the gap
+        // fill's pause, and a driver's own station commands must not run beside it.
         if (!wait) return true;
         interval = stopPollInterval_;
     }
     for (int pauses = 0;; ++pauses) {
         // A caller holding the driver (the driver itself, calling back from one of
-        // its own calls) has the driver to itself already, and the thread cannot
-        // start another update once it lets go.
-        if (thread->isIdle() || driverLock_.heldByCurrentThread()) return true;
+        // its own calls) or on the driver thread (a history job) has the driver to
+        // itself already, and the thread cannot start another update once it lets go.
+        if (thread->isIdle() || driverLock_.heldByCurrentThread() || thread->isOwnThread())
+            return true;
         if (pauses == kStopPolls) break;
         thread->waitUntilIdle(interval);
     }
@@ -683,10 +743,12 @@ void StationPlugInManager::closeHistoricalProgress() {
 }
 
 QDateTime StationPlugInManager::getLastKnownGoodDataDate() {
+    if (const HistoryBasis* basis = basisHere()) return basis->last_good_date;
     return myController ? myController->getLastKnownGoodDataDate() : QDateTime();
 }
 
 float StationPlugInManager::getLastKnownRawRainInMM() {
+    if (const HistoryBasis* basis = basisHere()) return basis->last_raw_rain_mm;
     return myController ? myController->getLastKnownRawRainInMM() : 0.0f;
 }
 

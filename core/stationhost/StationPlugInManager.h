@@ -16,12 +16,19 @@
 // (history, sleep and wake, probe and connect, the optional extras) holds it
 // too, so it waits for the update in progress rather than running beside it.
 //
-// Lock order: the station location's data manager holds its monitor while it
-// fills a gap and asks the driver for history, so its monitor comes before the
-// driver lock, never after it. A driver that asks the store for today's rain
-// from inside one of its calls (a channel read under the driver lock) is
-// answered with the value the host took from the store before it took the
-// lock; nothing waits for the store's monitor while holding the driver lock.
+// History: the gap fill of the station's location reads the archive on the
+// driver thread (readHistoryAside), as a job between two updates, so the
+// download of a console's whole archive holds up neither the main thread nor the
+// store; a waiting pause (a driver's own station commands from its preferences)
+// waits for that job as for an update.
+//
+// Lock order: the store's monitor comes before the driver lock, never after it.
+// A driver that asks the store for today's rain from inside one of its calls (a
+// channel read under the driver lock) is answered with the value the host took
+// from the store before it took the lock; one that asks for the end of the
+// stored history during a history job is answered as the store stood when the
+// job was handed over. Nothing waits for the store's monitor while holding the
+// driver lock.
 // Channel values are read on the driver thread at each refresh into a table
 // that any thread reads under the host's lock (the driver directly only until
 // the first refresh). The host's reading is read and written under that lock as
@@ -36,8 +43,9 @@
 // thread. getImmediateWeather() runs on the station driver thread. The exported
 // channel operations, getCommsFlag() and the StationPlugInManagerAPI services
 // may be called from any thread; logging, the critical alert and the progress
-// panel are handed to the main thread. getLatestWeather() and the history,
-// sleep, wake and preferences forwarders belong to the main thread.
+// panel are handed to the main thread. getLatestWeather(), readHistoryAside()
+// and the sleep, wake and preferences forwarders belong to the main thread; the
+// history forwarders run on the thread of the history job (or the main thread).
 
 #include <QDateTime>
 #include <QList>
@@ -48,6 +56,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -165,8 +174,15 @@ public:
     /// The driver's rain-storm start, or an invalid date.
     QDateTime geRainStormStartDate();
 
-    // ---- History (main thread) ----
+    // ---- History ----
 
+    /// Main thread: runs `work` (history requests through the forwarders below) on
+    /// the driver thread as a job between two updates, then hands `then` to the
+    /// main thread, after whatever the driver handed over meanwhile (its progress
+    /// panel). Without a running driver thread both run at once, here. While `work`
+    /// runs, the driver is told the end of the stored history as it stood when this
+    /// was called.
+    void readHistoryAside(std::function<void()> work, std::function<void()> then);
     /// Clears the caller's record, then has the driver fill it for that date.
     bool getHistoricalFromHW(const QDateTime& date, HistoricalReading* where);
     bool getOldestHistoricalFromHW(HistoricalReading* where);
@@ -210,10 +226,11 @@ public:
     float calcDewpointInC(float humidity_percent, float temperature_in_C) override;
     float GetAngularDiff(float current_deg, float wanted_deg) override;
     QNDDataManagerAPI* get_QNDdatamanager() override;
-    /// Pauses the driver thread (nested). With wait, waits for a cycle in progress
-    /// to end: up to 16 polls 0.5 s apart, then gives up (false) with the pause
-    /// still counted. A caller that holds the driver (a driver calling back from
-    /// inside one of its own calls) has nothing to wait for.
+    /// Pauses the driver thread (nested). With wait, waits for a cycle or history
+    /// job in progress to end, also when the thread is paused already: up to 16
+    /// polls 0.5 s apart, then gives up (false) with the pause still counted. A
+    /// caller that holds the driver (a driver calling back from inside one of its
+    /// own calls) or runs on the driver thread has nothing to wait for.
     bool stopUpdateThread(bool wait) override;
     void startUpdateThread() override;
     void performCriticalAlertWithQuit(const QString& title, const QString& message) override;
@@ -258,6 +275,14 @@ private:
     /// Logs and mails a change between fresh and stale data.
     void announceStaleChange(bool stale);
     void storeDailyRainFromStore(WeatherReading& w);
+
+    /// The end of the stored history as a history job's driver is told it.
+    struct HistoryBasis {
+        QDateTime last_good_date;
+        float last_raw_rain_mm = 0.0f;
+    };
+    /// The basis of the history job running on this thread for this host, if any.
+    const HistoryBasis* basisHere() const;
 
     StationHostController* myController;
     MailService* mail_;

@@ -101,6 +101,17 @@ void WeatherStationThreadObject::runCycle() {
     idle_.wakeAll();
 }
 
+void WeatherStationThreadObject::runJob(const std::function<void()>& job) {
+    {
+        QMutexLocker lock(&flagsMutex_);
+        in_cycle_ = true;
+    }
+    job();
+    QMutexLocker lock(&flagsMutex_);
+    in_cycle_ = false;
+    idle_.wakeAll();
+}
+
 void WeatherStationThreadObject::stopUpdating() {
     QMutexLocker lock(&flagsMutex_);
     can_update_flag = false;

@@ -12,11 +12,11 @@
 //
 // Pausing: stopUpdating() makes every later cycle skip the driver; a cycle that
 // has already begun runs to its end. isIdle() / waitUntilIdle() tell when no
-// cycle is in progress. The flags are guarded by one mutex, so a pause can never
-// slip in between a cycle's check and its start.
+// cycle (nor a job run on the thread) is in progress. The flags are guarded by one mutex, so a
+// pause can never slip in between a cycle's check and its start.
 //
 // Thread-safety: setup() before the thread starts. HWWxThreadMethod(),
-// startFetch() and runCycle() run on the thread. stopUpdating(), startUpdating(),
+// startFetch(), runCycle() and runJob() run on the thread. stopUpdating(), startUpdating(),
 // isRunning(), canUpdate(), isIdle() and waitUntilIdle() may be called from any
 // thread.
 
@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWaitCondition>
 #include <chrono>
+#include <functional>
 
 class StationHostController;
 class StationPlugInManager;
@@ -60,6 +61,9 @@ public:
     /// One cycle: when updating is allowed, the driver's update and the
     /// controller's live update.
     void runCycle();
+    /// On the thread: `job` (the gap fill's history requests) as a cycle of its own,
+    /// between two updates: a waiting pause waits for it as for an update.
+    void runJob(const std::function<void()>& job);
 
     void stopUpdating();
     void startUpdating();

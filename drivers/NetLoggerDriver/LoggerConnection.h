@@ -2,10 +2,10 @@
 // One TCP connection to the network logger, on a plain socket descriptor.
 //
 // The connection is opened on one thread and used on others: the host connects
-// on the main thread, the driver thread reads the console every second, and the
-// history download and the preferences window use it on the main thread while
-// the driver thread is paused. A descriptor with poll() and recv() serves every
-// thread alike, where a socket object would belong to the thread that made it.
+// on the main thread, the driver thread reads the console every second and
+// downloads the history between two reads, and the preferences window uses it on
+// the main thread while the driver thread is paused. A descriptor with poll() and recv() serves
+// every thread alike, where a socket object would belong to the thread that made it.
 //
 // Closing goes in two steps so no thread ever reads a descriptor that was closed
 // under it (and perhaps reused for another file): close() shuts the connection

@@ -211,7 +211,7 @@ private:
     SpikeReference spike_dewpoint_;
     SpikeReference spike_windchill_;
 
-    // The archive, kept from the download for the whole run (main thread).
+    // The archive, kept from the download for the whole run (history requests).
     bool have_archive_data = false;
     QList<QVariantMap> archiveArray;
     QList<QVariantMap> sortedArray;

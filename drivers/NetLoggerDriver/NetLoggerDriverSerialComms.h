@@ -11,9 +11,9 @@
 // (the plain sleeps between tries), so that no test sits through real seconds.
 //
 // Thread-safety: the operations run on their caller's thread: the driver thread
-// during the cycle, the main thread for the probe, sleep and wake, the history
-// download and the preferences window (the last two with the driver thread
-// paused). Swapping the running connection is guarded by links_mutex_, which
+// during the cycle and for the history download (between two cycles), the main
+// thread for the probe, sleep and wake and the preferences window (the last with
+// the driver thread paused). Swapping the running connection is guarded by links_mutex_, which
 // guards nothing else; an exchange keeps the connection it started on alive, so
 // a connection closed meanwhile ends that exchange instead of leaving it on a
 // descriptor that was closed under it.

@@ -170,8 +170,8 @@ private:
     SpikeReference spike_windchill_;
     SpikeReference spike_dewpoint_;
 
-    // The logger; main thread with the driver thread paused, archive_period also read
-    // and written by prepareToRun on the driver thread.
+    // The logger; the history requests and the preferences (the driver thread's
+    // updates paused), archive_period also read and written by prepareToRun.
     std::atomic<int> archive_period{0};
     bool have_archive_data = false;
     QList<QVariantMap> archiveArray;

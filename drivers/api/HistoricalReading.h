@@ -6,7 +6,7 @@
 // it is present; the bytes between a flag and the next 4-byte field are padding.
 //
 // Thread-safety: a plain value; the host hands a driver a pointer to it for the
-// length of one call, on the main thread.
+// length of one call, on the thread of the history requests.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,9 @@
 // from any thread; off the main thread they return without waiting for it (the
 // main thread may itself be waiting for the driver). sendAdminEmail() and the
 // weather formulas run on the caller's thread (a mail holds the caller for the
-// whole send). The store values are for the main thread. stopUpdateThread() /
+// whole send). The store values are for the main thread and the history requests
+// (asked during one, they tell the store as it stood when the gap fill asked for
+// the archive). stopUpdateThread() /
 // startUpdateThread() may be called from any thread; every stopUpdateThread()
 // call, whatever it answered, is undone by exactly one startUpdateThread().
 // Every text passed in is borrowed for the call.

@@ -29,21 +29,21 @@
 //  7. sleep() / awake() on the main thread, never beside an update: the host
 //     waits for the update in progress to end;
 //  8. showPrefs() on the main thread, beside the running driver thread;
-//  9. history requests on the main thread while the driver thread is paused,
+//  9. history requests on the driver thread while its updates are paused (a gap
+//     fill's requests, between two updates, however long its download takes),
 //     never beside an update;
 // 10. the optional operations, whose empty answer means "not implemented".
 //
 // Thread-safety: two threads reach a driver, the driver thread (prepareToRun,
-// updateData and the reading refresh) and the main thread (everything else). The
-// host never runs prepareToRun, updateData, the reading refresh, the probe, the
-// connect, sleep, awake, the history requests or the optional operations beside
-// one another: each waits for the one in progress. getChannelData() must be a
-// plain copy of fields the driver thread writes (the host reads it on the driver
-// thread, and from other threads only before the first refresh, never beside an
-// update); getChannelType() and getChannelName() are constant answers, asked
-// from any thread; getAndResetHighestRainRate() is asked from the main thread
-// beside the driver thread, so the peak must be kept atomically. showPrefs() and
-// the driver's own windows run beside the driver thread and pause it themselves
+// updateData, the reading refresh and the history requests) and the main thread
+// (everything else). The host never runs prepareToRun, updateData, the reading
+// refresh, the probe, the connect, sleep, awake, the history requests or the
+// optional operations beside one another: each waits for the one in progress. getChannelData() must
+// be a plain copy of fields the driver thread writes (the host reads it on the driver thread, and
+// from other threads only before the first refresh, never beside an update); getChannelType() and
+// getChannelName() are constant answers, asked from any thread; getAndResetHighestRainRate() is
+// asked from the main thread beside the driver thread, so the peak must be kept atomically.
+// showPrefs() and the driver's own windows run beside the driver thread and pause it themselves
 // (StationPlugInManagerAPI::stopUpdateThread) around their station commands.
 
 #include <QDateTime>
@@ -127,7 +127,7 @@ public:
     virtual double getTimeOfLastUpdate() const = 0;
 
     /// Fills the record with the logger's archive record for the wanted time;
-    /// false when there is none. Main thread, driver thread paused.
+    /// false when there is none. Driver thread, its updates paused.
     virtual bool getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) = 0;
     /// Fills the record with the oldest record the logger holds; false when none.
     virtual bool getOldestHistoricalFromHW(HistoricalReading* where) = 0;

@@ -247,7 +247,7 @@ private:
     GustWindows gust_windows_;
     std::uint32_t bad_comms_at_cycle_start_ = 0;
     bool first_pass_ = true;
-    double archive_hold_until_ = 0.0;  // seconds since 1970; main thread (history)
+    double archive_hold_until_ = 0.0;  // seconds since 1970; history requests only
     QByteArray bundle_;
     qnd::Clock* clock_ = nullptr;
 };

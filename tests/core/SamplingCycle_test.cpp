@@ -19,6 +19,7 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "platform/CFormat.h"
 #include "platform/QMMiscLib.h"
+#include "store/DataManager_fixture.h"
 #include "store/WeatherAlgorithms.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
@@ -141,6 +142,41 @@ TEST_F(SamplingCycleTest, ACycleInProgressIsNotStartedAgainAndTheTickStartsTheNe
     clock.advanceTo(firstTick + 600.0);
     EXPECT_TRUE(monthLine(0, slotAt(10, 10)).contains(QStringLiteral(" T:19.00 ")));
     EXPECT_EQ(entryCount(QStringLiteral("Fetching data from weather station...")), 2);
+}
+
+TEST_F(SamplingCycleTest, AStoreWaitingForTheStationsArchiveHoldsTheCycleUntilTheMinutesAreIn) {
+    // The last reading before an outage an hour ago; the archive answers when told.
+    dmtest::FakeHistory archive;
+    archive.readAside = true;
+    stationHistory = &archive;
+    writeEarlierMinute(0, slotAt(9, 0), 12.0f, 120.5f);
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+
+    // The reading is stored and the gap waits for the archive; so does the cycle, and
+    // no other cycle starts meanwhile.
+    ASSERT_TRUE(dms[0]->isCatchingUp());
+    EXPECT_FLOAT_EQ(dms[0]->getSampleByIndex(0).temperature_C, 18.5f);
+    EXPECT_TRUE(cycle->isFetchingWeather());
+    EXPECT_TRUE(cycle->isSamplingInProgress()) << "the weather-service upload waits too";
+    EXPECT_EQ(announcements(samplingHost.events()), QStringList{QStringLiteral("record:0")});
+    cycle->update_weather();
+    EXPECT_EQ(entryCount(QStringLiteral("Fetching data from weather station...")), 1);
+
+    ASSERT_TRUE(archive.answer());
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !dms[0]->isCatchingUp(); }));
+    EXPECT_EQ(storedMinute(0, slotAt(9, 30))->validation, kGoodSample) << "the gap is filled";
+    EXPECT_EQ(
+        announcements(samplingHost.events()),
+        QStringList({QStringLiteral("record:0"), QStringLiteral("stats:0"),
+                     QStringLiteral("speak:0"), QStringLiteral("minmax"), QStringLiteral("viewer"),
+                     QStringLiteral("redraw:0"), QStringLiteral("redraw:1"), QStringLiteral("sync"),
+                     QStringLiteral("mailcheck")}));
+    EXPECT_FALSE(cycle->isFetchingWeather());
+    EXPECT_FALSE(cycle->isSamplingInProgress());
+    EXPECT_TRUE(cycle->IsQNDReady());
+    stationHistory = nullptr;
 }
 
 // ---- Plausibility clamps ------------------------------------------------------------------

@@ -204,6 +204,55 @@ INSTANTIATE_TEST_SUITE_P(
         OffThreadCase{"Wake", [](StationPlugInManager& h) { h.doAwake(); }, "awake", false}),
     clocklog_test::CaseName{});
 
+// ---- History jobs ---------------------------------------------------------------------------
+
+TEST_F(DriverThread, AHistoryJobRunsOnTheThreadAndAWaitingPauseWaitsForIt) {
+    startDriver();
+    ASSERT_TRUE(waitUntil([this] { return updates() >= 1; }));
+    const QDateTime before = QDateTime::fromSecsSinceEpoch(1262300000, Qt::UTC);
+    QDateTime stored = before;
+    controller.last_good_date = [&stored] { return stored; };
+    const int overlaps = control->overlappingCalls();
+    control->holdArchive(true);
+
+    bool jobOnMainThread = true;
+    QDateTime told;
+    bool handedBack = false;
+    bool handedBackOnMainThread = false;
+    host->readHistoryAside(
+        [&] {
+            jobOnMainThread = onMainThread();
+            HistoricalReading r;
+            host->getHistoricalFromHW(kMinute, &r);
+            told = host->getLastKnownGoodDataDate();
+        },
+        [&] {
+            handedBack = true;
+            handedBackOnMainThread = onMainThread();
+        });
+    ASSERT_TRUE(waitUntil([this] { return control->isHoldingArchive(); }));
+    // The store moves on meanwhile; the job's driver is told it as it was.
+    stored = before.addSecs(600);
+
+    // A driver's own station command (its preferences) waits for the job as for an
+    // update, and gives up while the download goes on.
+    host->setStopPollInterval(std::chrono::milliseconds(1));
+    EXPECT_FALSE(host->stopUpdateThread(true));
+    host->startUpdateThread();
+
+    control->holdArchive(false);
+    ASSERT_TRUE(waitUntil([&] { return handedBack; }));
+    EXPECT_FALSE(jobOnMainThread);
+    EXPECT_TRUE(handedBackOnMainThread);
+    EXPECT_EQ(told, before);
+    EXPECT_EQ(host->getLastKnownGoodDataDate(), stored) << "outside the job: the store as it is";
+    EXPECT_EQ(control->overlappingCalls(), overlaps);
+    EXPECT_EQ(host->stopCount(), 0);
+    const int after = updates();
+    EXPECT_TRUE(waitUntil([&] { return updates() > after; })) << "the driver runs on";
+    controller.last_good_date = nullptr;
+}
+
 // ---- Stale data seen by the running thread -----------------------------------------------
 
 TEST_F(DriverThread, StaleDataAreMailedAsSoonAsTheThreadSeesThemWithoutASample) {

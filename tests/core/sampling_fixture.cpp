@@ -205,6 +205,7 @@ void SamplingCycleTest::startDataManagers() {
     for (int location = 0; location < 3; ++location) {
         auto& dm = dms[static_cast<std::size_t>(location)];
         dm = std::make_unique<QNDDataManager>(location, storeHost, *settings);
+        if (location == 0) dm->setHistorySource(stationHistory);
         dm->init();
         samplingHost.managers[static_cast<std::size_t>(location)] = dm.get();
     }

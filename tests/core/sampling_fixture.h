@@ -163,7 +163,9 @@ protected:
     static std::optional<DMSample> storedMinute(int location, int slot);
     /// Writes a good minute into a location's June 2024 month file before set-up.
     static void writeEarlierMinute(int location, int slot, float temperature, float rainTotal);
-    /// Makes the data managers (after the month files the test wants are written).
+    /// Makes the data managers (after the month files the test wants are written);
+    /// the station's location reaches the station's archive through `stationHistory`
+    /// when one is set.
     void startDataManagers();
 
     int entryCount(const QString& text) const { return sink.entries.count(text); }
@@ -184,6 +186,7 @@ protected:
     std::unique_ptr<SamplingCycle> cycle;
     /// The first sampling tick: 10:00:30.
     double firstTick = 0.0;
+    StationHistorySource* stationHistory = nullptr;
 };
 
 }  // namespace sampling_test

@@ -170,6 +170,7 @@ ChannelData TestDriver::getChannelData(std::int32_t channel) const {
 bool TestDriver::getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) {
     StationCall call(*this);
     record(QStringLiteral("getHistoricalFromHW:") + wanted.toUTC().toString(Qt::ISODate));
+    waitWhileArchiveHeld();
     QMutexLocker lock(&mutex_);
     for (const auto& [time, reading] : std::as_const(archive_)) {
         if (minuteOf(time) == minuteOf(wanted)) {
@@ -217,6 +218,14 @@ void TestDriver::waitWhileHeld() {
     holding_ = true;
     while (hold_) qnd::waitOn(hold_released_, hold_mutex_);
     holding_ = false;
+}
+
+void TestDriver::waitWhileArchiveHeld() {
+    QMutexLocker lock(&hold_mutex_);
+    if (!archive_hold_) return;
+    archive_holding_ = true;
+    while (archive_hold_) qnd::waitOn(hold_released_, hold_mutex_);
+    archive_holding_ = false;
 }
 
 // --- The station's side -----------------------------------------------------------
@@ -467,6 +476,7 @@ void TestDriver::resetScript() {
     interface_version_ = 0;
     pause_during_update_ = false;
     holdUpdates(false);
+    holdArchive(false);
 }
 
 void TestDriver::setName(const QString& name) {
@@ -559,6 +569,17 @@ void TestDriver::holdUpdates(bool hold) {
     QMutexLocker lock(&hold_mutex_);
     hold_ = hold;
     if (!hold) hold_released_.wakeAll();
+}
+
+void TestDriver::holdArchive(bool hold) {
+    QMutexLocker lock(&hold_mutex_);
+    archive_hold_ = hold;
+    if (!hold) hold_released_.wakeAll();
+}
+
+bool TestDriver::isHoldingArchive() const {
+    QMutexLocker lock(&hold_mutex_);
+    return archive_holding_;
 }
 
 void TestDriver::setPauseDuringUpdate(bool pause) {

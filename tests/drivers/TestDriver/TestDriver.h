@@ -67,6 +67,8 @@ public:
     void setInterfaceVersion(std::uint32_t version) override;
     void holdUpdates(bool hold) override;
     bool isHoldingUpdate() const override;
+    void holdArchive(bool hold) override;
+    bool isHoldingArchive() const override;
     void setPauseDuringUpdate(bool pause) override;
     int overlappingCalls() const override;
 
@@ -90,6 +92,7 @@ private:
 
     void record(const QString& call);
     void waitWhileHeld();
+    void waitWhileArchiveHeld();
     ChannelData readingChannel(ChannelType type) const;
     void checkOne(ChannelType type, float raw, bool& speed_read, bool& speed_accepted);
 
@@ -117,6 +120,8 @@ private:
     QWaitCondition hold_released_;
     bool hold_ = false;
     bool holding_ = false;
+    bool archive_hold_ = false;
+    bool archive_holding_ = false;
 
     std::atomic<int> calls_in_progress_{0};
     std::atomic<int> overlaps_{0};

@@ -73,6 +73,12 @@ public:
     virtual void holdUpdates(bool hold) = 0;
     /// True while an updateData() waits inside for the hold to be released.
     virtual bool isHoldingUpdate() const = 0;
+    /// While held, every getHistoricalFromHW() stops inside, after it is recorded,
+    /// until the hold is released: an archive whose download takes as long as the
+    /// test wants.
+    virtual void holdArchive(bool hold) = 0;
+    /// True while a getHistoricalFromHW() waits inside for the hold to be released.
+    virtual bool isHoldingArchive() const = 0;
     /// While set, every updateData() pauses its own thread through the host
     /// (waiting) and resumes it, recording the host's answer as "pause:1" or "pause:0".
     virtual void setPauseDuringUpdate(bool pause) = 0;
