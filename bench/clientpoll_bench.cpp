@@ -43,6 +43,7 @@ public:
     void setMinMax(const qnd::client::ClientMinMax&) override {}
     void setLostConnection() override {}
     void clearLostConnection() override {}
+    void setRepliesUnreadable(bool) override {}
     void force_redraw() override {}
     void redraw() override {}
     void setShowSolar(bool) override {}

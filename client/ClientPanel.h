@@ -26,6 +26,9 @@ public:
     virtual void setLostConnection() = 0;
     /// A connection was made again: the panel is erased once and drawn as before.
     virtual void clearLostConnection() = 0;
+    /// A server answers, but its replies cannot be read (another version, or no
+    /// data server at all): while set, the panel says so in place of the gauges.
+    virtual void setRepliesUnreadable(bool unreadable) = 0;
     /// Everything is drawn again now, with the unit settings read afresh.
     virtual void force_redraw() = 0;
     /// The next frame draws everything.

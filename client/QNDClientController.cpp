@@ -50,6 +50,8 @@ void QNDClientController::start() {
     abandonRequest();
     readInProgress_ = false;
     lastRequestFailed_ = false;
+    // Searching again: what an earlier server answered says nothing of the next.
+    setRepliesUnreadable(false);
     panel_.setResetRequest([this] { requestResetMinMax(); });
     registerWithServer();
     records_.windRun = WindRunData{};
@@ -243,19 +245,30 @@ void QNDClientController::readAllTheData(const QByteArray& bytes) {
     records_ = reading.records;
     switch (reading.outcome) {
         case PacketOutcome::Dropped:
+            // No reply at all (a connection that failed) says nothing of the server;
+            // a reply too short to be a packet is one the client cannot read.
+            if (!bytes.isEmpty()) setRepliesUnreadable(true);
             return;
         case PacketOutcome::Corrupt:
         case PacketOutcome::NoWindRun:
             say(reading.status.message());
+            setRepliesUnreadable(true);
             return;
         case PacketOutcome::Accepted:
             break;
     }
+    setRepliesUnreadable(false);
     if (reading.reseed) {
         panel_.updateData(records_.weather, records_.windRun);
         panel_.setMinMax(records_.minMax);
     }
     panel_.updateData(records_.weather, records_.windRun);
+}
+
+void QNDClientController::setRepliesUnreadable(bool unreadable) {
+    if (repliesUnreadable_ == unreadable) return;
+    repliesUnreadable_ = unreadable;
+    panel_.setRepliesUnreadable(unreadable);
 }
 
 // ---- Window actions ----

@@ -9,6 +9,11 @@
 // whose reply is read to the end of its stream and then completed. A connection
 // that fails completes with nothing, which is dropped as too short.
 //
+// Status: the panel tells apart a client still looking for a server, one whose
+// server answers with replies it cannot read (another version, or no data server
+// at all: the connection is made, so the server is never given up), and one that
+// lost its server.
+//
 // Lost server: a successful connection sets a countdown of 30 ticks; each tick
 // without a successful connection counts it down, and reaching 0 forgets the server,
 // shows the lost-connection display and starts discovery again. The countdown only
@@ -117,6 +122,8 @@ public:
     QHostAddress serverAddress() const { return serverAddress_; }
     quint16 serverPort() const { return serverPort_; }
     bool readInProgress() const { return readInProgress_; }
+    /// The last reply from the server could not be read.
+    bool repliesUnreadable() const { return repliesUnreadable_; }
     int timeout() const { return timeout_; }
     int packetsTxd() const { return packetsTxd_; }
     int packetsRxd() const { return records_.packets_rxd; }
@@ -143,6 +150,7 @@ private:
     /// Counts one tick without a successful connection; true when the server was
     /// given up (the countdown reached 0).
     bool countDown();
+    void setRepliesUnreadable(bool unreadable);
     void say(const QString& line) const;
 
     dnssd::Session& session_;
@@ -165,6 +173,7 @@ private:
     quint16 serverPort_ = 0;
 
     bool readInProgress_ = false;
+    bool repliesUnreadable_ = false;
     int timeout_ = 0;
     int packetsTxd_ = 0;
     // The outstanding request: its socket, the reply so far, and whether its

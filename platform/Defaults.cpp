@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcSettings, "qnd.settings")
 
 QMutex standardMutex;
 QString standardProgram = QStringLiteral("QND2");
+QStringList standardRequiredKeys;
 
 // The shortest C-locale text that reads back as the same number ("0.8", "30",
 // "1700000000.5"); a float keeps the digits of a float, not of its double widening.
@@ -69,16 +70,61 @@ QString notSettingsReason(const QByteArray& bytes) {
     return {};
 }
 
+// Why settings text was cut short, or an empty text when it is whole. A file is
+// written whole, so every file the program saved ends with a line end, has a
+// setting in its last group and holds `required`, the keys every saved file
+// holds: a file that is empty, ends inside a line or a group, or has lost those
+// keys is what is left of an interrupted copy or a full disk, and read on it would
+// start the program as a new install without a word.
+QString cutShortReason(const QByteArray& bytes, const QStringList& required) {
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    if (text.trimmed().isEmpty()) return QStringLiteral("it is empty");
+    if (!text.endsWith('\n')) return QStringLiteral("it was cut short inside a line");
+    QByteArray section;
+    bool sectionHasSettings = true;
+    bool continued = false;
+    QByteArray last;
+    QStringList general;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (!line.isEmpty()) last = line;
+        const bool isContinuation = continued;
+        continued = line.endsWith('\\');
+        if (isContinuation || line.isEmpty() || line.startsWith(';')) continue;
+        if (line.startsWith('[')) {
+            section = line.mid(1, line.indexOf(']') - 1);
+            sectionHasSettings = false;
+            continue;
+        }
+        sectionHasSettings = true;
+        if (section.isEmpty() || section == "General")
+            general << QString::fromUtf8(line.left(line.indexOf('=')).trimmed());
+    }
+    // The last line promised a continuation that never came.
+    if (last.endsWith('\\')) return QStringLiteral("it was cut short inside a line");
+    if (!sectionHasSettings)
+        return QStringLiteral("it was cut short inside the group [%1]")
+            .arg(QString::fromUtf8(section));
+    QStringList lost;
+    for (const QString& key : required)
+        if (!general.contains(key)) lost << key;
+    if (!lost.isEmpty())
+        return QStringLiteral("it has lost the settings every saved one holds (%1)")
+            .arg(lost.join(QStringLiteral(", ")));
+    return {};
+}
+
 // Why the file at `path` cannot be taken as the user's settings, or an empty text
 // when it can. A file that does not exist yet is a new install.
-QString unreadableReason(const QString& path) {
+QString unreadableReason(const QString& path, const QStringList& required) {
     const QFileInfo info(path);
     if (!info.exists()) return {};
     if (info.isDir()) return QStringLiteral("it is a folder, not a file");
     if (!info.isFile()) return QStringLiteral("it is not a file");
     const Result<QByteArray> bytes = safefile::readWhole(path);
     if (!bytes.ok()) return bytes.status.message();
-    return notSettingsReason(bytes.value);
+    if (QString reason = notSettingsReason(bytes.value); !reason.isEmpty()) return reason;
+    return cutShortReason(bytes.value, required);
 }
 }  // namespace
 
@@ -86,24 +132,32 @@ Defaults& Defaults::standard() {
     // Created on first use, after main() chose the program; lives for the process.
     static Defaults* instance = [] {
         QMutexLocker lock(&standardMutex);
-        return new Defaults(paths::settingsFile(standardProgram));
+        return new Defaults(paths::settingsFile(standardProgram), standardRequiredKeys);
     }();
     return *instance;
 }
 
-void Defaults::setStandardProgram(const QString& program) {
+void Defaults::setStandardProgram(const QString& program,
+                                  const QStringList& keysEverySavedFileHolds) {
     QMutexLocker lock(&standardMutex);
     standardProgram = program;
+    standardRequiredKeys = keysEverySavedFileHolds;
 }
 
-Defaults::Defaults(const QString& filePath) {
+Defaults::Defaults(const QString& filePath, const QStringList& keysEverySavedFileHolds) {
     // Judged before QSettings reads it: read on, the garbage would be taken as
     // settings and written back at the next change, and the settings the user had
     // would be lost without a word. Kept aside, it is evidence, and a copy the user
     // can still mend.
-    if (const QString reason = unreadableReason(filePath); !reason.isEmpty())
+    if (const QString reason = unreadableReason(filePath, keysEverySavedFileHolds);
+        !reason.isEmpty())
         setAside(filePath, reason);
     settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    // Every write goes to a new file that is synced and then renamed over the old
+    // one: a crash or a full disk mid-write leaves the old file, never half of one.
+    // (The default, stated: where the folder cannot take a new file the write fails
+    // instead of rewriting the file in place.)
+    settings_->setAtomicSyncRequired(true);
 }
 
 void Defaults::setAside(const QString& filePath, const QString& reason) {

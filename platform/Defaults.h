@@ -9,7 +9,10 @@
 // A settings file that cannot be read as settings (not text, not in the INI form,
 // or not a readable file at all) is never read half and rewritten with its garbage:
 // it is moved aside ("QND2.conf.bad"), logged, and the program starts as a new
-// install. openStatus() tells the program so that it can tell the user.
+// install. So is one cut short (empty, ending inside a line or a group, or without
+// the keys every file the program saved holds), which would otherwise pass for a
+// first start. openStatus() tells the program so that it can tell the user. Writes
+// replace the file whole (a new file, synced, renamed over the old one).
 //
 // Thread-safety: every operation may be called from any thread; one mutex guards
 // the settings object and the registered table.
@@ -17,6 +20,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
@@ -32,13 +36,16 @@ namespace qnd {
 class Defaults {
 public:
     /// The shared defaults of the running program. The program name chooses the
-    /// file and is set once, early in main(), with setStandardProgram().
+    /// file and is set once, early in main(), with setStandardProgram(), together
+    /// with the keys every settings file the program saved holds (a file without
+    /// them was cut short).
     static Defaults& standard();
-    static void setStandardProgram(const QString& program);
+    static void setStandardProgram(const QString& program,
+                                   const QStringList& keysEverySavedFileHolds = {});
 
     /// Defaults over one settings file (tests use their own files). An unreadable
-    /// file is moved aside first (see openStatus()).
-    explicit Defaults(const QString& filePath);
+    /// file, or one cut short, is moved aside first (see openStatus()).
+    explicit Defaults(const QString& filePath, const QStringList& keysEverySavedFileHolds = {});
     ~Defaults();
     Defaults(const Defaults&) = delete;
     Defaults& operator=(const Defaults&) = delete;

@@ -135,6 +135,12 @@ void ClientGaugePanel::clearLostConnection() {
     need_to_erase_flag = true;
 }
 
+void ClientGaugePanel::setRepliesUnreadable(bool unreadable) {
+    if (replies_unreadable == unreadable) return;
+    replies_unreadable = unreadable;
+    need_to_erase_flag = true;
+}
+
 void ClientGaugePanel::force_redraw() {
     // Rain columns that rest on their value would not be drawn again: nudge them.
     if (v_.external_precipitation_24h_display > 0.1f)
@@ -202,10 +208,15 @@ void ClientGaugePanel::drawOn(GaugeCanvas& canvas, const QRectF& whole) {
             need_to_erase_flag = false;
             draw_count = 0;
         }
-        if (!have_windrun) {
+        if (!have_windrun || replies_unreadable) {
+            // Gauges from before would pass for the server's present readings.
             canvas.fillRect(whole, Qt::white);
-            canvas.drawText(QPointF(show_solar ? 270.0 : 200.0, 6.0),
-                            GaugeText::lookUp("Looking For QND Server."), systemFont(9));
+            canvas.drawText(
+                QPointF(show_solar ? 270.0 : 200.0, 6.0),
+                replies_unreadable
+                    ? GaugeText::lookUp("Found a QND server, but its replies cannot be read.")
+                    : GaugeText::lookUp("Looking For QND Server."),
+                systemFont(9));
         } else {
             first_run = false;
             const GaugeLook panelLook = look();

@@ -4,8 +4,9 @@
 // the needles still have to move (2 to 30 frames a second, 24 while the connection is
 // lost), drawn into an image that a widget shows.
 //
-// Before the first packet the panel shows only a searching text; while the server is
-// lost, only the lost-connection text.
+// Before the first packet the panel shows only a searching text; while the server's
+// replies cannot be read, only a text that says so; while the server is lost, only
+// the lost-connection text.
 //
 // Two timers run on the clock it is given: the animation's one-shot timer, re-armed
 // after every tick at the new rate, and a 10-second timer whose calls ask the
@@ -51,6 +52,7 @@ public:
     void setMinMax(const ClientMinMax& minMax) override;
     void setLostConnection() override;
     void clearLostConnection() override;
+    void setRepliesUnreadable(bool unreadable) override;
     void force_redraw() override;
     void redraw() override;
     void setShowSolar(bool show) override;
@@ -72,6 +74,7 @@ public:
     float activity() const { return activity_; }
     bool showSolar() const { return show_solar; }
     bool lostConnection() const { return lost_connection; }
+    bool repliesUnreadable() const { return replies_unreadable; }
     BarometerDial::State barometerState() const { return barometer_.state(); }
     CloudBaseDial::State cloudBaseState() const { return cloudBase_.state(); }
     const WindRunData& windRun() const { return windrun_data; }
@@ -117,6 +120,7 @@ private:
     float old_pressure = 0.0f;
     bool first_run = true;
     bool show_solar = false;
+    bool replies_unreadable = false;
     bool need_to_erase_flag = false;
     bool lost_connection = false;
 };

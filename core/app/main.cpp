@@ -19,6 +19,7 @@
 #include "platform/EndSignals.h"
 #include "platform/InstanceLock.h"
 #include "platform/PowerNotices.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/capture/CaptureSourceFactory.h"
 
 namespace {
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGCHLD, SIG_DFL);
 
-    qnd::Defaults::setStandardProgram(QStringLiteral("QND2"));
+    // The build number is stored at the first start, before anything else is
+    // written: a settings file without it was cut short.
+    qnd::Defaults::setStandardProgram(QStringLiteral("QND2"), {qnd::setting::buildNumber.name()});
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QND2"));
     // Desktops match the windows to the desktop entry by this name under Wayland, and

@@ -242,8 +242,9 @@ bool QNDController::checkStationCommsSetup() const {
 void QNDController::showCommsSetupWindow() {
     // Made once; start-up continues when the user confirms the window.
     if (!commsSetupWindow_ && stationHost()) {
-        commsSetupWindow_ =
-            windows_.makeCommsSetupWindow(*stationHost(), [this] { startContinueToBoot(); });
+        // A quit from the window is the menu's: the orderly one.
+        commsSetupWindow_ = windows_.makeCommsSetupWindow(
+            *stationHost(), [this] { startContinueToBoot(); }, [this] { QNDQuit(); });
     }
     if (commsSetupWindow_) {
         commsSetupWindow_->showSetUp();

@@ -129,6 +129,7 @@ std::unique_ptr<RuleWindowsView> WindowFactory::makeRuleWindows(TovrinRulesContr
 }
 
 std::unique_ptr<CommsSetupView> WindowFactory::makeCommsSetupWindow(StationPlugInManager&,
+                                                                    std::function<void()>,
                                                                     std::function<void()>) {
     return nullptr;
 }

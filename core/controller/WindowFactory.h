@@ -76,9 +76,10 @@ public:
     virtual std::unique_ptr<StatsWindowView> makeStatsWindow(
         StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString);
     /// The station set-up window over `station`; `confirmed` runs once the user has
-    /// confirmed it and it has closed.
+    /// confirmed it and it has closed, `quit` when the user quits from it instead.
     virtual std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
-                                                                 std::function<void()> confirmed);
+                                                                 std::function<void()> confirmed,
+                                                                 std::function<void()> quit);
     /// The fifteen graph windows drawing through `host`; `closedByUser` runs when the
     /// user closes one (with its row).
     virtual std::unique_ptr<GraphWindowsView> makeGraphWindows(

@@ -1,8 +1,11 @@
 #include "core/sampling/SamplingCycle.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/log/ConsoleTrace.h"
 #include "core/log/LogManager.h"
@@ -340,6 +343,24 @@ bool SamplingCycle::tryBackupSource() {
 
 // ---- Storing ----
 
+void SamplingCycle::noteClockStepBack() {
+    const double t = now();
+    const double last = std::exchange(last_store_time_, t);
+    // A step back within the last stored minute touches nothing a second reading in
+    // that minute would not.
+    if (last <= 0.0 || std::floor(t / 60.0) >= std::floor(last / 60.0)) return;
+    const auto local = [](double seconds) {
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)))
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    log(tr("The clock was set back: it reads %1, %2 seconds before the last reading stored "
+           "at %3. The minutes stored from now until then are replaced one by one by the "
+           "readings taken as the clock passes them again.")
+            .arg(local(t))
+            .arg(static_cast<qint64>(std::round(last - t)))
+            .arg(local(last)));
+}
+
 void SamplingCycle::storeReading(const SampleReading& reading) {
     const SamplingWorkingValues& v = values_;
     ReadingToStore r;
@@ -362,6 +383,7 @@ void SamplingCycle::storeReading(const SampleReading& reading) {
     r.validation = kGoodSample;
     r.save_data = true;
     r.extras = stationExtras(reading);
+    noteClockStepBack();
     dataManager_->insert_reading(r);
 }
 
@@ -415,6 +437,7 @@ void SamplingCycle::process_weather(const SampleReading& reading) {
             finishLocation();
         });
     } else {
+        noteClockStepBack();
         dataManager_->insert_synth_data(true);
         log(tr("Error: Didn't get pressure, dewpoint, temperature, windspeed or direction."));
         log(tr("Couldn't fetch data from server. Data not valid."));

@@ -14,6 +14,11 @@
 // unless the station's data are stale, which ends the cycle without a sample. An
 // internet location is fetched at most once every 900 s.
 //
+// A wall clock set back into minutes that hold stored readings does not stop the
+// sampling: as the clock passes them again, each minute's stored reading is
+// replaced by the new one. The log says so once, when the first store after the
+// step is made.
+//
 // Only a sample whose temperature, dew point and pressure were all valid goes to
 // the records check and the statistics; one with some of them filled in from the
 // store's newest values is stored and logged without them; one with none of them
@@ -116,6 +121,9 @@ private:
     void rescheduleFetchInAFewSecs();
     void copyFlags(const SampleReading& reading);
     void storeReading(const SampleReading& reading);
+    /// Before each store: a clock set back into minutes stored already gets one
+    /// line in the log.
+    void noteClockStepBack();
     QString sampleLine(bool filled);
     void stopOtherSpinners(int location);
     void stopAllSpinners();
@@ -134,6 +142,8 @@ private:
     double last_sensor_email_time_ = 0.0;
     double location2_last_fetch_time_ = 0.0;
     double location3_last_fetch_time_ = 0.0;
+    /// When the last reading of any location was stored; 0 before the first.
+    double last_store_time_ = 0.0;
     QNDDataManager* dataManager_ = nullptr;
     SamplingFlags flags_;
     SamplingWorkingValues values_;

@@ -55,16 +55,23 @@ StationPlugInManager* ScriptingKeys::station() const {
 
 // ---- Readings ----
 
+// A channel the station lacks reads 0 without being asked for: asked, the host
+// traces "Bad channel number" at every read, and a script polling the keys fills
+// the console with it. The host's one answer for a missing channel, today's rain
+// for the rain code, is still asked for.
 double ScriptingKeys::measured(ChannelType type, DataTypeCode code) const {
     StationPlugInManager* host = station();
     if (!host) return 0.0;
-    return host->getCurrentChannelDataConverted(host->findChannelOfType(channelCode(type)), code);
+    const int index = host->findChannelOfType(channelCode(type));
+    if (index < 0 && code != DataType::RainRate) return 0.0;
+    return host->getCurrentChannelDataConverted(index, code);
 }
 
 double ScriptingKeys::unconverted(ChannelType type) const {
     StationPlugInManager* host = station();
     if (!host) return 0.0;
-    return host->getCurrentChannelData(host->findChannelOfType(channelCode(type)));
+    const int index = host->findChannelOfType(channelCode(type));
+    return index < 0 ? 0.0 : host->getCurrentChannelData(index);
 }
 
 // ---- Changes ----

@@ -140,7 +140,9 @@ void CommsSetupWindow::finish() {
     if (continueToBoot_) continueToBoot_();
 }
 
-void CommsSetupWindow::reject() {}
+void CommsSetupWindow::reject() {
+    leaveQuestion();
+}
 
 void CommsSetupWindow::noDriversAlert() {
     if (alert_) return;
@@ -179,6 +181,32 @@ void CommsSetupWindow::notFoundAlert() {
     connect(box, &QMessageBox::buttonClicked, this, [this, run](QAbstractButton* clicked) {
         // "Go Back" leaves the window up for another try.
         if (clicked == run) finish();
+    });
+    alert_ = box;
+    box->open();
+}
+
+void CommsSetupWindow::leaveQuestion() {
+    if (alert_) return;
+    auto* box = new QMessageBox(QMessageBox::Question, tr("Leave Station Set-Up?"),
+                                tr("QND cannot sample without a weather station."),
+                                QMessageBox::NoButton, this);
+    box->setInformativeText(
+        tr("Quit QND, run it without a station (this window opens again at the next start), "
+           "or go back and set the station up."));
+    QPushButton* quit = box->addButton(tr("Quit QND"), QMessageBox::DestructiveRole);
+    QPushButton* run = box->addButton(tr("Run Without a Station"), QMessageBox::AcceptRole);
+    QPushButton* goBack = box->addButton(tr("Go Back"), QMessageBox::RejectRole);
+    box->setDefaultButton(quit);
+    box->setEscapeButton(goBack);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this] { alert_ = nullptr; });
+    connect(box, &QMessageBox::buttonClicked, this, [this, quit, run](QAbstractButton* clicked) {
+        if (clicked == quit) {
+            if (quit_) quit_();
+        } else if (clicked == run) {
+            finish();
+        }
     });
     alert_ = box;
     box->open();

@@ -4,8 +4,10 @@
 // them with Test and confirms with OK. It is shown during start-up when no
 // station is set up, and start-up waits for it: OK stores the choice, probes,
 // and, when the station answered or the user chose "Run" over "Go Back", closes
-// the window and runs the continuation the controller gave. Only OK leaves it;
-// Escape and the close box do not, since start-up would wait for ever.
+// the window and runs the continuation the controller gave. Escape and the close
+// box ask instead whether to quit, run without a station, or go back to the
+// window: start-up cannot go on without an answer, and a user who started the
+// program from a menu has no other way out.
 //
 // With no driver loaded at all, the window says so and quits the program.
 // The choices and the probe are in CommsSetupModel; this is only the window.
@@ -36,8 +38,9 @@ public:
 
     /// What OK runs once the window has closed: the rest of the start-up.
     void setMyController(std::function<void()> startContinueToBoot);
-    /// What ends the program when no driver was loaded (by default a queued quit
-    /// of the application, which also holds before its event loop runs).
+    /// What ends the program when no driver was loaded, or when the user quits
+    /// instead of setting a station up (by default a queued quit of the
+    /// application, which also holds before its event loop runs).
     void setQuitAction(std::function<void()> quit);
 
     /// Fills the lists and the address field and follows the first driver.
@@ -64,7 +67,8 @@ public:
     const CommsSetupModel& model() const { return model_; }
 
 public Q_SLOTS:
-    /// Escape and the close box leave the window where it is.
+    /// Escape and the close box ask whether to quit, run without a station or go
+    /// back; the window stays until the answer.
     void reject() override;
 
 private:
@@ -72,6 +76,7 @@ private:
     void syncFields();
     void noDriversAlert();
     void notFoundAlert();
+    void leaveQuestion();
     void finish();
 
     CommsSetupModel model_;

@@ -140,9 +140,10 @@ std::unique_ptr<RuleWindowsView> StandardWindowFactory::makeRuleWindows(
 }
 
 std::unique_ptr<CommsSetupView> StandardWindowFactory::makeCommsSetupWindow(
-    StationPlugInManager& station, std::function<void()> confirmed) {
+    StationPlugInManager& station, std::function<void()> confirmed, std::function<void()> quit) {
     auto window = std::make_unique<CommsSetupWindow>(station);
     window->setMyController(std::move(confirmed));
+    if (quit) window->setQuitAction(std::move(quit));
     return kept<CommsSetupView>(std::move(window), commsSetupWindow_);
 }
 

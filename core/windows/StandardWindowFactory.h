@@ -50,7 +50,8 @@ public:
     std::unique_ptr<StatsWindowView> makeStatsWindow(
         StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
-                                                         std::function<void()> confirmed) override;
+                                                         std::function<void()> confirmed,
+                                                         std::function<void()> quit) override;
     std::unique_ptr<GraphWindowsView> makeGraphWindows(
         GraphHost& host, std::function<void(int row)> closedByUser) override;
     std::unique_ptr<GraphPanelsView> makeGraphPanels(ControlPanelActions& actions, KeyHost& keys,

@@ -79,6 +79,12 @@ bool FTPQueueThread::add(const QString& path, int kind) {
         } else if (myUploadArray.size() >= kMaxQueuedRequests) {
             overdriven = true;
             return false;
+        } else if (waitingAlready(path, kind)) {
+            // The file is read when its turn comes, so the request already waiting
+            // uploads what this one would. Producers ask again at every run: while an
+            // account keeps failing, its requests would otherwise pile up run after
+            // run.
+            return true;
         } else {
             myUploadArray.append({path, kind});
             return true;
@@ -117,6 +123,15 @@ void FTPQueueThread::reportOverdrive() {
                         settings_.get(setting::Email1))) {
         log(lookUp("Admin alert sent to email address 1."));
     }
+}
+
+bool FTPQueueThread::waitingAlready(const QString& path, int kind) const {
+    const auto copies =
+        std::count_if(myUploadArray.cbegin(), myUploadArray.cend(),
+                      [&](const Request& r) { return r.path == path && r.kind == kind; });
+    // The one being uploaded may have been read before the file changed: a request
+    // for it waits behind it, once.
+    return copies > (inFlight_.contains(path) ? 1 : 0);
 }
 
 qsizetype FTPQueueThread::pick() const {
@@ -172,6 +187,9 @@ double FTPQueueThread::doProcessing() {
             kind = myUploadArray.at(at).kind;
             if (at + 1 <= left && myUploadArray.at(at + 1).kind == kind)
                 second = myUploadArray.at(at + 1).path;
+            inFlight_ = {FTPingPath, second};
+        } else {
+            inFlight_.clear();
         }
     }
     // Two files travel together only when both are there: a pair whose second file

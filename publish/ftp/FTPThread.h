@@ -12,7 +12,9 @@
 // one account's stalled or failing server holds up no other account. A login the
 // server refuses is not tried again in this run: that account's requests are dropped
 // with one line, and so are those that come for it until the queue has run empty.
-// A request whose file is not there is dropped with a line of advice; one of an
+// A request for a file that waits already for the same account adds nothing (the
+// file is read when its turn comes), so a failing account holds at most one run's
+// requests. A request whose file is not there is dropped with a line of advice; one of an
 // unknown kind, or whose folder, URL, user name or password is missing, is dropped
 // and the queue pauses 10 seconds. A request refused because the queue was full is
 // reported at the next tick, and the administrator is mailed about it at most once
@@ -112,6 +114,9 @@ private:
     /// The request to take now: the oldest, unless the account whose attempt failed
     /// last has other accounts' requests behind it. Under the lock.
     qsizetype pick() const;
+    /// Whether a request for the file and account waits already, other than the one
+    /// being uploaded. Under the lock.
+    bool waitingAlready(const QString& path, int kind) const;
     /// Drops the request at `at`, and the one after it as well for a pair.
     void drop(qsizetype at, bool pair);
     /// Drops every request of `kind`; answers how many there were.
@@ -133,6 +138,7 @@ private:
     mutable QMutex mutex_;
     QList<Request> myUploadArray;  // guarded by mutex_
     bool overdriven = false;       // guarded by mutex_
+    QStringList inFlight_;         // guarded by mutex_: the paths of the current attempt
     double last_error_time = 0.0;  // guarded by mutex_
     std::atomic<bool> can_run{true};
 

@@ -134,6 +134,68 @@ TEST_F(QND2Lifecycle, ASecondSignalDuringTheQuitEndsAtOnce) {
     EXPECT_FALSE(output().contains(kShutdownComplete)) << diagnosis();
 }
 
+// ---- A settings file cut short ----
+
+// What an interrupted copy or a full disk leaves of a settings file read as a first
+// start: the set-up window, nothing said, and an unattended machine that stops
+// sampling. It is moved aside as a damaged file is, and the user is told.
+enum class Cut { Empty, InsideALine, LostTheBuildNumber };
+
+struct CutCase {
+    const char* name;
+    Cut cut;
+    const char* reason;
+};
+
+class QND2CutSettings : public QND2Lifecycle, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(QND2CutSettings, AreMovedAsideAndSaidOutLoud) {
+    ASSERT_TRUE(startSimulator({})) << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-cut-settings-home"));
+    ASSERT_TRUE(writeSettings(home, quietSettings()));
+    const QString file = home + QStringLiteral("/.config/Quillmoor/QND2.conf");
+    const QByteArray whole = readFile(file);
+    QByteArray cut;
+    switch (GetParam().cut) {
+        case Cut::Empty:
+            break;
+        case Cut::InsideALine:
+            cut = whole.left(whole.indexOf(QByteArrayLiteral("stationIPAddress1=")) + 20);
+            break;
+        case Cut::LostTheBuildNumber: {
+            // Its line gone, as a cut between lines of a longer file loses it.
+            const qsizetype from = whole.indexOf(QByteArrayLiteral("buildNumber="));
+            cut = whole.left(from) + whole.mid(whole.indexOf('\n', from) + 1);
+            break;
+        }
+    }
+    ASSERT_TRUE(writeFile(file, cut));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+
+    const QString panel =
+        QStringLiteral("QND alert (no display to show it): Settings Not Readable");
+    ASSERT_TRUE(pollUntil([&] { return output().contains(panel); }, kStartUpLimit_ms))
+        << diagnosis();
+    const QString said = output().mid(output().indexOf(panel));
+    EXPECT_TRUE(said.contains(QLatin1String(GetParam().reason))) << diagnosis();
+    EXPECT_TRUE(said.contains(file + QStringLiteral(".bad"))) << diagnosis();
+    EXPECT_EQ(readFile(file + QStringLiteral(".bad")), cut);
+    // Nothing of it is read: the station it named is not looked for.
+    EXPECT_EQ(sim_.stat(QStringLiteral("connections")), 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, QND2CutSettings,
+    ::testing::Values(CutCase{"Empty", Cut::Empty, "it is empty"},
+                      CutCase{"CutInsideALine", Cut::InsideALine, "inside a line"},
+                      CutCase{"CutAtALineBeforeTheBuildNumber", Cut::LostTheBuildNumber,
+                              "every saved one holds (buildNumber)"}),
+    [](const ::testing::TestParamInfo<CutCase>& p) { return std::string(p.param.name); });
+
 // ---- One QND2 per home ----
 
 TEST_F(QND2Lifecycle, ASecondStartLeavesTheDataAloneAndAsksTheRunningOneToComeForward) {

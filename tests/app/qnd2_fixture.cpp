@@ -156,8 +156,10 @@ SettingsList QND2Test::demoSettings() const {
         {QStringLiteral("SampleTime"), QStringLiteral("60")},
         {QStringLiteral("CCWinOpen"), QStringLiteral("YES")},
         {QStringLiteral("StatsWinOpen"), QStringLiteral("YES")},
-        // As the demo: the first-run questions count as answered.
+        // As the demo: the first-run questions count as answered, and the build
+        // number every saved settings file holds names no build yet.
         {QStringLiteral("docsVersion"), QStringLiteral("9")},
+        {QStringLiteral("buildNumber"), QStringLiteral("0")},
         {QStringLiteral("locationSet"), QStringLiteral("YES")},
         {QStringLiteral("Location2InUse"), QStringLiteral("NO")},
         {QStringLiteral("Location3InUse"), QStringLiteral("NO")},

@@ -175,7 +175,8 @@ TEST_F(ClientControllerTest, PollsOncePerTickAndFeedsThePanel) {
 }
 
 // What each kind of reply leads to: a short one (a failed connection's) is dropped
-// silently, an old or unmarked one is reported and not counted, a good one is shown.
+// silently, an old or unmarked one is reported and not counted, a good one is shown;
+// the panel says the server's replies cannot be read for all but the good one.
 TEST_F(ClientControllerTest, RepliesThatAreNotPacketsAreNotShown) {
     const QByteArray good = serverPacket();
     QByteArray old = good;
@@ -198,6 +199,7 @@ TEST_F(ClientControllerTest, RepliesThatAreNotPacketsAreNotShown) {
         SCOPED_TRACE(c.name);
         console.clear();
         panel.updates = 0;
+        panel.repliesUnreadable = false;
         controller = makeController();
         PacketPeer peer;
         peer.reply = c.reply;
@@ -208,11 +210,55 @@ TEST_F(ClientControllerTest, RepliesThatAreNotPacketsAreNotShown) {
         EXPECT_EQ(controller->packetsRxd(), c.rxd);
         EXPECT_EQ(console, c.line ? QStringList{QString::fromLatin1(c.line)} : QStringList{});
         EXPECT_EQ(panel.updates > 0, c.rxd > 0);
+        EXPECT_EQ(panel.repliesUnreadable, c.rxd == 0);
         // Whatever the reply, the next tick asks again.
         tick();
         EXPECT_EQ(controller->packetsTxd(), 2);
         ASSERT_TRUE(waitUntil([&] { return !controller->readInProgress(); }));
     }
+}
+
+// Three states the user must tell apart: no server found yet, a server found whose
+// replies cannot be read (connected all the while, so it is never given up), and a
+// server lost. Each shows its own text; a readable reply shows the gauges again.
+TEST_F(ClientControllerTest, TheStatusTellsNoServerUnreadableRepliesAndALostServerApart) {
+    const auto state = [&] {
+        if (panel.lostConnection) return QStringLiteral("lost");
+        if (panel.repliesUnreadable) return QStringLiteral("unreadable");
+        return panel.updates > 0 ? QStringLiteral("gauges") : QStringLiteral("searching");
+    };
+    controller->start();
+    for (int i = 0; i < 3; ++i) pollOnce();
+    EXPECT_EQ(state(), QStringLiteral("searching"));
+
+    // A server of another version answers every request with a packet this client
+    // cannot read: connected, so never given up, and said so for as long as it lasts.
+    auto peer = std::make_unique<PacketPeer>();
+    QByteArray old = peer->reply;
+    old.replace(0, 2, "1,");
+    peer->reply = old;
+    ASSERT_TRUE(dns.find(FakeDnsSd::service(QStringLiteral("Station"))));
+    ASSERT_TRUE(dns.resolveWith({loopback(peer->port())}));
+    for (int i = 0; i < kConnectionTimeoutTicks + 5; ++i) pollOnce();
+    EXPECT_EQ(state(), QStringLiteral("unreadable"));
+    EXPECT_TRUE(controller->repliesUnreadable());
+    EXPECT_EQ(panel.lostShown, 0);
+
+    peer->reply = serverPacket();
+    pollOnce();
+    EXPECT_EQ(state(), QStringLiteral("gauges"));
+    EXPECT_FALSE(controller->repliesUnreadable());
+
+    // Unreadable again, then gone: the lost display, and no word of unreadable replies
+    // from a server that is no longer there.
+    peer->reply = old;
+    pollOnce();
+    EXPECT_EQ(state(), QStringLiteral("unreadable"));
+    peer->close();
+    EXPECT_EQ(ticksUntilGivenUp(), kConnectionTimeoutTicks + 1);
+    EXPECT_EQ(state(), QStringLiteral("lost"));
+    EXPECT_FALSE(panel.repliesUnreadable);
+    EXPECT_EQ(panel.calls.count(QStringLiteral("setRepliesUnreadable:YES")), 2);
 }
 
 TEST_F(ClientControllerTest, APendingReadIsLeftOneTickAndAbandonedOnTheSecond) {

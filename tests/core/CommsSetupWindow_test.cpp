@@ -2,7 +2,7 @@
 // the test driver: where the probe goes for serial and network stations (listed,
 // typed and missing ports, empty addresses), which field each driver uses, what
 // counts as a stored set-up, and the window driven headless through Test, OK,
-// "Go Back", "Run" and the no-driver quit.
+// "Go Back", "Run", the question its close box asks and the no-driver quit.
 
 #include "core/windows/CommsSetupWindow.h"
 
@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include "core/stationhost/CommsSetupModel.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
+#include "core/windows/StandardWindowFactory.h"
 #include "platform/Defaults.h"
 #include "support/CaseNames.h"
 #include "support/DrawnText.h"
@@ -322,6 +325,13 @@ QAbstractButton* alertButton(QMessageBox* box, const QString& text) {
     return nullptr;
 }
 
+void pressEscape(QWidget* widget) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 QStringList alertButtons(QMessageBox* box) {
     QStringList texts;
     if (box) {
@@ -417,9 +427,13 @@ TEST_F(SetupWindowTest, GoBackKeepsTheWindowForAnotherTryAndRunGoesOnWithoutASta
     EXPECT_EQ(window->pendingAlert(), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(continued, 0);
-    // Escape and the close box do not leave a start-up that waits for this window.
+    // The close box does not leave a start-up that waits for this window without
+    // asking; going back from the question keeps it.
     window->close();
     EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(window->pendingAlert(), nullptr);
+    alertButton(window->pendingAlert(), QStringLiteral("Go Back"))->click();
+    EXPECT_EQ(window->pendingAlert(), nullptr);
 
     window->okButton()->click();
     alert = window->pendingAlert();
@@ -428,6 +442,70 @@ TEST_F(SetupWindowTest, GoBackKeepsTheWindowForAnotherTryAndRunGoesOnWithoutASta
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(quits, 0);
+}
+
+// Start-up waits for this window, and a user who started the program from a menu has
+// no terminal to end it from: the close box and Escape ask whether to quit, run
+// without a station or go back, and each answer does what it says.
+TEST_F(SetupWindowTest, LeavingItAsksWhetherToQuitRunWithoutAStationOrGoBack) {
+    struct Case {
+        const char* name;
+        bool escape;         // Escape rather than the close box
+        const char* answer;  // nullptr: Escape in the question
+        int quits;
+        int continued;
+        bool windowStays;
+    };
+    const Case cases[] = {
+        {"close box, Quit", false, "Quit QND", 1, 0, true},
+        {"Escape, Run", true, "Run Without a Station", 0, 1, false},
+        {"close box, Go Back", false, "Go Back", 0, 0, true},
+        {"close box, Escape in the question", false, nullptr, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quits = continued = 0;
+        open({QStringLiteral("/dev/ttyUSB0")});
+        if (c.escape) {
+            pressEscape(window.get());
+        } else {
+            window->close();
+        }
+        QMessageBox* question = window->pendingAlert();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(window->isVisible()) << "the window waits for the answer";
+        EXPECT_EQ(alertButtons(question),
+                  QStringList({"Go Back", "Quit QND", "Run Without a Station"}));
+        EXPECT_EQ(question->defaultButton(), alertButton(question, QStringLiteral("Quit QND")));
+        EXPECT_EQ(question->escapeButton(), alertButton(question, QStringLiteral("Go Back")));
+        if (c.answer) {
+            alertButton(question, QString::fromLatin1(c.answer))->click();
+        } else {
+            pressEscape(question);
+        }
+        EXPECT_EQ(window->pendingAlert(), nullptr);
+        EXPECT_EQ(quits, c.quits);
+        EXPECT_EQ(continued, c.continued);
+        EXPECT_EQ(window->isVisible(), c.windowStays);
+        // Nothing was stored or probed on the way out.
+        EXPECT_TRUE(probes(control).isEmpty());
+        EXPECT_FALSE(CommsSetupModel::checkStationCommsSetup(*settings));
+    }
+}
+
+// The program's window factory hands the window the program's own quit.
+TEST_F(SetupWindowTest, TheProgramsWindowQuitsThroughTheQuitItWasGiven) {
+    StandardWindowFactory factory;
+    int programQuits = 0;
+    const std::unique_ptr<CommsSetupView> made = factory.makeCommsSetupWindow(
+        *host, [] {}, [&] { ++programQuits; });
+    CommsSetupWindow* setUp = factory.commsSetupWindow();
+    ASSERT_NE(setUp, nullptr);
+    setUp->showSetUp();
+    setUp->close();
+    ASSERT_NE(setUp->pendingAlert(), nullptr);
+    alertButton(setUp->pendingAlert(), QStringLiteral("Quit QND"))->click();
+    EXPECT_EQ(programQuits, 1);
 }
 
 TEST_F(SetupWindowTest, AfterGoBackAStationThatAnswersContinuesWithoutAnAlert) {

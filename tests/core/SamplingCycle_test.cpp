@@ -179,6 +179,46 @@ TEST_F(SamplingCycleTest, AStoreWaitingForTheStationsArchiveHoldsTheCycleUntilTh
     stationHistory = nullptr;
 }
 
+// A wall clock set back (by hand, or by a time server after a drift) brings the
+// sampling back over minutes stored already: each is replaced by the new reading as
+// the clock passes it, which the log says once, naming the step.
+TEST_F(SamplingCycleTest, AClockSetBackOverStoredMinutesIsLoggedOnceAndTheMinutesReplaced) {
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    clock.advanceTo(firstTick + 600.0);
+    ASSERT_TRUE(monthLine(0, slotAt(10, 0)).contains(QStringLiteral(" T:18.50 ")));
+    ASSERT_FALSE(monthLine(0, slotAt(10, 10)).isEmpty());
+    const auto stepLines = [this] {
+        QStringList lines;
+        for (const QString& entry : sink.entries)
+            if (entry.startsWith(QStringLiteral("The clock was set back"))) lines << entry;
+        return lines;
+    };
+    EXPECT_TRUE(stepLines().isEmpty());
+
+    const auto sampleAt = [this](double t) {
+        clock.setNow(t);
+        cycle->update_weather();
+        return qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); });
+    };
+    stationReads({.temperature = 19.0f});
+    ASSERT_TRUE(sampleAt(at(10, 0, 40)));
+    EXPECT_EQ(stepLines(),
+              QStringList{QStringLiteral(
+                  "The clock was set back: it reads 2024-06-15 10:00:40, 590 seconds before the "
+                  "last reading stored at 2024-06-15 10:10:30. The minutes stored from now "
+                  "until then are replaced one by one by the readings taken as the clock passes "
+                  "them again.")});
+    EXPECT_TRUE(monthLine(0, slotAt(10, 0)).contains(QStringLiteral(" T:19.00 ")));
+
+    // The clock goes on from there, and a step back within the minute of the last
+    // reading replaces nothing that a second reading in that minute would not.
+    ASSERT_TRUE(sampleAt(at(10, 1, 40)));
+    ASSERT_TRUE(sampleAt(at(10, 1, 5)));
+    EXPECT_EQ(stepLines().size(), 1);
+}
+
 // ---- Plausibility clamps ------------------------------------------------------------------
 
 struct ClampCase {

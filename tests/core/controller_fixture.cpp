@@ -188,6 +188,7 @@ private:
 }  // namespace
 
 std::unique_ptr<CommsSetupView> TestWindows::makeCommsSetupWindow(StationPlugInManager&,
+                                                                  std::function<void()>,
                                                                   std::function<void()>) {
     return std::make_unique<CountedSetupWindow>(setupWindowOpened);
 }

@@ -110,7 +110,8 @@ private:
 class TestWindows final : public StandardWindowFactory {
 public:
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
-                                                         std::function<void()> confirmed) override;
+                                                         std::function<void()> confirmed,
+                                                         std::function<void()> quit) override;
     int setupWindowOpened = 0;
 };
 

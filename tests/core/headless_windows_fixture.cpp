@@ -104,6 +104,7 @@ std::unique_ptr<MainWindowView> HeadlessWindows::makeMainWindow(GaugePanelView&,
 }
 
 std::unique_ptr<CommsSetupView> HeadlessWindows::makeCommsSetupWindow(StationPlugInManager&,
+                                                                      std::function<void()>,
                                                                       std::function<void()>) {
     return std::make_unique<SetUp>(seen.setupWindowOpened);
 }

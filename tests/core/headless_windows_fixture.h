@@ -33,7 +33,8 @@ public:
                                                    LogWindowView* logWindow,
                                                    MainWindowCommands commands) override;
     std::unique_ptr<CommsSetupView> makeCommsSetupWindow(StationPlugInManager& station,
-                                                         std::function<void()> confirmed) override;
+                                                         std::function<void()> confirmed,
+                                                         std::function<void()> quit) override;
     std::unique_ptr<StatsWindowView> makeStatsWindow(
         StatsManager& stats, StatsHost& host, std::function<void()> requestStatsString) override;
 

@@ -4,8 +4,10 @@
 #include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <climits>
@@ -262,6 +264,12 @@ struct DamagedCase {
     const char* reason;
 };
 
+// A whole file as the program saves it: every saved file holds its build number.
+const QByteArray kWhole =
+    "[General]\nSampleTime=600\nbuildNumber=1813\nstationDriverName1=Roof\n"
+    "\n[windowPositions1]\nGraph%20Window=1\n";
+const QString kEverySavedFileHolds = QStringLiteral("buildNumber");
+
 const DamagedCase kDamaged[] = {
     {"RandomBytes", randomBytes(), false, nullptr},
     {"NulBytes", QByteArray("[General]\nstationDriverName1=Roof\0\0\0\0=x\n", 40), false,
@@ -270,6 +278,17 @@ const DamagedCase kDamaged[] = {
     {"ControlCharacters", "[General]\nSampleTime=\x01\x02\x03\n", false, "control characters"},
     {"NotIniLines", "Dear user,\nthis is not a settings file.\n", false, "neither [sections]"},
     {"FolderInItsPlace", {}, true, "folder"},
+    // Cut short: what a copy interrupted, or a full disk, leaves. Read on, each would
+    // start the program as a new install without a word.
+    {"Empty", "", false, "empty"},
+    {"OnlyBlankLines", "\n\r\n  \n", false, "empty"},
+    {"EndsInsideALine", kWhole.left(kWhole.indexOf("Roof") + 2), false, "inside a line"},
+    {"EndsInsideAContinuedLine", "[General]\nbuildNumber=1813\nUserText=first line \\\n", false,
+     "inside a line"},
+    {"EndsInsideAGroup", kWhole.left(kWhole.indexOf("Graph")), false,
+     "inside the group [windowPositions1]"},
+    {"LostTheKeysEverySavedFileHolds", kWhole.left(kWhole.indexOf("buildNumber")), false,
+     "lost the settings every saved one holds (buildNumber)"},
 };
 
 void PrintTo(const DamagedCase& c, std::ostream* os) {
@@ -289,7 +308,7 @@ TEST_P(DamagedSettingsFile, IsMovedAsideToldAndNeverRewritten) {
     }
     const QString aside = file + ".bad";
     {
-        qnd::Defaults d(file);
+        qnd::Defaults d(file, {kEverySavedFileHolds});
         const qnd::Status status = d.openStatus();
         ASSERT_FALSE(status.ok());
         EXPECT_TRUE(status.message().contains(file)) << status.message().toStdString();
@@ -344,6 +363,7 @@ TEST(Defaults, ValidFilesAreReadAndLeftAlone) {
         "x=1\n",
         // a byte-order mark and Windows line ends
         "\xEF\xBB\xBF[General]\r\nstationDriverName1=Roof\r\n",
+        kWhole,
     };
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.toStdString());
@@ -357,6 +377,14 @@ TEST(Defaults, ValidFilesAreReadAndLeftAlone) {
         EXPECT_EQ(qnd::test::readFile(file), bytes);
         EXPECT_FALSE(QFileInfo::exists(file + ".bad"));
     }
+    // A file the program saved holds the keys every saved file holds.
+    {
+        const QString file = freshFile();
+        ASSERT_TRUE(qnd::test::writeFile(file, kWhole));
+        qnd::Defaults d(file, {kEverySavedFileHolds});
+        EXPECT_TRUE(d.openStatus().ok()) << d.openStatus().message().toStdString();
+        EXPECT_EQ(d.integerForKey("buildNumber"), 1813);
+    }
     const QString file = freshFile();
     ASSERT_TRUE(qnd::test::writeFile(file, cases[0]));
     qnd::Defaults d(file);
@@ -364,6 +392,26 @@ TEST(Defaults, ValidFilesAreReadAndLeftAlone) {
     EXPECT_EQ(d.integerForKey("com.example.otherDriver.Key"), 42);
     ASSERT_TRUE(d.synchronize());
     EXPECT_EQ(qnd::test::readFile(file), cases[0]);
+}
+
+// A crash or a full disk in the middle of a write must leave the old file: a write
+// makes a new file beside it and renames it over the old one, so the old file is
+// never opened for writing and no temporary file stays behind.
+TEST(Defaults, AWriteReplacesTheFileWholeAndLeavesNothingBeside) {
+    const QString file = freshFile();
+    qnd::Defaults d(file);
+    d.setString("SampleTime", "600");
+    ASSERT_TRUE(d.synchronize());
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    d.setString("SampleTime", "300");
+    ASSERT_TRUE(d.synchronize());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was rewritten in place";
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("QND2.conf")});
+    EXPECT_EQ(qnd::test::readFile(file), QByteArray("[General]\nSampleTime=300\n"));
 }
 
 TEST(Defaults, AMissingFileIsANewInstall) {

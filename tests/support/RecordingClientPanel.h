@@ -42,6 +42,11 @@ public:
         ++lostCleared;
         calls.append(QStringLiteral("clearLostConnection"));
     }
+    void setRepliesUnreadable(bool unreadable) override {
+        repliesUnreadable = unreadable;
+        calls.append(unreadable ? QStringLiteral("setRepliesUnreadable:YES")
+                                : QStringLiteral("setRepliesUnreadable:NO"));
+    }
     void force_redraw() override { calls.append(QStringLiteral("force_redraw")); }
     void redraw() override { calls.append(QStringLiteral("redraw")); }
     void setShowSolar(bool show) override {
@@ -58,6 +63,7 @@ public:
     int lostShown = 0;
     int lostCleared = 0;
     bool lostConnection = false;
+    bool repliesUnreadable = false;
     bool showSolar = false;
     QStringList calls;
 };

@@ -259,25 +259,47 @@ TEST(ClientWindRunRose, AnEmptyRecordDrawsNoSpokesAndNoVector) {
     EXPECT_DOUBLE_EQ(lines.back().length, 30.0);  // the live vector, 12 of 20
 }
 
+/// The pixels of the dials' blue rings in the panel's picture.
+int bluePixels(const QImage& image) {
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qBlue(p) > 180 && qRed(p) < 80) ++blue;
+        }
+    }
+    return blue;
+}
+
 TEST(ClientPanelDrawing, ShowsOnlyTheLostConnectionText) {
     PanelRig rig(QStringLiteral("client-lost"));
     rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
     rig.panel.force_redraw();
-    const auto bluePixels = [&] {
-        int blue = 0;
-        const QImage image = rig.panel.image();
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                if (qBlue(p) > 180 && qRed(p) < 80) ++blue;
-            }
-        }
-        return blue;
-    };
-    EXPECT_GT(bluePixels(), 0);  // the rings
+    EXPECT_GT(bluePixels(rig.panel.image()), 0);  // the rings
     rig.panel.setLostConnection();
     rig.clock.advance(1.0);
-    EXPECT_EQ(bluePixels(), 0);
+    EXPECT_EQ(bluePixels(rig.panel.image()), 0);
+}
+
+// Gauges from before would pass for what the server says now: while its replies
+// cannot be read, the panel shows a text of its own in their place, not the
+// searching one, and the gauges come back with the next readable reply.
+TEST(ClientPanelDrawing, WhileRepliesAreUnreadableShowsItsOwnTextInPlaceOfTheGauges) {
+    PanelRig searching(QStringLiteral("client-searching"));
+    searching.clock.advance(1.0);
+    PanelRig rig(QStringLiteral("client-unreadable"));
+    rig.panel.updateData(clientpaneltest::fullWeather(), WindRunData{});
+    rig.panel.force_redraw();
+    ASSERT_GT(bluePixels(rig.panel.image()), 0);
+
+    rig.panel.setRepliesUnreadable(true);
+    rig.clock.advance(1.0);
+    EXPECT_EQ(bluePixels(rig.panel.image()), 0);
+    EXPECT_NE(rig.panel.image(), searching.panel.image());
+
+    rig.panel.setRepliesUnreadable(false);
+    rig.clock.advance(1.0);
+    EXPECT_GT(bluePixels(rig.panel.image()), 0);
 }
 
 // The client draws up to 15 frames a second for months: a frame that leaves its

@@ -332,6 +332,21 @@ TEST_F(ScriptingKeysTest, MissingChannelsReadZeroButTheRainKeysReadThe24HourRain
     EXPECT_EQ(value("NumberOfChannels"), QVariant(3));
 }
 
+// A script reading every key (a D-Bus GetAll) of a station that lacks most channels
+// asked the station for each missing one, and the station traced "Bad channel
+// number" for each, at every read. The keys read as before without asking.
+TEST_F(ScriptingKeysTest, ReadingEveryKeyAsksForNoChannelTheStationLacks) {
+    storePast();
+    station({ChannelType::OutsideTemperature, ChannelType::Pressure});
+    clocklog_test::ConsoleCapture console;
+    for (const ScriptingKeys::Key& key : keys_->keys()) static_cast<void>(key.get());
+    EXPECT_EQ(number("DewPoint"), 0.0);
+    EXPECT_EQ(number("T1"), 0.0);
+    EXPECT_DOUBLE_EQ(number("ExternalTemp"), channelValue(1));
+    for (const QString& line : console.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("Bad channel number"))) << line.toStdString();
+}
+
 // The web cam overlay shows nine changes at every picture: a station without a dew
 // point or average wind channel gave "0 minus an hour ago" for each and a console
 // line "Bad channel number" for each, several times a minute. It shows no change

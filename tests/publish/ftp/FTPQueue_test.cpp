@@ -335,6 +335,46 @@ TEST_F(FTPQueueTest, ASuccessStartsTheCountOfFailuresAfresh) {
     EXPECT_TRUE(said910(second)) << "the third failure in a row would be silent";
 }
 
+// Producers ask for the same files at every run. While an account keeps failing, each
+// of its requests is tried four times before it is given up, more slowly than the
+// runs come, and the queue held more runs' worth of requests at every run. A file
+// that waits already is read when its turn comes, so asking for it again adds
+// nothing: the queue holds one run's worth (and the pair being tried once more), and
+// once the server takes uploads again each file goes up as it stands then.
+TEST_F(FTPQueueTest, AFailingAccountHoldsAtMostOneRunsWorthOfRequests) {
+    passwords.set(1, kPassword);
+    settings().set(qnd::setting::CustomWebFTPURL,
+                   QStringLiteral("ftp://127.0.0.1:%1/custom/").arg(qnd::test::closedPort()));
+    auto queue = startQueue();
+    QStringList run;
+    for (int i = 1; i <= 7; ++i) run << customFile(QStringLiteral("page%1.html").arg(i), "old");
+    qsizetype most = 0;
+    clock.advance(14.0);
+    for (int runs = 0; runs < 12; ++runs) {  // a run every 10 s
+        for (const QString& page : run) ASSERT_TRUE(queue->add(page, 1));
+        for (int tick = 0; tick < 10; ++tick) {
+            clock.advance(1.0);
+            most = std::max(most, queue->queuedPaths().size());
+        }
+    }
+    EXPECT_LE(most, run.size() + 2);
+    EXPECT_TRUE(host.failFlags().contains(true));
+
+    LoopbackFtpServer server({QStringLiteral("station"), kPassword, {}});
+    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    pointAt(server, kPassword);
+    for (const QString& page : run) {
+        ASSERT_TRUE(qnd::test::writeFile(page, "new"));
+        ASSERT_TRUE(queue->add(page, 1));
+    }
+    for (int tick = 0; tick < 30 && !queue->queuedPaths().isEmpty(); ++tick) clock.advance(1.0);
+    EXPECT_TRUE(queue->queuedPaths().isEmpty());
+    for (int i = 1; i <= 7; ++i) {
+        const QString name = QStringLiteral("custom/page%1.html").arg(i);
+        EXPECT_EQ(server.uploaded(name), "new") << name.toStdString();
+    }
+}
+
 TEST_F(FTPQueueTest, ThePasswordIsOnNoCommandLineWhileCurlRuns) {
     const QString release =
         qnd::test::makeScratchFolder(QStringLiteral("hold")) + QStringLiteral("/release");

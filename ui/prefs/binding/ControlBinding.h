@@ -76,11 +76,13 @@ inline ControlBinding slider(QString control, setting::Key<float> key) {
     return {std::move(control), ControlKind::Slider, key, std::nullopt};
 }
 
-/// The row of a control, or null.
+/// The row of a control, or null. The row lives in `table`, which must outlive it.
 inline const ControlBinding* findBinding(const BindingTable& table, const QString& control) {
     for (const ControlBinding& row : table)
         if (row.control == control) return &row;
     return nullptr;
 }
+/// A table made for the call would be gone before its row is read.
+const ControlBinding* findBinding(BindingTable&& table, const QString& control) = delete;
 
 }  // namespace qnd::prefs

@@ -363,8 +363,9 @@ void WebPagesPane::load(LoadGroup group) {
         loadSimplePages();
     } else if (group == LoadGroup::CwopCustomImagery) {
         loadCustomWebPagesPrefs();
+        const BindingTable table = customBindings();
         if (const ControlBinding* row =
-                findBinding(customBindings(), QStringLiteral("NumberOFFTPThreadsMenu")))
+                findBinding(table, QStringLiteral("NumberOFFTPThreadsMenu")))
             loadControl(*this, *row, ctx_.settings);
     }
 }
