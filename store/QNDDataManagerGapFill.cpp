@@ -169,8 +169,12 @@ bool QNDDataManager::interpolateSamples() {
     clearRecord(archive);
     DMSample far = getSampleByIndex(0);
     bool archiveFar = false;
+    // The minutes filled count back from the newest reading's time, so the archive is
+    // asked from the first of them: an index of the gap would name another minute
+    // where the clock moved in it.
+    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
     if (useArchive) {
-        history_->downloadHistoricalFromHW(getDateFromIndex(m));
+        history_->downloadHistoricalFromHW(firstMinute);
         for (int attempt = 0; attempt < 5; ++attempt) {
             clearRecord(archive);
             if (!history_->getHistoricalFromHW(t0, archive)) continue;
@@ -235,7 +239,6 @@ bool QNDDataManager::interpolateSamples() {
     clearRecord(atEnd);
     bool startKnown = false;
     bool endKnown = false;
-    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
     if (useArchive) startKnown = askArchive(firstMinute, atStart);
 
     for (int j = 1; j <= m; ++j) {
