@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-void DMSampleCache::clearForLayout(int layoutYear, int layoutMonth) {
+void DMSampleCache::clearForLayout(int layoutYear, int layoutMonth, int originSlot) {
     initted = 1;
     layout_year = layoutYear;
     layout_month = layoutMonth;
+    origin_slot = originSlot;
     for (CacheYearRecord& y : years) {
         y.start_index = -1;
         y.end_index = -1;
@@ -41,6 +42,7 @@ std::optional<DMSampleCache::Place> DMSampleCache::locate(int index) const {
 }
 
 void DMSampleCache::moveOrigin(int delta) {
+    origin_slot += delta;
     start_index += delta;
     CacheMonthRecord& current = currentMonth();
     for (int y = 0; y < kYears; ++y) {

@@ -10,7 +10,8 @@
 //     start = end + its slot count: index i is slot start - 1 - i, and the index equal
 //     to start itself also gives slot 0;
 //   - year record y holds the months of the year y years before the layout year.
-// A record not laid out has both indexes -1.
+// A record not laid out has both indexes -1. SampleIndex.h holds the same layout as
+// arithmetic, continued past the months laid out here.
 //
 // Thread-safety: none of its own; the data manager's monitor guards it.
 
@@ -19,6 +20,7 @@
 #include <optional>
 
 #include "store/DMSample.h"
+#include "store/SampleIndex.h"
 
 struct CacheMonthRecord {
     int start_index = -1;
@@ -49,17 +51,21 @@ public:
         int slot = 0;
     };
 
-    /// Frees every month array and clears every range; sets `initted` and the
-    /// calendar month the layout is made in (year record 0 holds that year).
-    void clearForLayout(int layoutYear, int layoutMonth);
+    /// Frees every month array and clears every range; sets `initted`, the calendar
+    /// month the layout is made in (year record 0 holds that year) and the slot of the
+    /// index origin in it.
+    void clearForLayout(int layoutYear, int layoutMonth, int originSlot);
 
     /// The place of an index, or none (never laid out, or outside every range).
     std::optional<Place> locate(int index) const;
 
-    /// Moves the index origin `delta` minutes on: the current month's start, year
-    /// record 0's start, the cache's start, and both indexes of every other laid-out
-    /// record grow by delta.
+    /// Moves the index origin `delta` minutes on: the origin's slot, the current
+    /// month's start, year record 0's start, the cache's start, and both indexes of
+    /// every other laid-out record grow by delta.
     void moveOrigin(int delta);
+
+    /// The minute index 0 designates (meaningful once laid out).
+    sampleindex::Origin origin() const { return {layout_year, layout_month, origin_slot}; }
 
     CacheMonthRecord& month(int year, int month) {
         return years[static_cast<std::size_t>(year)].months[static_cast<std::size_t>(month)];
@@ -86,5 +92,8 @@ public:
     int initted = 0;      ///< 1 once laid out; never cleared
     int layout_year = 0;
     int layout_month = 0;  ///< 1-12
+    /// The slot of the index origin in the layout month; the current month's start
+    /// index while that month is laid out.
+    int origin_slot = 0;
     std::array<CacheYearRecord, kYears> years;
 };

@@ -7,7 +7,20 @@ namespace storecal {
 
 namespace {
 
-// Days from 1970-01-01 to a proleptic Gregorian date (any month value, normalised).
+std::tm localTm(double t) {
+    const std::time_t whole = static_cast<std::time_t>(std::floor(t));
+    std::tm tm{};
+    localtime_r(&whole, &tm);
+    return tm;
+}
+
+double wallSeconds(int year, int month, int day, int hour, int minute) {
+    return static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600.0 +
+           minute * 60.0;
+}
+
+}  // namespace
+
 long long daysFromCivil(long long y, long long m, long long d) {
     y += (m - 1) / 12;
     m = (m - 1) % 12 + 1;
@@ -22,20 +35,6 @@ long long daysFromCivil(long long y, long long m, long long d) {
     const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
-
-std::tm localTm(double t) {
-    const std::time_t whole = static_cast<std::time_t>(std::floor(t));
-    std::tm tm{};
-    localtime_r(&whole, &tm);
-    return tm;
-}
-
-double wallSeconds(int year, int month, int day, int hour, int minute) {
-    return static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600.0 +
-           minute * 60.0;
-}
-
-}  // namespace
 
 LocalFields localFields(double secondsSince1970) {
     const std::tm tm = localTm(secondsSince1970);

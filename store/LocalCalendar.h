@@ -32,6 +32,11 @@ double localMidnight(int year, int month, int day);
 /// The local time zone's offset from UTC at an instant, in seconds.
 int utcOffsetAt(double secondsSince1970);
 
+/// Days from 1970-01-01 to a proleptic Gregorian date; any month value is carried
+/// into the year (month 13 is January of the next year, month 0 December of the one
+/// before).
+long long daysFromCivil(long long year, long long month, long long day);
+
 bool isLeapYear(int year);
 int daysInYear(int year);
 int daysInMonth(int year, int month);

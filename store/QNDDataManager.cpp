@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QObject>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -58,41 +60,65 @@ int QNDDataManager::getCurrentSampleIndex() const {
     return storecal::slotOfInstant(now());
 }
 
+sampleindex::Origin QNDDataManager::indexOrigin() const {
+    const long long packed = index_origin_.load();
+    // Never laid out: a layout now would put the origin at the clock's minute.
+    if (packed < 0) return sampleindex::placeOfInstant(now());
+    const long long month = packed >> 32;
+    return {static_cast<int>(month / 12), static_cast<int>(month % 12) + 1,
+            static_cast<int>(packed & 0xFFFFFFFFLL)};
+}
+
+void QNDDataManager::publishOrigin() {
+    const sampleindex::Origin o = cache_.origin();
+    const long long month = static_cast<long long>(o.year) * 12 + (o.month - 1);
+    index_origin_.store(month < 0 || o.slot < 0 ? -1 : (month << 32) | o.slot);
+}
+
+std::optional<sampleindex::MonthSlot> QNDDataManager::placeOfIndex(int index) const {
+    return sampleindex::placeOfIndex(indexOrigin(), index);
+}
+
+int QNDDataManager::indexOfMinute(const sampleindex::MonthSlot& minute) const {
+    const sampleindex::Origin o = indexOrigin();
+    if (const std::optional<int> index = sampleindex::indexOfPlace(o, minute)) return *index;
+    if (minute <= o) return std::numeric_limits<int>::max();
+    // A month after the origin's: its whole minutes from the origin, as
+    // getDateFromIndex() counts them there.
+    const double minutes =
+        std::floor((sampleindex::instantOrNextOf(minute) - sampleindex::instantOrNextOf(o)) / 60.0);
+    return -static_cast<int>(std::min(minutes, 2e9));
+}
+
 double QNDDataManager::getDateFromIndex(int index) const {
-    double t = last_good_sample_time_.load() - 60.0 * index;
-    const double whole = std::floor(t);
-    t -= std::fmod(whole, 60.0);
-    return t;
+    const sampleindex::Origin o = indexOrigin();
+    if (const std::optional<sampleindex::MonthSlot> minute = sampleindex::placeOfIndex(o, index))
+        return sampleindex::instantOrNextOf(*minute);
+    return sampleindex::instantOrNextOf(o) - 60.0 * index;
 }
 
 int QNDDataManager::getIndexFromDate(double date) const {
-    const double current = now();
-    const long long seconds = static_cast<long long>(current - date);
-    const long long minutes = seconds / 60;
-    if (minutes <= 0) return 0;
-    // The months between follow the cache's layout, in which every month older than
-    // the previous one sits one index further back.
-    const storecal::LocalFields n = storecal::localFields(current);
-    const storecal::LocalFields d = storecal::localFields(date);
-    int months = n.year == d.year ? n.month - d.month
-                                  : (n.year - d.year - 1) * 12 + (n.month + 12 - d.month);
-    if (months == 0) months = 1;
-    return static_cast<int>(minutes - 2 + months);
+    if (!std::isfinite(date)) return 0;
+    return std::max(indexOfMinute(sampleindex::placeOfInstant(date)), 0);
 }
 
 int QNDDataManager::getStartOfDayIndexFromdate(double date) const {
-    const storecal::LocalFields f = storecal::localFields(date);
-    return getIndexFromDate(storecal::localMidnight(f.year, f.month, f.day) + 60.0);
+    if (!std::isfinite(date)) return 0;
+    sampleindex::MonthSlot day = sampleindex::placeOfInstant(date);
+    day.slot -= day.slot % 1440;
+    return indexOfMinute(day);
 }
 
 int QNDDataManager::getIndexModDay(int index) const {
+    if (const std::optional<sampleindex::MonthSlot> minute = placeOfIndex(index))
+        return minute->slot % 1440;
     const storecal::LocalFields f = storecal::localFields(getDateFromIndex(index));
     return f.hour * 60 + f.minute;
 }
 
 void QNDDataManager::setTimeOfLastGoodSample(double ignored) {
-    // The index origin is the minute of the newest write, so the time kept is now
-    // whatever the caller passes; getDateFromIndex() then agrees with the indexes.
+    // The time of the newest write, which also moves the index origin to its minute:
+    // the time kept is now whatever the caller passes.
     static_cast<void>(ignored);
     last_good_sample_time_.store(now());
 }

@@ -162,9 +162,28 @@ public:
 
     /// The month slot of the clock's current minute.
     int getCurrentSampleIndex() const;
+    // Indexes, minutes and times follow one mapping (SampleIndex.h), counted from the
+    // minute index 0 designates: each is the other's inverse for every stored minute,
+    // whatever month it lies in and across both clock changes.
+    /// The minute index 0 designates: the newest write, or the layout's minute; the
+    /// clock's minute while the cache was never laid out.
+    sampleindex::Origin indexOrigin() const;
+    /// The minute of an index, whether or not the cache reaches its month; none past
+    /// the end of the origin's month.
+    std::optional<sampleindex::MonthSlot> placeOfIndex(int index) const;
+    /// The index of a minute: negative after the origin, the largest int for a minute
+    /// too far back to count.
+    int indexOfMinute(const sampleindex::MonthSlot& minute) const;
+    /// The instant of an index's minute (on the minute). A minute the clock skipped
+    /// gives the instant the clock moved; an index past the origin's month counts
+    /// whole minutes on from the origin.
     double getDateFromIndex(int index) const;
+    /// The index of the minute a date falls in; 0 for a date not before the origin's
+    /// minute.
     int getIndexFromDate(double date) const;
+    /// The index of 00:00 of a date's local day (negative for a day after the origin).
     int getStartOfDayIndexFromdate(double date) const;
+    /// Minutes since local midnight of an index's wall-clock minute.
     int getIndexModDay(int index) const;
     int getOldestIndex() const { return oldest_index_.load(); }
     double getTIofLastSample() const { return last_good_sample_time_.load(); }
@@ -188,8 +207,14 @@ public:
     SampleRecord getSampleRecordByIndex(int index);
     /// The cache lookup alone.
     std::optional<DMSample> sampleCacheReadByIndex(int index);
-    /// The cache lookup of the minute a date falls in, counted back from now.
+    /// The cache lookup of the minute a date falls in.
     std::optional<DMSample> sampleCacheRead(double date);
+    /// The minutes of a local month as stored: the held month when it is that month,
+    /// else the cached one when loaded, else read from its file (which then stays
+    /// unheld and uncached), so months the cache does not reach are read too. Empty
+    /// slots and fill copies are in it as the readers make them. None when the month
+    /// has no file or the file cannot be read (logged once).
+    std::optional<MonthSamples> storedMonth(int year, int month);
     /// The minute of a date: from the cache, else from its month file.
     DMSample getSample(double date);
     /// The month slot of a date after making its month the held month; 0 on failure.
@@ -392,8 +417,12 @@ public:
     /// CloudBase, SolarRadiation and UVIndex; any other reads 0.
     void readIndexRange(DataTypeCode code, int first, int count, int step, float* values,
                         int* validations);
-    /// "%d-%b-%Y at %H:%M" of an index's date, through the string table.
+    /// "%d-%b-%Y at %H:%M" of an index's wall-clock minute, through the string table.
     QString getDateAtIndexAsString(int index) const;
+    /// The same text of a minute.
+    static QString minuteText(const sampleindex::MonthSlot& minute);
+    /// The display value of a quantity code in one minute, as its getter gives it.
+    float displayValueOf(const DMSample& s, DataTypeCode code) const;
     /// The conditions text of a stored minute, "N/A" when it has none.
     QString get_conditions_at_index(int index);
     /// The change of a quantity over the last hour in display units; 10,000,000 when
@@ -498,6 +527,8 @@ private:
     MonthSamples* cachedMonthOf(int index, int* slot);
     bool initCacheData(int year, int month);
     void sampleCacheWrite(const SampleRecord& record, int slot);
+    /// Publishes the cache's origin for the index arithmetic (monitor held).
+    void publishOrigin();
     bool hourlyStatsGood(const QString& path) const;
     void refreshHourlyStats(const QString& monthPath, int year, int month, bool missing);
     DMSample readHeldSlot(double date);
@@ -564,8 +595,6 @@ private:
     float minMaxItem(DataTypeCode code, bool max, const char* name);
 
     // Accessors.
-    /// The display value of a quantity code in one minute, as its getter gives it.
-    float displayValueOf(const DMSample& s, DataTypeCode code) const;
     float heatIndexOf(const DMSample& s) const;
     static float cloudBaseFeetOf(const DMSample& s);
 
@@ -606,6 +635,10 @@ private:
     std::atomic<int> current_valid_state_{0};
     std::atomic<int> oldest_index_{2000000000};
     std::atomic<int> last_known_historical_sample_{0};
+    /// The index origin, published by every layout and write of the cache for the
+    /// index arithmetic, which takes no lock: month number (year x 12 + month - 1) in
+    /// the high half, slot in the low; negative while never laid out.
+    std::atomic<long long> index_origin_{-1};
 
     // Min/max records: guarded by minmax_mutex_ (taken before the monitor, never after).
     mutable std::mutex minmax_mutex_;

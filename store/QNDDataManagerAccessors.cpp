@@ -243,7 +243,7 @@ void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int
                 if (index <= kVoidSampleIndexLimit) {
                     put(k, kVoid);
                 } else {
-                    put(k, getSample(std::floor(now() - 60.0 * index)));
+                    put(k, getSample(getDateFromIndex(index)));
                 }
                 ++k;
                 continue;
@@ -437,15 +437,28 @@ float QNDDataManager::getDataAtIndexConverted(DataTypeCode code, int index) {
     return 0.0f;
 }
 
+namespace {
+
+// The string table holds a strftime pattern under this key.
+QByteArray minutePattern() {
+    return QCoreApplication::translate("QNDDataManager", "%d-%b-%Y at %H:%M").toUtf8();
+}
+
+}  // namespace
+
+QString QNDDataManager::minuteText(const sampleindex::MonthSlot& minute) {
+    return QString::fromStdString(sampleindex::minuteText(minutePattern().constData(), minute));
+}
+
 QString QNDDataManager::getDateAtIndexAsString(int index) const {
-    // The string table holds a strftime pattern under this key.
-    const QString pattern = QCoreApplication::translate("QNDDataManager", "%d-%b-%Y at %H:%M");
+    // The minute's own wall-clock time, which names it even where the clock skipped it.
+    if (const std::optional<sampleindex::MonthSlot> minute = placeOfIndex(index))
+        return minuteText(*minute);
     const std::time_t t = static_cast<std::time_t>(std::floor(getDateFromIndex(index)));
     std::tm local{};
     localtime_r(&t, &local);
     char buffer[256];
-    const QByteArray p = pattern.toUtf8();
-    const std::size_t n = std::strftime(buffer, sizeof buffer, p.constData(), &local);
+    const std::size_t n = std::strftime(buffer, sizeof buffer, minutePattern().constData(), &local);
     return QString::fromUtf8(buffer, static_cast<qsizetype>(n));
 }
 

@@ -32,7 +32,7 @@ DMSample QNDDataManager::getSampleByIndex(int index) {
     int slot = 0;
     if (const MonthSamples* samples = lookup(index, &slot)) return samples->at(slot);
     if (index <= kVoidSampleIndexLimit) return voidSample();
-    return getSample(std::floor(now() - 60.0 * index));
+    return getSample(getDateFromIndex(index));
 }
 
 SampleRecord QNDDataManager::getSampleRecordByIndex(int index) {
@@ -59,9 +59,44 @@ std::optional<DMSample> QNDDataManager::sampleCacheRead(double date) {
         if (!isLocationInUse()) return std::nullopt;
         sampleCacheInit();
     }
-    const double minutes = (now() - date) / 60.0;
-    if (!(std::fabs(minutes) < 2e9)) return std::nullopt;
-    return sampleCacheReadByIndex(static_cast<int>(minutes));
+    if (!std::isfinite(date)) return std::nullopt;
+    const std::optional<int> index =
+        sampleindex::indexOfPlace(cache_.origin(), sampleindex::placeOfInstant(date));
+    if (!index || *index < 0) return std::nullopt;
+    return sampleCacheReadByIndex(*index);
+}
+
+std::optional<MonthSamples> QNDDataManager::storedMonth(int year, int month) {
+    std::lock_guard lock(monitor_);
+    // The held month first: it holds what is not yet written.
+    if (held_ && last_year_loaded_ == year && last_month_loaded_ == month) return held_->samples;
+    const int y = cache_.initted ? cache_.layout_year - year : -1;
+    if (y >= 0 && y < DMSampleCache::kYears && month >= 1 && month <= 12) {
+        const CacheMonthRecord& rec = cache_.month(y, month - 1);
+        if (rec.samples) return *rec.samples;
+    }
+    const std::optional<QString> path = monthPath(year, month, false);
+    if (!path || !QFileInfo(*path).isFile()) return std::nullopt;
+    monthfile::ReadResult read = monthfile::readMonthFile(*path, month, year, &host_);
+    switch (read.status) {
+        case monthfile::ReadStatus::Ok:
+            return std::move(read.month->samples);
+        case monthfile::ReadStatus::NotOpened:
+            return std::nullopt;
+        case monthfile::ReadStatus::Unreadable:
+            reportUnreadable(*path, read.error);
+            return std::nullopt;
+        case monthfile::ReadStatus::NoBytes:
+        case monthfile::ReadStatus::VersionUnreadable:
+        case monthfile::ReadStatus::LaterVersion:
+            // Damaged or newer months are the business of the month's own loading,
+            // which asks the user; a reader of many months only leaves them out.
+            reportLeftOut(*path, QStringLiteral("The month file %1 could not be read: its "
+                                                "minutes were left out.")
+                                     .arg(*path));
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // ---- loading a month ----
@@ -171,6 +206,7 @@ void QNDDataManager::sampleCacheWrite(const SampleRecord& record, int slot) {
     }
     oldest_index_ += delta;
     cache_.moveOrigin(delta);
+    publishOrigin();
 }
 
 // ---- set-up ----
@@ -220,8 +256,11 @@ void QNDDataManager::sampleCacheInit() {
     const HostThreadsStopped stopped(host_);
     host_.consoleTrace(QStringLiteral("DM %1: Initialising sample cache").arg(location_));
 
-    const storecal::LocalFields today = storecal::localFields(now());
-    cache_.clearForLayout(today.year, today.month);
+    const double t = now();
+    const storecal::LocalFields today = storecal::localFields(t);
+    const int originSlot = storecal::slotOfInstant(t);
+    cache_.clearForLayout(today.year, today.month, originSlot);
+    publishOrigin();
     int year = today.year;
     int month = today.month;
     int y = 0;
@@ -272,7 +311,7 @@ void QNDDataManager::sampleCacheInit() {
             refreshHourlyStats(*file, year, month, false);
         }
 
-        const int start = first ? getCurrentSampleIndex() : next + n;
+        const int start = first ? originSlot : next + n;
         if (y < DMSampleCache::kYears) {
             CacheMonthRecord& rec = cache_.month(y, month - 1);
             rec.end_index = next;

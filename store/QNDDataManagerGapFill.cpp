@@ -192,9 +192,12 @@ bool QNDDataManager::interpolateSamples() {
     // The station's archive, from the first missing minute on: its far end, then each
     // minute. Read aside; the merge waits for the answers, readings stored meanwhile
     // wait for the merge.
+    // The minutes filled count back from the newest reading's time, so the archive is
+    // asked from the first of them: an index of the gap would name another minute
+    // where the clock moved in it.
     const int m = fill->m;
-    fill->request = ArchiveRequest{getDateFromIndex(m), t0,
-                                   std::floor((lastGood - 60.0 * m) / 60.0) * 60.0, m + 1};
+    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
+    fill->request = ArchiveRequest{firstMinute, t0, firstMinute, m + 1};
     catchUp_ = fill;
     if (!turns_) turns_ = std::make_unique<QObject>();
     auto answers = std::make_shared<ArchiveAnswers>();

@@ -185,8 +185,7 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
     if (adjust_for_graphs) N += 1441;
     const int oldest = S + std::max(N, 0);
 
-    const storecal::LocalFields first = storecal::localFields(getDateFromIndex(oldest));
-    int countdown = 1440 - (first.hour * 60 + first.minute);
+    int countdown = 1440 - getIndexModDay(oldest);
 
     MinMaxStruct m;
     initMinMaxStruct(m);

@@ -90,10 +90,22 @@ float QNDDataManager::get24HrRain() {
     return getTotalPrecipitationOverPeriod(24.0f, 0, false);
 }
 
+namespace {
+
+// The minutes of today from the given wall-clock minute on, the minute at 00:00 left
+// out: the counter it holds is the day's baseline (rain the station counts at midnight
+// fell the day before). Counted on the day's slots, so a day the clock moves on has
+// its own length.
+float hoursOfTodayFrom(const QNDDataManager& dm, int minuteOfDay) {
+    sampleindex::MonthSlot minute = sampleindex::placeOfInstant(now());
+    minute.slot -= minute.slot % 1440 - minuteOfDay;
+    return static_cast<float>(std::max(dm.indexOfMinute(minute) - 1, 0)) / 60.0f;
+}
+
+}  // namespace
+
 float QNDDataManager::getDailyRain() {
-    const storecal::LocalFields f = storecal::localFields(now());
-    const double midnight = now() - (f.hour * 3600 + f.minute * 60 + f.second);
-    const float hours = static_cast<float>(getIndexFromDate(midnight)) / 60.0f;
+    const float hours = hoursOfTodayFrom(*this, 0);
     if (hours < 1.0f) return 0.0f;
     return getTotalPrecipitationOverPeriod(hours, 0, false);
 }
@@ -101,8 +113,7 @@ float QNDDataManager::getDailyRain() {
 float QNDDataManager::getDailyRain1HourAgoConverted() {
     const storecal::LocalFields f = storecal::localFields(now());
     if (f.hour < 1) return 0.0f;
-    const double oneAm = now() - ((f.hour - 1) * 3600 + f.minute * 60 + f.second);
-    const float hours = static_cast<float>(getIndexFromDate(oneAm)) / 60.0f;
+    const float hours = hoursOfTodayFrom(*this, 60);
     if (hours < 1.0f) return 0.0f;
     return getTotalPrecipitationOverPeriod(hours, 60, false);
 }

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/SampleIndex.h"
 #include "store/StatsManagerThread.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -180,9 +181,27 @@ float StatsManagerThread::converted(float value, DataTypeCode code) const {
 }
 
 double StatsManagerThread::convertEntryToDate(int index, int minute) const {
-    const double d = std::floor(myDM->getDateFromIndex(index));
-    const storecal::LocalFields f = storecal::localFields(d);
-    return d - f.minute * 60 - f.second + minute * 60;
+    // The hour whose record the walk took for the index (recordAt): counted the same
+    // way, from the clock's hour back through the months' day counts, so the time
+    // names the record's own hour whatever the index of the minute would be.
+    const storecal::LocalFields today = storecal::localFields(qnd::Clock::shared().now());
+    sampleindex::MonthSlot hour{today.year, today.month, 0};
+    long long m = static_cast<long long>(today.day - 1) * 1440 + today.hour * 60 - index;
+    const std::shared_ptr<const History> h = history();
+    for (std::size_t k = 1; m < 0 && k < h->size() && (*h)[k]; ++k) {
+        if (--hour.month == 0) {
+            hour.month = 12;
+            --hour.year;
+        }
+        m += static_cast<long long>((*h)[k]->day_count) * 1440;
+    }
+    if (m < 0) {
+        const double d = std::floor(myDM->getDateFromIndex(index));
+        const storecal::LocalFields f = storecal::localFields(d);
+        return d - f.minute * 60 - f.second + minute * 60;
+    }
+    hour.slot = static_cast<int>(m - m % 60 + minute);
+    return sampleindex::instantOrNextOf(hour);
 }
 
 std::optional<StatsManagerThread::CacheEntry> StatsManagerThread::getFromCache(

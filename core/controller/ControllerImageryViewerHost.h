@@ -28,7 +28,8 @@ public:
 
     explicit ControllerImageryViewerHost(Collaborators with) : with_(std::move(with)) {}
 
-    QByteArray pictureDataByIndex(int location, int minutesBack) override;
+    /// The picture of the minute a sample index of the location's store names.
+    QByteArray pictureDataByIndex(int location, int index) override;
     QString locationName(int location) override;
     QString dateAtIndexAsString(int location, int sampleIndex) override;
     int scrollIndex() override { return with_.scrollIndex(); }

@@ -22,6 +22,10 @@ double GraphScrolling::get_date_of_last_sample(int location) {
     return with_.dateOfLastSample(location);
 }
 
+double GraphScrolling::dateFromIndex(int location, int index) {
+    return with_.dateFromIndex(location, index);
+}
+
 void GraphScrolling::changeFwdButtonsStatus(bool enabled) {
     if (panels_) panels_->changeFwdButtonsStatus(enabled);
 }

@@ -32,6 +32,8 @@ public:
         std::function<int(int location)> oldestIndex;
         /// The time of a location's newest stored sample; 0 without one.
         std::function<double(int location)> dateOfLastSample;
+        /// The time of the minute a sample index designates on a location's store.
+        std::function<double(int location, int index)> dateFromIndex;
         /// The sample index of a date on the station location's store; none without it.
         std::function<std::optional<int>(double date_s)> indexFromDate;
         /// The fifteen graph windows draw afresh at the new position.
@@ -51,6 +53,7 @@ public:
     // What the scroll control asks.
     int getOldestindex() override;
     double get_date_of_last_sample(int location) override;
+    double dateFromIndex(int location, int index) override;
     void changeFwdButtonsStatus(bool enabled) override;
     void changeBackButtonsStatus(bool enabled) override;
     void updateDateOfLastSample() override;

@@ -32,6 +32,10 @@ void QNDController::makeGraphs() {
         const QNDDataManager* manager = get_QNDdatamanager(location);
         return manager ? manager->get_date_of_last_sample() : 0.0;
     };
+    scrolling.dateFromIndex = [this](int location, int index) {
+        const QNDDataManager* manager = get_QNDdatamanager(location);
+        return manager ? manager->getDateFromIndex(index) : 0.0;
+    };
     scrolling.indexFromDate = [this](double date_s) -> std::optional<int> {
         const QNDDataManager* station = get_QNDdatamanager(0);
         if (!station) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "store/DataTypeCode.h"
 #include "store/LocaleFormat.h"
 #include "store/QNDDataManager.h"
+#include "store/SampleIndex.h"
 
 namespace dataexport {
 
@@ -29,21 +30,56 @@ struct Item {
     const char* title;
     Column column;
     DataTypeCode code;
+    SampleField field;  ///< what the minute holds the number in
 };
 
 constexpr std::array<Item, kItemCount> kItems = {{
-    {"Time, ", "Time", Column::Time, DataType::Temperature},
-    {"Conditions, ", "Conditions", Column::Conditions, DataType::Temperature},
-    {"Temperature, ", "Temperature", Column::Number, DataType::Temperature},
-    {"Dewpoint, ", "Dewpoint", Column::Number, DataType::Dewpoint},
-    {"Wind speed, ", "Wind speed", Column::Number, DataType::WindSpeed},
-    {"Direction, ", "Wind direction", Column::Number, DataType::WindDirection},
-    {"Pressure, ", "Pressure", Column::Number, DataType::Pressure},
-    {"Precipitation, ", "Precipitation", Column::Number, DataType::RainTotal},
+    {"Time, ", "Time", Column::Time, DataType::Temperature, SampleField::Temperature},
+    {"Conditions, ", "Conditions", Column::Conditions, DataType::Temperature,
+     SampleField::Conditions},
+    {"Temperature, ", "Temperature", Column::Number, DataType::Temperature,
+     SampleField::Temperature},
+    {"Dewpoint, ", "Dewpoint", Column::Number, DataType::Dewpoint, SampleField::DewPoint},
+    {"Wind speed, ", "Wind speed", Column::Number, DataType::WindSpeed, SampleField::WindSpeed},
+    {"Direction, ", "Wind direction", Column::Number, DataType::WindDirection,
+     SampleField::WindDirection},
+    {"Pressure, ", "Pressure", Column::Number, DataType::Pressure, SampleField::Pressure},
+    {"Precipitation, ", "Precipitation", Column::Number, DataType::RainTotal,
+     SampleField::RainTotal},
 }};
 
 QString capitalised(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+/// Calls fn(minute, month) for every measured stored minute of a data manager from the
+/// minute `from` falls in up to, not including, the one `to` falls in, oldest first,
+/// reading each month of the range as stored; returns their number.
+template <class Fn>
+int forEachExportedMinute(QNDDataManager& dm, double from, double to, Fn&& fn) {
+    if (!std::isfinite(from) || !std::isfinite(to)) return 0;
+    const sampleindex::MonthSlot first = sampleindex::placeOfInstant(from);
+    const sampleindex::MonthSlot end = sampleindex::placeOfInstant(to);
+    int count = 0;
+    for (sampleindex::MonthSlot month{first.year, first.month, 0};
+         month < sampleindex::MonthSlot{end.year, end.month, end.slot};) {
+        if (const std::optional<MonthSamples> samples = dm.storedMonth(month.year, month.month)) {
+            const bool firstMonth = month.year == first.year && month.month == first.month;
+            const bool lastMonth = month.year == end.year && month.month == end.month;
+            const int stop =
+                std::min(lastMonth ? end.slot : samples->slotCount(), samples->slotCount());
+            for (int slot = firstMonth ? first.slot : 0; slot < stop; ++slot) {
+                if (!isMeasuredSample(samples->validation(slot))) continue;
+                fn(sampleindex::MonthSlot{month.year, month.month, slot}, *samples);
+                ++count;
+            }
+        }
+        if (++month.month > 12) {
+            month.month = 1;
+            ++month.year;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -69,13 +105,13 @@ QString itemSentence(const Ticks& ticks, const QStringList& titles) {
     return sentence + QStringLiteral(".\n");
 }
 
-Summary summary(double from, double to, const QString& fromText, const QString& toText,
+Summary summary(double from, double to, const QString& fromText, const QString& toText, int samples,
                 const Ticks& ticks, const QStringList& titles) {
     const double minutes = std::floor((to - from) / 60.0);
     if (minutes <= 0) return {lookUp("Can't export yet, date range is not sensible."), false};
     const bool any = std::find(ticks.begin(), ticks.end(), true) != ticks.end();
     return {textformat::format(lookUp("Export from %@ to %@ (%i samples) the following data:"),
-                               {fromText, toText, static_cast<long long>(minutes)}) +
+                               {fromText, toText, static_cast<long long>(samples)}) +
                 itemSentence(ticks, titles),
             any};
 }
@@ -91,25 +127,41 @@ DataExporter::DataExporter(qnd::Defaults& defaults, DataManagerHost& host,
                            std::function<QNDDataManager*(int)> dataManager)
     : defaults_(defaults), host_(host), dataManager_(std::move(dataManager)) {}
 
-QString DataExporter::build(const Request& request) {
+std::vector<std::pair<int, QNDDataManager*>> DataExporter::locations(int locationMenu) const {
+    std::vector<std::pair<int, QNDDataManager*>> chosen;
+    const int bits = locationMenu + 1;
+    for (int location = 0; location < 3; ++location) {
+        if ((bits & (1 << location)) == 0) continue;
+        if (!defaults_.get(qnd::setting::LocationInUse(location + 1))) continue;
+        QNDDataManager* dm = dataManager_ ? dataManager_(location) : nullptr;
+        if (dm) chosen.emplace_back(location, dm);
+    }
+    return chosen;
+}
+
+int DataExporter::lineCount(double from, double to, int locationMenu) {
+    int lines = 0;
+    for (const auto& [location, dm] : locations(locationMenu))
+        lines += forEachExportedMinute(*dm, from, to, [](const auto&, const auto&) {});
+    return lines;
+}
+
+QString DataExporter::build(const Request& request, int* lines) {
     host_.logEntry(lookUp("Processing data export"));
     QString out = lookUp("QND Data Export created at ") +
                   qnd::formatDate(request.createdAt, QStringLiteral("HH:mm:ss dd-MMM-yy"),
                                   QStringLiteral("en_US_POSIX")) +
                   QStringLiteral("\n\n");
-    const int locations = request.locationMenu + 1;
-    for (int location = 0; location < 3; ++location) {
-        if ((locations & (1 << location)) == 0) continue;
-        if (!defaults_.get(qnd::setting::LocationInUse(location + 1))) continue;
-        appendLocation(out, location, request);
-    }
+    int written = 0;
+    for (const auto& [location, dm] : locations(request.locationMenu))
+        written += appendLocation(out, location, *dm, request);
+    if (lines) *lines = written;
     host_.logEntry(lookUp("Finished processing data export"));
     return out;
 }
 
-void DataExporter::appendLocation(QString& out, int location, const Request& request) {
-    QNDDataManager* dm = dataManager_ ? dataManager_(location) : nullptr;
-    if (!dm) return;
+int DataExporter::appendLocation(QString& out, int location, QNDDataManager& dm,
+                                 const Request& request) {
     if (request.showLocation) {
         out += lookUp("\n\nData for ") +
                textformat::format(lookUp("%@ follows.\n\n"),
@@ -125,37 +177,40 @@ void DataExporter::appendLocation(QString& out, int location, const Request& req
                QLatin1Char('\n');
     }
     const QString conditionsEnd = request.preview ? QStringLiteral(",\t") : QStringLiteral("\t");
-    // The index the data manager gives a date is that of the minute after it: asked
-    // for the minute before, it gives the date's own minute, so the lines run from
-    // the "from" minute up to the "to" minute, which is left out.
-    const int to = dm->getIndexFromDate(request.to - 60.0);
-    const int start = std::min(dm->getOldestIndex(), dm->getIndexFromDate(request.from - 60.0));
-    for (int index = start; index > to; --index) {
-        const int validation = dm->isEntryValid(index);
-        // Placeholders hold defaults no instrument gave: they are no data to export.
-        if (validation == kNoSample || validation == kVoidSample ||
-            validation == kPlaceholderSample)
-            continue;
-        for (int i = 0; i < kItemCount; ++i) {
-            if (!request.ticks[i]) continue;
-            switch (kItems[i].column) {
-                case Column::Time:
-                    out += dm->getDateAtIndexAsString(index) + QLatin1Char('\t');
-                    break;
-                case Column::Conditions:
-                    out += dm->get_conditions_at_index(index) + conditionsEnd;
-                    break;
-                case Column::Number:
-                    out += textformat::format(QStringLiteral("%.3f"),
-                                              {static_cast<double>(dm->get_data_converted_at_index(
-                                                  kItems[i].code, index))}) +
-                           QLatin1Char('\t');
-                    break;
+    const int lines = forEachExportedMinute(
+        dm, request.from, request.to,
+        [&](const sampleindex::MonthSlot& minute, const MonthSamples& month) {
+            const DMSample s = month.at(minute.slot);
+            for (int i = 0; i < kItemCount; ++i) {
+                if (!request.ticks[i]) continue;
+                switch (kItems[i].column) {
+                    case Column::Time:
+                        out += QNDDataManager::minuteText(minute) + QLatin1Char('\t');
+                        break;
+                    case Column::Conditions: {
+                        const std::string_view text = month.conditions(minute.slot);
+                        out +=
+                            (text.empty() ? QStringLiteral("N/A")
+                                          : QString::fromUtf8(
+                                                text.data(), static_cast<qsizetype>(text.size()))) +
+                            conditionsEnd;
+                        break;
+                    }
+                    case Column::Number:
+                        // A quantity the minute does not hold has no value to write.
+                        if (s.has(kItems[i].field)) {
+                            out += textformat::format(
+                                QStringLiteral("%.3f"),
+                                {static_cast<double>(dm.displayValueOf(s, kItems[i].code))});
+                        }
+                        out += QLatin1Char('\t');
+                        break;
+                }
             }
-        }
-        out += QLatin1Char('\n');
-    }
+            out += QLatin1Char('\n');
+        });
     if (request.showHeader) out += QString(120, QLatin1Char('-'));
+    return lines;
 }
 
 qnd::Status DataExporter::write(const QString& path, const QString& text) {

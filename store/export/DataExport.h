@@ -6,14 +6,17 @@
 // The text: a title line with the time it was made; then for each chosen location
 // in use, in the order 1, 2, 3, optionally "Data for <name> follows." and a header
 // naming the items, one line per stored minute from the older end of the range
-// (the minute at the "to" date itself left out; minutes without a sample or voided
-// left out), each value followed by a tab, and optionally a line of dashes. Numbers
-// are "%.3f" with the user's decimal sign; lines end in LF.
+// (the minute at the "to" date itself left out), each value followed by a tab, and
+// optionally a line of dashes. Numbers are "%.3f" with the user's decimal sign; a
+// quantity the minute does not hold is an empty field; lines end in LF.
 //
-// Each location's range is looked up in that location's own data manager, whose
-// sample indexes count from its own newest minute. Minutes without a sample of
-// their own inside the stored history hold a copy of the minute before (as the
-// month files load) and are exported as such.
+// A line is a measured minute (a reading, or a synthesized one) as stored: empty
+// minutes, the copies that stand in them for display, placeholders and void minutes
+// give none. Its time text is the minute's own wall-clock time, so it names the
+// minute whose values it carries in any month and on the days the clock moves. The
+// range runs from the minute the "from" date falls in to the one the "to" date falls
+// in, month by month through each location's own data manager, whatever months are
+// missing between it and now.
 //
 // Thread-safety: the texts are stateless. A DataExporter is used by one thread at a
 // time; it reads the data managers through their own locks.
@@ -22,6 +25,8 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/Status.h"
 
@@ -50,8 +55,9 @@ struct Summary {
     QString text;
     bool canExport = false;  ///< Export and Preview enabled
 };
-/// The window's summary of a range (dates as seconds, and as their field texts).
-Summary summary(double from, double to, const QString& fromText, const QString& toText,
+/// The window's summary of a range (dates as seconds, and as their field texts) and
+/// the number of lines an export of it writes.
+Summary summary(double from, double to, const QString& fromText, const QString& toText, int samples,
                 const Ticks& ticks, const QStringList& titles);
 
 /// "QND Export <from> to <to>.txt" without the ':' and '/' of the date texts, so it
@@ -76,15 +82,21 @@ public:
                  std::function<QNDDataManager*(int location)> dataManager);
 
     /// The whole export text; logs "Processing data export" before and "Finished
-    /// processing data export" after.
-    QString build(const Request& request);
+    /// processing data export" after. `lines` (when not null) gets the number of data
+    /// lines written.
+    QString build(const Request& request, int* lines = nullptr);
+
+    /// The number of data lines build() writes for a range and a location menu entry.
+    int lineCount(double from, double to, int locationMenu);
 
     /// Writes the text atomically as UTF-8. A failure is logged with the path and
     /// returned; the window tells the user.
     qnd::Status write(const QString& path, const QString& text);
 
 private:
-    void appendLocation(QString& out, int location, const Request& request);
+    /// The data managers of the chosen locations in use, in export order.
+    std::vector<std::pair<int, QNDDataManager*>> locations(int locationMenu) const;
+    int appendLocation(QString& out, int location, QNDDataManager& dm, const Request& request);
 
     qnd::Defaults& defaults_;
     DataManagerHost& host_;

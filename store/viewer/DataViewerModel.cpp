@@ -50,7 +50,6 @@ void DataViewerModel::setDay(double date) {
 void DataViewerModel::loadDay(double date) {
     shownDate_ = date;
     dayStartIndex_ = dm_.getStartOfDayIndexFromdate(date);
-    if (localDate(date) == localDate(now())) --dayStartIndex_;
     reloadRows();
 }
 

@@ -151,7 +151,22 @@ void ExportWindow::setToDate(const QString& text) {
     updateSummary();
 }
 
+int ExportWindow::samplesToExport(bool recount) {
+    // Counting reads every month of the range: done again only when the range or the
+    // locations change, or when an export is about to be made.
+    const std::tuple<double, double, int> range{fromDate_, toDate_, locationMenu_->currentIndex()};
+    if (recount || !counted_ || *counted_ != range) {
+        samples_ = exporter_.lineCount(fromDate_, toDate_, locationMenu_->currentIndex());
+        counted_ = range;
+    }
+    return samples_;
+}
+
 void ExportWindow::updateSummary() {
+    updateSummary(false);
+}
+
+void ExportWindow::updateSummary(bool recount) {
     dataexport::Ticks ticks{};
     QStringList titles;
     for (int i = 0; i < dataexport::kItemCount; ++i) {
@@ -159,7 +174,8 @@ void ExportWindow::updateSummary() {
         titles << items_[static_cast<size_t>(i)]->text();
     }
     const dataexport::Summary s =
-        dataexport::summary(fromDate_, toDate_, fromDateStr_, toDateStr_, ticks, titles);
+        dataexport::summary(fromDate_, toDate_, fromDateStr_, toDateStr_,
+                            toDate_ > fromDate_ ? samplesToExport(recount) : 0, ticks, titles);
     summary_->setPlainText(s.text);
     exportButton_->setEnabled(s.canExport);
     previewButton_->setEnabled(s.canExport);
@@ -169,6 +185,8 @@ void ExportWindow::optionsAction() {
     defaults_.set(qnd::setting::exportLocationMenu, locationMenu_->currentIndex());
     defaults_.set(qnd::setting::exportShowLocationCheckBox, showLocation_->isChecked());
     defaults_.set(qnd::setting::exportShowHeaderCheckBox, showHeader_->isChecked());
+    // The locations decide how many samples the summary counts.
+    updateSummary();
 }
 
 dataexport::Request ExportWindow::request(bool preview) const {
@@ -186,7 +204,7 @@ dataexport::Request ExportWindow::request(bool preview) const {
 }
 
 void ExportWindow::previewAction() {
-    updateSummary();
+    updateSummary(true);
     const QString text = exporter_.build(request(true));
     if (!preview_) {
         preview_ = new QPlainTextEdit;
@@ -205,13 +223,24 @@ void ExportWindow::previewAction() {
 }
 
 void ExportWindow::exportAction() {
-    updateSummary();
+    updateSummary(true);
+    const QString nothing =
+        textformat::format(lookUp("Nothing is stored from %@ to %@: there is no data to export."),
+                           {fromDateStr_, toDateStr_});
+    if (samplesToExport(false) == 0) {
+        // The window stays open for another range.
+        hooks_.tell(this, lookUp("QND Data Export"), nothing);
+        return;
+    }
     const std::optional<QString> path =
         hooks_.askSavePath(this, dataexport::suggestedFileName(fromDateStr_, toDateStr_));
     if (!path) return;
-    const QString text = exporter_.build(request(false));
+    int lines = 0;
+    const QString text = exporter_.build(request(false), &lines);
     const bool ok = exporter_.write(*path, text).ok();
     hooks_.tell(this, lookUp("QND Data Export"),
-                ok ? lookUp("Data exported successfully.") : lookUp("Data export failed."));
+                !ok          ? lookUp("Data export failed.")
+                : lines == 0 ? nothing
+                             : lookUp("Data exported successfully."));
     close();
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "store/export/DataExport.h"
 
@@ -42,6 +43,8 @@ public:
 
     void setFromDate(const QString& text);
     void setToDate(const QString& text);
+    /// Rebuilds the summary; its count of samples is made again when the range or the
+    /// locations changed since the last count.
     void updateSummary();
     void optionsAction();
     void previewAction();
@@ -61,6 +64,10 @@ public:
 
 private:
     dataexport::Request request(bool preview) const;
+    /// `recount`: count again whatever changed (before a preview or an export).
+    void updateSummary(bool recount);
+    /// The lines an export of the range to the chosen locations writes.
+    int samplesToExport(bool recount);
 
     dataexport::DataExporter& exporter_;
     qnd::Defaults& defaults_;
@@ -70,6 +77,9 @@ private:
     double toDate_ = 0.0;
     QString fromDateStr_;
     QString toDateStr_;
+    /// The range and location entry last counted, and its count.
+    std::optional<std::tuple<double, double, int>> counted_;
+    int samples_ = 0;
     QLineEdit* fromField_ = nullptr;
     QLineEdit* toField_ = nullptr;
     std::array<QCheckBox*, dataexport::kItemCount> items_{};

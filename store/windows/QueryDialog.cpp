@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
 #include "store/QueryDates.h"
 #include "store/StatsHost.h"
@@ -187,7 +188,23 @@ void QueryDialog::dateMenuAction(int index) {
         setDatesEnabled(true);
         return;
     }
-    qSetDateFromindex(kMinutesBack[index], true);
+    // The period starts at the newest minute's wall-clock time that many days earlier:
+    // counted in indexes it would start a minute later for every month start between.
+    int from = kMinutesBack[index];
+    if (const QNDDataManager* dm = controller_.dataManager(0)) {
+        if (std::optional<sampleindex::MonthSlot> minute = dm->placeOfIndex(0)) {
+            minute->slot -= from;
+            while (minute->slot < 0) {
+                if (--minute->month == 0) {
+                    minute->month = 12;
+                    --minute->year;
+                }
+                minute->slot += storecal::daysInMonth(minute->year, minute->month) * 1440;
+            }
+            from = dm->indexOfMinute(*minute);
+        }
+    }
+    qSetDateFromindex(from, true);
     qSetDateFromindex(0, false);
     setDatesEnabled(false);
 }

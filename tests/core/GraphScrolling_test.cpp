@@ -49,6 +49,7 @@ protected:
         with.isLocationInUse = [this](int l) { return inUse[size_t(l)]; };
         with.oldestIndex = [this](int l) { return oldest[size_t(l)]; };
         with.dateOfLastSample = [this](int l) { return newest[size_t(l)]; };
+        with.dateFromIndex = [this](int l, int index) { return newest[size_t(l)] - 60.0 * index; };
         with.indexFromDate = [this](double date) -> std::optional<int> {
             if (!haveStation) return std::nullopt;
             return static_cast<int>((kNewest_s - date) / 60.0);

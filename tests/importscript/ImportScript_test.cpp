@@ -39,8 +39,9 @@ protected:
         QDir().mkpath(work_);
     }
 
-    // 10:00 to 10:09 on 5 March 2024: 10:03 empty (it loads as a copy of 10:02),
-    // 10:05 voided; each minute with its own values, two with conditions texts.
+    // 10:00 to 10:09 on 5 March 2024: 10:03 empty (it loads as a copy of 10:02, which
+    // the export leaves out), 10:05 voided; each minute with its own values, two with
+    // conditions texts.
     static void writeFixtureMonth() {
         MonthData data(31 * 1440);
         data.month_start_date = storecal::localMidnight(2024, 3, 1);
@@ -102,8 +103,8 @@ TEST_F(ImportScriptTest, AnExportedMonthComesBackWholeAndASecondImportChangesNot
     const QString exported = exportFixture();
     const std::unique_ptr<MonthData> before = readMonth(0, 2024, 3);
     ASSERT_NE(before, nullptr);
-    // Every minute the export holds: all but the void one, the empty one as its copy.
-    const std::vector<int> minutes = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+    // Every minute the export holds: all but the void one and the empty one.
+    const std::vector<int> minutes = {0, 1, 2, 4, 6, 7, 8, 9};
     ASSERT_TRUE(QFile::remove(monthFile(0, 2024, 3)));
 
     const ScriptRun first = runImportScript(exported);
@@ -112,7 +113,7 @@ TEST_F(ImportScriptTest, AnExportedMonthComesBackWholeAndASecondImportChangesNot
     EXPECT_EQ(first.state.fileCountText(), QStringLiteral("File 1 of 1"));
     EXPECT_EQ(first.state.progress(), 100);
     EXPECT_TRUE(first.state.statusText().startsWith(
-        QStringLiteral("STATUS: done: 9 minutes imported into Location1")))
+        QStringLiteral("STATUS: done: 8 minutes imported into Location1")))
         << first.state.statusText().toStdString();
 
     const std::unique_ptr<MonthData> after = readMonth(0, 2024, 3);
@@ -138,7 +139,7 @@ TEST_F(ImportScriptTest, AnExportedMonthComesBackWholeAndASecondImportChangesNot
     EXPECT_EQ(second.state.numberOfBackedUpFiles(), 0);
     EXPECT_TRUE(second.state.statusText().startsWith(
         QStringLiteral("STATUS: done: 0 minutes imported into Location1")));
-    EXPECT_TRUE(second.state.statusText().endsWith(QStringLiteral("9 already stored kept")));
+    EXPECT_TRUE(second.state.statusText().endsWith(QStringLiteral("8 already stored kept")));
     EXPECT_EQ(qnd::test::readFile(monthFile(0, 2024, 3)), written);
 }
 
@@ -163,7 +164,7 @@ TEST_F(ImportScriptTest, StoredMinutesAreKeptTheOldFileBackedUpAndItsStatisticsR
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->samples.at(slotOf(5, 10, 4)).get(SampleField::Temperature), 30.5f);
     EXPECT_EQ(after->samples.at(slotOf(5, 10, 6)).get(SampleField::Temperature), 3.75f);
-    EXPECT_EQ(storedSlots(*after).size(), 9u);
+    EXPECT_EQ(storedSlots(*after).size(), 8u);
     // Nothing but the month, its copy and no temporary file in the folder.
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -231,7 +232,7 @@ TEST_P(Obstacles, RefuseWithAClearErrorAndLeaveTheFilesAlone) {
     if (c.error == nullptr) {
         EXPECT_EQ(run.state.numberOfErrors(), 0) << run.output.constData();
         ASSERT_NE(readMonth(0, 2024, 3), nullptr);
-        EXPECT_EQ(storedSlots(*readMonth(0, 2024, 3)).size(), 9u);
+        EXPECT_EQ(storedSlots(*readMonth(0, 2024, 3)).size(), 8u);
         return;
     }
     ASSERT_EQ(run.state.numberOfErrors(), 1) << run.output.constData();

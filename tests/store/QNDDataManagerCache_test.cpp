@@ -291,9 +291,11 @@ TEST_F(DataManagerCacheTest, IndexesBeyondTheCache) {
     EXPECT_EQ(dm->isEntryValid(QNDDataManager::kVoidSampleIndexLimit), kVoidSample);
     EXPECT_FALSE(dm->sampleCacheReadByIndex(QNDDataManager::kVoidSampleIndexLimit));
 
-    // Past the void limit the minute comes from the month file of its date.
+    // Past the void limit the minute comes from the month file of the minute the index
+    // names.
     const int far = QNDDataManager::kVoidSampleIndexLimit + 1;
-    const double date = std::floor(at(2024, 6, 15, 12, 0, 30) - 60.0 * far);
+    const double date = dm->getDateFromIndex(far);
+    ASSERT_EQ(dm->getIndexFromDate(date), far);
     const storecal::LocalFields f = storecal::localFields(date);
     EXPECT_EQ(dm->getSampleByIndex(far).validation, kVoidSample);  // no file yet
     writeMonth(1, f.year, f.month, {{storecal::slotOfInstant(date), 42.0f}});
@@ -338,8 +340,9 @@ TEST_F(DataManagerCacheTest, GoodSampleQueries) {
     dm->getDailyIndexes(daily, at(2024, 6, 15, 9, 0));
     ASSERT_EQ(daily.number_of_indexes, 1);
     EXPECT_EQ(daily.indexes[0], 5);
+    // 11:10, counted from 00:00 a sixtieth of an hour at a time.
     float hour = 0.0f;
-    for (int i = 0; i < 11 * 60 + 10 - 1; ++i) hour += 1.0f / 60.0f;
+    for (int i = 0; i < 11 * 60 + 10; ++i) hour += 1.0f / 60.0f;
     EXPECT_EQ(daily.hour_of_day[0], hour);
 }
 

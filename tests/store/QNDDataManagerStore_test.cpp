@@ -112,7 +112,7 @@ TEST_F(DataManagerStoreTest, AStoredReadingReadsBackByIndexAndFromTheMonthFile) 
         EXPECT_FLOAT_EQ(s->extras.get(ExtraField::DailyEt), 1.25f);
     }
     EXPECT_DOUBLE_EQ(cached.core.time_of_sample, at(2024, 6, 15, 10, 20, 30.25));
-    EXPECT_DOUBLE_EQ(dm->getDateFromIndex(0), at(2024, 6, 15, 10, 20, 0.25));
+    EXPECT_DOUBLE_EQ(dm->getDateFromIndex(0), at(2024, 6, 15, 10, 20));
     EXPECT_EQ(dm->isCurrentEntryValid(), kGoodSample);
     EXPECT_FLOAT_EQ(dm->get_current_temperature(), 12.5f);
     EXPECT_FLOAT_EQ(dm->currentValues().solar_radiation, 100.0f);

@@ -235,8 +235,7 @@ TEST_F(StatsThreadTest, TheExtremesCacheKeepsPastRangesOnly) {
     stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, false);
     EXPECT_EQ(stats_->cacheEntries(), 2);
     // A new reading moves the dates of the indexes, and with them the key.
-    clock_.setNow(at(2024, 5, 3, 12, 31));
-    dm_->setTimeOfLastGoodSample(0.0);
+    storeAt(*dm_, at(2024, 5, 3, 12, 31), 10.0f);
     stats_->findHighestOrLowestOverRange(180, 600, DataType::Temperature, true);
     EXPECT_EQ(stats_->cacheEntries(), 3);
 }

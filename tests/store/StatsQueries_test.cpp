@@ -59,10 +59,10 @@ TEST_F(StatsQueriesTest, RepliesAndTheirSentences) {
     const std::vector<Case> cases = {
         {"the highest wind speed is the highest gust", query(1, 5, 1440, 0), 30.0f, gustIndex,
          "The highest wind speed recorded for Town over the above date range is 30.0 km/h on "
-         "03-May-2024 at 08:21 AM."},
+         "03-May-2024 at 08:20 AM."},
         {"the lowest wind speed is the wind speed's", query(2, 5, 1440, 0), 1.0f, calmIndex,
          "The lowest wind speed recorded for Town over the above date range is 1.0 km/h on "
-         "03-May-2024 at 07:01 AM."},
+         "03-May-2024 at 07:00 AM."},
         // Twelve whole hours of 11.40625 and the hour so far of 10.625.
         {"average", query(3, 1, 780, 0), 11.346f, 1,
          "The average temperature for Town over the above date range is 11.3 °C."},
@@ -81,7 +81,7 @@ TEST_F(StatsQueriesTest, RepliesAndTheirSentences) {
     }
     defaults_->setInteger(QStringLiteral("timeUnitsMenu"), 1);
     EXPECT_TRUE(m.convertReplyToString(m.handleQuery(query(1, 5, 1440, 0)))
-                    .endsWith(QStringLiteral("30.0 km/h on 03-May-2024 at 08:21.")));
+                    .endsWith(QStringLiteral("30.0 km/h on 03-May-2024 at 08:20.")));
 }
 
 TEST_F(StatsQueriesTest, RangesWithoutData) {

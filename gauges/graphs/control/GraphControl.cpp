@@ -76,7 +76,7 @@ std::optional<double> GraphControl::getScrolledDateFromSampleDate() const {
         if (!defaults_.get(qnd::setting::LocationInUse(location + 1))) continue;
         const double last = host_.get_date_of_last_sample(location);
         if (last <= 0.0) return std::nullopt;
-        return last - static_cast<double>(scroll_index) * 60.0;
+        return host_.dateFromIndex(location, static_cast<int>(scroll_index));
     }
     return std::nullopt;
 }

@@ -24,6 +24,10 @@ public:
     double get_date_of_last_sample(int location) override {
         return lastSample[static_cast<std::size_t>(location)];
     }
+    /// Whole minutes back from the newest sample.
+    double dateFromIndex(int location, int index) override {
+        return get_date_of_last_sample(location) - 60.0 * index;
+    }
     void changeFwdButtonsStatus(bool enabled) override { fwdEnabled = enabled; }
     void changeBackButtonsStatus(bool enabled) override { backEnabled = enabled; }
     void updateDateOfLastSample() override { ++dateUpdates; }

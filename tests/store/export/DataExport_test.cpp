@@ -1,6 +1,6 @@
 // The data export: the text of a fixture month in the C and German locales, read
-// back by Python's csv module; the summary sentences; the suggested file names; a
-// write that fails.
+// back by Python's csv module; which minutes and quantities it holds; the summary
+// sentences; the suggested file names; a write that fails.
 
 #include "store/export/DataExport.h"
 
@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         DataManagerTest::SetUp();
         // 10:00 to 10:09 on 5 March 2024, the first minutes of the month with a sample
-        // (the minutes before hold none); 10:03 is empty and loads as a copy of 10:02;
-        // 10:05 is void.
+        // (the minutes before hold none); 10:03 is empty (it loads as a copy of 10:02,
+        // for display); 10:05 is void.
         std::vector<std::tuple<int, float, std::int32_t>> slots;
         for (int minute = 0; minute < 10; ++minute) {
             if (minute == 3) continue;
@@ -109,7 +109,7 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
                              QStringLiteral("/QND Export.txt");
         ASSERT_TRUE(exporter_->write(path, body).ok());
         const QJsonArray rows = rowsByPython(path);
-        ASSERT_EQ(rows.size(), 2 + 7);  // the title, a blank line, then seven minutes
+        ASSERT_EQ(rows.size(), 2 + 6);  // the title, a blank line, then six minutes
         const QString point = QLocale().decimalPoint();
         const QRegularExpression number(
             QStringLiteral("^\\d+%1\\d{3}$").arg(QRegularExpression::escape(point)));
@@ -127,10 +127,9 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
                 EXPECT_TRUE(number.match(cells[k].toString()).hasMatch())
                     << cells[k].toString().toStdString();
         }
-        // 9:58 and 9:59 (no sample) and 10:05 (void) are left out, and so is 10:08, the
-        // "to" minute.
-        EXPECT_EQ(minutes,
-                  QStringList({"10:00", "10:01", "10:02", "10:03", "10:04", "10:06", "10:07"}));
+        // 9:58 and 9:59 (no sample), 10:03 (empty) and 10:05 (void) are left out, and so
+        // is 10:08, the "to" minute.
+        EXPECT_EQ(minutes, QStringList({"10:00", "10:01", "10:02", "10:04", "10:06", "10:07"}));
     }
 }
 
@@ -177,6 +176,51 @@ TEST_F(DataExportTest, PlaceholderMinutesAreNotExported) {
     EXPECT_TRUE(text.endsWith(QStringLiteral("\n\n11.000\t\n13.000\t\n"))) << text.toStdString();
 }
 
+// Lines are measured minutes: readings and synthesized minutes, not the copies that
+// stand in empty minutes for display, placeholders or void minutes. A quantity the
+// minute does not hold is an empty field, never a default.
+TEST_F(DataExportTest, OnlyMeasuredMinutesWithTheQuantitiesTheyHold) {
+    dm_.reset();
+    struct Minute {
+        int minute;
+        std::int32_t validation;
+        bool dewpoint;
+    };
+    const Minute minutes[] = {
+        {0, kGoodSample, false}, {2, kSynthesizedSample, true}, {3, kPlaceholderSample, true},
+        {4, kVoidSample, true},  {5, kGoodSample, true},
+    };
+    MonthData data(31 * 1440);
+    data.month_start_date = storecal::localMidnight(2024, 3, 1);
+    for (const Minute& m : minutes) {
+        SampleRecord r;
+        r.core.validation = m.validation;
+        r.set(SampleField::Temperature, 10.0f + static_cast<float>(m.minute));
+        if (m.dewpoint) r.set(SampleField::DewPoint, 5.0f + static_cast<float>(m.minute));
+        r.set(SampleField::Pressure, 1010.0f);
+        data.samples.set(slotOf(5, 10, m.minute), r);
+    }
+    ASSERT_TRUE(monthfile::writeWholeMonth(monthFile(0, 2024, 3), data).ok());
+    dm_ = startAt(0, at(2024, 3, 5, 12, 0));
+    // 10:01 loads as a copy of 10:00.
+    ASSERT_EQ(dm_->getSampleByIndex(dm_->getIndexFromDate(at(2024, 3, 5, 10, 1))).validation,
+              kFillCopy);
+
+    dataexport::Request r = request(at(2024, 3, 5, 9, 0), at(2024, 3, 5, 11, 0));
+    r.ticks = {true, false, true, true, false, false, false, false};
+    r.showLocation = false;
+    r.showHeader = false;
+    int lines = 0;
+    const QString text = exporter_->build(r, &lines);
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral("\n\n05-Mar-2024 at 10:00\t10.000\t\t\n"
+                                     "05-Mar-2024 at 10:02\t12.000\t7.000\t\n"
+                                     "05-Mar-2024 at 10:05\t15.000\t10.000\t\n")))
+        << text.toStdString();
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(exporter_->lineCount(r.from, r.to, r.locationMenu), 3);
+}
+
 TEST_F(DataExportTest, SummarySentences) {
     const QStringList titles = dataexport::itemTitles();
     const double from = at(2024, 3, 5, 0, 0);
@@ -188,7 +232,8 @@ TEST_F(DataExportTest, SummarySentences) {
         const char* text;
         bool canExport;
     };
-    const QString head = QStringLiteral("Export from A to B (90 samples) the following data:");
+    // The count is the lines the export writes, whatever the length of the range.
+    const QString head = QStringLiteral("Export from A to B (42 samples) the following data:");
     const std::vector<Case> cases = {
         {"all",
          from + 90 * 60,
@@ -211,13 +256,13 @@ TEST_F(DataExportTest, SummarySentences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const dataexport::Summary s = dataexport::summary(from, c.to, QStringLiteral("A"),
-                                                          QStringLiteral("B"), c.ticks, titles);
+                                                          QStringLiteral("B"), 42, c.ticks, titles);
         EXPECT_EQ(s.text, head + QString::fromLatin1(c.text));
         EXPECT_EQ(s.canExport, c.canExport);
     }
     for (const double to : {from, from - 60, from + 59}) {
         const dataexport::Summary s = dataexport::summary(from, to, QStringLiteral("A"),
-                                                          QStringLiteral("B"), T{true}, titles);
+                                                          QStringLiteral("B"), 42, T{true}, titles);
         EXPECT_EQ(s.text, QStringLiteral("Can't export yet, date range is not sensible."));
         EXPECT_FALSE(s.canExport);
     }

@@ -118,7 +118,7 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     EXPECT_EQ(window.toField()->text(), QStringLiteral("14:30 03/05/24"));
     EXPECT_EQ(window.locationMenu()->currentIndex(), 6);
     EXPECT_TRUE(window.summaryView()->toPlainText().startsWith(QStringLiteral(
-        "Export from 00:00 03/05/24 to 14:30 03/05/24 (870 samples) the following data:\n\n"
+        "Export from 00:00 03/05/24 to 14:30 03/05/24 (2 samples) the following data:\n\n"
         "Time, conditions, temperature,")));
     EXPECT_TRUE(window.exportButton()->isEnabled());
 
@@ -151,6 +151,25 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     chosen = folder + QStringLiteral("/no such folder/x.txt");
     window.exportAction();
     EXPECT_EQ(told.last(), QStringLiteral("QND Data Export|Data export failed."));
+
+    // The count is of what the chosen locations hold; a range with nothing stored says
+    // so and asks for no file.
+    const auto summaryStarts = [&](const char* text) {
+        return window.summaryView()->toPlainText().startsWith(QString::fromLatin1(text));
+    };
+    window.locationMenu()->setCurrentIndex(1);  // the second location alone, not in use
+    window.optionsAction();
+    EXPECT_TRUE(summaryStarts("Export from 10:00 03/05/24 to 14:30 03/05/24 (0 samples)"));
+    window.locationMenu()->setCurrentIndex(0);
+    window.optionsAction();
+    EXPECT_TRUE(summaryStarts("Export from 10:00 03/05/24 to 14:30 03/05/24 (2 samples)"));
+    window.setFromDate(QStringLiteral("11:00 03/05/24"));
+    EXPECT_TRUE(summaryStarts("Export from 11:00 03/05/24 to 14:30 03/05/24 (0 samples)"));
+    suggested.clear();
+    window.exportAction();
+    EXPECT_TRUE(suggested.isEmpty());
+    EXPECT_EQ(told.last(), QStringLiteral("QND Data Export|Nothing is stored from 11:00 03/05/24 "
+                                          "to 14:30 03/05/24: there is no data to export."));
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ TEST_F(StatsWindowsTest, ThePeriodMenu) {
         SCOPED_TRACE(c.item);
         dialog.dateMenuAction(c.item);
         EXPECT_EQ(dialog.fromDate()->text(), QString::fromLatin1(c.from));
+        // The period's index is that of the minute the date shows.
+        EXPECT_EQ(dialog.fromIndex(),
+                  dms_[0]->getIndexFromDate(dms_[0]->getDateFromIndex(dialog.fromIndex())));
         EXPECT_EQ(dialog.toDate()->text(), QStringLiteral("12:30 05/03/24"));
         EXPECT_EQ(dialog.fromDate()->isEnabled(), c.datesEnabled);
         EXPECT_EQ(dialog.toDate()->isEnabled(), c.datesEnabled);
@@ -178,9 +181,10 @@ TEST_F(StatsWindowsTest, FindAnswersInTheResultsView) {
     dialog.maximumMenu()->setCurrentIndex(0);
     dialog.locationMenu()->setCurrentIndex(0);
     dialog.findChild<QPushButton*>(QStringLiteral("find"))->click();
+    // The reading of 08:00, at its own minute.
     EXPECT_EQ(dialog.resultsTextField()->toPlainText(),
               QStringLiteral("The highest temperature recorded for Home over the above date range "
-                             "is 20.0 °C on 03-May-2024 at 08:01 AM."));
+                             "is 20.0 °C on 03-May-2024 at 08:00 AM."));
     QTextCursor c(dialog.resultsTextField()->document());
     c.movePosition(QTextCursor::End);
     EXPECT_EQ(c.charFormat().font().pointSize(), 12);
