@@ -126,6 +126,7 @@ TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits)
         // Movies and cameras on FFmpeg, loaded at their first use.
         {QStringLiteral("lib/qnd2/libqnd_ffmpeg.so"), false},
         {QStringLiteral("share/doc/quillmoor-nimbus-desk/copyright"), false},
+        {QStringLiteral("share/doc/quillmoor-nimbus-desk/changelog.gz"), false},
         {QStringLiteral("share/qnd2/Decoders/metar_decoder.py"), true},
         {QStringLiteral("share/qnd2/reboot_qnd.py"), true},
         {QStringLiteral("share/qnd2/parse_files.py"), true},
