@@ -1,8 +1,8 @@
 # The installed tree and the Debian package made from it. Included once every
 # program, driver and plug-in target exists.
 #
-# The installed tree looks like the build tree: the programs in bin/, the platform
-# library in lib/, the plug-ins in lib/qnd2/, the resources in share/qnd2/. The
+# The installed tree looks like the build tree: the programs in bin/, the private
+# libraries and the plug-in folders in lib/qnd2/, the resources in share/qnd2/. The
 # programs find everything relative to their own bin/ (platform/Paths.cpp) and
 # their libraries through an $ORIGIN-relative RUNPATH, so the tree can be installed
 # under any prefix and moved whole afterwards (only the desktop entries name the
@@ -33,9 +33,11 @@ set(QND_PROGRAM_VERSION ${CMAKE_MATCH_1})
 # ---- Programs, the platform library and the plug-ins ----
 
 install(TARGETS QND2 QNDClient QNDImporter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS qnd_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The libraries only the suite's own programs and plug-ins use: unversioned, so
+# they live in the suite's own folder, never in the system's library folder.
+install(TARGETS qnd_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qnd2)
 # Movies and cameras on FFmpeg, loaded by the programs at their first use.
-install(TARGETS qnd_ffmpeg LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS qnd_ffmpeg LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/qnd2)
 
 # Every plug-in built into the product's plug-in folders, and none of the tests'
 # (those are built into folders of their own, which QND2 never looks in).
@@ -75,6 +77,23 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/share/qnd2/ DESTINATION ${CMAKE_INSTALL_DA
   PATTERN __pycache__ EXCLUDE)
 install(FILES ${QND_SHARE_DIR}/Documentation/QMD0101-QNDTechnicalManual.pdf
   DESTINATION ${CMAKE_INSTALL_DATADIR}/qnd2/Documentation)
+# The licence in Debian's copyright format, and the changelog Debian's policy asks
+# of a package (compressed, as the policy wants it; -n keeps no time stamp in it),
+# where the package's documents belong.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor-nimbus-desk)
+find_program(QND_GZIP gzip REQUIRED)
+# Dated by the build, or by SOURCE_DATE_EPOCH when it is set.
+string(TIMESTAMP QND_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(QND_PACKAGE_CONTACT "Quillmoor <support@quillmoor.example>")
+set(QND_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${QND_CHANGELOG} @ONLY)
+add_custom_command(OUTPUT ${QND_CHANGELOG}.gz
+  COMMAND ${QND_GZIP} -9 -n -f -k ${QND_CHANGELOG}
+  DEPENDS ${QND_CHANGELOG}
+  VERBATIM)
+add_custom_target(qnd_changelog ALL DEPENDS ${QND_CHANGELOG}.gz)
+install(FILES ${QND_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor-nimbus-desk)
 # Where D-Bus tools and IDEs look up an interface by its name.
 install(FILES
   ${CMAKE_SOURCE_DIR}/share/qnd2/dbus-1/interfaces/com.quillmoor.qnd.QND2.Scripting.xml
@@ -130,13 +149,14 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmoor-nimbus-desk)
 set(CPACK_PACKAGE_VERSION ${QND_PROGRAM_VERSION})
 set(CPACK_PACKAGE_VENDOR Quillmoor)
-set(CPACK_PACKAGE_CONTACT "Quillmoor <support@quillmoor.example>")
+set(CPACK_PACKAGE_CONTACT ${QND_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal weather-station suite")
 set(CPACK_PACKAGE_DESCRIPTION
-  "QND2 runs unattended beside a weather station: it reads the station through its
-driver plug-ins, stores a sample on a fixed schedule, keeps statistics and records,
-shows the current conditions on gauges and publishes them. QNDClient shows the
-gauges of a QND2 elsewhere on the network; QNDImporter imports weather data files.")
+  "QND2 runs unattended beside a weather station: it reads the station through
+its driver plug-ins, stores a sample on a fixed schedule, keeps statistics and
+records, shows the current conditions on gauges and publishes them. QNDClient
+shows the gauges of a QND2 elsewhere on the network; QNDImporter imports
+weather data files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Packages carry no debug information: it names the folder the build ran in.
 set(CPACK_STRIP_FILES ON)

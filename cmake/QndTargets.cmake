@@ -132,28 +132,28 @@ function(qnd_test_suite name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# What every loadable plug-in shares: no "lib" prefix, built into `output_dir` (two
-# folders below lib/, where it finds lib/libqnd_platform.so), symbols hidden but for
-# the plug-in entry points, and the project's warnings.
+# What every loadable plug-in shares: no "lib" prefix, built into `output_dir` (a
+# folder of lib/qnd2/, whose lib/qnd2/libqnd_platform.so it finds one folder up),
+# symbols hidden but for the plug-in entry points, and the project's warnings.
 function(qnd_loadable_module_properties name output_dir)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${output_dir}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    BUILD_RPATH "\$ORIGIN/../../"
-    INSTALL_RPATH "\$ORIGIN/../../")
+    BUILD_RPATH "\$ORIGIN/.."
+    INSTALL_RPATH "\$ORIGIN/..")
   qnd_warnings(${name})
 endfunction()
 
 # A station driver: a Qt plug-in (MODULE library) built into the station plug-in
-# folder, lib/qnd2/StationPlugins/, or into OUTPUT_DIR (a folder two levels below
-# lib/ as well) for a driver QND2 must never load, such as the tests' own. It links
+# folder, lib/qnd2/StationPlugins/, or into OUTPUT_DIR (another folder of lib/qnd2/)
+# for a driver QND2 must never load, such as the tests' own. It links
 # the driver interface, the driver skeleton and the platform library, nothing of
 # QND2's own; LIBS adds the Qt modules it talks to its station through. Its symbols
 # are hidden but for the plug-in entry points, so drivers that each carry the
-# skeleton never bind to one another's copy. It finds lib/libqnd_platform.so two
-# folders up.
+# skeleton never bind to one another's copy. It finds lib/qnd2/libqnd_platform.so
+# one folder up.
 # Usage: qnd_station_driver(name DIR dir [OUTPUT_DIR dir] [LIBS ...] [EXCLUDE regex...])
 function(qnd_station_driver name)
   cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS;EXCLUDE" ${ARGN})
@@ -171,11 +171,11 @@ function(qnd_station_driver name)
 endfunction()
 
 # An application plug-in: a Qt plug-in (MODULE library) built into the program's
-# plug-in folder, lib/qnd2/QNDPlugIns/, or into OUTPUT_DIR (a folder two levels below
-# lib/ as well) for a plug-in QND2 must never load, such as the tests' own. It links
+# plug-in folder, lib/qnd2/QNDPlugIns/, or into OUTPUT_DIR (another folder of
+# lib/qnd2/) for a plug-in QND2 must never load, such as the tests' own. It links
 # the plug-in interface and the platform library, nothing of QND2's own; LIBS adds its
 # code and the Qt modules it uses. Its symbols are hidden but for the plug-in entry
-# points. It finds lib/libqnd_platform.so two folders up.
+# points. It finds lib/qnd2/libqnd_platform.so one folder up.
 # Usage: qnd_app_plugin(name DIR dir [OUTPUT_DIR dir] [LIBS ...] [DEFINES ...])
 function(qnd_app_plugin name)
   cmake_parse_arguments(ARG "" "DIR;OUTPUT_DIR" "LIBS;DEFINES;SOURCES" ${ARGN})
@@ -222,4 +222,47 @@ function(qnd_use_library_pch target)
   if(NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
     target_precompile_headers(${target} REUSE_FROM qnd_library_pch)
   endif()
+endfunction()
+
+# Stops the configuration when `target` links Qt Widgets, directly or through any
+# library it links: the layers below the windows draw and decide, and a widget
+# class slipping into one of them would tie the controller to a display.
+# Called once every target exists.
+function(qnd_require_no_widgets target)
+  # Breadth first, remembering which target first brought each link in.
+  set(seen)
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    string(MAKE_C_IDENTIFIER "${current}" id)
+    if(current STREQUAL "Qt6::Widgets")
+      message(FATAL_ERROR "${target} links Qt Widgets through ${via_${id}}: move the widget "
+        "code into a target of the windows' layer")
+    endif()
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    set(links)
+    foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(value ${current} ${property})
+      if(value)
+        list(APPEND links ${value})
+      endif()
+    endforeach()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link MATCHES "\\$<" OR link IN_LIST seen)
+        continue()
+      endif()
+      string(MAKE_C_IDENTIFIER "${link}" link_id)
+      if(NOT DEFINED via_${link_id})
+        set(via_${link_id} ${current})
+      endif()
+      list(APPEND queue ${link})
+    endforeach()
+  endwhile()
 endfunction()

@@ -68,8 +68,9 @@ QString installPrefix() {
 QString binDir() {
     return installPrefix() + QStringLiteral("/bin");
 }
+// The suite's private libraries: unversioned, so kept out of the system's lib/.
 QString libDir() {
-    return installPrefix() + QStringLiteral("/lib");
+    return installPrefix() + QStringLiteral("/lib/qnd2");
 }
 QString stationPluginDir() {
     return installPrefix() + QStringLiteral("/lib/qnd2/StationPlugins");

@@ -40,7 +40,8 @@ constexpr double kQuitPauseWithSpeech_s = 4.0;
 
 void QNDController::do_sleep() {
     log_.do_log_entry(
-        tr("***WARNING*** This Mac is going to sleep, QND will not issue any email alerts."));
+        tr("***WARNING*** This computer is going to sleep, QND will not issue any email "
+           "alerts."));
     QNDLog(QStringLiteral("QNDController:do_sleep called"));
     if (stationHost_) stationHost_->doSleep();
     sleep_time = now();

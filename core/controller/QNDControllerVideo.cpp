@@ -129,10 +129,10 @@ void QNDController::showLiveVideo() {
         booted.load()) {
         alert(AlertRequest::Style::Critical,
               tr("QND was unable to find a camera. If you wish to use a web-cam with QND, please "
-                 "ensure a QuickTime compatible camera is plugged in then select it from QND's "
+                 "ensure a Video4Linux camera is plugged in then select it from QND's "
                  "preferences."),
-              tr("Also check the camera is not in use by another application, for example iChat. "
-                 "Error number: %1")
+              tr("Also check the camera is not in use by another application, for example a "
+                 "video call. Error number: %1")
                   .arg(-1),
               {tr("OK")});
         s.set(qnd::setting::webcamWinOpen, false);

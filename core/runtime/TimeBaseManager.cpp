@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/log/LogManager.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -61,17 +60,9 @@ void TimeBaseManager::setClock(qnd::Clock* clock) {
     clock_.store(clock);
 }
 
-void TimeBaseManager::setLogManager(LogManager* log) {
-    log_ = log;
-}
-
 qnd::Clock& TimeBaseManager::clock() const {
     qnd::Clock* c = clock_.load();
     return c ? *c : qnd::Clock::shared();
-}
-
-LogManager& TimeBaseManager::log() const {
-    return log_ ? *log_ : LogManager::sharedInstance();
 }
 
 void TimeBaseManager::init(TimeBaseClient* controller) {
@@ -169,7 +160,8 @@ bool TimeBaseManager::run() const {
 }
 
 void TimeBaseManager::timebase_tick_get_weather() {
-    log().do_log_entry(QString());
+    // No entry of its own: an entry without text showed as a bare time stamp before
+    // every cycle's first line, and, being spoken, cut off whatever was being said.
     // Back on the grid before anything else, so an early tick (a retry or an
     // adaptive request) is followed by the next grid point.
     reset_fetch_timer();

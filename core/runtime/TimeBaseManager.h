@@ -31,8 +31,6 @@
 #include "core/runtime/TimeBaseClient.h"
 #include "platform/Clock.h"
 
-class LogManager;
-
 class TimeBaseManager {
 public:
     /// The one instance of the program, created on first use without timers and
@@ -46,8 +44,6 @@ public:
     TimeBaseManager& operator=(const TimeBaseManager&) = delete;
 
     void setClock(qnd::Clock* clock);
-    /// Where the sampling tick writes its bare stamp line; null: the shared log.
-    void setLogManager(LogManager* log);
 
     /// Keeps the controller and starts the dock, adaptive-check, thread-check and
     /// daily-calculation timers. Called once.
@@ -75,8 +71,8 @@ public:
     void setup_initial_fetch_timer(int unused);
     void setRunState(bool run);
     bool run() const;
-    /// The action of both sampling timers: a bare log stamp, the next tick on the
-    /// grid, then (when run is set) the controller's reset_AS_lockout and update_weather.
+    /// The action of both sampling timers: the next tick on the grid, then (when run
+    /// is set) the controller's reset_AS_lockout and update_weather.
     void timebase_tick_get_weather();
 
     // ---- The other timers ----
@@ -113,7 +109,6 @@ private:
     enum class Earlier { Cancel, KeepRunning };
 
     qnd::Clock& clock() const;
-    LogManager& log() const;
     void start(Slot& slot, Earlier earlier, double delay_s, double interval_s,
                std::function<void()> action);
     static void stop(Slot& slot);
@@ -121,7 +116,6 @@ private:
     std::function<void()> call(void (TimeBaseClient::*operation)());
 
     std::atomic<qnd::Clock*> clock_;
-    LogManager* log_ = nullptr;
     TimeBaseClient* controller_ = nullptr;
     std::atomic<bool> run_{false};
 

@@ -1,6 +1,6 @@
 #pragma once
 // The work done on FFmpeg's libraries (the daily movie's file, the FFmpeg camera
-// source) is built into a library of its own, lib/libqnd_ffmpeg.so, that programs
+// source) is built into a library of its own, lib/qnd2/libqnd_ffmpeg.so, that programs
 // load at its first use: FFmpeg and the scores of libraries it brings would
 // otherwise take memory for the whole life of a program that may never write a
 // movie or read a camera. This is what that library hands over: one table, asked

@@ -99,10 +99,7 @@ QString curlErrorText(const QString& output) {
     for (const Known& known : kSpecific) {
         if (output.contains(QLatin1String(known.code))) return QString::fromLatin1(known.text);
     }
-    if (output.contains(QLatin1String("(30)"))) {
-        return QStringLiteral("FTP ERROR (30) - Port Error - turn off PORT mode (defaults write ") +
-               QLatin1String(kSettingsDomain) + QStringLiteral(" UsePortFTP -bool NO)");
-    }
+    if (output.contains(QLatin1String("(30)"))) return QString::fromLatin1(kPortModeAdvice);
     for (const Known& known : kFurther) {
         if (output.contains(QLatin1String(known.code))) return QString::fromLatin1(known.text);
     }

@@ -55,8 +55,12 @@ inline constexpr int kCurlLoginDenied = 67;
 /// in it, else the unknown error.
 QString curlErrorText(const QString& output);
 
-/// The settings domain named in the active-mode error's advice.
-inline constexpr const char* kSettingsDomain = "com.quillmoor.qnd.QND2";
+/// What the active-mode error tells the user to do. No pane sets the switch, so the
+/// advice names the settings file and its group; QND2 rewrites that file while it
+/// runs, so it is edited with the program stopped.
+inline constexpr const char* kPortModeAdvice =
+    "FTP ERROR (30) - Port Error - turn off PORT mode (quit QND, then set UsePortFTP=NO "
+    "under [General] in ~/.config/Quillmoor/QND2.conf)";
 
 struct CurlRun {
     /// False when the tool could not be started at all; `problem` says why.

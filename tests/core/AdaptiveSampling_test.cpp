@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/clocklog_fixture.h"
-#include "core/log/LogManager.h"
 #include "core/runtime/TimeBaseManager.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -205,10 +204,7 @@ TEST(AdaptiveSamplingOnTheClock, SteadyRainBringsAnExtraSampleEachTimeTheLockout
         {{QStringLiteral("dockUpdateTime"), QStringLiteral("5.0")}});
     // A second before a grid point, so the grid's first tick comes 30 s after the start.
     qnd::ManualClock clock{kStart - 1.0};
-    LogManager log;
-    log.setClock(&clock);
     TimeBaseManager tbm(&clock);
-    tbm.setLogManager(&log);
     AdaptiveSampling sampling(&clock, nullptr, [&tbm] { tbm.adaptiveSampleUpdatePlease(); });
     SamplingController controller(sampling, clock);
     tbm.init(&controller);

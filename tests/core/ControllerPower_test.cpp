@@ -19,7 +19,7 @@ using logind_test::PrivateLogind;
 namespace {
 
 const QString kSleepWarning = QStringLiteral(
-    "***WARNING*** This Mac is going to sleep, QND will not issue any email alerts.");
+    "***WARNING*** This computer is going to sleep, QND will not issue any email alerts.");
 
 struct SleepCase {
     const char* name;

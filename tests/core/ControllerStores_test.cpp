@@ -263,6 +263,27 @@ TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
     EXPECT_EQ(today.min_temp, 18.5f);
 }
 
+TEST_F(StationStoresTest, EachSamplingCycleOpensTheLogWithItsFirstLineNotABareStamp) {
+    const QString sampled = QStringLiteral("Fetching data from weather station...");
+    startUp();
+    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+    StationPlugInManager* station = controller().stationHost();
+    ASSERT_NE(station, nullptr);
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
+
+    // The first tick 10 s after the start, the next on the grid.
+    clock_.advanceTo(kStart_s + 10.0);
+    ASSERT_TRUE(waitForEntry(sampled));
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return !controller().samplingCycle().isFetchingWeather(); }));
+    clock_.advanceTo(kStart_s + 630.0);
+    ASSERT_TRUE(waitForEntry(sampled, 2));
+
+    const QStringList seen = entries();
+    EXPECT_FALSE(seen.contains(QString())) << seen.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(StationStoresTest, TheWebPicturesAreDrawnFromTheStoredMinutesOnAnyThread) {
     startUp();
     ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));

@@ -179,11 +179,11 @@ TEST_F(WebCamControllerTest, TheLiveWindowSaysWhyItCannotBeShown) {
     ASSERT_EQ(alerts_.size(), 1);
     EXPECT_EQ(alerts_[0].title,
               QStringLiteral("QND was unable to find a camera. If you wish to use a web-cam with "
-                             "QND, please ensure a QuickTime compatible camera is plugged in then "
-                             "select it from QND's preferences."));
+                             "QND, please ensure a Video4Linux camera is plugged in then select "
+                             "it from QND's preferences."));
     EXPECT_EQ(alerts_[0].text,
               QStringLiteral("Also check the camera is not in use by another application, for "
-                             "example iChat. Error number: -1"));
+                             "example a video call. Error number: -1"));
     EXPECT_EQ(alerts_[0].buttons, QStringList{QStringLiteral("OK")});
     EXPECT_FALSE(qnd::Defaults::standard().get(qnd::setting::webcamWinOpen));
     EXPECT_FALSE(controller().getWebCamVisible());

@@ -47,7 +47,6 @@ protected:
 
     MetarDecoderTest() : timeBase(&clock), tools(*registered) {
         tools.setLogManager(&log.log);
-        timeBase.setLogManager(&log.log);
         timeBase.init(&client);
         lookup.setToolManager(&tools);
         lookup.setTimeBase(&timeBase);

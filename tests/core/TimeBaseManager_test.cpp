@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/clocklog_fixture.h"
-#include "core/log/LogManager.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/CaseNames.h"
@@ -86,36 +85,21 @@ protected:
         : clock_(at(12, 4, 10)),
           controller_(clock_),
           sampleTime_(QStringLiteral("SampleTime"), QStringLiteral("600")),
-          units_(QStringLiteral("timeUnitsMenu"), QStringLiteral("1")),
-          copy_(QStringLiteral("CopyLogCB"), QStringLiteral("NO")),
           tbm_(&clock_) {
         // The registered defaults of the keys read here.
         qnd::Defaults::standard().registerDefaults(
             {{QStringLiteral("dockUpdateTime"), QStringLiteral("5.0")},
              {QStringLiteral("MovieCaptureRateInSeconds"), QStringLiteral("30")}});
-        log_.setClock(&clock_);
-        log_.init(&sink_, nullptr, nullptr);
-        tbm_.setLogManager(&log_);
         tbm_.init(&controller_);
     }
 
     static double at(int hour, int minute, double second) {
         return secondsAt("UTC", 2026, 3, 14, hour, minute, second);
     }
-    /// Entries whose text was empty: the sampling tick's stamp lines.
-    int bareStamps() const {
-        int n = 0;
-        for (qsizetype i = 0; i + 1 < sink_.appends.size(); i += 2) {
-            n += sink_.appends.at(i + 1).isEmpty() ? 1 : 0;
-        }
-        return n;
-    }
 
     StrictManualClock clock_;
     FakeController controller_;
-    ScopedSetting sampleTime_, units_, copy_;
-    MemorySink sink_;
-    LogManager log_;
+    ScopedSetting sampleTime_;
     TimeBaseManager tbm_;
 };
 
@@ -148,7 +132,6 @@ TEST_P(SamplingGridTest, TicksThirtySecondsAfterTheNextMultipleOfThePeriod) {
     for (std::size_t i = 1; i < ticks.size(); ++i) {
         EXPECT_NEAR(ticks[i] - ticks[i - 1], c.period_s, 1e-6) << "tick " << i;
     }
-    EXPECT_EQ(bareStamps(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,18 +215,15 @@ TEST_F(TimeBaseTest, ANewSampleTimeTakesEffectAtTheNextArming) {
     EXPECT_DOUBLE_EQ(ticks[2], at(12, 20, 30));
 }
 
-TEST_F(TimeBaseTest, WhileNotRunningTheTickOnlyWritesItsStamp) {
+TEST_F(TimeBaseTest, WhileNotRunningTheTicksGoOnWithoutACycle) {
     ASSERT_FALSE(tbm_.run());
     tbm_.reset_fetch_timer();
     clock_.advanceTo(at(12, 30, 31));
 
-    EXPECT_EQ(bareStamps(), 3);
-    EXPECT_EQ(sink_.text, QStringLiteral("\n 12:10:30 14-Mar-2026:  \n 12:20:30 14-Mar-2026:  "
-                                         "\n 12:30:30 14-Mar-2026:  "));
     EXPECT_EQ(controller_.count(QStringLiteral("update_weather")), 0);
     EXPECT_EQ(controller_.count(QStringLiteral("reset_AS_lockout")), 0);
 
-    // Running again: the lockout is reset, then the cycle starts, at every tick.
+    // Running again: at the next grid tick the lockout is reset, then the cycle starts.
     tbm_.setRunState(true);
     controller_.calls.clear();
     clock_.advanceTo(at(12, 40, 31));
@@ -252,7 +232,8 @@ TEST_F(TimeBaseTest, WhileNotRunningTheTickOnlyWritesItsStamp) {
         if (call.name == "reset_AS_lockout" || call.name == "update_weather") order << call.name;
     }
     EXPECT_EQ(order, QStringList({"reset_AS_lockout", "update_weather"}));
-    EXPECT_EQ(bareStamps(), 4);
+    EXPECT_EQ(controller_.times(QStringLiteral("update_weather")),
+              std::vector<double>({at(12, 40, 30)}));
 }
 
 TEST_F(TimeBaseTest, FirstSampleComesTenSecondsAfterStartUpThenOnTheGrid) {
@@ -485,7 +466,6 @@ TEST_P(PeriodTest, RepeatsAtItsPeriod) {
     // A manager of its own, apart from the fixture's (which has its own timers).
     FakeController controller(clock_);
     TimeBaseManager tbm(&clock_);
-    tbm.setLogManager(&log_);
     const double start_s = clock_.now();
     tbm.init(&controller);
     c.start(tbm);
@@ -594,13 +574,8 @@ TEST(TimeBaseLifetime, ADestroyedManagerLeavesNoTimerBehind) {
     ScopedSetting period(QStringLiteral("SampleTime"), QStringLiteral("600"));
     StrictManualClock clock(1.0e9);
     FakeController controller(clock);
-    MemorySink sink;
-    LogManager log;
-    log.setClock(&clock);
-    log.init(&sink, nullptr, nullptr);
     {
         TimeBaseManager tbm(&clock);
-        tbm.setLogManager(&log);
         tbm.init(&controller);
         tbm.setupWDKickTimer();
         tbm.setupWDKickTimer();  // the earlier kick timer is kept running
@@ -612,7 +587,6 @@ TEST(TimeBaseLifetime, ADestroyedManagerLeavesNoTimerBehind) {
     EXPECT_EQ(clock.pendingTimers(), 0);
     clock.advance(3600);
     EXPECT_TRUE(controller.calls.empty());
-    EXPECT_TRUE(sink.text.isEmpty());
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ class DataLookupTest : public ::testing::Test {
 protected:
     DataLookupTest() : timeBase(&clock) {
         tools.setLogManager(&log.log);
-        timeBase.setLogManager(&log.log);
         timeBase.init(&client);
         lookup.setToolManager(&tools);
         lookup.setTimeBase(&timeBase);

@@ -214,7 +214,6 @@ ControllerTest::ControllerTest() {
     // The data managers and statistics take "now" from the shared clock.
     qnd::Clock::setShared(&sharedClock_);
     log_.setClock(&clock_);
-    timeBase_.setLogManager(&log_);
     tools_.setLogManager(&log_);
     lookup_.setToolManager(&tools_);
     lookup_.setTimeBase(&timeBase_);

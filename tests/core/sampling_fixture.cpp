@@ -155,7 +155,6 @@ void SamplingCycleTest::SetUp() {
     log->init(&sink, nullptr, nullptr);
 
     timeBase = std::make_unique<TimeBaseManager>(&clock);
-    timeBase->setLogManager(log.get());
     timeBase->init(&client);
     timeBase->setRunState(true);
     timeBase->reset_fetch_timer();

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -121,9 +122,11 @@ TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits)
         {QStringLiteral("bin/QND2"), true},
         {QStringLiteral("bin/QNDClient"), true},
         {QStringLiteral("bin/QNDImporter"), true},
-        {QStringLiteral("lib/libqnd_platform.so"), false},
+        {QStringLiteral("lib/qnd2/libqnd_platform.so"), false},
         // Movies and cameras on FFmpeg, loaded at their first use.
-        {QStringLiteral("lib/libqnd_ffmpeg.so"), false},
+        {QStringLiteral("lib/qnd2/libqnd_ffmpeg.so"), false},
+        {QStringLiteral("share/doc/quillmoor-nimbus-desk/copyright"), false},
+        {QStringLiteral("share/doc/quillmoor-nimbus-desk/changelog.gz"), false},
         {QStringLiteral("share/qnd2/Decoders/metar_decoder.py"), true},
         {QStringLiteral("share/qnd2/reboot_qnd.py"), true},
         {QStringLiteral("share/qnd2/parse_files.py"), true},
@@ -161,9 +164,15 @@ TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits)
     EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns")),
               fileNames(kBuildTree + QStringLiteral("/lib/qnd2/QNDPlugIns")));
     EXPECT_EQ(fileNames(root_ + QStringLiteral("/lib/qnd2/QNDPlugIns")).size(), 3);
-    EXPECT_EQ(QDir(root_ + QStringLiteral("/lib/qnd2"))
-                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("QNDPlugIns"), QStringLiteral("StationPlugins")}));
+    EXPECT_EQ(
+        QDir(root_ + QStringLiteral("/lib/qnd2"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+        (QStringList{QStringLiteral("QNDPlugIns"), QStringLiteral("StationPlugins"),
+                     QStringLiteral("libqnd_ffmpeg.so"), QStringLiteral("libqnd_platform.so")}));
+    // The unversioned private libraries stay out of the system's library folder.
+    EXPECT_EQ(
+        QDir(root_ + QStringLiteral("/lib")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("qnd2")});
     EXPECT_EQ(fileNames(root_ + QStringLiteral("/bin")),
               (QStringList{QStringLiteral("QND2"), QStringLiteral("QNDClient"),
                            QStringLiteral("QNDImporter")}))
@@ -174,6 +183,9 @@ TEST_F(InstalledTree, NamesNoPathOfTheBuildAndFindsItsLibrariesRelativeToItself)
     const QByteArray buildTree = kBuildTree.toLocal8Bit();
     const QStringList files = filesBelow(root_);
     ASSERT_FALSE(files.isEmpty());
+    static const QRegularExpression runpath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
+    static const QRegularExpression ours(QStringLiteral("\\(NEEDED\\).*\\[(libqnd_[^\\]]*)\\]"));
+    QStringList linkingOurs;
     for (const QString& file : files) {
         const QString path = root_ + QLatin1Char('/') + file;
         EXPECT_FALSE(readFile(path).contains(buildTree))
@@ -184,14 +196,41 @@ TEST_F(InstalledTree, NamesNoPathOfTheBuildAndFindsItsLibrariesRelativeToItself)
         QByteArray dynamic;
         ASSERT_EQ(runProgram(QStringLiteral("readelf"), {QStringLiteral("-d"), path}, {}, &dynamic),
                   0);
-        EXPECT_FALSE(dynamic.contains("(RPATH)")) << file.toStdString();
-        static const QRegularExpression runpath(QStringLiteral("\\(RUNPATH\\).*\\[(.*)\\]"));
-        const QRegularExpressionMatch m = runpath.match(QString::fromLocal8Bit(dynamic));
-        ASSERT_TRUE(m.hasMatch()) << file.toStdString() << " has no RUNPATH";
-        for (const QString& entry : m.captured(1).split(QLatin1Char(':')))
-            EXPECT_TRUE(entry.startsWith(QLatin1String("$ORIGIN/")))
-                << file.toStdString() << " RUNPATH " << entry.toStdString();
+        const QString table = QString::fromLocal8Bit(dynamic);
+        EXPECT_FALSE(table.contains(QLatin1String("(RPATH)"))) << file.toStdString();
+        // Every folder it searches is relative to itself...
+        QStringList folders;
+        if (const QRegularExpressionMatch m = runpath.match(table); m.hasMatch()) {
+            for (const QString& entry : m.captured(1).split(QLatin1Char(':'))) {
+                EXPECT_TRUE(entry == QLatin1String("$ORIGIN") ||
+                            entry.startsWith(QLatin1String("$ORIGIN/")))
+                    << file.toStdString() << " RUNPATH " << entry.toStdString();
+                folders << QDir::cleanPath(QString(entry).replace(QLatin1String("$ORIGIN"),
+                                                                  QFileInfo(path).absolutePath()));
+            }
+        }
+        // ...and finds there each of the suite's own libraries it needs.
+        for (auto it = ours.globalMatch(table); it.hasNext();) {
+            const QString needed = it.next().captured(1);
+            linkingOurs << file;
+            const bool found = std::any_of(folders.cbegin(), folders.cend(), [&](const QString& f) {
+                return f.startsWith(root_) && QFileInfo::exists(f + QLatin1Char('/') + needed);
+            });
+            EXPECT_TRUE(found) << file.toStdString() << " needs " << needed.toStdString()
+                               << " but its RUNPATH ("
+                               << folders.join(QLatin1Char(':')).toStdString()
+                               << ") does not lead to it";
+        }
     }
+    // Among them the programs that share the platform library and the FFmpeg library.
+    for (const char* file : {"bin/QND2", "bin/QNDClient", "lib/qnd2/libqnd_ffmpeg.so"})
+        EXPECT_TRUE(linkingOurs.contains(QLatin1String(file))) << file;
+
+    // The FFmpeg library is loaded by path, from the same folder.
+    paths::setInstallPrefixOverride(root_);
+    EXPECT_TRUE(QFileInfo::exists(paths::libDir() + QStringLiteral("/libqnd_ffmpeg.so")))
+        << paths::libDir().toStdString();
+    paths::setInstallPrefixOverride({});
 }
 
 TEST_F(InstalledTree, DesktopEntriesIconsAndMetainfoPassTheDesktopsValidators) {
@@ -318,6 +357,55 @@ TEST_F(InstalledTree, InstalledImporterFindsItsScriptAndTheScriptRuns) {
     EXPECT_EQ(runProgram(QStringLiteral("python3"), {script, data}, {}, &out, &err), 0)
         << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains("TOTALFILES: 1\n")) << out.toStdString() << err.toStdString();
+}
+
+namespace {
+
+/// The paragraphs of an HTML document's <p> elements as plain text, blanks collapsed.
+QStringList htmlParagraphs(const QString& html) {
+    QStringList out;
+    static const QRegularExpression paragraph(QStringLiteral("<p>(.*?)</p>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = paragraph.globalMatch(html); it.hasNext();) {
+        QString text = it.next().captured(1);
+        text.replace(QStringLiteral("&copy;"), QStringLiteral("\u00a9"));
+        out << text.simplified();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PackageCopyright, IsInDebiansFormatAndCarriesTheProgramsLicenceWordForWord) {
+    const QString copyright =
+        QString::fromUtf8(readFile(sourceDir() + QStringLiteral("/packaging/copyright")));
+    ASSERT_TRUE(copyright.startsWith(QStringLiteral(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    const QStringList licence = htmlParagraphs(QString::fromUtf8(
+        readFile(sourceDir() + QStringLiteral("/share/qnd2/docs/QND_license.html"))));
+    ASSERT_GE(licence.size(), 2);
+
+    // The files paragraph: its Copyright field, then the licence's text as continuation
+    // lines, " ." between paragraphs.
+    static const QRegularExpression holder(QStringLiteral("\nCopyright: (.*)\n"));
+    const QRegularExpressionMatch held = holder.match(copyright);
+    ASSERT_TRUE(held.hasMatch());
+    EXPECT_EQ(QStringLiteral("Copyright \u00a9 ") + held.captured(1), licence.first());
+    const qsizetype start = copyright.indexOf(QStringLiteral("\nLicense: "));
+    ASSERT_GE(start, 0);
+    QStringList paragraphs{QString()};
+    const QStringList lines = copyright.mid(start + 1).split(QLatin1Char('\n'));
+    for (const QString& line : lines.mid(1)) {
+        if (line.isEmpty()) break;
+        ASSERT_TRUE(line.startsWith(QLatin1Char(' '))) << line.toStdString();
+        if (line == QLatin1String(" .")) {
+            paragraphs << QString();
+        } else {
+            paragraphs.last() += line;
+        }
+    }
+    for (QString& paragraph : paragraphs) paragraph = paragraph.simplified();
+    EXPECT_EQ(paragraphs, licence.mid(1));
 }
 
 }  // namespace qnd::test

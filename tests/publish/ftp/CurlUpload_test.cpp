@@ -107,8 +107,8 @@ TEST(CurlErrorText, TheFirstKnownCodeInTheirOrderElseTheUnknownError) {
         {"curl: (67) Access denied: 530",
          "FTP ERROR (67) - Login error - check user name and password."},
         {"curl: (30) FTP: command PORT failed",
-         "FTP ERROR (30) - Port Error - turn off PORT mode (defaults write "
-         "com.quillmoor.qnd.QND2 UsePortFTP -bool NO)"},
+         "FTP ERROR (30) - Port Error - turn off PORT mode (quit QND, then set UsePortFTP=NO "
+         "under [General] in ~/.config/Quillmoor/QND2.conf)"},
         // The table's order decides, not the order in the output.
         {"curl: (67) then (7)", "FTP ERROR (7) - Couldn't connect to host. Server down?"},
         {"curl: (30) and (25)", "FTP ERROR (25) - Upload failed."},

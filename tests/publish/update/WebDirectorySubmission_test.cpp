@@ -67,8 +67,47 @@ TEST(WebDirectorySubmission, EachResultHasItsSheet) {
     EXPECT_EQ(resultSheet(SubmissionResult::EmailFailure).title, QStringLiteral("Email failure"));
     EXPECT_EQ(resultSheet(SubmissionResult::EmailFailure).message,
               QStringLiteral("QND could not send your web page information to Quillmoor. Please "
-                             "check your email SMTP server settings either in the Internet "
-                             "Preferences (10.2) or mail.app (10.3) and then try again."));
+                             "check your email SMTP server settings in QND's preferences (File > "
+                             "Preferences..., Mail, SMS and Speech) and then try again."));
+    EXPECT_EQ(resultSheet(SubmissionResult::Unreachable).title, QStringLiteral("Email failure"));
+    EXPECT_EQ(resultSheet(SubmissionResult::Unreachable).message,
+              QStringLiteral("QND could not send your web page information to Quillmoor: the web "
+                             "directory's mail address is a placeholder that no mail can reach. "
+                             "Nothing was sent."));
+}
+
+TEST(WebDirectorySubmission, NothingIsMailedToADomainKeptForExamples) {
+    struct Case {
+        const char* directory;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"webdirectory@quillmoor.example", true},  // the build's own placeholder
+        {"webdirectory@QUILLMOOR.EXAMPLE.", true},
+        {"list@example.com", true},
+        {"list@sites.example.org", true},
+        {"list@host.invalid", true},
+        {"list@mail.test", true},
+        {"list@localhost", true},
+        {"webdirectory@127.0.0.1", false},
+        {"list@example.community", false},
+        {"list@myexample.com", false},
+        {"list@weather.example.co.uk", false},
+        {"", false},  // no address at all is the mail service's failure
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        EXPECT_EQ(isUnreachableAddress(QString::fromUtf8(c.directory)), c.unreachable);
+        qnd::test::RecordingMail mail;
+        const SubmissionResult result =
+            submit(mail, QString::fromUtf8(c.directory), QStringLiteral("http://wx.example/"), {});
+        if (c.unreachable) {
+            EXPECT_EQ(result, SubmissionResult::Unreachable);
+            EXPECT_TRUE(mail.sent().isEmpty());
+        } else {
+            EXPECT_NE(result, SubmissionResult::Unreachable);
+        }
+    }
 }
 
 }  // namespace

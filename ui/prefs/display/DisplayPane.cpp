@@ -206,8 +206,9 @@ void DisplayPane::build() {
     addMenu(uf, "timeUnitsMenu", uiText("Clock"), {uiText("12-hour"), uiText("24-hour")});
     grid->addWidget(units, 0, 0);
 
-    // Dock icon and floating picture.
-    auto* dock = new QGroupBox(uiText("Dock icon and floating picture"));
+    // The readings' icon (the tray icon, or the window icon on a desktop without a
+    // tray) and the floating picture.
+    auto* dock = new QGroupBox(uiText("Tray icon and floating picture"));
     auto* df = new QFormLayout(dock);
     const char* dockLabels[] = {"Temperature", "Pressure",   "Dew point",
                                 "Wind chill",  "Wind speed", "Wind direction",
@@ -215,7 +216,7 @@ void DisplayPane::build() {
     for (std::size_t i = 0; i < std::size(kDockBoxes); ++i)
         addBox(df, kDockBoxes[i], uiText(dockLabels[i]));
     const QStringList locations{uiText("Location 1"), uiText("Location 2"), uiText("Location 3")};
-    addMenu(df, "dockShowLocationMenu", uiText("Dock shows"), locations);
+    addMenu(df, "dockShowLocationMenu", uiText("Tray icon shows"), locations);
     dockUpdateTime_ =
         addNumber(df, "dockUpdateTimeField", uiText("Redraw every (s)"), 1.0, 3600.0, 1);
     floatingGraphic_ = addMenu(df, "floatingGraphicMenu", uiText("Floating picture"),
@@ -232,7 +233,7 @@ void DisplayPane::build() {
     addSlider(cf, "backgroundAlpha", uiText("Background opacity"));
     addSlider(cf, "foregroundAlpha", uiText("Line opacity"));
     addNumber(cf, "graphLineWidth", uiText("Line width"), 0.1, 10.0, 2)->setSingleStep(0.1);
-    dockTextColour_ = addWell(cf, "dockTextColour", uiText("Dock text"));
+    dockTextColour_ = addWell(cf, "dockTextColour", uiText("Tray icon text"));
     addWell(cf, "gaugeBackgroundColour", uiText("Gauge background"));
     useGraphColor_ = addBox(cf, "useGraphColorCB", uiText("Draw missing data"));
     addMenu(cf, "missingDataStyleMenu", uiText("Missing data style"),
