@@ -26,6 +26,7 @@ constexpr int kAnswerPolls = 90;
 // Polls after the dial before the centre is listened to.
 constexpr int kDialDelayPolls = 8;
 // Replies without the sign-on prompt that are tolerated; the next one ends the attempt.
+// Also the log-ons sent again when the centre answers one with the prompt.
 constexpr int kMaxIdReplies = 4;
 // Blocks sent in all for one message; attempts of one exchange.
 constexpr int kMaxBlockRetries = 2;
@@ -245,6 +246,7 @@ void modem::step() {
         case 8:
             log(tr("Modem: Connected."));
             id_count_ = 0;
+            logon_count_ = 0;
             sign_on_count_ = 0;
             SMSState_ = 9;
             return;
@@ -291,7 +293,9 @@ void modem::step() {
             } else if (contains(reply.bytes, "\x06\r")) {
                 message_retry_counter_ = 0;
                 SMSState_ = 13;
-            } else if (contains(reply.bytes, "ID=")) {
+            } else if (contains(reply.bytes, "ID=") && logon_count_ < kMaxIdReplies) {
+                // Prompted again: log on again, but not for as long as the centre prompts.
+                ++logon_count_;
                 SMSState_ = 12;
             } else {
                 log(tr("TAP: Didn't get 'ACK response to <ESC>PG1<CR>."));

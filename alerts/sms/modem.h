@@ -8,7 +8,8 @@
 //
 // States (one step a poll): 0 reset, 1 its reply, 2 numeric codes, 3 their reply,
 // 4 dial, 5 the dial's quiet polls, 6 the centre's answer, 8 connected, 9/10 the
-// sign-on carriage returns and their replies, 12/11 the log-on and its reply,
+// sign-on carriage returns and their replies, 12/11 the log-on and its reply (the
+// log-on is sent again when the centre prompts again, five times in all at most),
 // 13/14 the block and its acceptance, 15 done, 17 hang up, 18 error (retry or give
 // up); 7 and 16 are never entered. Every wait is bounded.
 //
@@ -85,6 +86,7 @@ private:
     int sign_on_count_ = 0;
     int dial_delay_counter_ = 0;
     int id_count_ = 0;
+    int logon_count_ = 0;  // log-ons sent again on a repeated prompt
     int message_retry_counter_ = 0;
     int sms_try_counter_ = 0;
     bool quitting_ = false;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "platform/CFormat.h"
@@ -49,6 +50,15 @@ std::int32_t humidityOf(double value) {
     return static_cast<std::int32_t>(whole);
 }
 
+/// A value in a reading's own unit and type: missing when it lies beyond what the
+/// reading holds, so that no page makes a reading infinite.
+std::optional<float> readingOf(std::optional<double> value, double factor = 1.0) {
+    if (!value) return std::nullopt;
+    const double scaled = *value * factor;
+    if (!(std::fabs(scaled) <= std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(scaled);
+}
+
 }  // namespace
 
 QString pageText(const QByteArray& bytes) {
@@ -80,8 +90,8 @@ std::optional<double> valueOf(const QString& page, QStringView key) {
 void decodePage(const QString& page, WeatherReading& d, StationPlugInManagerAPI& host) {
     const auto read = [&page](const char* key) { return valueOf(page, QString::fromLatin1(key)); };
 
-    const std::optional<double> solar = read(kSolarKey);
-    d.solar_radiation_WM2 = solar ? static_cast<float>(*solar) : kMissingValue;
+    const std::optional<float> solar = readingOf(read(kSolarKey));
+    d.solar_radiation_WM2 = solar.value_or(kMissingValue);
     d.got_solar_radiation =
         solar && d.solar_radiation_WM2 >= 0.0f && d.solar_radiation_WM2 <= kMaxSolar_WM2;
     if (!d.got_solar_radiation) ++d.implausible_data;
@@ -90,8 +100,8 @@ void decodePage(const QString& page, WeatherReading& d, StationPlugInManagerAPI&
     d.ext_humidity = humidityOf(humidity.value_or(kMissingValue));
     d.got_ext_hum = humidity.has_value();
 
-    const std::optional<double> temperature = read(kTemperatureKey);
-    d.ext_temperature_in_C = temperature ? static_cast<float>(*temperature) : kMissingValue;
+    const std::optional<float> temperature = readingOf(read(kTemperatureKey));
+    d.ext_temperature_in_C = temperature.value_or(kMissingValue);
     d.got_ext_temperature = temperature && d.ext_temperature_in_C >= kMinTemperature_C &&
                             d.ext_temperature_in_C <= kMaxTemperature_C;
     if (!d.got_ext_temperature) ++d.implausible_data;
@@ -103,14 +113,13 @@ void decodePage(const QString& page, WeatherReading& d, StationPlugInManagerAPI&
                                                             d.ext_temperature_in_C)
                                      : 0.0f;
 
-    const std::optional<double> barometer = read(kBarometerKey);
-    const float pressure =
-        barometer ? static_cast<float>(*barometer * kHpaPerKpa) : kOutOfRangePressure_hPa;
+    const std::optional<float> barometer = readingOf(read(kBarometerKey), kHpaPerKpa);
+    const float pressure = barometer.value_or(kOutOfRangePressure_hPa);
     d.got_rel_pressure = barometer && pressure >= kMinPressure_hPa && pressure <= kMaxPressure_hPa;
     d.rel_pressure_in_MB = d.got_rel_pressure ? pressure : kOutOfRangePressure_hPa;
 
-    const std::optional<double> yearly = read(kYearlyRainKey);
-    d.precipitation_in_mm_24hour = yearly ? static_cast<float>(*yearly) : kMissingValue;
+    const std::optional<float> yearly = readingOf(read(kYearlyRainKey));
+    d.precipitation_in_mm_24hour = yearly.value_or(kMissingValue);
     d.got_precipitation_per_24hour = yearly && d.precipitation_in_mm_24hour >= 0.0f &&
                                      d.precipitation_in_mm_24hour <= kMaxYearlyRain_mm;
     if (d.got_precipitation_per_24hour) {
@@ -119,13 +128,13 @@ void decodePage(const QString& page, WeatherReading& d, StationPlugInManagerAPI&
         ++d.implausible_data;  // the total keeps its previous value
     }
 
-    const std::optional<double> speed = read(kWindSpeedKey);
-    d.windspeed_in_KMH = static_cast<float>(speed.value_or(kMissingValue) * kKmhPerMs);
+    const std::optional<float> speed = readingOf(read(kWindSpeedKey), kKmhPerMs);
+    d.windspeed_in_KMH = speed.value_or(static_cast<float>(kMissingValue * kKmhPerMs));
     d.average_windspeed_in_KMH = d.windspeed_in_KMH;
     d.got_windspeed = speed.has_value();
 
-    const std::optional<double> direction = read(kWindDirectionKey);
-    d.winddirection_in_degrees = direction ? static_cast<float>(*direction) : kMissingValue;
+    const std::optional<float> direction = readingOf(read(kWindDirectionKey));
+    d.winddirection_in_degrees = direction.value_or(kMissingValue);
     if (d.winddirection_in_degrees >= kFullCircle_deg)
         d.winddirection_in_degrees -= kFullCircle_deg;
     d.got_winddirection = direction.has_value();

@@ -6,9 +6,10 @@
 // as decimal text, and "</data>". Keys are found whole and without regard to
 // letter case; the page is a station page when it holds "AirTemp_C" exactly.
 //
-// A key the page lacks, or a value that is not a number, is missing: the
-// quantity's flag is cleared and its value is the sensor-error marker, never a
-// plausible 0 the checks would let through.
+// A key the page lacks, a value that is not a number, or one beyond what a
+// reading holds (a float), is missing: the quantity's flag is cleared and its value
+// is the sensor-error marker, never a plausible 0 the checks would let through nor
+// an infinity.
 //
 // Thread-safety: plain functions.
 

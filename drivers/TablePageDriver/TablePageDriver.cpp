@@ -33,6 +33,10 @@ constexpr float kMinWindChill_C = -500.0f;
 constexpr float kMaxWindChill_C = 100.0f;
 constexpr float kNoTotal_mm = -1.0f;
 
+bool inDirectionWindow(float deg) {
+    return deg > kMinDirection_deg && deg < kMaxDirection_deg;
+}
+
 // The rain rate.
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kFirstDischarge_s = 60.0;
@@ -182,8 +186,12 @@ ChannelData TablePageDriver::getChannelData(std::int32_t channel) const {
 
 void TablePageDriver::updateData() {
     sequentialUpdateData();
-    // A direction the page did not give does not pull the integrated one.
-    if (davis_weather.got_winddirection) integratorUpdate(davis_weather);
+    // A direction the page did not give, or one the publishing check refuses, does
+    // not pull the integrated one: a far-off value taken while the integrator starts
+    // would be the average for good, as one turn is taken off a cycle at most.
+    if (davis_weather.got_winddirection &&
+        inDirectionWindow(davis_weather.winddirection_in_degrees))
+        integratorUpdate(davis_weather);
     rainTick();
 }
 
@@ -282,8 +290,7 @@ void TablePageDriver::checkAndPublish() {
         countSensorError(&windspeed_sensor_fails);
     }
 
-    if (d.got_winddirection && d.winddirection_in_degrees > kMinDirection_deg &&
-        d.winddirection_in_degrees < kMaxDirection_deg) {
+    if (d.got_winddirection && inDirectionWindow(d.winddirection_in_degrees)) {
         h.winddirection_in_degrees = d.winddirection_in_degrees;
         h.got_winddirection = true;
         h.average_winddirection = d.average_winddirection;  // the integrator keeps it there
@@ -375,8 +382,13 @@ void TablePageDriver::keepGusts() {
         updateGusts(nullptr);
         return;
     }
-    const GustWindows::Sample sample{d.windspeed_in_KMH, d.winddirection_in_degrees,
-                                     h.windspeed_in_KMH, h.winddirection_in_degrees};
+    // A gust is never given a direction the checks refuse (the marker of a missing
+    // one, or a far-off value): it takes the last published direction instead.
+    const float peak_dir = d.got_winddirection && inDirectionWindow(d.winddirection_in_degrees)
+                               ? d.winddirection_in_degrees
+                               : h.winddirection_in_degrees;
+    const GustWindows::Sample sample{d.windspeed_in_KMH, peak_dir, h.windspeed_in_KMH,
+                                     h.winddirection_in_degrees};
     updateGusts(&sample);
 }
 

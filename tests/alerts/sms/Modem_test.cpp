@@ -174,6 +174,12 @@ TEST_F(ModemExchange, Failures) {
          QStringLiteral("TAP: Retrying message"), 2, true, 1},
         {"block refused three times", repeat(Stage::Block, "\r\x15\r", 3),
          QStringLiteral("TAP: Tried to send message 3 times. Failed."), 1, false, 1},
+        // A centre that answers every log-on with its prompt again ends the attempt at the
+        // fifth such answer, rather than holding the line for as long as it prompts.
+        {"log-on prompted again four times", repeat(Stage::LogOn, "ID=", 4),
+         QStringLiteral("SMS: TAP: Sent <ESC>PG1<CR>"), 5, true, 1},
+        {"log-on prompted again five times", repeat(Stage::LogOn, "ID=", 5),
+         QStringLiteral("TAP: Didn't get 'ACK response to <ESC>PG1<CR>."), 1, true, 2},
         {"centre silent after the log-on",
          [](ModemSimProcess& s) { ASSERT_TRUE(s.noReply(Stage::LogOn)); },
          QStringLiteral("TAP: Timed out waiting for reply from <ESC>PG1<CR> - hanging up"), 1, true,

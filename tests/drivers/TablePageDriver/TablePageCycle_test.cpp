@@ -28,6 +28,8 @@ constexpr int kWindChill = 9;
 constexpr int kAverageSpeed = 10;
 constexpr int kGust1 = 11;
 constexpr int kGust15 = 14;
+constexpr int kGustDirection1 = 15;
+constexpr int kGustDirection15 = 18;
 constexpr int kSolar = 19;
 constexpr int kGoodComms = 20;
 constexpr int kBadComms = 21;
@@ -186,6 +188,46 @@ TEST_F(TablePageCycle, AMissingDirectionDoesNotPullTheAverageDirection) {
     cycle();
     EXPECT_EQ(channel(kAverageDirection).status, 1);
     EXPECT_FLOAT_EQ(channel(kAverageDirection).value, 225.0f);
+}
+
+// The integrator copies its first directions as they come: a far-off one taken
+// then was the average for good (a turn is taken off a cycle at most), published
+// with every valid direction after it.
+TEST_F(TablePageCycle, AFarOffDirectionAtTheStartDoesNotBecomeTheAverage) {
+    for (const char* far_off : {"1e30", "1e9", "-5000"}) {
+        SCOPED_TRACE(far_off);
+        makeDriver();
+        connectTo(stationRows({{"WindDirect_deg", far_off}}));
+        for (int i = 0; i < 12; ++i) cycle();
+        EXPECT_EQ(channel(kAverageDirection).status, 0);
+        serve(stationRows());
+        cycle();
+        cycle();
+        EXPECT_EQ(channel(kAverageDirection).status, 1);
+        EXPECT_FLOAT_EQ(channel(kAverageDirection).value, 225.0f);
+    }
+}
+
+// A calm page seeds the gust directions from the page; one without a direction
+// gave them the missing-direction marker, published once a direction came back.
+TEST_F(TablePageCycle, AGustNeverTakesADirectionTheChecksRefuse) {
+    for (const char* refused : {"", "1e30", "725"}) {
+        SCOPED_TRACE(refused);
+        makeDriver();
+        connectTo(stationRows({{"WindSpeed_ms", "0"}}));
+        cycle();
+        Rows calm = stationRows({{"WindSpeed_ms", "0"}});
+        calm = *refused ? stationRows({{"WindSpeed_ms", "0"}, {"WindDirect_deg", refused}})
+                        : withoutKey(calm, QStringLiteral("WindDirect_deg"));
+        serve(calm);
+        cycle();
+        serve(stationRows({{"WindSpeed_ms", "10"}, {"WindDirect_deg", "90"}}));
+        cycle();
+        for (int c = kGustDirection1; c <= kGustDirection15; ++c) {
+            EXPECT_EQ(channel(c).status, 1) << c;
+            EXPECT_FLOAT_EQ(channel(c).value, 225.0f) << c;
+        }
+    }
 }
 
 TEST_F(TablePageCycle, TheSpikeRuleHoldsFromTheSecondPageForTheLifeOfTheDriver) {

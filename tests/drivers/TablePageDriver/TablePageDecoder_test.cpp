@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "drivers/TablePageDriver/TablePage.h"
@@ -252,6 +257,37 @@ TEST_F(TablePageDecode, AMissingOrNonNumericValueIsMissingNeverAValidZero) {
                 EXPECT_EQ(d.*flag, !cleared);
             }
             EXPECT_TRUE(d.got_comms);
+        }
+    }
+}
+
+// A number beyond what a reading holds (a float), once converted, is as missing as
+// no number: never an infinity that a window lets through or that poisons what is
+// worked out from it. (The humidity is whole percent, brought back by its rule.)
+TEST_F(TablePageDecode, AValueBeyondWhatAReadingHoldsIsMissing) {
+    const std::pair<const char*, const char*> kBeyond[] = {
+        {"AirTemp_C", "1e39"},      {"AirTemp_C", "-1e300"},    {"Solar", "1e39"},
+        {"Barometer_KPa", "1e38"},                             // a float in kPa, not in hPa
+        {"RainYearly_mm", "-1e39"}, {"WindSpeed_ms", "1e38"},  // nor in km/h
+        {"WindSpeed_ms", "-1e39"},  {"WindDirect_deg", "1e39"}, {"WindDirect_deg", "-1e39"},
+    };
+    for (const auto& [key, value] : kBeyond) {
+        SCOPED_TRACE(std::string(key) + " = " + value);
+        const auto c =
+            std::find_if(std::begin(kMissingCases), std::end(kMissingCases),
+                         [&](const MissingCase& m) { return std::strcmp(m.key, key) == 0; });
+        ASSERT_NE(c, std::end(kMissingCases));
+        const WeatherReading d =
+            decode(stationRows({{QString::fromLatin1(key), QString::fromLatin1(value)}}));
+        for (bool WeatherReading::*flag : kAllFlags) {
+            const bool cleared =
+                std::find(c->cleared.begin(), c->cleared.end(), flag) != c->cleared.end();
+            EXPECT_EQ(d.*flag, !cleared);
+        }
+        for (float field : {d.solar_radiation_WM2, d.ext_temperature_in_C, d.rel_pressure_in_MB,
+                            d.precipitation_in_mm_24hour, d.windspeed_in_KMH,
+                            d.winddirection_in_degrees, d.windchill_in_C}) {
+            EXPECT_TRUE(std::isfinite(field));
         }
     }
 }
