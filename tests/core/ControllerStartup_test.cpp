@@ -3,6 +3,7 @@
 // with one to three FTP queues, the first sample armed by the alert cycle's hello,
 // and hellos that arrive late because the main thread was busy.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -47,9 +48,12 @@ QStringList hellos(const QStringList& entries) {
     return out;
 }
 
-/// Bare stamps: the sampling tick's line.
+/// Sampling cycles begun: each opens with the line naming what it fetches from.
 int samplingTicks(const QStringList& entries) {
-    return static_cast<int>(entries.count(QString()));
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const QString& e) {
+        return e.startsWith(QStringLiteral("Fetching data from weather station")) ||
+               e.startsWith(QStringLiteral("---Fetching weather data for "));
+    }));
 }
 
 using StartupTest = ControllerTest;
