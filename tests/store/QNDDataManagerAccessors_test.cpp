@@ -155,6 +155,58 @@ TEST_F(AccessorsTest, RangeReadEqualsThePerIndexGetters) {
         EXPECT_NE(std::find(all.begin(), all.end(), v), all.end()) << v;
 }
 
+// A minute that does not hold a quantity holds its default: a graph asks for it as
+// no sample. Derived quantities need every key they are made of; the copies the
+// month reader puts between readings hold what their reading holds.
+TEST_F(AccessorsTest, MinutesWithoutAQuantityReadAsNoSampleWhenAsked) {
+    SampleRecord noHumidity = rec(12.0f);
+    noHumidity.clear(SampleField::Humidity);
+    SampleRecord withExtra = rec(12.0f);
+    withExtra.extras.set(ExtraField::T3, 4.0f);
+    // 3 May: 10:50 without humidity, 10:55 with it and an extra sensor; 11:00 is
+    // index 0, so 10:55 is index 5 and 10:50 index 10, the minutes between copies.
+    writeMinutes(1, 2024, 5,
+                 {At{3, 10, 50, noHumidity}, At{3, 10, 55, withExtra}, At{3, 11, 0, rec(13.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    struct Case {
+        DataTypeCode code;
+        int notHeldFrom;  // indexes 6 to 10 (10:50 and its copies) hold it or not
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {DataType::Temperature, 6, true}, {DataType::Humidity, 6, false},
+        {DataType::HeatIndex, 6, false},  // temperature and humidity
+        {DataType::CloudBase, 6, true},   // temperature and dew point
+        {DataType::Pressure, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<int> asStored(12);
+        std::vector<int> asNoSample(12);
+        dm->readIndexRange(c.code, 0, 12, 1, nullptr, asStored.data());
+        dm->readIndexRange(c.code, 0, 12, 1, nullptr, asNoSample.data(),
+                           QNDDataManager::Absent::AsNoSample);
+        for (int i = 0; i < 12; ++i) {
+            const bool held = i < c.notHeldFrom || i > 10 || c.held;
+            EXPECT_EQ(asStored[static_cast<size_t>(i)], dm->isEntryValid(i)) << i;
+            const bool stored = asStored[static_cast<size_t>(i)] != kNoSample;
+            EXPECT_EQ(asNoSample[static_cast<size_t>(i)],
+                      held ? asStored[static_cast<size_t>(i)] : kNoSample)
+                << i;
+            EXPECT_EQ(dm->holdsQuantityAtIndex(c.code, i), stored && held) << i;
+        }
+    }
+    // Extras: only the minute that holds the sensor (and its copies).
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 0));
+    EXPECT_TRUE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 5));
+    EXPECT_TRUE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 3));
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 6));
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature4, 5));
+    // Before the oldest minute held: nothing.
+    EXPECT_FALSE(
+        dm->holdsQuantityAtIndex(DataType::Temperature, QNDDataManager::kVoidSampleIndexLimit - 1));
+}
+
 TEST_F(AccessorsTest, CurrentValuesInChosenUnits) {
     writeMinutes(1, 2024, 5, {});
     auto dm = startAt(1, at(2024, 5, 3, 11, 0));
