@@ -368,6 +368,39 @@ TEST_F(AccessorsTest, KeyTextsWithoutAnHourOfHistorySayCalibrating) {
     EXPECT_EQ(dm->getDataAsString(5), QStringLiteral("0.00 mm/h (Cal)"));
 }
 
+// "Last reading" (key text 7) names the time of the newest station reading; a place
+// never read has neither a time nor values to publish.
+TEST_F(AccessorsTest, KeyTextsOfAPlaceWithoutAReadingNow) {
+    struct Case {
+        const char* name;
+        std::vector<At> minutes;
+        const char* lastReading;
+        const char* temperature;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {}, "N/A", "N/A"},
+        {"only defaults stored in place of failed fetches",
+         {At{3, 10, 0, rec(10.0f, 0.0f, kPlaceholderSample)},
+          At{3, 11, 0, rec(10.0f, 0.0f, kPlaceholderSample)}},
+         "N/A",
+         "N/A"},
+        {"read at 10:00, nothing since", {At{3, 10, 0, rec(14.0f)}}, "3 May 2024 10:00 AM", "N/A"},
+        {"read now",
+         {At{3, 10, 0, rec(14.0f)}, At{3, 11, 0, rec(15.0f)}},
+         "3 May 2024 11:00 AM",
+         "15.0°C (1.0)"},
+    };
+    host_.unitTexts = {{DataType::Temperature, QStringLiteral("°C")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMinutes(1, 2024, 5, c.minutes);
+        auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+        dm->generateWebKeyData();
+        EXPECT_EQ(dm->getDataAsString(7), QString::fromUtf8(c.lastReading));
+        EXPECT_EQ(dm->getDataAsString(0), QString::fromUtf8(c.temperature));
+    }
+}
+
 TEST_F(AccessorsTest, CalendarArithmetic) {
     struct Case {
         int month, year, days;
