@@ -159,14 +159,15 @@ TEST_F(AccessorsTest, RangeReadEqualsThePerIndexGetters) {
 // no sample. Derived quantities need every key they are made of; the copies the
 // month reader puts between readings hold what their reading holds.
 TEST_F(AccessorsTest, MinutesWithoutAQuantityReadAsNoSampleWhenAsked) {
-    SampleRecord noHumidity = rec(12.0f);
-    noHumidity.clear(SampleField::Humidity);
+    // The dew point is one of the keys a month file leaves out of a line that lacks it.
+    SampleRecord noDewpoint = rec(12.0f);
+    noDewpoint.clear(SampleField::DewPoint);
     SampleRecord withExtra = rec(12.0f);
     withExtra.extras.set(ExtraField::T3, 4.0f);
-    // 3 May: 10:50 without humidity, 10:55 with it and an extra sensor; 11:00 is
+    // 3 May: 10:50 without a dew point, 10:55 with it and an extra sensor; 11:00 is
     // index 0, so 10:55 is index 5 and 10:50 index 10, the minutes between copies.
     writeMinutes(1, 2024, 5,
-                 {At{3, 10, 50, noHumidity}, At{3, 10, 55, withExtra}, At{3, 11, 0, rec(13.0f)}});
+                 {At{3, 10, 50, noDewpoint}, At{3, 10, 55, withExtra}, At{3, 11, 0, rec(13.0f)}});
     auto dm = startAt(1, at(2024, 5, 3, 11, 0));
     struct Case {
         DataTypeCode code;
@@ -174,9 +175,9 @@ TEST_F(AccessorsTest, MinutesWithoutAQuantityReadAsNoSampleWhenAsked) {
         bool held;
     };
     const std::vector<Case> cases = {
-        {DataType::Temperature, 6, true}, {DataType::Humidity, 6, false},
-        {DataType::HeatIndex, 6, false},  // temperature and humidity
-        {DataType::CloudBase, 6, true},   // temperature and dew point
+        {DataType::Temperature, 6, true}, {DataType::Dewpoint, 6, false},
+        {DataType::CloudBase, 6, false},  // temperature and dew point
+        {DataType::HeatIndex, 6, true},   // temperature and humidity
         {DataType::Pressure, 6, true},
     };
     for (const Case& c : cases) {
