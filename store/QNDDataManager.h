@@ -415,8 +415,15 @@ public:
     /// (when not null) with what isEntryValid() answers. Codes: those of
     /// get_data_converted_at_index() (RainTotal: the stored counter) and HeatIndex,
     /// CloudBase, SolarRadiation and UVIndex; any other reads 0.
+    /// With `absent` AsNoSample a stored minute (or a copy of one) that does not hold
+    /// what `code` is made of (SamplePresence.h) reads kNoSample: a graph line takes
+    /// it for no reading rather than draw the default it holds.
+    enum class Absent { AsStored, AsNoSample };
     void readIndexRange(DataTypeCode code, int first, int count, int step, float* values,
-                        int* validations);
+                        int* validations, Absent absent = Absent::AsStored);
+    /// Whether the minute of `index` holds the quantity `code` (extras included); false
+    /// for a minute with nothing stored and for one no cached month holds.
+    bool holdsQuantityAtIndex(DataTypeCode code, int index);
     /// "%d-%b-%Y at %H:%M" of an index's wall-clock minute, through the string table.
     QString getDateAtIndexAsString(int index) const;
     /// The same text of a minute.

@@ -9,6 +9,7 @@
 
 #include "store/DataManagerHost.h"
 #include "store/QNDDataManager.h"
+#include "store/SamplePresence.h"
 #include "store/WeatherAlgorithms.h"
 
 namespace {
@@ -217,7 +218,7 @@ float QNDDataManager::displayValueOf(const DMSample& s, DataTypeCode code) const
 }
 
 void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int step,
-                                    float* values, int* validations) {
+                                    float* values, int* validations, Absent absent) {
     if (count <= 0) return;
     step = std::max(step, 1);
     static const DMSample kVoid = voidSample();
@@ -228,9 +229,15 @@ void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int
     // The quantity and its unit are settled once per call: the walk below is made
     // for each, so a minute costs a load and a store rather than two switches.
     const auto walk = [&](auto value) {
+        const bool absentIsEmpty = absent == Absent::AsNoSample;
         const auto put = [&](int k, const DMSample& s) {
             if (values) values[k] = value(s);
-            if (validations) validations[k] = s.validation;
+            if (!validations) return;
+            const std::int32_t v = s.validation;
+            validations[k] = absentIsEmpty && (isStoredSample(v) || v == kFillCopy) &&
+                                     !samplepresence::holds(s, code)
+                                 ? kNoSample
+                                 : v;
         };
         int k = 0;
         while (k < count) {
@@ -296,6 +303,12 @@ void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int
         default:
             return walk([this, code](const DMSample& s) { return displayValueOf(s, code); });
     }
+}
+
+bool QNDDataManager::holdsQuantityAtIndex(DataTypeCode code, int index) {
+    const SampleRecord r = getSampleRecordByIndex(index);
+    const std::int32_t v = r.core.validation;
+    return (isStoredSample(v) || v == kFillCopy) && samplepresence::holds(r, code);
 }
 
 // ---- an hour (or three) ago, by the clock ----

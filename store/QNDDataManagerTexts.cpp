@@ -142,9 +142,14 @@ void QNDDataManager::generateWebKeyData() {
                                  : textformat::tr(kContext, "(%.2f)", {rainChange})});
     const QString conditions = host_.currentConditionsText(location_);
     texts[6] = conditions.isEmpty() ? word("N/A") : conditions;
-    texts[7] = qnd::formatDate(getTIofLastSample(), defaults_.get(qnd::setting::timeUnitsMenu) == 1
-                                                        ? QStringLiteral("d MMM yyyy HH:mm")
-                                                        : QStringLiteral("d MMM yyyy h:mm a"));
+    // The time of the newest station reading; none for a place never read.
+    const int newestReading = getLastKnownGoodSampleIndex();
+    texts[7] = isEntryValid(newestReading) != kGoodSample
+                   ? word("N/A")
+                   : qnd::formatDate(getDateFromIndex(newestReading),
+                                     defaults_.get(qnd::setting::timeUnitsMenu) == 1
+                                         ? QStringLiteral("d MMM yyyy HH:mm")
+                                         : QStringLiteral("d MMM yyyy h:mm a"));
     texts[8] = textformat::tr(
         kContext, "%.1f%@ %@",
         {getWindchillAtIndexConverted(0), unit(DataType::Temperature), delta(DataType::WindChill)});

@@ -57,7 +57,8 @@ int ManagerLocation::isEntryValid(int i) {
 
 void ManagerLocation::readMinutes(GraphQuantity q, int first, int count, int step, float* values,
                                   int* validations) {
-    m_.readIndexRange(codeOf(q), first, count, step, values, validations);
+    m_.readIndexRange(codeOf(q), first, count, step, values, validations,
+                      QNDDataManager::Absent::AsNoSample);
 }
 
 int ManagerLocation::indexModDay(int i) {

@@ -100,7 +100,10 @@ void ClientGaugePanel::updateData(const ClientWeather& weather, const WindRunDat
     windSpeedUnits_ = u.windSpeed;
     have_windrun = true;
     uv_max = weather.uv_max;
+    const std::uint32_t held = v_.held;
     takeWeather(v_, weather, u);
+    // An instrument that shows its first value is drawn even where the value rests.
+    if (v_.held != held) draw_count = 0;
     if (weather.got_rel_pressure == 1) barometer_.takePressure(v_.relative_pressure);
 }
 

@@ -110,6 +110,26 @@ void takeWeather(PanelValues& v, const ClientWeather& w, const PanelUnits& units
     v.good_comms = w.good_comms;
     v.bad_comms = w.bad_comms;
     v.implausible_data = w.implausible_data;
+    // The instruments of what the server's reading gives show values from now on; its
+    // packet carries solar radiation and UV without a flag.
+    const auto gives = [&v](bool got, PanelQuantity q) {
+        if (got) v.take(q);
+    };
+    gives(w.got_windspeed == 1, PanelQuantity::WindSpeed);
+    gives(w.got_windchill == 1, PanelQuantity::WindChill);
+    gives(w.got_winddirection == 1, PanelQuantity::WindDirection);
+    gives(w.got_ext_temperature == 1, PanelQuantity::OutsideTemperature);
+    gives(w.got_int_temperature == 1, PanelQuantity::IndoorTemperature);
+    gives(w.got_int_hum == 1, PanelQuantity::IndoorHumidity);
+    gives(w.got_ext_hum == 1, PanelQuantity::OutsideHumidity);
+    gives(w.got_rel_pressure == 1, PanelQuantity::Pressure);
+    gives(w.got_dewpoint == 1, PanelQuantity::Dewpoint);
+    gives(w.got_dewpoint == 1 && w.got_ext_temperature == 1, PanelQuantity::CloudBase);
+    gives(w.got_precipitation_per_hour == 1, PanelQuantity::RainRate);
+    gives(w.got_precipitation_per_24hour == 1, PanelQuantity::DailyRain);
+    gives(w.got_ext_hum == 1 && w.got_ext_temperature == 1, PanelQuantity::HeatIndex);
+    gives(true, PanelQuantity::Solar);
+    gives(true, PanelQuantity::UV);
 }
 
 float easeStep(PanelValues& v) {

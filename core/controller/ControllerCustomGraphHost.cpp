@@ -146,6 +146,14 @@ int ControllerCustomGraphHost::StationMinutes::validationAt(int index) {
     return m ? m->isEntryValid(index) : 0;
 }
 
+int ControllerCustomGraphHost::StationMinutes::validationOf(DataTypeCode code, int index) {
+    QNDDataManager* m = with_.station();
+    if (!m) return 0;
+    const int v = m->isEntryValid(index);
+    const bool stored = isStoredSample(v) || v == kFillCopy;
+    return stored && !m->holdsQuantityAtIndex(code, index) ? kNoSample : v;
+}
+
 std::optional<double> ControllerCustomGraphHost::StationMinutes::dateOfLastSample() {
     QNDDataManager* m = with_.station();
     const double t = m ? m->get_date_of_last_sample() : 0.0;

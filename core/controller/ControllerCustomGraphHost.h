@@ -59,6 +59,7 @@ private:
         explicit StationMinutes(const Collaborators& with) : with_(with) {}
         float valueAt(DataTypeCode code, int index) override;
         int validationAt(int index) override;
+        int validationOf(DataTypeCode code, int index) override;
         std::optional<double> dateOfLastSample() override;
         int indexModDay(int index) override;
         float totalRainAt(int index) override;

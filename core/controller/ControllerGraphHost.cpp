@@ -101,7 +101,8 @@ void ControllerGraphHost::StoredMinutes::readMinutes(GraphQuantity quantity, int
         }
         return;
     }
-    m->readIndexRange(codeOf(quantity), first, count, step, values, validations);
+    m->readIndexRange(codeOf(quantity), first, count, step, values, validations,
+                      QNDDataManager::Absent::AsNoSample);
 }
 
 int ControllerGraphHost::StoredMinutes::indexModDay(int index) {

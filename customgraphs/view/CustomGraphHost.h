@@ -44,9 +44,6 @@ struct CustomAxis {
 
 /// The station location's data manager, by sample index (minutes before the newest
 /// stored minute); values in display units.
-/// The validation of a placeholder minute: defaults no instrument gave.
-inline constexpr int kPlaceholderValidation = 2;
-
 class CustomGraphData {
 public:
     virtual ~CustomGraphData() = default;
@@ -55,6 +52,10 @@ public:
     /// The minute's validation: 0 no sample, 2 a placeholder (defaults no instrument
     /// gave), 4 a station reading, 16 a copy.
     virtual int validationAt(int index) = 0;
+    /// The same for one quantity: 0 (no sample) where the minute does not hold `code`
+    /// (a station without that sensor, an import that did not carry it), whose value
+    /// is then a default and no reading.
+    virtual int validationOf(DataTypeCode code, int index) = 0;
     /// Seconds since 1970 of the last good sample; none before the first.
     virtual std::optional<double> dateOfLastSample() = 0;
     /// Minutes since local midnight of the minute at `index`.

@@ -84,6 +84,10 @@ bool drawable(const CustomAxis& axis) {
            axis.max != -10000.0f;
 }
 
+bool hasStatistic(float value) {
+    return std::isfinite(value) && value != CustomGraphHost::kNoStatistics;
+}
+
 }  // namespace customplot
 
 namespace {
@@ -385,22 +389,25 @@ void CustomGraphPlotter::drawPlotFrame(PlotPass& pass) {
 }
 
 void CustomGraphPlotter::drawRainCurve(PlotPass& pass, const SeriesStyle& s,
-                                       const std::vector<QPointF>& points) const {
-    if (points.empty()) return;
+                                       const std::vector<std::vector<QPointF>>& runs) const {
+    if (runs.empty()) return;
     const double bottom = pass.bounds.y() + 36.0;
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        QPainterPath line(points.front());
-        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
-        if (s.style <= 2) {
+        for (const std::vector<QPointF>& points : runs) {
+            if (points.empty()) continue;
+            QPainterPath line(points.front());
+            for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
+            if (s.style <= 2) {
+                painter.strokePath(line, pen);
+                continue;
+            }
+            QPainterPath fill = line;
+            fill.lineTo(points.back().x(), bottom);
+            fill.lineTo(points.front().x(), bottom);
+            fill.closeSubpath();
             painter.strokePath(line, pen);
-            return;
+            painter.fillPath(fill, seriesFill(pass, s));
         }
-        QPainterPath fill = line;
-        fill.lineTo(points.back().x(), bottom);
-        fill.lineTo(points.front().x(), bottom);
-        fill.closeSubpath();
-        painter.strokePath(line, pen);
-        painter.fillPath(fill, seriesFill(pass, s));
     });
 }

@@ -91,6 +91,10 @@ KeyLayout keyLayout(const std::vector<int>& textWidths, double left, double widt
 /// An axis a line can be drawn against: both ends finite, different, and data.
 bool drawable(const CustomAxis& axis);
 
+/// Whether the statistics gave a value: a number, not their no-data value. A period
+/// without one is no point of a line (the line breaks there) and no bar.
+bool hasStatistic(float value);
+
 /// The rolling periods (types 0 to 3): their lengths in minutes, their titles and
 /// their vertical divisions (periods 0 to 4) or days (5 to 8).
 inline constexpr int kRollingLengths[] = {60, 180, 360, 720, 1440, 4320, 10080, 20160, 40320};
@@ -164,10 +168,11 @@ protected:
     /// Runs `draw` (which strokes and fills through the painter it is given, in view
     /// coordinates) with the series' shadow when `shadow` is set.
     void drawSeries(PlotPass& pass, bool shadow, const std::function<void(QPainter&)>& draw) const;
-    /// A daily-rain curve through `points`: a line for styles 0 to 2, above them an
-    /// area filled down to the plot's bottom line.
+    /// A daily-rain curve through each run of points (the curve breaks between runs):
+    /// a line for styles 0 to 2, above them an area filled down to the plot's bottom
+    /// line.
     void drawRainCurve(PlotPass& pass, const SeriesStyle& s,
-                       const std::vector<QPointF>& points) const;
+                       const std::vector<std::vector<QPointF>>& runs) const;
 
 private:
     bool graphIsBar_ = false;

@@ -115,8 +115,7 @@ std::vector<float> QNDCustomGraphPlotterRealTimeAnchoredStatsBase::query(
 
 namespace {
 
-/// Where a value stands: far below the scale (the statistics' no-data value among
-/// them) on the plot's bottom line.
+/// Where a value stands: far below the scale on the plot's bottom line.
 double valueY(float value, const CustomAxis& range, double bottom, double yscale) {
     const double y = bottom + (value - range.min) * yscale;
     return std::isfinite(y) && y >= 0.0 ? y : bottom;
@@ -144,34 +143,46 @@ void AnchoredStatisticsLines::plotGraph(PlotPass& pass, DataTypeCode code,
         statsplot::lineSpans(window.length, window.startIndex, step,
                              [data](int index) { return data && data->validationAt(index) != 0; });
 
+    // A period the statistics hold nothing for is no point: the line breaks there.
     const int n = shown().count();
-    std::vector<std::vector<QPointF>> points(static_cast<size_t>(n));
+    std::vector<std::vector<std::vector<QPointF>>> lines(static_cast<size_t>(n));
+    std::vector<bool> broken(static_cast<size_t>(n), true);
     for (const statsplot::Span& span : spans) {
         const std::vector<float> values = query(*pass.host, code, span);
-        for (size_t k = 0; k < values.size(); ++k)
-            points[k].emplace_back(xl + span.m * xscale, valueY(values[k], range, yb, yscale));
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (!customplot::hasStatistic(values[k])) {
+                broken[k] = true;
+                continue;
+            }
+            if (broken[k]) lines[k].emplace_back();
+            broken[k] = false;
+            lines[k].back().emplace_back(xl + span.m * xscale,
+                                         valueY(values[k], range, yb, yscale));
+        }
     }
     if (spans.empty()) return;
 
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        for (std::vector<QPointF>& p : points) {
-            // A year holds thousands of hours: stroked whole with a wide pen, such a line
-            // takes the painter seconds, stroked in short pieces milliseconds.
-            if (s.style <= 2) {
+        for (std::vector<std::vector<QPointF>>& runs : lines) {
+            for (std::vector<QPointF>& p : runs) {
+                // A year holds thousands of hours: stroked whole with a wide pen, such a
+                // line takes the painter seconds, stroked in short pieces milliseconds.
+                if (s.style <= 2) {
+                    for (const QPainterPath& piece : realtimeplot::linePieces(p))
+                        painter.strokePath(piece, pen);
+                    continue;
+                }
+                p.emplace_back(p.back().x(), yb);
+                QPainterPath area(p.front());
+                for (size_t k = 1; k < p.size(); ++k) area.lineTo(p[k]);
+                area.lineTo(p.back().x(), b.y() + 36.0);
+                area.lineTo(p.front().x(), b.y() + 36.0);
+                area.closeSubpath();
                 for (const QPainterPath& piece : realtimeplot::linePieces(p))
                     painter.strokePath(piece, pen);
-                continue;
+                painter.fillPath(area, seriesFill(pass, s));
             }
-            p.emplace_back(p.back().x(), yb);
-            QPainterPath area(p.front());
-            for (size_t k = 1; k < p.size(); ++k) area.lineTo(p[k]);
-            area.lineTo(p.back().x(), b.y() + 36.0);
-            area.lineTo(p.front().x(), b.y() + 36.0);
-            area.closeSubpath();
-            for (const QPainterPath& piece : realtimeplot::linePieces(p))
-                painter.strokePath(piece, pen);
-            painter.fillPath(area, seriesFill(pass, s));
         }
     });
 }
@@ -199,6 +210,8 @@ void AnchoredStatisticsBars::plotGraph(PlotPass& pass, DataTypeCode code,
         // Each slot's outlines are painted before the next slot's are built.
         std::vector<QPainterPath> outlines;
         for (size_t k = 0; k < values.size(); ++k) {
+            // No statistics, no bar: its place stays empty.
+            if (!customplot::hasStatistic(values[k])) continue;
             const double x = xl + span.m * xscale + 6.0 + static_cast<double>(k) * (width + 2.0);
             outlines.push_back(statsplot::barOutline(x, valueY(values[k], range, yb, yscale), width,
                                                      yb, look.closed));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <limits>
 
+#include "gauges/graphs/GraphMinutes.h"
 #include "gauges/graphs/GraphTexts.h"
 #include "gauges/panel/GaugeCanvas.h"
 
@@ -69,6 +70,7 @@ std::vector<double> verticalLines(int period, double x0, double pw, int hour, in
 
 std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, int length,
                                             float threshold) {
+    using graphminutes::Kind;
     std::vector<CumulativePoint> points;
     const int oldest = scroll + length;
     const int start = oldest + std::max(0, data.indexModDay(oldest));
@@ -76,14 +78,16 @@ std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, i
     std::optional<float> previous;
     int minutes = 0;
     int drawn = 0;
+    bool broken = false;
+    int lastDrawn = 0;
     for (int index = start; index >= scroll; --index) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        int validation = data.validationAt(index);
-        if (index == 0 && validation == 0) continue;
-        if (validation == 16) validation = 4;
+        const int given = data.validationOf(DataType::RainTotal, index);
+        if (index == 0 && given == 0) continue;
+        const int validation = given == 16 ? 4 : given;
         if (validation == 4) {
             const float counter = data.totalRainAt(index);
             if (previous && std::isfinite(counter)) {
@@ -96,7 +100,15 @@ std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, i
             ++minutes;
             continue;
         }
-        points.push_back({drawn, total});
+        const Kind kind = graphminutes::kindOf(given);
+        if (kind == Kind::None) broken = !points.empty();
+        if (kind == Kind::Reading) {
+            const bool joined =
+                !points.empty() && !broken && graphminutes::joins(drawn - lastDrawn, 1);
+            points.push_back({drawn, total, joined});
+            broken = false;
+            lastDrawn = drawn;
+        }
         ++drawn;
         ++minutes;
     }
@@ -104,27 +116,55 @@ std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, i
 }
 
 std::vector<CurveSample> curveSamples(CustomGraphData& data, DataTypeCode code, int scroll,
-                                      int length, int step, float filter1) {
+                                      int length, int step, float filter1, bool* reachesOldest) {
+    using graphminutes::Kind;
     std::vector<CurveSample> samples;
+    step = std::max(1, step);
     float limit = 3.0f - 3.0f * filter1;
     const bool smooth = limit < 2.95f;
     limit = std::max(limit, 0.07f);
     std::optional<float> previous;
-    for (int i = 0; i < length; i += std::max(1, step)) {
-        const int validation = data.validationAt(scroll + i);
-        if (i == 0 && validation == 0) continue;
-        // Defaults stored in place of a failed fetch hold no value: the minute keeps
-        // its place on the axis and draws nothing.
-        if (validation == kPlaceholderValidation) {
-            samples.push_back({i, std::numeric_limits<float>::quiet_NaN()});
+    // The newest shown minute without a sample: the curve starts at the right edge
+    // with the next one.
+    int shift = 0;
+    bool broken = false;
+    bool passedOver = false;
+    int lastOffset = 0;
+    for (int i = 0; i < length; i += step) {
+        const int validation = data.validationOf(code, scroll + i);
+        if (i == 0 && validation == 0) {
+            shift = step;
             continue;
         }
-        float v = data.valueAt(code, scroll + i);
+        int offset = i;
+        Kind kind = graphminutes::kindOf(validation);
+        if (kind == Kind::None) broken = !samples.empty();
+        // A thinned curve's sample stands for its step of minutes: the first reading
+        // among them, at its own minute.
+        for (int j = i + 1; kind != Kind::Reading && j < std::min(i + step, length); ++j) {
+            const Kind k = graphminutes::kindOf(data.validationOf(code, scroll + j));
+            if (k == Kind::None) broken = !samples.empty();
+            if (k == Kind::Reading) {
+                kind = k;
+                offset = j;
+            }
+        }
+        if (kind != Kind::Reading) {
+            passedOver = !samples.empty();
+            continue;
+        }
+        float v = data.valueAt(code, scroll + offset);
         if (smooth && previous && std::isfinite(v))
             v = std::clamp(v, *previous - limit, *previous + limit);
         previous = v;
-        samples.push_back({i, v});
+        const bool joined =
+            !samples.empty() && !broken && graphminutes::joins(offset - lastOffset, step);
+        samples.push_back({offset, v, joined, offset - shift});
+        broken = false;
+        passedOver = false;
+        lastOffset = offset;
     }
+    if (reachesOldest) *reachesOldest = !samples.empty() && !passedOver;
     return samples;
 }
 
@@ -143,6 +183,16 @@ std::vector<QPainterPath> linePieces(const std::vector<QPointF>& points) {
     }
     if (segments > 0 || pieces.empty()) pieces.push_back(piece);
     return pieces;
+}
+
+std::vector<std::vector<QPointF>> runsOf(const std::vector<QPointF>& points,
+                                         const std::vector<bool>& joined) {
+    std::vector<std::vector<QPointF>> runs;
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (runs.empty() || k >= joined.size() || !joined[k]) runs.emplace_back();
+        runs.back().push_back(points[k]);
+    }
+    return runs;
 }
 
 }  // namespace realtimeplot
@@ -323,40 +373,44 @@ void QNDCustomGraphPlotterRealTime::plotGraph(PlotPass& pass, DataTypeCode code,
     const double xscale = pw / length;
     const int step = realtimeplot::sampleStep(length, code, s.style, pass.settings.resizing);
 
-    const std::vector<realtimeplot::CurveSample> samples = realtimeplot::curveSamples(
-        *pass.data, code, pass.settings.scrollIndex, length, step, pass.units.filter1);
+    bool reachesOldest = false;
+    const std::vector<realtimeplot::CurveSample> samples =
+        realtimeplot::curveSamples(*pass.data, code, pass.settings.scrollIndex, length, step,
+                                   pass.units.filter1, &reachesOldest);
     std::vector<QPointF> points;
+    std::vector<bool> joined;
     points.reserve(samples.size() + 1);
-    int m = 0;
     for (const realtimeplot::CurveSample& sample : samples) {
         double y = y0 + (sample.value - range.min) * yscale;
-        if (std::isnan(sample.value)) {
-            ++m;
-            continue;
-        }
         if (!std::isfinite(y)) continue;
         if (y < 0.0) y = y0;
-        points.emplace_back(x0 + (length - m * step) * xscale, y);
-        ++m;
+        points.emplace_back(x0 + (length - sample.drawnAt) * xscale, y);
+        joined.push_back(sample.joined);
     }
     if (points.empty()) return;
-    points.emplace_back(x0, points.back().y());
+    if (reachesOldest) {
+        points.emplace_back(x0, points.back().y());
+        joined.push_back(true);
+    }
+    const std::vector<std::vector<QPointF>> runs = realtimeplot::runsOf(points, joined);
 
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        if (s.style <= 2) {
-            for (const QPainterPath& piece : realtimeplot::linePieces(points))
-                painter.strokePath(piece, pen);
-            return;
+        for (const std::vector<QPointF>& run : runs) {
+            if (s.style <= 2) {
+                for (const QPainterPath& piece : realtimeplot::linePieces(run))
+                    painter.strokePath(piece, pen);
+                continue;
+            }
+            QPainterPath path(run.front());
+            for (size_t k = 1; k < run.size(); ++k) path.lineTo(run[k]);
+            QPainterPath fill = path;
+            fill.lineTo(run.back().x(), b.y() + 36.0);
+            fill.lineTo(run.front().x(), b.y() + 36.0);
+            fill.closeSubpath();
+            painter.strokePath(path, pen);
+            painter.fillPath(fill, seriesFill(pass, s));
         }
-        QPainterPath path(points.front());
-        for (size_t k = 1; k < points.size(); ++k) path.lineTo(points[k]);
-        QPainterPath fill = path;
-        fill.lineTo(x0, b.y() + 36.0);
-        fill.lineTo(points.front().x(), b.y() + 36.0);
-        fill.closeSubpath();
-        painter.strokePath(path, pen);
-        painter.fillPath(fill, seriesFill(pass, s));
     });
 }
 
@@ -377,11 +431,13 @@ void QNDCustomGraphPlotterRealTime::plotGraphPrecipCum(PlotPass& pass, int lengt
     const std::vector<realtimeplot::CumulativePoint> totals =
         realtimeplot::cumulativeRain(*pass.data, pass.settings.scrollIndex, length, threshold);
     std::vector<QPointF> points;
+    std::vector<bool> joined;
     for (const realtimeplot::CumulativePoint& p : totals) {
         double y = y0 + (p.total - rain.min) * yscale;
         if (!std::isfinite(y)) continue;
         if (y < 0.0) y = y0;
         points.emplace_back(x0 + p.drawn * xscale, y);
+        joined.push_back(p.joined);
     }
-    drawRainCurve(pass, s, points);
+    drawRainCurve(pass, s, realtimeplot::runsOf(points, joined));
 }

@@ -22,28 +22,45 @@ int hourLabelStep(int period, double width);
 /// the newest shown minute at local `hour`:`minute` (periods 5 to 8).
 std::vector<double> verticalLines(int period, double x0, double plotWidth, int hour, int minute);
 
-/// One point of a curve: how many were drawn before it, and its value.
+/// One point of a curve: how many minutes were shown before it, its value, and
+/// whether the curve joins it to the point before (GraphMinutes.h: no point where
+/// the station gave no reading, copies of a reading passed over).
 struct CumulativePoint {
     int drawn = 0;
     float total = 0.0f;
+    bool joined = false;
 };
 /// The daily rain from the rain counter, from the midnight that begins the day of
-/// index `scroll + length` down to `scroll`: one point per shown minute.
+/// index `scroll + length` down to `scroll`: one point per shown minute that holds a
+/// reading.
 std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, int length,
                                             float threshold);
 
-/// The samples a curve plots: offsets from the scroll index, and the values
-/// (smoothed by `filter1`).
+/// The samples a curve plots: offsets from the scroll index, the minutes from the
+/// right edge they are drawn at (their offsets, less a step while the newest shown
+/// minute has no sample: the curve then starts at the edge), the values (smoothed by
+/// `filter1`), and whether the curve joins each to the one before. Only readings are
+/// samples (GraphMinutes.h); a thinned curve takes the first reading of each step at
+/// its own minute. `reachesOldest` (when not null) tells whether the walk ended on
+/// the last sample, so the curve may go on to the left edge.
 struct CurveSample {
     int offset = 0;
     float value = 0.0f;
+    bool joined = false;
+    int drawnAt = 0;
 };
 std::vector<CurveSample> curveSamples(CustomGraphData& data, DataTypeCode code, int scroll,
-                                      int length, int step, float filter1);
+                                      int length, int step, float filter1,
+                                      bool* reachesOldest = nullptr);
 
 /// A line through `points` in strokes of at most 201 segments, each starting where
 /// the one before ended.
 std::vector<QPainterPath> linePieces(const std::vector<QPointF>& points);
+
+/// Points cut where a curve breaks: a new run at every point `joined` calls not
+/// joined to the one before.
+std::vector<std::vector<QPointF>> runsOf(const std::vector<QPointF>& points,
+                                         const std::vector<bool>& joined);
 
 }  // namespace realtimeplot
 

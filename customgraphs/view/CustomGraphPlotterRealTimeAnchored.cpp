@@ -30,18 +30,21 @@ std::vector<int> sampleIndexes(int startIndex, int minuteOfHour, int step) {
     return indexes;
 }
 
-std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeLimit) {
+std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeLimit,
+                             std::vector<graphminutes::Kind>* kinds) {
     std::vector<float> totals;
     float total = 0.0f;
     std::optional<float> previous;
     int minutes = 0;
+    if (kinds) kinds->clear();
     for (int i = startIndex; i >= 0; --i) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        int validation = data.validationAt(i);
+        int validation = data.validationOf(DataType::RainTotal, i);
         if (i == 0 && validation == 0) continue;
+        if (kinds) kinds->push_back(graphminutes::kindOf(validation));
         if (validation == 16) validation = 4;
         if (validation == 4) {
             const float counter = data.totalRainAt(i);
@@ -102,30 +105,55 @@ void QNDCustomGraphPlotterRealTimeAnchored::plotGraph(PlotPass& pass, DataTypeCo
     const double yscale = (b.height() - 60.0) / (range.max - range.min);
     const int step = anchoredplot::sampleStep(window.length, code, s.style, pass.settings.resizing);
 
+    using graphminutes::Kind;
+    const int first = anchoredplot::firstIndex(window.startIndex, minuteOfHour, step);
     std::vector<QPointF> points;
-    for (int index : anchoredplot::sampleIndexes(window.startIndex, minuteOfHour, step)) {
+    std::vector<bool> joined;
+    bool broken = false;
+    int lastIndex = 0;
+    for (int sampled : anchoredplot::sampleIndexes(window.startIndex, minuteOfHour, step)) {
+        // A point stands for its step of minutes toward now: the first reading among
+        // them, at its own minute (GraphMinutes.h).
+        int index = sampled;
+        Kind kind = Kind::None;
+        for (int i = sampled; i > 0 && i > sampled - step; --i) {
+            kind = graphminutes::kindOf(pass.data->validationOf(code, i));
+            if (kind == Kind::None) broken = !points.empty();
+            if (kind == Kind::Reading) {
+                index = i;
+                break;
+            }
+        }
+        if (kind != Kind::Reading) continue;
         double y = y0 + (pass.data->valueAt(code, index) - range.min) * yscale;
         if (!std::isfinite(y) || y < 0.0) y = y0;
-        points.emplace_back(x0 + static_cast<double>(points.size()) * step * xscale, y);
+        joined.push_back(!points.empty() && !broken &&
+                         graphminutes::joins(lastIndex - index, step));
+        points.emplace_back(x0 + static_cast<double>(first - index) * xscale, y);
+        broken = false;
+        lastIndex = index;
     }
     if (points.empty()) return;
+    const std::vector<std::vector<QPointF>> runs = realtimeplot::runsOf(points, joined);
 
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        if (s.style <= 2) {
-            for (const QPainterPath& piece : realtimeplot::linePieces(points))
-                painter.strokePath(piece, pen);
-            return;
+        for (const std::vector<QPointF>& run : runs) {
+            if (s.style <= 2) {
+                for (const QPainterPath& piece : realtimeplot::linePieces(run))
+                    painter.strokePath(piece, pen);
+                continue;
+            }
+            QPainterPath line(run.front());
+            for (size_t k = 1; k < run.size(); ++k) line.lineTo(run[k]);
+            line.lineTo(run.back().x(), y0);
+            QPainterPath fill = line;
+            fill.lineTo(run.back().x(), b.y() + 36.0);
+            fill.lineTo(run.front().x(), b.y() + 36.0);
+            fill.closeSubpath();
+            painter.strokePath(line, pen);
+            painter.fillPath(fill, seriesFill(pass, s));
         }
-        QPainterPath line(points.front());
-        for (size_t k = 1; k < points.size(); ++k) line.lineTo(points[k]);
-        line.lineTo(points.back().x(), y0);
-        QPainterPath fill = line;
-        fill.lineTo(points.back().x(), b.y() + 36.0);
-        fill.lineTo(points.front().x(), b.y() + 36.0);
-        fill.closeSubpath();
-        painter.strokePath(line, pen);
-        painter.fillPath(fill, seriesFill(pass, s));
     });
 }
 
@@ -142,11 +170,24 @@ void QNDCustomGraphPlotterRealTimeAnchored::plotGraphPrecipCum(
     const double xscale = pw / window.length;
     const double yscale = (b.height() - 60.0) / (rain.max - rain.min);
     const float limit = pass.units.precipitationUnits == 0 ? 50.0f : 2.0f;
+    using graphminutes::Kind;
+    std::vector<Kind> kinds;
+    const std::vector<float> totals =
+        anchoredplot::dailyRain(*pass.data, window.startIndex, limit, &kinds);
     std::vector<QPointF> points;
-    for (float total : anchoredplot::dailyRain(*pass.data, window.startIndex, limit)) {
-        double y = y1 + (total - rain.min) * yscale;
+    std::vector<bool> joined;
+    bool broken = false;
+    size_t last = 0;
+    for (size_t k = 0; k < totals.size(); ++k) {
+        if (kinds[k] == Kind::None) broken = !points.empty();
+        if (kinds[k] != Kind::Reading) continue;
+        double y = y1 + (totals[k] - rain.min) * yscale;
         if (!std::isfinite(y) || y < 0.0) y = y1;
-        points.emplace_back(x0 + static_cast<double>(points.size()) * xscale, y);
+        joined.push_back(!points.empty() && !broken &&
+                         graphminutes::joins(static_cast<int>(k - last), 1));
+        points.emplace_back(x0 + static_cast<double>(k) * xscale, y);
+        broken = false;
+        last = k;
     }
-    drawRainCurve(pass, s, points);
+    drawRainCurve(pass, s, realtimeplot::runsOf(points, joined));
 }

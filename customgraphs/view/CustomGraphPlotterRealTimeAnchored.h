@@ -7,6 +7,7 @@
 // Thread-safety: as CustomGraphPlotter.
 
 #include "customgraphs/view/CustomGraphPlotterCalendar.h"
+#include "gauges/graphs/GraphMinutes.h"
 
 namespace anchoredplot {
 
@@ -21,8 +22,11 @@ std::vector<int> sampleIndexes(int startIndex, int minuteOfHour, int step);
 /// The day's rain so far at each minute from `startIndex` down to now, one total
 /// per plotted minute: rises of the rain counter below `spikeLimit` are added, a
 /// fall (a reset) or a larger jump adds nothing, and every 1440 minutes (each local
-/// midnight, as the period starts at one) the total starts again from 0.
-std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeLimit);
+/// midnight, as the period starts at one) the total starts again from 0. `kinds`
+/// (when not null) gets how a curve takes each of those minutes (GraphMinutes.h):
+/// only readings are its points.
+std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeLimit,
+                             std::vector<graphminutes::Kind>* kinds = nullptr);
 
 }  // namespace anchoredplot
 

@@ -328,36 +328,43 @@ void CustomGraphPlotterRolling::plotGraph(PlotPass& pass, DataTypeCode code, int
                      &rollingplot::StatPoint::lowest};
             break;
     }
-    std::vector<QPainterPath> paths;
+    // An hour the statistics hold nothing for is no point: the line breaks there.
+    std::vector<std::vector<std::vector<QPointF>>> lines;
     for (float rollingplot::StatPoint::*value : order) {
-        QPainterPath path;
-        for (size_t k = 0; k < points.size(); ++k) {
-            const QPointF p(
-                x0 + points[k].minutesFromLeft * xscale,
-                rollingplot::placeValue(points[k].*value, range.min, yscale, y0, b.y()));
-            if (k == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
+        std::vector<std::vector<QPointF>>& runs = lines.emplace_back();
+        bool broken = true;
+        for (const rollingplot::StatPoint& point : points) {
+            const float v = point.*value;
+            if (!customplot::hasStatistic(v)) {
+                broken = true;
+                continue;
+            }
+            if (broken) runs.emplace_back();
+            broken = false;
+            runs.back().emplace_back(x0 + point.minutesFromLeft * xscale,
+                                     rollingplot::placeValue(v, range.min, yscale, y0, b.y()));
         }
-        path.lineTo(x0, path.currentPosition().y());
-        paths.push_back(path);
+        // The oldest hour goes on to the left edge.
+        if (!broken) runs.back().emplace_back(x0, runs.back().back().y());
     }
-    const double firstX = x0 + points.front().minutesFromLeft * xscale;
 
     drawSeries(pass, s.shadow, [&](QPainter& painter) {
         const QPen pen = seriesPen(s);
-        for (const QPainterPath& path : paths) {
-            if (s.style <= 2) {
+        for (const std::vector<std::vector<QPointF>>& runs : lines) {
+            for (const std::vector<QPointF>& run : runs) {
+                QPainterPath path(run.front());
+                for (size_t k = 1; k < run.size(); ++k) path.lineTo(run[k]);
+                if (s.style <= 2) {
+                    painter.strokePath(path, pen);
+                    continue;
+                }
+                QPainterPath fill = path;
+                fill.lineTo(run.back().x(), y0);
+                fill.lineTo(run.front().x(), y0);
+                fill.closeSubpath();
                 painter.strokePath(path, pen);
-                continue;
+                painter.fillPath(fill, seriesFill(pass, s, traits_.gradientEndAlpha));
             }
-            QPainterPath fill = path;
-            fill.lineTo(x0, y0);
-            fill.lineTo(firstX, y0);
-            fill.closeSubpath();
-            painter.strokePath(path, pen);
-            painter.fillPath(fill, seriesFill(pass, s, traits_.gradientEndAlpha));
         }
     });
 }

@@ -77,7 +77,7 @@ std::vector<StatPoint> statPoints(CustomGraphHost& host, CustomGraphData& data,
 
 /// The y of `value` on an axis from `min` with `scale` points per unit above the
 /// plot's bottom `y0`: on the bottom line when it would fall below the view's bottom
-/// edge `viewBottom` (the statistics' no-data value does) or is not a number.
+/// edge `viewBottom` or is not a number.
 double placeValue(float value, float min, double scale, double y0, double viewBottom);
 
 }  // namespace rollingplot

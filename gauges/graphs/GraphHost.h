@@ -93,8 +93,11 @@ public:
     virtual int isEntryValid(int index) = 0;
     /// The minutes `first`, `first + step`, ... (`count` of them, step at least 1) as
     /// valueAt and isEntryValid give them: `values` (when not null) of `quantity`,
-    /// `validations` (when not null). A line reads its minutes a block at a time, so
-    /// that a store that locks per read can answer a block in one hold.
+    /// `validations` (when not null), except that a minute that does not hold
+    /// `quantity` (a station without that sensor, an import that did not carry it)
+    /// reads 0, no sample: its value is a default, not a reading. A line reads its
+    /// minutes a block at a time, so that a store that locks per read can answer a
+    /// block in one hold.
     virtual void readMinutes(GraphQuantity quantity, int first, int count, int step, float* values,
                              int* validations) {
         step = step < 1 ? 1 : step;

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "gauges/graphs/GraphMinutes.h"
+
 namespace graphplot {
 
 namespace {
 
-/// Defaults stored in place of a failed fetch: no point of a line.
-constexpr int kPlaceholder = 2;
+using graphminutes::Kind;
 
 /// A station reading, counting a copy of one as one.
 int asReading(int validation) {
@@ -45,12 +46,18 @@ public:
         load(k);
         return values_[static_cast<size_t>(k - start_)];
     }
-    /// Both of minute k with one look at the block.
+    /// The validation of minute k as the location gave it.
+    int rawValidation(int k) {
+        load(k);
+        return validations_[static_cast<size_t>(k - start_)];
+    }
+    /// Both of minute k with one look at the block, the validation as the location
+    /// gave it.
     Q_ALWAYS_INLINE int read(int k, float& value) {
         load(k);
         const auto at = static_cast<size_t>(k - start_);
         value = values_[at];
-        return asReading(validations_[at]);
+        return validations_[at];
     }
 
 private:
@@ -391,6 +398,40 @@ bool drawnAsDashes(const PlotRequest& r) {
     return r.code == DataType::Gust && r.settings.gustDots;
 }
 
+/// The first reading among `count` minutes from sample index `first`, going back:
+/// its offset from `first`, value and validation. `sawNone` tells whether a minute
+/// without a reading came before it (or, when there is none, among them all).
+struct BucketReading {
+    int offset = -1;  ///< none found
+    float value = 0.0f;
+    int validation = 0;
+    bool sawNone = false;
+};
+
+BucketReading firstReadingOf(GraphLocationData& data, std::optional<GraphQuantity> quantity,
+                             int first, int count) {
+    BucketReading found;
+    if (count <= 0) return found;
+    // A bucket is at most a few hundred minutes (the step of a long graph).
+    thread_local std::vector<float> values;
+    thread_local std::vector<int> validations;
+    values.resize(static_cast<size_t>(count));
+    validations.resize(static_cast<size_t>(count));
+    data.readMinutes(quantity.value_or(GraphQuantity::Temperature), first, count, 1,
+                     quantity ? values.data() : nullptr, validations.data());
+    for (int j = 0; j < count; ++j) {
+        const int v = validations[static_cast<size_t>(j)];
+        const Kind kind = graphminutes::kindOf(v);
+        if (kind == Kind::None) found.sawNone = true;
+        if (kind != Kind::Reading) continue;
+        found.offset = j;
+        found.value = quantity ? values[static_cast<size_t>(j)] : 0.0f;
+        found.validation = v;
+        return found;
+    }
+    return found;
+}
+
 template <typename Builder>
 auto walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f, Builder b) {
     const GraphSettings& s = r.settings;
@@ -407,22 +448,45 @@ auto walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f,
     double column = r.displayLength;
     int points = 0;
     bool first = true;
-    // After a placeholder the line goes on from its next point without joining it.
+    // A minute without a reading since the last point: the line goes on from its next
+    // point without joining it.
     bool broken = false;
+    // Minutes walked since the last point that gave none: the line ends at that point.
+    bool passedOver = false;
+    // Minutes from the scrolled minute to the last point.
+    int lastOffset = 0;
     double lastY = 0.0;
     MinuteBlocks minutes(data, quantity, r.scrollIndex, (r.displayLength + step - 1) / step, step);
     for (int k = 0, n = 0; k < r.displayLength; k += step, ++n) {
         float read = 0.0f;
-        const int v = minutes.read(n, read);
+        int v = minutes.read(n, read);
         // The scrolled minute without a sample: the line starts at the right edge with
         // the next one.
         if (k == 0 && v == 0) continue;
-        if (v == kPlaceholder) {
-            broken = !first;
+        int offset = k;
+        Kind kind = graphminutes::kindOf(v);
+        if (kind == Kind::None) broken = !first;
+        if (kind != Kind::Reading && step > 1) {
+            // A thinned line's point stands for its step of minutes: the first reading
+            // among them, at its own minute.
+            const BucketReading found = firstReadingOf(data, quantity, r.scrollIndex + k + 1,
+                                                       std::min(step, r.displayLength - k) - 1);
+            if (found.sawNone) broken = !first;
+            if (found.offset >= 0) {
+                kind = Kind::Reading;
+                offset = k + 1 + found.offset;
+                read = found.value;
+                v = found.validation;
+            }
+        }
+        if (kind != Kind::Reading) {
+            passedOver = !first;
             column -= step;
             continue;
         }
-        const double x = f.x0 + column * f.sx;
+        v = asReading(v);
+        const bool joined = !first && !broken && graphminutes::joins(offset - lastOffset, step);
+        const double x = f.x0 + (column - (offset - k)) * f.sx;
         if (quantity) value = read;
         if (smoothing) {
             if (first) {
@@ -437,24 +501,28 @@ auto walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f,
         if (y < 0.0) y = f.y0;
         const QPointF p(x, y);
         if (dashes) {
-            if (first || broken) {
+            if (!joined) {
                 b.moveTo(p);
             } else if (y > f.y0 + f.sy) {
                 b.moveTo(p);
                 b.lineTo(QPointF(x + 2.0, y));
             }
-        } else if (first || broken) {
+        } else if (!joined) {
             b.moveTo(p);
         } else {
             b.lineTo(p);
         }
         first = false;
         broken = false;
+        passedOver = false;
+        lastOffset = offset;
         lastY = y;
         if (s.missingDataStyle != 0 && v != previousValidation) {
             switchStyle(b, p, previousValidation, s);
             previousValidation = v;
             points = 0;
+        } else if (!joined) {
+            points = 0;  // a piece of its own already
         } else if (points > 100) {
             // Long lines are stroked in pieces of about a hundred points.
             b.cutAt(p);
@@ -463,7 +531,8 @@ auto walkLine(GraphLocationData& data, const PlotRequest& r, const PlotFrame& f,
         ++points;
         column -= step;
     }
-    if (!first && !broken) b.lineTo(QPointF(f.x0, dashes ? b.pen().y() : lastY));
+    // To the left edge from the oldest point, when the walk ended on it.
+    if (!first && !passedOver) b.lineTo(QPointF(f.x0, dashes ? b.pen().y() : lastY));
     return b.take();
 }
 
@@ -482,6 +551,9 @@ std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRe
     bool haveCounter = false;
     float counter = 0.0f;
     bool first = true;
+    // As walkLine: a minute without a reading breaks the line, copies are passed over.
+    bool broken = false;
+    int lastColumn = 0;
     MinuteBlocks minutes(data, r.location == 0 ? GraphQuantity::TotalRain : GraphQuantity::RainRate,
                          r.scrollIndex,
                          static_cast<int>(std::max<long long>(start - r.scrollIndex + 1, 0)), 1);
@@ -507,21 +579,25 @@ std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRe
                 total += minutes.value(k) * 0.25f / 60.0f;
             }
         }
-        if (i <= oldest) {
+        const Kind kind = graphminutes::kindOf(minutes.rawValidation(k));
+        if (i <= oldest && kind == Kind::None) broken = !first;
+        if (i <= oldest && kind == Kind::Reading) {
             const QPointF p(f.x0 + column * f.sx,
                             f.y0 + (static_cast<double>(total) - f.minimum) * f.sy);
-            if (first) {
+            if (first || broken || !graphminutes::joins(column - lastColumn, 1)) {
                 b.moveTo(p);
             } else {
                 b.lineTo(p);
             }
             first = false;
+            broken = false;
+            lastColumn = column;
             if (s.missingDataStyle != 0 && v != previousValidation) {
                 switchStyle(b, p, previousValidation, s);
                 previousValidation = v;
             }
-            ++column;
         }
+        if (i <= oldest) ++column;
         ++minuteOfDay;
     }
     return b.take();

@@ -33,6 +33,9 @@ public:
     virtual int get_units(DataTypeCode code) = 0;
     /// The conditions text of a stored minute; empty or "N/A" when it has none.
     virtual QString get_conditions_at_index(int index) = 0;
+    /// Whether a stored minute holds a quantity; one that does not answers a default
+    /// for it, which is no reading.
+    virtual bool holdsQuantityAtIndex(DataTypeCode code, int index) = 0;
 };
 
 class KeyHost {

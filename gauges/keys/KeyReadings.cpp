@@ -44,3 +44,6 @@ int DataManagerKeyReadings::get_units(DataTypeCode code) {
 QString DataManagerKeyReadings::get_conditions_at_index(int index) {
     return m_.get_conditions_at_index(index);
 }
+bool DataManagerKeyReadings::holdsQuantityAtIndex(DataTypeCode code, int index) {
+    return m_.holdsQuantityAtIndex(code, index);
+}

@@ -25,6 +25,7 @@ public:
     float getHourDelta(DataTypeCode code) override;
     int get_units(DataTypeCode code) override;
     QString get_conditions_at_index(int index) override;
+    bool holdsQuantityAtIndex(DataTypeCode code, int index) override;
 
 private:
     QNDDataManager& m_;

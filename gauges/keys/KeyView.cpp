@@ -63,8 +63,9 @@ LocationKey buildLocation(KeyHost& host, const qnd::Defaults& defaults, int loca
     const bool scrolled = i != 0;
     const int validation = m->isEntryValid(i);
     key.red = validation != 4 && validation != 16;
-    // No reading yet, or only defaults put in place of a failed fetch: nothing to show.
-    if (validation == kNoSample || validation == kPlaceholderSample) {
+    // No reading yet, only defaults put in place of a failed fetch, or a minute before
+    // the oldest one held: nothing to show.
+    if (validation == kNoSample || validation == kPlaceholderSample || validation == kVoidSample) {
         key.lines << tr("No data");
         return key;
     }
@@ -80,19 +81,33 @@ LocationKey buildLocation(KeyHost& host, const qnd::Defaults& defaults, int loca
     const auto delta = [&](DataTypeCode code) {
         return fill_delta_str(m->getHourDelta(code), scrolled);
     };
+    // A quantity the minute does not hold (a station without that sensor, an import
+    // that did not carry it) has no value to show: its line says so.
+    const auto held = [&](DataTypeCode code) { return m->holdsQuantityAtIndex(code, i); };
+    const auto none = [](const char* name) {
+        return QStringLiteral("%1 %2").arg(tr(name), tr("N/A"));
+    };
 
-    key.lines << textformat::tr(
-        kContext, "Temperature %.2f%@ %@",
-        {m->getTemperatureAtIndexConverted(i), units.temperature, delta(DataType::Temperature)});
-    key.lines << textformat::tr(
-        kContext, "Dewpoint %.2f%@ %@",
-        {m->getDewpointAtIndexConverted(i), units.dewpoint, delta(DataType::Dewpoint)});
-    key.lines << textformat::tr(
-        kContext, "Windchill %.2f%@ %@",
-        {m->getWindchillAtIndexConverted(i), units.temperature, delta(DataType::WindChill)});
+    key.lines << (held(DataType::Temperature)
+                      ? textformat::tr(kContext, "Temperature %.2f%@ %@",
+                                       {m->getTemperatureAtIndexConverted(i), units.temperature,
+                                        delta(DataType::Temperature)})
+                      : none("Temperature"));
+    key.lines << (held(DataType::Dewpoint)
+                      ? textformat::tr(kContext, "Dewpoint %.2f%@ %@",
+                                       {m->getDewpointAtIndexConverted(i), units.dewpoint,
+                                        delta(DataType::Dewpoint)})
+                      : none("Dewpoint"));
+    key.lines << (held(DataType::WindChill)
+                      ? textformat::tr(kContext, "Windchill %.2f%@ %@",
+                                       {m->getWindchillAtIndexConverted(i), units.temperature,
+                                        delta(DataType::WindChill)})
+                      : none("Windchill"));
     const int directionUnits = m->get_units(DataType::WindDirection);
     const float direction = m->getWinddirectionAtIndex(i);
-    if (directionUnits == 0) {
+    if (!held(DataType::WindSpeed)) {
+        key.lines << none("Windspeed");
+    } else if (directionUnits == 0 && held(DataType::WindDirection)) {
         key.lines << textformat::tr(kContext, "Windspeed %.1f %@ from %03.0f° %@",
                                     {m->getWindspeedAtIndexConverted(i), units.wind, direction,
                                      delta(DataType::WindSpeed)});
@@ -100,17 +115,25 @@ LocationKey buildLocation(KeyHost& host, const qnd::Defaults& defaults, int loca
         key.lines << textformat::tr(
             kContext, "Windspeed %.1f %@ from %@ %@",
             {m->getWindspeedAtIndexConverted(i), units.wind,
-             QNDDataManager::getDirectionAsCompassMoreEnglish(direction, directionUnits),
+             held(DataType::WindDirection)
+                 ? QNDDataManager::getDirectionAsCompassMoreEnglish(direction, directionUnits)
+                 : tr("N/A"),
              delta(DataType::WindSpeed)});
     }
     const int pressureUnits = defaults.get(qnd::setting::pressureUnitsMenu);
-    key.lines << textformat::tr(
-        kContext,
-        pressureUnits == 0 || pressureUnits == 2 ? "Pressure %.1f %@ %@" : "Pressure %.2f %@ %@",
-        {m->getPressureAtIndexConverted(i), units.pressure, delta(DataType::Pressure)});
-    key.lines << textformat::tr(
-        kContext, "Precipitation %.2f %@/h %@",
-        {m->getPrecipitationAtIndexConverted(i), units.precipitation, delta(DataType::RainRate)});
+    key.lines << (held(DataType::Pressure)
+                      ? textformat::tr(kContext,
+                                       pressureUnits == 0 || pressureUnits == 2
+                                           ? "Pressure %.1f %@ %@"
+                                           : "Pressure %.2f %@ %@",
+                                       {m->getPressureAtIndexConverted(i), units.pressure,
+                                        delta(DataType::Pressure)})
+                      : none("Pressure"));
+    key.lines << (held(DataType::RainRate)
+                      ? textformat::tr(kContext, "Precipitation %.2f %@/h %@",
+                                       {m->getPrecipitationAtIndexConverted(i), units.precipitation,
+                                        delta(DataType::RainRate)})
+                      : none("Precipitation"));
 
     QString conditions = i == 0 ? host.get_current_str(location) : m->get_conditions_at_index(i);
     if (conditions.isEmpty() || conditions == QLatin1String("N/A")) conditions = tr("N/A");

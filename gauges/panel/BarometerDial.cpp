@@ -72,6 +72,14 @@ BarometerDial::State BarometerDial::afterDraw(State s, float pressure) {
     return s;
 }
 
+BarometerDial::State BarometerDial::resting(State s, bool inches) {
+    if (!s.baro_running) {
+        s.b_min = inches ? kInchesLow : kMillibarsLow;
+        s.b_max = inches ? kInchesHigh : kMillibarsHigh;
+    }
+    return s;
+}
+
 std::vector<DialText> BarometerDial::labels(const DialGeometry& g, const State& s, bool inches) {
     const int decimals = inches ? 1 : 0;
     const float span = s.b_max - s.b_min;

@@ -68,6 +68,9 @@ public:
     static State widen(State state, float pressure, bool inches);
     /// After drawing: a pressure above 10 starts the dial running.
     static State afterDraw(State state, float pressure);
+    /// The range shown while no reading has given a pressure: the first range of the
+    /// unit, unless the dial is running.
+    static State resting(State state, bool inches);
     static DialFace face(const DialGeometry& g, const State& state,
                          const BarometerDialInput& input);
     /// The five scale labels: low end, full scale, middle, three quarters, quarter.

@@ -50,7 +50,14 @@ int centringWidth(const QString& text) {
 }
 
 DialText valueText(const DialGeometry& g, double dy, const QString& text, double dx) {
-    return {QPointF(g.cx - centringWidth(text) + dx, g.cy + dy), text};
+    return {QPointF(g.cx - centringWidth(text) + dx, g.cy + dy), text, true};
+}
+
+DialFace withoutValues(DialFace face) {
+    std::erase_if(face.texts, [](const DialText& t) { return t.value; });
+    face.main.reset();
+    face.secondary.clear();
+    return face;
 }
 
 QPointF titlePoint(const DialGeometry& g, const QString& title) {

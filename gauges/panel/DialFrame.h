@@ -38,6 +38,7 @@ struct DialGeometry {
 struct DialText {
     QPointF at;  ///< lower-left corner of the text
     QString text;
+    bool value = false;  ///< a value shown, not a label of the scale
 };
 
 struct DialPointer {
@@ -72,6 +73,10 @@ int centringWidth(const QString& text);
 /// A value text centred on the dial by `centringWidth`, `dy` points from the centre,
 /// moved by `dx`.
 DialText valueText(const DialGeometry& g, double dy, const QString& text, double dx = 0.0);
+
+/// The face of a dial that has no value to show: its title, ring and scale labels,
+/// without value texts or pointers.
+DialFace withoutValues(DialFace face);
 
 /// The title's lower-left corner: centred over the ring by its measured width.
 QPointF titlePoint(const DialGeometry& g, const QString& title);

@@ -5,6 +5,7 @@
 #include "gauges/panel/BarometerDial.h"
 #include "gauges/panel/CloudBaseDial.h"
 #include "gauges/panel/DialFrame.h"
+#include "gauges/panel/DialFullScale.h"
 #include "gauges/panel/GaugeCanvas.h"
 #include "gauges/panel/GaugeLook.h"
 #include "gauges/panel/GaugeText.h"
@@ -57,31 +58,64 @@ QRectF draw(GaugeCanvas& canvas, const Frame& frame, const Style& style, const G
         drawn |= DialGeometry::of(origin(dial), d).background();
     };
 
+    // A dial whose quantity no reading has given shows its scale and no value: its
+    // face drawn without values, its range and pointers left as they are.
+    const auto hasValue = [&](Dial dial) { return PanelLayout::dialHasValue(dial, v); };
+    const auto drawEmpty = [&](Dial dial, const DialFace& face, bool shadows) {
+        DialFrame::draw(canvas, DialGeometry::of(origin(dial), d), DialFrame::withoutValues(face),
+                        look, shadows);
+    };
+    const auto geometry = [&](Dial dial) { return DialGeometry::of(origin(dial), d); };
+
     if (parts.dial(Dial::WindDirection)) {
-        WindDirectionDial::draw(canvas, origin(Dial::WindDirection), d,
-                                {v.external_winddirection_display,
-                                 v.external_winddirection_average_display, v.comms_count},
-                                look);
+        const WindDirectionDialInput input{v.external_winddirection_display,
+                                           v.external_winddirection_average_display, v.comms_count};
+        if (hasValue(Dial::WindDirection)) {
+            WindDirectionDial::draw(canvas, origin(Dial::WindDirection), d, input, look);
+        } else {
+            drawEmpty(Dial::WindDirection,
+                      WindDirectionDial::face(geometry(Dial::WindDirection), input), look.shadows);
+        }
         dialDrawn(Dial::WindDirection);
     }
     if (parts.dial(Dial::WindSpeed)) {
-        WindSpeedDial::draw(*style.windSpeed, canvas, origin(Dial::WindSpeed), d,
-                            {v.external_windspeed_display, v.external_windspeed_average_display,
-                             v.external_windspeed_gust, v.comms_count},
-                            look, *frame.windSpeedScale);
+        const WindSpeedDialInput input{v.external_windspeed_display,
+                                       v.external_windspeed_average_display,
+                                       v.external_windspeed_gust, v.comms_count};
+        if (hasValue(Dial::WindSpeed)) {
+            WindSpeedDial::draw(*style.windSpeed, canvas, origin(Dial::WindSpeed), d, input, look,
+                                *frame.windSpeedScale);
+        } else {
+            drawEmpty(Dial::WindSpeed,
+                      FullScaleDial::face(*style.windSpeed, geometry(Dial::WindSpeed),
+                                          frame.windSpeedScale->value(), {}),
+                      look.shadows);
+        }
         dialDrawn(Dial::WindSpeed);
     }
     if (parts.dial(Dial::Solar)) {
-        SolarDial::draw(canvas, origin(Dial::Solar), d,
-                        {v.solar_display, v.solar_average_display, v.solar_max, v.comms_count},
-                        look, *frame.solarScale);
+        const SolarDialInput input{v.solar_display, v.solar_average_display, v.solar_max,
+                                   v.comms_count};
+        if (hasValue(Dial::Solar)) {
+            SolarDial::draw(canvas, origin(Dial::Solar), d, input, look, *frame.solarScale);
+        } else {
+            drawEmpty(Dial::Solar,
+                      SolarDial::face(geometry(Dial::Solar), frame.solarScale->value(), input),
+                      look.solarShadows);
+        }
         dialDrawn(Dial::Solar);
     }
     if (parts.dial(Dial::Barometer)) {
-        frame.barometer->draw(
-            canvas, origin(Dial::Barometer), d,
-            {v.relative_pressure, frame.pressureDelta, frame.pressureInches, style.pressureChange},
-            look);
+        const BarometerDialInput input{v.relative_pressure, frame.pressureDelta,
+                                       frame.pressureInches, style.pressureChange};
+        if (hasValue(Dial::Barometer)) {
+            frame.barometer->draw(canvas, origin(Dial::Barometer), d, input, look);
+        } else {
+            const BarometerDial::State resting =
+                BarometerDial::resting(frame.barometer->state(), frame.pressureInches);
+            drawEmpty(Dial::Barometer,
+                      BarometerDial::face(geometry(Dial::Barometer), resting, input), look.shadows);
+        }
         dialDrawn(Dial::Barometer);
     }
     if (parts.dial(Dial::WindRun) && frame.windRun) {
@@ -89,8 +123,16 @@ QRectF draw(GaugeCanvas& canvas, const Frame& frame, const Style& style, const G
         dialDrawn(Dial::WindRun);
     }
     if (parts.dial(Dial::CloudBase)) {
-        frame.cloudBase->draw(canvas, origin(Dial::CloudBase), d,
-                              {v.cloud_base, v.cloud_base_display}, look);
+        if (hasValue(Dial::CloudBase)) {
+            frame.cloudBase->draw(canvas, origin(Dial::CloudBase), d,
+                                  {v.cloud_base, v.cloud_base_display}, look);
+        } else {
+            // The range its rules give with nothing shown, the dial's own left as it is.
+            const CloudBaseDial::State resting =
+                CloudBaseDial::update(frame.cloudBase->state(), CloudBaseDialInput{});
+            drawEmpty(Dial::CloudBase,
+                      CloudBaseDial::face(geometry(Dial::CloudBase), resting, 0.0f), look.shadows);
+        }
         dialDrawn(Dial::CloudBase);
     }
 
@@ -99,7 +141,12 @@ QRectF draw(GaugeCanvas& canvas, const Frame& frame, const Style& style, const G
         const auto t = static_cast<Thermometer>(i);
         const PanelLayout::ShownValue shown = PanelLayout::thermometerValues(t, v);
         const QPointF at = style.thermometerPoint(t, frame.showSolar);
-        (*frame.thermometers)[i]->Draw(canvas, at, shown.display, shown.actual, look);
+        QMThermometer& thermometer = *(*frame.thermometers)[i];
+        if (v.has(PanelLayout::thermometerQuantity(t))) {
+            thermometer.Draw(canvas, at, shown.display, shown.actual, look);
+        } else {
+            thermometer.DrawWithoutValue(canvas, at, look);
+        }
         drawn |= PanelLayout::thermometerArea(at);
     }
 

@@ -53,6 +53,50 @@ QPointF dialOrigin(Dial dial, double panelHeight) {
     return {kDialX[static_cast<int>(dial)], panelHeight - 140.0};
 }
 
+bool dialHasValue(Dial dial, const PanelValues& v) {
+    switch (dial) {
+        case Dial::WindDirection:
+            return v.has(PanelQuantity::WindDirection);
+        case Dial::WindSpeed:
+            return v.has(PanelQuantity::WindSpeed);
+        case Dial::Solar:
+            return v.has(PanelQuantity::Solar);
+        case Dial::Barometer:
+            return v.has(PanelQuantity::Pressure);
+        case Dial::CloudBase:
+            return v.has(PanelQuantity::CloudBase);
+        case Dial::WindRun:
+            break;
+    }
+    return true;
+}
+
+PanelQuantity thermometerQuantity(Thermometer t) {
+    switch (t) {
+        case Thermometer::OutsideTemperature:
+            return PanelQuantity::OutsideTemperature;
+        case Thermometer::Dewpoint:
+            return PanelQuantity::Dewpoint;
+        case Thermometer::WindChill:
+            return PanelQuantity::WindChill;
+        case Thermometer::HeatIndex:
+            return PanelQuantity::HeatIndex;
+        case Thermometer::OutsideHumidity:
+            return PanelQuantity::OutsideHumidity;
+        case Thermometer::IndoorTemperature:
+            return PanelQuantity::IndoorTemperature;
+        case Thermometer::IndoorHumidity:
+            return PanelQuantity::IndoorHumidity;
+        case Thermometer::RainRate:
+            return PanelQuantity::RainRate;
+        case Thermometer::DailyRain:
+            return PanelQuantity::DailyRain;
+        case Thermometer::UV:
+            return PanelQuantity::UV;
+    }
+    return PanelQuantity::OutsideTemperature;
+}
+
 const ThermometerDesign& thermometerDesign(Thermometer t) {
     return kThermometers[static_cast<int>(t)];
 }

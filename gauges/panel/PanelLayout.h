@@ -45,6 +45,9 @@ inline constexpr int kDialCount = 6;
 
 /// The lower-left corner of a dial's ring square: (x, H − 140).
 QPointF dialOrigin(Dial dial, double panelHeight);
+/// Whether a dial has a value to show: a reading has given its quantity. The
+/// wind-run dial shows the stored minutes and always has.
+bool dialHasValue(Dial dial, const PanelValues& v);
 
 // ---- the thermometers ----
 
@@ -79,6 +82,8 @@ struct ShownValue {
     float actual;
 };
 ShownValue thermometerValues(Thermometer t, const PanelValues& v);
+/// The quantity a thermometer shows.
+PanelQuantity thermometerQuantity(Thermometer t);
 
 // ---- which parts a frame draws ----
 

@@ -8,6 +8,25 @@
 
 #include <cstdint>
 
+/// The quantities a panel shows, one bit each in PanelValues::held.
+enum class PanelQuantity : std::uint32_t {
+    WindSpeed,
+    WindDirection,
+    WindChill,
+    OutsideTemperature,
+    IndoorTemperature,
+    Pressure,
+    Dewpoint,
+    CloudBase,
+    RainRate,
+    DailyRain,
+    HeatIndex,
+    OutsideHumidity,
+    IndoorHumidity,
+    Solar,
+    UV,
+};
+
 struct PanelValues {
     // Actual values.
     float external_temperature = 0.0f;
@@ -55,4 +74,14 @@ struct PanelValues {
     std::uint32_t bad_comms = 1;
     std::uint32_t implausible_data = 0;
     std::int32_t comms_count = 0;  ///< readings this panel has received
+
+    /// The quantities some reading has given since the panel started. The values of
+    /// the others are only where they start: their instruments show no value.
+    std::uint32_t held = 0;
+
+    static constexpr std::uint32_t bit(PanelQuantity q) {
+        return std::uint32_t{1} << static_cast<std::uint32_t>(q);
+    }
+    bool has(PanelQuantity q) const { return (held & bit(q)) != 0; }
+    void take(PanelQuantity q) { held |= bit(q); }
 };

@@ -151,6 +151,15 @@ void QMThermometer::Draw(GaugeCanvas& canvas, QPointF point, float current, floa
         state_ = track(state_, current, actual);
         s = state_;
     }
+    drawState(canvas, point, s, current, actual, true, look);
+}
+
+void QMThermometer::DrawWithoutValue(GaugeCanvas& canvas, QPointF point, const GaugeLook& look) {
+    drawState(canvas, point, state(), 0.0f, 0.0f, false, look);
+}
+
+void QMThermometer::drawState(GaugeCanvas& canvas, QPointF point, const State& s, float current,
+                              float actual, bool hasValue, const GaugeLook& look) {
     const QFont font = GaugeLook::textFont();
     const double x = point.x();
     const double y = point.y();
@@ -168,11 +177,14 @@ void QMThermometer::Draw(GaugeCanvas& canvas, QPointF point, float current, floa
     canvas.strokePath(createRoundedRect(QRectF(X, Y, W, H), kOutlineRadius), GaugeLook::blue(),
                       2.0);
 
-    const QColor columnColour =
-        blueColumn(scaledActual, s.temperature_flag, look) ? GaugeLook::blue() : GaugeLook::red();
-    const double column = (H - 40.0) * fraction(v, s.min_val, s.max_val);
-    canvas.strokeLine(QPointF(X + 20.0, Y + 20.0), QPointF(X + 20.0, Y + 20.0 + column),
-                      columnColour, kColumnWidth, Qt::RoundCap);
+    const QColor columnColour = hasValue && blueColumn(scaledActual, s.temperature_flag, look)
+                                    ? GaugeLook::blue()
+                                    : GaugeLook::red();
+    if (hasValue) {
+        const double column = (H - 40.0) * fraction(v, s.min_val, s.max_val);
+        canvas.strokeLine(QPointF(X + 20.0, Y + 20.0), QPointF(X + 20.0, Y + 20.0 + column),
+                          columnColour, kColumnWidth, Qt::RoundCap);
+    }
 
     const ScaleLabels labels = scaleLabels(s.min_val, s.max_val);
     const double labelX = X + labels.x;
@@ -183,16 +195,18 @@ void QMThermometer::Draw(GaugeCanvas& canvas, QPointF point, float current, floa
         canvas.strokeLine(QPointF(labelX, tickY), QPointF(X + 10.0, tickY), columnColour, 0.5);
     }
 
-    const ValueText value = valueText(v, s.min_val, s.max_val, s.thermometer_type);
-    canvas.drawText(point + value.offset, value.text, font);
+    if (hasValue) {
+        const ValueText value = valueText(v, s.min_val, s.max_val, s.thermometer_type);
+        canvas.drawText(point + value.offset, value.text, font);
 
-    if (s.enable_min_max || s.thermometer_type == DataType::RainRate) {
-        const auto marker = [&](float m, const QColor& colour) {
-            const double h = Y + 21.0 + (H - 40.0) * fraction(m, s.min_val, s.max_val);
-            canvas.strokeLine(QPointF(X, h), QPointF(X + 15.0, h), colour, 2.0, Qt::RoundCap);
-        };
-        marker(s.max_measured_val, GaugeLook::red());
-        marker(s.min_measured_val, GaugeLook::blue());
+        if (s.enable_min_max || s.thermometer_type == DataType::RainRate) {
+            const auto marker = [&](float m, const QColor& colour) {
+                const double h = Y + 21.0 + (H - 40.0) * fraction(m, s.min_val, s.max_val);
+                canvas.strokeLine(QPointF(X, h), QPointF(X + 15.0, h), colour, 2.0, Qt::RoundCap);
+            };
+            marker(s.max_measured_val, GaugeLook::red());
+            marker(s.min_measured_val, GaugeLook::blue());
+        }
     }
 
     const QPointF titleAt(x - 3.0, y + 10.0);

@@ -61,6 +61,10 @@ public:
     /// outside it.
     void Draw(GaugeCanvas& canvas, QPointF point, float current, float actual,
               const GaugeLook& look);
+    /// Draws at `point` with no value to show (no reading has given one): the outline,
+    /// the scale and the title, without column, value text or markers. The state is
+    /// left as it is.
+    void DrawWithoutValue(GaugeCanvas& canvas, QPointF point, const GaugeLook& look);
 
     State state() const;
 
@@ -93,6 +97,11 @@ public:
     static bool blueColumn(float actualScaled, bool temperature, const GaugeLook& look);
 
 private:
+    /// Draws the state `s` at `point`; the displayed value `current` (unscaled) with
+    /// its column, text and markers only when `hasValue`.
+    static void drawState(GaugeCanvas& canvas, QPointF point, const State& s, float current,
+                          float actual, bool hasValue, const GaugeLook& look);
+
     mutable QMutex mutex_;
     State state_;  // guarded by mutex_
 };

@@ -179,6 +179,26 @@ void currentConditionsView::updateData(const WeatherReading& r) {
     const auto take = [&](float PanelValues::*field, float value) {
         taken.emplace_back(field, value);
     };
+    // What this reading gives: its instruments show a value from now on.
+    std::uint32_t given = 0;
+    const auto gives = [&](bool got, PanelQuantity q) {
+        if (got) given |= PanelValues::bit(q);
+    };
+    gives(r.got_windspeed, PanelQuantity::WindSpeed);
+    gives(r.got_windchill, PanelQuantity::WindChill);
+    gives(r.got_winddirection, PanelQuantity::WindDirection);
+    gives(r.got_ext_temperature, PanelQuantity::OutsideTemperature);
+    gives(r.got_int_temperature, PanelQuantity::IndoorTemperature);
+    gives(r.got_rel_pressure, PanelQuantity::Pressure);
+    gives(r.got_dewpoint, PanelQuantity::Dewpoint);
+    gives(r.got_dewpoint && r.got_ext_temperature, PanelQuantity::CloudBase);
+    gives(r.got_precipitation_per_hour, PanelQuantity::RainRate);
+    gives(r.got_precipitation_per_24hour, PanelQuantity::DailyRain);
+    gives(r.got_ext_hum && r.got_ext_temperature, PanelQuantity::HeatIndex);
+    gives(r.got_ext_hum, PanelQuantity::OutsideHumidity);
+    gives(r.got_int_hum, PanelQuantity::IndoorHumidity);
+    gives(r.got_solar_radiation, PanelQuantity::Solar);
+    gives(r.got_uv_index, PanelQuantity::UV);
     if (r.got_windspeed) {
         take(&PanelValues::external_windspeed, convert(r.windspeed_in_KMH, DataType::WindSpeed));
         take(&PanelValues::external_windspeed_average,
@@ -246,6 +266,7 @@ void currentConditionsView::updateData(const WeatherReading& r) {
         v.good_comms = r.good_comms;
         v.bad_comms = r.bad_comms;
         v.implausible_data = r.implausible_data;
+        v.held |= given;
     }
     if (r.got_rel_pressure) barometer_.takePressure(pressure);
     wakeDriver();
@@ -590,7 +611,13 @@ QRectF currentConditionsView::drawRectLocked(QImage& target, const QRectF& view,
         frame_.draw_count = 0;
         frame_.need_to_erase_flag = false;
     }
-    const FramePlan plan = planFrame(screen);
+    FramePlan plan = planFrame(screen);
+    // A quantity's first reading (or the values starting again without it) changes
+    // what its instrument shows even where the value does not move: all are drawn.
+    if (screen && plan.v.held != frame_.heldDrawn && !frame_.erase_flag) {
+        frame_.erase_flag = true;
+        plan = planFrame(screen);
+    }
     if (screen) visible_.store(whiteFirst || !plan.empty());
     const bool full = whiteFirst || frame_.draw_count == 0 || frame_.erase_flag || plan.erase;
     // While things move the screen is painted on at most every third tick: the values
@@ -656,6 +683,7 @@ QRectF currentConditionsView::draw_content(GaugeCanvas& canvas, const FramePlan&
 
     if (plan.parts.dial(Dial::Barometer)) frame_.old_pressure = v.relative_pressure;
     if (screen) {
+        frame_.heldDrawn = v.held;
         for (int i = 0; i < PanelLayout::kDialCount; ++i) {
             if (plan.parts.dials[i]) frame_.dialLooks[i] = plan.dialLooks[i];
         }

@@ -291,6 +291,8 @@ private:
         /// Parts a paced tick held back, for the next frame.
         std::array<bool, PanelLayout::kDialCount> heldDials{};
         std::array<bool, PanelLayout::kThermometerCount> heldThermometers{};
+        /// The quantities that had values when the screen was last drawn.
+        std::uint32_t heldDrawn = 0;
     } frame_;  // guarded by drawMutex_
     std::array<std::unique_ptr<QMThermometer>, PanelLayout::kThermometerCount>
         thermometers_;  // guarded by drawMutex_

@@ -37,8 +37,7 @@ void ImageryViewer::setView(ImageryViewerView* view) {
 void ImageryViewer::forceRedraw() {
     const int idx = host_.scrollIndex();
     setLocation(validLocation(settings_.get(setting::imageryLocation)));
-    showPictureAt(location_, idx);
-    showLocationDetail(location_, idx);
+    showLocationDetail(location_, idx, showPictureAt(location_, idx));
 }
 
 void ImageryViewer::startAnimationOnWindowOpen() {
@@ -50,8 +49,7 @@ void ImageryViewer::changeImage(int location) {
     const int idx = host_.scrollIndex();
     location_ = validLocation(location);
     settings_.set(setting::imageryLocation, location_);
-    showPictureAt(location_, idx);
-    showLocationDetail(location_, idx);
+    showLocationDetail(location_, idx, showPictureAt(location_, idx));
 }
 
 void ImageryViewer::setAnimationLength(int spanIndex) {
@@ -80,8 +78,8 @@ void ImageryViewer::startTimer() {
 }
 
 void ImageryViewer::animationUpdate() {
-    showPictureAt(location_, loop_.step());
-    showLocationDetail(location_, loop_.index);
+    const bool found = showPictureAt(location_, loop_.step());
+    showLocationDetail(location_, loop_.index, found);
 }
 
 void ImageryViewer::stopAnimation() {
@@ -99,7 +97,7 @@ void ImageryViewer::stopSpinner() {
     if (view_) view_->stopSpinner();
 }
 
-void ImageryViewer::showPictureAt(int location, int minutesBack) {
+bool ImageryViewer::showPictureAt(int location, int minutesBack) {
     const QByteArray bytes = host_.pictureDataByIndex(location, minutesBack);
     if (!bytes.isEmpty()) {
         const QImage picture = QImage::fromData(bytes);
@@ -107,10 +105,11 @@ void ImageryViewer::showPictureAt(int location, int minutesBack) {
         // like no file.
         if (!picture.isNull()) {
             changeViewerImage(picture, false);
-            return;
+            return true;
         }
     }
     showColourBarsIfAllowed();
+    return false;
 }
 
 void ImageryViewer::showColourBarsIfAllowed() {
@@ -123,9 +122,11 @@ void ImageryViewer::changeViewerImage(const QImage& picture, bool isColourBars) 
     if (view_) view_->showPicture(picture_);
 }
 
-void ImageryViewer::showLocationDetail(int location, int index) {
-    caption_ = host_.locationName(location) + QStringLiteral(", ") +
-               host_.dateAtIndexAsString(location, std::max(index, 0));
+void ImageryViewer::showLocationDetail(int location, int index, bool pictureFound) {
+    // Without a picture of that minute there is no time to give.
+    caption_ = host_.locationName(location);
+    if (pictureFound)
+        caption_ += QStringLiteral(", ") + host_.dateAtIndexAsString(location, std::max(index, 0));
     if (view_) view_->showCaption(caption_);
 }
 

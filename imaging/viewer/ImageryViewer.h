@@ -1,7 +1,8 @@
 #pragma once
 // The imagery viewer's behaviour, apart from its window. Without animation it shows
 // the selected location's picture for the time the built-in graphs are scrolled to,
-// captioned with the location and that time; with a span chosen it loops through
+// captioned with the location and that time (the location alone where no stored
+// picture answers); with a span chosen it loops through
 // the span's pictures on the clock service's imagery animation timer (see
 // ImageryAnimation.h). Where no stored picture answers, the colour-bars picture is
 // shown when showColourBars is set, else the shown picture stays.
@@ -82,10 +83,13 @@ public:
     const QString& caption() const { return caption_; }
 
 private:
-    void showPictureAt(int location, int minutesBack);
+    /// Shows the stored picture of that minute; false when there is none.
+    bool showPictureAt(int location, int minutesBack);
     void showColourBarsIfAllowed();
     void changeViewerImage(const QImage& picture, bool isColourBars);
-    void showLocationDetail(int location, int index);
+    /// The caption: the location's name, and the time of the minute when a picture
+    /// of it is shown.
+    void showLocationDetail(int location, int index, bool pictureFound);
     void setLocation(int location);
     void startTimer();
 

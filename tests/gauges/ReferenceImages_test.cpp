@@ -84,4 +84,34 @@ TEST_F(ReferenceImagesTest, Panel) {
     EXPECT_TRUE(gaugetest::matchesReference(rig.panel->image(), QStringLiteral("panel")));
 }
 
+// Before a reading has given a quantity its instrument shows no value (no column,
+// pointer or value text, no markers): here only the outside temperature and the
+// pressure have come, as from a station with just those two sensors; the panel of
+// "No Weather Station Found → Run" shows every instrument so.
+TEST_F(ReferenceImagesTest, PanelWithOnlySomeQuantitiesRead) {
+    paneltest::ClockScope time(1.7e9);
+    paneltest::PanelRig rig(false, QStringLiteral("reference-partial"), true);
+    rig.host.redrawPanel = rig.panel.get();
+    rig.host.pressure3HoursAgo = 1011.7f;
+    MinMaxStruct today;
+    today.min_temp = 6.1f, today.max_temp = 13.4f;
+    today.min_pressure = 1009.8f, today.max_pressure = 1014.0f;
+    rig.panel->setMinMax(today);
+    WeatherReading r;
+    r.ext_temperature_in_C = 12.5f;
+    r.got_ext_temperature = true;
+    r.rel_pressure_in_MB = 1013.2f;
+    r.got_rel_pressure = true;
+    r.good_comms = 10;
+    r.got_comms = true;
+    rig.panel->updateData(r);
+    rig.panel->stopGaugesTimer();
+    for (int i = 0; i < 60000; ++i) rig.panel->integrationTick();
+    rig.panel->startGaugesTimer();
+    rig.panel->force_redraw(0);
+    time.tick(200);
+    EXPECT_TRUE(
+        gaugetest::matchesReference(rig.panel->image(), QStringLiteral("panel-partial-reading")));
+}
+
 }  // namespace

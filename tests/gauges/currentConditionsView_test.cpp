@@ -13,6 +13,7 @@
 
 #include "gauges/panel/GaugeEasing.h"
 #include "gauges/panel/GaugesThread.h"
+#include "gauges/panel/PanelLayout.h"
 #include "gauges/panel_fixture.h"
 #include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
@@ -47,6 +48,7 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.external_windspeed, 0.0f);
              EXPECT_EQ(v.external_windspeed_average, 0.0f);
              EXPECT_EQ(v.external_windspeed_gust, 0.0f);
+             EXPECT_FALSE(v.has(PanelQuantity::WindSpeed));
          }},
         {"the speed flag takes speed, average and the 10-minute gust",
          [](WeatherReading& r) {
@@ -60,6 +62,7 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.external_windspeed, 30.0f);
              EXPECT_EQ(v.external_windspeed_average, 20.0f);
              EXPECT_EQ(v.external_windspeed_gust, 40.0f);
+             EXPECT_TRUE(v.has(PanelQuantity::WindSpeed));
          }},
         {"solar and UV come without their flags",
          [](WeatherReading& r) {
@@ -70,6 +73,9 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.solar, 420.0f);
              EXPECT_EQ(v.uv, 3.5f);
              EXPECT_EQ(v.solar_max, 420.0f);
+             // Taken, but no sensor said it measured them: nothing to show.
+             EXPECT_FALSE(v.has(PanelQuantity::Solar));
+             EXPECT_FALSE(v.has(PanelQuantity::UV));
          }},
         {"a dew point without an outside temperature leaves the cloud base",
          [](WeatherReading& r) {
@@ -81,6 +87,9 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.external_dewpoint, 7.0f);
              EXPECT_EQ(v.cloud_base, 0.0f);
              EXPECT_EQ(v.external_temperature, 0.0f);
+             EXPECT_TRUE(v.has(PanelQuantity::Dewpoint));
+             EXPECT_FALSE(v.has(PanelQuantity::CloudBase));
+             EXPECT_FALSE(v.has(PanelQuantity::OutsideTemperature));
          }},
         {"dew point and outside temperature give the cloud base in feet",
          [](WeatherReading& r) {
@@ -92,6 +101,7 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
          [](const PanelValues& v) {
              EXPECT_FLOAT_EQ(v.cloud_base,
                              WeatherAlgorithms::calcCloudBase(fahrenheit(15.0f), fahrenheit(7.0f)));
+             EXPECT_TRUE(v.has(PanelQuantity::CloudBase));
          }},
         {"the heat index needs the outside humidity too",
          [](WeatherReading& r) {
@@ -103,6 +113,8 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.external_temperature, 32.0f);
              EXPECT_EQ(v.heat_index, 0.0f);
              EXPECT_EQ(v.external_humidity, 0);
+             EXPECT_FALSE(v.has(PanelQuantity::HeatIndex));
+             EXPECT_FALSE(v.has(PanelQuantity::OutsideHumidity));
          }},
         {"outside temperature and humidity give the heat index in degrees C",
          [](WeatherReading& r) {
@@ -115,6 +127,7 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              const float hi = WeatherAlgorithms::calcHeatIndex(fahrenheit(32.0f), 60.0f);
              EXPECT_NEAR(v.heat_index, (hi - 32.0f) * 5.0f / 9.0f, 1e-4);
              EXPECT_GT(v.heat_index, 32.0f);
+             EXPECT_TRUE(v.has(PanelQuantity::HeatIndex));
          }},
         {"directions are taken as they are, the average with the direction's flag",
          [](WeatherReading& r) {
@@ -160,6 +173,8 @@ TEST(CurrentConditionsViewTest, AReadingTakesOnlyTheQuantitiesItCarries) {
              EXPECT_EQ(v.implausible_data, 3u);
              EXPECT_EQ(v.external_temperature, 0.0f);
              EXPECT_EQ(v.relative_pressure, 0.0f);
+             // No instrument has a value to show.
+             EXPECT_EQ(v.held, 0u);
          }},
     };
     for (const Case& c : cases) {
@@ -670,6 +685,29 @@ TEST_F(PanelRestTest, AValueMovingTooSlowlyToSeeIsDrawnOnlyWhenItsLookChanges) {
     EXPECT_GE(frames.load() - painted, tenths / 2);
     // And the slow redraws: the wind run and the footer, each every 60th frame.
     EXPECT_LE(frames.load() - painted, tenths + 2 * (400 / 60 + 1));
+}
+
+// A thermometer whose first reading equals where its column rests (no rain) shows
+// that value at once: the reading, not the movement, makes it drawn again.
+TEST_F(PanelRestTest, AQuantitysFirstReadingIsShownWhereItsValueDoesNotMove) {
+    take(10.0f);
+    ASSERT_TRUE(tickUntilResting(2000));
+    const QRectF area = PanelLayout::thermometerArea(
+        PanelLayout::thermometerPoint(Thermometer::RainRate, rig.panel->showSolar()));
+    const QSize size = rig.panel->frameSize();
+    const QRect onImage =
+        QRectF(area.x(), size.height() - area.y() - area.height(), area.width(), area.height())
+            .toAlignedRect();
+    const QImage before = rig.panel->image().copy(onImage);
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    r.precipitation_in_mm_per_hour = 0.0f;
+    r.got_precipitation_per_hour = true;
+    rig.panel->updateData(r);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return driver().isAnimating(); }));
+    time.tick(10);
+    EXPECT_NE(rig.panel->image().copy(onImage), before);
 }
 
 TEST_F(PanelRestTest, AHiddenPanelPaintsNothingAndItsDriverRestsUntilShown) {

@@ -155,6 +155,59 @@ TEST_F(AccessorsTest, RangeReadEqualsThePerIndexGetters) {
         EXPECT_NE(std::find(all.begin(), all.end(), v), all.end()) << v;
 }
 
+// A minute that does not hold a quantity holds its default: a graph asks for it as
+// no sample. Derived quantities need every key they are made of; the copies the
+// month reader puts between readings hold what their reading holds.
+TEST_F(AccessorsTest, MinutesWithoutAQuantityReadAsNoSampleWhenAsked) {
+    // The dew point is one of the keys a month file leaves out of a line that lacks it.
+    SampleRecord noDewpoint = rec(12.0f);
+    noDewpoint.clear(SampleField::DewPoint);
+    SampleRecord withExtra = rec(12.0f);
+    withExtra.extras.set(ExtraField::T3, 4.0f);
+    // 3 May: 10:50 without a dew point, 10:55 with it and an extra sensor; 11:00 is
+    // index 0, so 10:55 is index 5 and 10:50 index 10, the minutes between copies.
+    writeMinutes(1, 2024, 5,
+                 {At{3, 10, 50, noDewpoint}, At{3, 10, 55, withExtra}, At{3, 11, 0, rec(13.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+    struct Case {
+        DataTypeCode code;
+        int notHeldFrom;  // indexes 6 to 10 (10:50 and its copies) hold it or not
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {DataType::Temperature, 6, true}, {DataType::Dewpoint, 6, false},
+        {DataType::CloudBase, 6, false},  // temperature and dew point
+        {DataType::HeatIndex, 6, true},   // temperature and humidity
+        {DataType::Pressure, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::vector<int> asStored(12);
+        std::vector<int> asNoSample(12);
+        dm->readIndexRange(c.code, 0, 12, 1, nullptr, asStored.data());
+        dm->readIndexRange(c.code, 0, 12, 1, nullptr, asNoSample.data(),
+                           QNDDataManager::Absent::AsNoSample);
+        for (int i = 0; i < 12; ++i) {
+            const bool held = i < c.notHeldFrom || i > 10 || c.held;
+            EXPECT_EQ(asStored[static_cast<size_t>(i)], dm->isEntryValid(i)) << i;
+            const bool stored = asStored[static_cast<size_t>(i)] != kNoSample;
+            EXPECT_EQ(asNoSample[static_cast<size_t>(i)],
+                      held ? asStored[static_cast<size_t>(i)] : kNoSample)
+                << i;
+            EXPECT_EQ(dm->holdsQuantityAtIndex(c.code, i), stored && held) << i;
+        }
+    }
+    // Extras: only the minute that holds the sensor (and its copies).
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 0));
+    EXPECT_TRUE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 5));
+    EXPECT_TRUE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 3));
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature3, 6));
+    EXPECT_FALSE(dm->holdsQuantityAtIndex(DataType::ExtraTemperature4, 5));
+    // Before the oldest minute held: nothing.
+    EXPECT_FALSE(
+        dm->holdsQuantityAtIndex(DataType::Temperature, QNDDataManager::kVoidSampleIndexLimit - 1));
+}
+
 TEST_F(AccessorsTest, CurrentValuesInChosenUnits) {
     writeMinutes(1, 2024, 5, {});
     auto dm = startAt(1, at(2024, 5, 3, 11, 0));
@@ -314,6 +367,39 @@ TEST_F(AccessorsTest, KeyTextsWithoutAnHourOfHistorySayCalibrating) {
     dm->generateWebKeyData();
     EXPECT_EQ(dm->getDataAsString(0), QStringLiteral("14.0°C (Cal)"));
     EXPECT_EQ(dm->getDataAsString(5), QStringLiteral("0.00 mm/h (Cal)"));
+}
+
+// "Last reading" (key text 7) names the time of the newest station reading; a place
+// never read has neither a time nor values to publish.
+TEST_F(AccessorsTest, KeyTextsOfAPlaceWithoutAReadingNow) {
+    struct Case {
+        const char* name;
+        std::vector<At> minutes;
+        const char* lastReading;
+        const char* temperature;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", {}, "N/A", "N/A"},
+        {"only defaults stored in place of failed fetches",
+         {At{3, 10, 0, rec(10.0f, 0.0f, kPlaceholderSample)},
+          At{3, 11, 0, rec(10.0f, 0.0f, kPlaceholderSample)}},
+         "N/A",
+         "N/A"},
+        {"read at 10:00, nothing since", {At{3, 10, 0, rec(14.0f)}}, "3 May 2024 10:00 AM", "N/A"},
+        {"read now",
+         {At{3, 10, 0, rec(14.0f)}, At{3, 11, 0, rec(15.0f)}},
+         "3 May 2024 11:00 AM",
+         "15.0°C (1.0)"},
+    };
+    host_.unitTexts = {{DataType::Temperature, QStringLiteral("°C")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMinutes(1, 2024, 5, c.minutes);
+        auto dm = startAt(1, at(2024, 5, 3, 11, 0));
+        dm->generateWebKeyData();
+        EXPECT_EQ(dm->getDataAsString(7), QString::fromUtf8(c.lastReading));
+        EXPECT_EQ(dm->getDataAsString(0), QString::fromUtf8(c.temperature));
+    }
 }
 
 TEST_F(AccessorsTest, CalendarArithmetic) {

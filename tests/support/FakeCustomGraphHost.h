@@ -17,6 +17,8 @@ public:
     /// Value of `code` at an index (default: `constant`).
     std::function<float(DataTypeCode, int)> value = [](DataTypeCode, int) { return 10.0f; };
     std::function<int(int)> validation = [](int) { return 4; };
+    /// Whether a minute holds a quantity (default: every one).
+    std::function<bool(DataTypeCode, int)> held = [](DataTypeCode, int) { return true; };
     std::function<float(int)> rainCounter = [](int) { return 0.0f; };
     std::function<int(int)> modDay = [](int) { return 0; };
     std::optional<double> lastSample = 0.0;
@@ -28,6 +30,9 @@ public:
 
     float valueAt(DataTypeCode code, int index) override { return value(code, index); }
     int validationAt(int index) override { return validation(index); }
+    int validationOf(DataTypeCode code, int index) override {
+        return held(code, index) ? validation(index) : 0;
+    }
     std::optional<double> dateOfLastSample() override { return lastSample; }
     int indexModDay(int index) override { return modDay(index); }
     float totalRainAt(int index) override { return rainCounter(index); }

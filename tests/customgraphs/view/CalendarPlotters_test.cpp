@@ -518,6 +518,49 @@ TEST_F(CalendarDrawingTest, TypeFourPlotsWholeStepsBackFromNow) {
     EXPECT_EQ(reads, 0);
 }
 
+// Type 4 reads values only at readings: none over minutes with nothing stored or
+// without the quantity, and of a run of copies only the readings they copy.
+TEST_F(CalendarDrawingTest, TypeFourReadsValuesOnlyAtReadings) {
+    clock.setNow(at(2026, 6, 10, 14, 37));
+    host.station.validation = [](int i) {
+        if (i >= 100 && i < 200) return 0;
+        if (i >= 500 && i < 600 && i % 10 != 0) return 16;
+        return 4;
+    };
+    host.station.held = [](DataTypeCode, int i) { return i < 300 || i >= 400; };
+    std::vector<int> asked;
+    host.station.value = [&asked](DataTypeCode, int i) {
+        asked.push_back(i);
+        return 15.0f;
+    };
+    (void)draw(settings(4, 0));
+    ASSERT_FALSE(asked.empty());
+    for (int i : asked) {
+        EXPECT_FALSE(i >= 100 && i < 200) << i;
+        EXPECT_FALSE(i >= 300 && i < 400) << i;
+        if (i >= 500 && i < 600) {
+            EXPECT_EQ(i % 10, 0) << i;
+        }
+    }
+    // Every reading of the day up to now is asked once: 877 minutes from midnight,
+    // less 100 empty, 100 without the quantity and 90 copies.
+    EXPECT_EQ(asked.size(), 877u - 290u);
+}
+
+// The day's rain curve has points at readings only.
+TEST(AnchoredDailyRain, KindsOfTheMinutesShown) {
+    FakeCustomGraphData data;
+    data.validation = [](int i) { return i == 5 ? 0 : i == 4 ? 16 : i == 3 ? 2 : 4; };
+    std::vector<graphminutes::Kind> kinds;
+    const std::vector<float> totals = anchoredplot::dailyRain(data, 8, 50.0f, &kinds);
+    using K = graphminutes::Kind;
+    // Minutes 8 down to now (0).
+    const std::vector<K> expected = {K::Reading, K::Reading, K::Reading, K::None,   K::Copy,
+                                     K::None,    K::Reading, K::Reading, K::Reading};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(kinds.size(), totals.size());
+}
+
 TEST(AnchoredDailyRain, RestartsAtEachMidnightAndIgnoresResetsAndSpikes) {
     FakeCustomGraphData data;
     const int start = 2 * 1440 + 600;  // Tuesday 10:00 in a week graph
@@ -691,6 +734,25 @@ TEST_F(CalendarReferenceTest, TypeSixMonthDashedAndTypeNineYearBars) {
     s.useGradients = true;
     view.setSettings(s);
     EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("calendar-type9-year")));
+}
+
+// Hours the statistics hold nothing for (the answer "no statistics") are no points
+// of the lines, which break there, and no bars.
+TEST_F(CalendarReferenceTest, HoursWithoutStatisticsAreNoPointsAndNoBars) {
+    const auto answer = host.statsAnswer;
+    host.statsAnswer = [answer](const Query& q) {
+        if (q.startIndex >= 300 && q.startIndex < 600) return CustomGraphHost::kNoStatistics;
+        return answer(q);
+    };
+    CustomGraphSettings s = styled(5, 0);
+    s.styles = {2, 3, 0};
+    CustomGraphView view(&host, QSize(314, 232));
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("calendar-type5-day-gap")));
+    s = styled(8, 0);
+    s.styles = {3, 1, 0};
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("calendar-type8-day-gap")));
 }
 
 TEST_F(CalendarReferenceTest, BarsOfTheDayAndTheWeek) {

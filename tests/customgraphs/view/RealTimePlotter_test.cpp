@@ -52,9 +52,74 @@ TEST(RealTimeCurve, AnEmptyNewestMinuteIsLeftOut) {
     const std::vector<realtimeplot::CurveSample> s = curveSamples(data, 1, 5, 60, 1, 0.0f);
     ASSERT_EQ(s.size(), 59u);
     EXPECT_EQ(s.front().offset, 1);
-    // Only the newest one: an empty minute further back is drawn as the store fills it.
+    // Only the newest one moves the curve to the edge: an empty minute further back
+    // is no sample either, and the curve breaks there.
     data.validation = [](int index) { return index == 6 ? 0 : 4; };
-    EXPECT_EQ(curveSamples(data, 1, 5, 60, 1, 0.0f).size(), 60u);
+    const std::vector<realtimeplot::CurveSample> broken = curveSamples(data, 1, 5, 60, 1, 0.0f);
+    ASSERT_EQ(broken.size(), 59u);
+    EXPECT_EQ(broken[0].offset, 0);
+    EXPECT_EQ(broken[1].offset, 2);
+    EXPECT_FALSE(broken[1].joined);
+}
+
+// What a run of minutes 20 to 29 of an hour of readings draws: only synthesized
+// minutes are samples; copies are passed over and the readings on either side
+// joined; every other kind of minute breaks the curve.
+TEST(RealTimeCurve, MinutesWithoutAReadingBreakTheCurve) {
+    struct Case {
+        const char* what;
+        int validation;
+        bool held;
+        size_t samples;
+        bool joined;  // the curve runs on from minute 19 to the next sample
+    };
+    const Case cases[] = {
+        {"empty minutes", 0, true, 50, false},
+        {"placeholders of defaults", 2, true, 50, false},
+        {"before the oldest minute held", 8, true, 50, false},
+        {"readings without the quantity", 4, false, 50, false},
+        {"copies of a reading", 16, true, 50, true},
+        {"synthesized minutes", 1, true, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeCustomGraphData data;
+        const auto inRun = [](int i) { return i >= 20 && i < 30; };
+        data.validation = [&](int i) { return inRun(i) ? c.validation : 4; };
+        data.held = [&](DataTypeCode, int i) { return c.held || !inRun(i); };
+        const std::vector<realtimeplot::CurveSample> s = curveSamples(data, 1, 0, 60, 1, 0.0f);
+        ASSERT_EQ(s.size(), c.samples);
+        size_t next = 0;
+        while (next < s.size() && s[next].offset <= 19) ++next;
+        ASSERT_LT(next, s.size());
+        EXPECT_EQ(s[next].offset, c.samples == 60 ? 20 : 30);
+        EXPECT_EQ(s[next].joined, c.joined);
+        for (size_t k = 1; k < s.size(); ++k) {
+            if (k != next) {
+                EXPECT_TRUE(s[k].joined) << s[k].offset;
+            }
+        }
+    }
+}
+
+// A station storing a reading every ten minutes, drawn every fourth minute: each
+// sample is the first reading of its four minutes, at that reading's own minute,
+// and the readings are one curve.
+TEST(RealTimeCurve, AThinnedCurveTakesEachStepsReadingAtItsOwnMinute) {
+    FakeCustomGraphData data;
+    data.validation = [](int i) { return i % 10 == 3 ? 4 : 16; };
+    data.value = [](DataTypeCode, int i) { return static_cast<float>(i); };
+    bool reachesOldest = true;
+    const std::vector<realtimeplot::CurveSample> s =
+        curveSamples(data, 1, 0, 120, 4, 0.0f, &reachesOldest);
+    ASSERT_EQ(s.size(), 12u);
+    for (size_t k = 0; k < s.size(); ++k) {
+        EXPECT_EQ(s[k].offset % 10, 3) << k;
+        EXPECT_EQ(s[k].value, static_cast<float>(s[k].offset));
+        EXPECT_EQ(s[k].joined, k > 0);
+    }
+    // The oldest minutes are copies: no flat run to the left edge.
+    EXPECT_FALSE(reachesOldest);
 }
 
 TEST(RealTimeCurve, SmoothingLimitsEachStep) {
@@ -205,8 +270,12 @@ TEST(RealTimeRain, OnlyStationReadingsAndCopiesCount) {
     data.validation = [](int i) { return i % 3 == 0 ? 0 : i % 2 ? 16 : 4; };
     // The walk starts at index 720 (10:00 the day before the shown hour's start).
     const auto points = cumulativeRain(data, 0, 60, 50.0f);
-    ASSERT_EQ(points.size(), 60u);  // the empty newest minute is left out
-    EXPECT_NEAR(points.back().total, 0.1f * (719 - 1), 1e-2);
+    // Points only at the station readings of the hour shown (2, 4, 8, 10, ... 58):
+    // the empty minute between any two of them breaks the curve.
+    ASSERT_EQ(points.size(), 20u);
+    EXPECT_EQ(points.back().drawn, 58);
+    EXPECT_NEAR(points.back().total, 0.1f * (719 - 2), 1e-2);
+    for (const auto& p : points) EXPECT_FALSE(p.joined) << p.drawn;
 }
 
 }  // namespace

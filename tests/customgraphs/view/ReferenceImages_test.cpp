@@ -93,4 +93,31 @@ TEST_F(CustomGraphReferenceTest, OneHourOfRainOnADarkBackgroundWithTwelveHourLab
     EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("one-hour-rain")));
 }
 
+// Only readings are drawn: the curves break over three hours with nothing stored
+// (minutes 200 to 379), join the readings of every tenth minute across the copies
+// between them (600 to 700), and the humidity, which the minutes 900 to 1000 do not
+// hold, breaks there alone; the day's rain too breaks over the empty hours.
+TEST_F(CustomGraphReferenceTest, ADayOfGapsCopiesAndAQuantityNotHeld) {
+    host.station.validation = [](int i) {
+        if (i >= 200 && i < 380) return 0;
+        if (i >= 600 && i <= 700 && i % 10 != 0) return 16;
+        return 4;
+    };
+    const auto weather = host.station.value;
+    host.station.value = [weather](DataTypeCode code, int i) {
+        if (i >= 200 && i < 380) return 10.0f;  // what an empty minute answers
+        if (i >= 600 && i <= 700) return weather(code, i + (10 - i % 10) % 10);
+        return weather(code, i);
+    };
+    host.station.held = [](DataTypeCode code, int i) { return code != 9 || i < 900 || i > 1000; };
+    CustomGraphSettings s = settings();
+    s.period = 4;
+    s.series = {1, 3, 4};
+    s.styles = {0, 3, 0};
+    s.shadows = {true, false, false};
+    CustomGraphView view(&host, QSize(600, 300));
+    view.setSettings(s);
+    EXPECT_TRUE(matchesReference(view.render(), QStringLiteral("day-without-readings")));
+}
+
 }  // namespace

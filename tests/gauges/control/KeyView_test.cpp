@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "gauges/control/control_fixture.h"
@@ -51,8 +52,11 @@ public:
     QString get_conditions_at_index(int index) override {
         return index == 30 ? QStringLiteral("Light Rain") : QStringLiteral("N/A");
     }
+    bool holdsQuantityAtIndex(DataTypeCode code, int) override { return !absent.count(code); }
 
     int lastGood = 0;
+    /// Quantities no minute holds.
+    std::set<DataTypeCode> absent;
     std::map<int, int> validation;
     bool calibrating = false;
     int directionUnits = 0;
@@ -172,9 +176,10 @@ TEST_F(KeyViewTest, TheLinesOfTheMinuteShown) {
         EXPECT_EQ(k.lines, c.lines);
     }
 
-    // A location with no reading yet, or only defaults stored in place of a failed
-    // fetch (validation 2), shows no values.
-    for (const int validation : {0, 2}) {
+    // A location with no reading yet, only defaults stored in place of a failed fetch
+    // (validation 2), or scrolled before its oldest held minute (the void answer, 8)
+    // shows no values.
+    for (const int validation : {0, 2, 8}) {
         SCOPED_TRACE(validation);
         host.scroll = 0;
         FakeReadings& r = host.readings[0];
@@ -183,6 +188,34 @@ TEST_F(KeyViewTest, TheLinesOfTheMinuteShown) {
         const graphkey::LocationKey k = key();
         EXPECT_TRUE(k.red);
         EXPECT_EQ(k.lines, QStringList{QStringLiteral("No data")});
+    }
+}
+
+// A quantity the minute does not hold shows no value, only its name.
+TEST_F(KeyViewTest, QuantitiesTheMinuteDoesNotHoldShowNoValue) {
+    struct Case {
+        const char* name;
+        std::set<DataTypeCode> absent;
+        int line;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"temperature", {DataType::Temperature}, 0, "Temperature N/A"},
+        {"dew point", {DataType::Dewpoint}, 1, "Dewpoint N/A"},
+        {"wind chill", {DataType::WindChill}, 2, "Windchill N/A"},
+        {"wind speed", {DataType::WindSpeed}, 3, "Windspeed N/A"},
+        {"wind direction", {DataType::WindDirection}, 3, "Windspeed 12.0 km/h from N/A (1.2)"},
+        {"pressure", {DataType::Pressure}, 4, "Pressure N/A"},
+        {"rain rate", {DataType::RainRate}, 5, "Precipitation N/A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.readings[0].absent = c.absent;
+        const graphkey::LocationKey k = key();
+        ASSERT_EQ(k.lines.size(), 8);
+        EXPECT_EQ(k.lines[c.line], c.text);
+        // The other lines keep their values.
+        EXPECT_EQ(k.lines[c.line == 0 ? 1 : 0].contains(QStringLiteral("N/A")), false);
     }
 }
 

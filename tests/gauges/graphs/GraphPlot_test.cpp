@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -238,6 +239,147 @@ TEST(GraphPlotTest, PlaceholderMinutesAreNoPointsOfTheLine) {
     }
 }
 
+/// The segments of the strokes: each pair of points a polyline joins.
+std::vector<std::pair<QPointF, QPointF>> segments(const std::vector<PlotStroke>& strokes) {
+    std::vector<std::pair<QPointF, QPointF>> out;
+    for (const PlotStroke& s : strokes) {
+        for (const auto& polyline : s.polylines) {
+            for (size_t k = 1; k < polyline.size(); ++k)
+                out.emplace_back(polyline[k - 1], polyline[k]);
+        }
+    }
+    return out;
+}
+
+// What a run of minutes 100 to 199 draws on a day of readings at 50, the run's
+// minutes holding 10 (what an empty, void or placeholder minute answers): only
+// synthesized minutes are drawn; every other kind of minute breaks the line, with
+// no point in the run and no segment across it.
+TEST(GraphPlotTest, MinutesWithoutAReadingBreakTheLine) {
+    struct Case {
+        const char* name;
+        int validation;     // of minutes 100 to 199
+        bool quantityHeld;  // do they hold the temperature
+        bool drawn;         // the run is part of the line
+    };
+    const Case cases[] = {
+        {"empty minutes", 0, true, false},
+        {"placeholders of defaults", 2, true, false},
+        {"before the oldest minute held", 8, true, false},
+        {"readings without a temperature", 4, false, false},
+        {"a hundred copies of one reading", 16, true, false},
+        {"synthesized minutes", 1, true, true},
+    };
+    const auto inRun = [](int i) { return i >= 100 && i < 200; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLocation loc;
+        loc.values[GraphQuantity::Temperature] = [&](int i) { return inRun(i) ? 10.0f : 50.0f; };
+        loc.validation = [&](int i) { return inRun(i) ? c.validation : 4; };
+        loc.held[GraphQuantity::Temperature] = [&](int i) { return !inRun(i) || c.quantityHeld; };
+        GraphSettings s;
+        s.missingDataStyle = 1;
+        const std::vector<PlotStroke> strokes = graphplot::plotLine(loc, request(1, s), frame());
+        const auto there = [](QPointF p) { return p.x() <= 1465 - 100 && p.x() >= 1465 - 199; };
+        int inside = 0;
+        for (const QPointF& p : linePoints(strokes)) {
+            inside += there(p);
+            // A point in the run is the run's value; every other one a reading's.
+            EXPECT_NEAR(p.y(), 13 + (there(p) ? 10 : 50), 1e-4) << p.x();
+        }
+        EXPECT_EQ(inside, c.drawn ? 100 : 0);
+        // Synthesized minutes keep their style: dotted after station readings.
+        bool dotted = false;
+        for (const PlotStroke& stroke : strokes) {
+            for (const auto& polyline : stroke.polylines)
+                dotted |= stroke.dotted && std::any_of(polyline.begin(), polyline.end(), there);
+        }
+        EXPECT_EQ(dotted, c.drawn);
+        for (const auto& [a, b] : segments(strokes)) {
+            // Joined neighbours only: one minute apart (the tail too, from minute 1438).
+            EXPECT_LE(std::abs(a.x() - b.x()), 1.0 + 1e-9) << a.x() << " to " << b.x();
+        }
+    }
+}
+
+// A station that stores a reading every ten minutes: the copies between are no
+// points, the readings are joined into one line, and copies at the oldest end of a
+// line that reads every minute add no flat tail.
+TEST(GraphPlotTest, CopiesBetweenReadingsAreJoinedNotDrawn) {
+    struct Case {
+        const char* name;
+        int scale;
+        int readingMinute;  // readings at the minutes i with i % 10 == readingMinute
+        size_t points;      // one for each reading, or each step's first reading
+        bool tail;          // the line goes on to the left edge
+    };
+    const Case cases[] = {
+        {"one day, every minute walked", 1, 0, 144, false},
+        {"a week, every 40th minute walked onto readings", 7, 0, 252, true},
+        {"a week, every 40th minute walked onto copies", 7, 3, 252, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int readingMinute = c.readingMinute;
+        FakeLocation loc;
+        const auto reading = [readingMinute](int i) { return i % 10 == readingMinute; };
+        // A copy holds the reading before it in time (the larger index).
+        const auto source = [readingMinute](int i) {
+            return i + (readingMinute - i % 10 + 10) % 10;
+        };
+        loc.values[GraphQuantity::Temperature] = [source](int i) {
+            return 20.0f + static_cast<float>(source(i) % 70);
+        };
+        loc.validation = [reading](int i) { return reading(i) ? 4 : 16; };
+        graphplot::PlotRequest r = request(1);
+        r.displayLength = graphplot::displayLength(c.scale);
+        const graphplot::PlotFrame f =
+            *graphplot::frameFor(kBounds, r.displayLength, 1, {0.0f, 100.0f});
+        const std::vector<PlotStroke> strokes =
+            graphplot::joinPieces(graphplot::plotLine(loc, r, f));
+        ASSERT_EQ(strokes.size(), 1u);
+        ASSERT_EQ(strokes[0].polylines.size(), 1u);
+        std::vector<QPointF> line = strokes[0].polylines[0];
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back().x() == f.x0, c.tail);
+        if (c.tail) line.pop_back();
+        EXPECT_EQ(line.size(), c.points);
+        for (const QPointF& p : line) {
+            // Each point at its reading's own minute, with that reading's value.
+            const double minute = (f.x0 + r.displayLength * f.sx - p.x()) / f.sx;
+            const int i = static_cast<int>(std::lround(minute));
+            EXPECT_NEAR(minute, i, 1e-6);
+            EXPECT_TRUE(reading(i)) << i;
+            EXPECT_NEAR(p.y(), 13 + 20 + i % 70, 1e-4) << i;
+        }
+    }
+}
+
+// A thinned line breaks where its steps hold no reading, and only there.
+TEST(GraphPlotTest, AThinnedLineBreaksWhereItsStepsHoldNoReading) {
+    FakeLocation loc;
+    // Readings every ten minutes (3, 13, ...), copies between, and a day of empty
+    // minutes from minute 3000.
+    const auto empty = [](int i) { return i >= 3000 && i < 4440; };
+    loc.values[GraphQuantity::Temperature] = [](int i) { return 30.0f + (i % 10); };
+    loc.validation = [&](int i) { return empty(i) ? 0 : i % 10 == 3 ? 4 : 16; };
+    graphplot::PlotRequest r = request(1);
+    r.displayLength = graphplot::displayLength(7);
+    const graphplot::PlotFrame f =
+        *graphplot::frameFor(kBounds, r.displayLength, 1, {0.0f, 100.0f});
+    const std::vector<PlotStroke> strokes = graphplot::joinPieces(graphplot::plotLine(loc, r, f));
+    std::vector<std::vector<QPointF>> polylines;
+    for (const PlotStroke& s : strokes)
+        for (const auto& p : s.polylines)
+            if (p.size() > 1) polylines.push_back(p);
+    ASSERT_EQ(polylines.size(), 2u);
+    const auto minuteOf = [&](QPointF p) { return (f.x0 + r.displayLength * f.sx - p.x()) / f.sx; };
+    // The newer piece ends at the first reading of the last step before the empty day,
+    // the older starts at the first one after it.
+    EXPECT_NEAR(minuteOf(polylines[0].back()), 2963, 1e-6);
+    EXPECT_NEAR(minuteOf(polylines[1].front()), 4443, 1e-6);
+}
+
 TEST(GraphPlotTest, LongLinesComeInJoinedPiecesOfAboutAHundredPoints) {
     FakeLocation loc;
     loc.values[GraphQuantity::Temperature] = [](int i) { return static_cast<float>(i % 7); };
@@ -324,6 +466,34 @@ TEST(GraphPlotTest, CumulativeRainOfOtherLocationsIsAQuarterOfTheRate) {
         // unchanged counter for the first.
         EXPECT_NEAR(p.back().y() - 13, location == 0 ? 0.0 : 36.0, 1e-2);
     }
+}
+
+// The day's rain is no reading where the station gave none: the curve breaks over
+// empty minutes and goes on with the day's total after them; copies are passed over.
+TEST(GraphPlotTest, CumulativeRainBreaksWhereThereIsNoReading) {
+    FakeLocation loc;
+    loc.minuteOfDayAtNewest = 1439;
+    loc.values[GraphQuantity::TotalRain] = [](int i) { return i >= 800 ? 10.0f : 12.0f; };
+    loc.validation = [](int i) { return i >= 500 && i < 700 ? 0 : (i >= 100 && i < 110) ? 16 : 4; };
+    const std::vector<PlotStroke> strokes =
+        graphplot::joinPieces(graphplot::plotCumulativeRain(loc, request(8), frame({0, 100}, 8)));
+    std::vector<std::vector<QPointF>> polylines;
+    for (const PlotStroke& s : strokes)
+        for (const auto& p : s.polylines)
+            if (p.size() > 1) polylines.push_back(p);
+    ASSERT_EQ(polylines.size(), 2u);
+    // Column n is index 1439 − n: the older piece ends at minute 700, the newer starts
+    // at minute 499 with the 2 mm that fell at minute 799.
+    EXPECT_NEAR(polylines[0].back().x(), 26 + 1439 - 700, 1e-9);
+    EXPECT_NEAR(polylines[1].front().x(), 26 + 1439 - 499, 1e-9);
+    EXPECT_NEAR(polylines[1].front().y() - 13, 2.0, 1e-4);
+    // Minutes 100 to 109 are copies: the curve joins 110 to 99.
+    bool across = false;
+    for (const auto& [a, b] : segments(strokes)) {
+        EXPECT_FALSE(a.x() > 26 + 1439 - 110 && a.x() < 26 + 1439 - 99) << a.x();
+        across |= a.x() == 26 + 1439 - 110 && b.x() == 26 + 1439 - 99;
+    }
+    EXPECT_TRUE(across);
 }
 
 TEST(GraphPlotTest, ScaleBelowOneWalksOneDay) {

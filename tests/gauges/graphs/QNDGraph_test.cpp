@@ -98,6 +98,53 @@ TEST_F(GraphDrawingTest, ReferencePictures) {
     }
 }
 
+// Only readings are drawn: the station's line breaks over three hours with nothing
+// stored (minutes 300 to 479) and an hour of defaults stored for failed fetches (600
+// to 659), draws an hour of synthesized minutes (700 to 759) dotted in the missing
+// data colour, and joins its readings of every tenth minute (900 to 1100) across the
+// copies between them. The second location, never read that day, draws no line, and
+// its web picture no scale either.
+TEST_F(GraphDrawingTest, ReferencePicturesOfMinutesWithoutAReading) {
+    const auto kind = [](int i) {
+        if (i >= 300 && i < 480) return 0;
+        if (i >= 600 && i < 660) return 2;
+        if (i >= 700 && i < 760) return 1;
+        if (i >= 900 && i <= 1100 && i % 10 != 0) return 16;
+        return 4;
+    };
+    const auto weather = station.values[GraphQuantity::Temperature];
+    station.validation = kind;
+    station.values[GraphQuantity::Temperature] = [kind, weather](int i) {
+        switch (kind(i)) {
+            case 0:
+            case 2:
+                return 10.0f;  // what the empty minutes and the defaults hold
+            case 1:
+                return weather(699);  // the last known value, stored again
+            case 16:
+                return weather(i + 10 - i % 10);  // a copy of the reading before it
+            default:
+                return weather(i);
+        }
+    };
+    second.validation = [](int) { return 0; };
+    host.graphSettings.missingDataStyle = 1;
+    host.graphSettings.useMissingColour = true;
+    struct Case {
+        const char* name;
+        int web;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"temperature-gaps-day", -1, {600, 200}},
+        {"temperature-web-unread-day", 1, {500, 180}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(graphtest::matchesGraphReference(draw(1, c.web, c.size), c.name));
+    }
+}
+
 TEST_F(GraphDrawingTest, EachDrawingBuildsTheExtremesOfItsOwnPeriod) {
     // A spike long before the period shown: the axis must not reach it.
     station.values[GraphQuantity::Temperature] = [](int i) {

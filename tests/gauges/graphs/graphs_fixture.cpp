@@ -19,6 +19,17 @@ int FakeLocation::isEntryValid(int index) {
     return validation(index);
 }
 
+void FakeLocation::readMinutes(GraphQuantity quantity, int first, int count, int step,
+                               float* values, int* validations) {
+    GraphLocationData::readMinutes(quantity, first, count, step, values, validations);
+    const auto it = held.find(quantity);
+    if (it == held.end() || !validations) return;
+    step = step < 1 ? 1 : step;
+    for (int k = 0; k < count; ++k) {
+        if (!it->second(first + k * step)) validations[k] = 0;
+    }
+}
+
 int FakeLocation::indexModDay(int index) {
     const int m = (minuteOfDayAtNewest - index) % 1440;
     return m < 0 ? m + 1440 : m;

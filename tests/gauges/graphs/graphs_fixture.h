@@ -23,6 +23,9 @@ public:
     /// Values of a quantity by sample index (missing quantities read 0).
     std::map<GraphQuantity, std::function<float(int)>> values;
     std::function<int(int)> validation = [](int) { return 4; };
+    /// Minutes that hold a quantity, by sample index (every minute where none is given):
+    /// a line reads the others as no sample, as the program's locations answer them.
+    std::map<GraphQuantity, std::function<bool(int)>> held;
     /// Minutes since local midnight of sample index 0.
     int minuteOfDayAtNewest = 12 * 60;
     std::optional<double> lastSample = 1.7e9;
@@ -30,6 +33,8 @@ public:
 
     float valueAt(GraphQuantity q, int index) override;
     int isEntryValid(int index) override;
+    void readMinutes(GraphQuantity quantity, int first, int count, int step, float* values,
+                     int* validations) override;
     int indexModDay(int index) override;
     std::optional<double> dateOfLastSample() override { return lastSample; }
     int units(DataTypeCode code) override;

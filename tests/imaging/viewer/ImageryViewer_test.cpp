@@ -123,6 +123,10 @@ TEST_F(ImageryViewerTest, CaptionNamesTheLocationAndThePositionTheNextFrameShows
     (void)ticks(12);  // shown 0, next -15: captioned as the present
     EXPECT_EQ(viewer.loop().index, -15);
     EXPECT_EQ(viewer.caption(), QStringLiteral("Local, sample 0 of 0"));
+    // A frame without a picture gives no time.
+    host_.hasPicture = [](int, int) { return false; };
+    (void)ticks(1);
+    EXPECT_EQ(viewer.caption(), QStringLiteral("Local"));
 }
 
 TEST_F(ImageryViewerTest, WithoutAPictureColourBarsShowOnlyWhenAllowed) {
@@ -154,7 +158,8 @@ TEST_F(ImageryViewerTest, WithoutAPictureColourBarsShowOnlyWhenAllowed) {
         EXPECT_EQ(viewer.showingColourBars(), c.colourBarsShown);
         EXPECT_EQ(viewer.picture(),
                   c.colourBarsShown ? colourBars() : FakeImageryViewerHost::pictureFor(0, 0));
-        EXPECT_EQ(viewer.caption(), QStringLiteral("Local, sample 600 of 0"));
+        // No picture of that minute: the caption gives no time for it.
+        EXPECT_EQ(viewer.caption(), QStringLiteral("Local"));
     }
 }
 

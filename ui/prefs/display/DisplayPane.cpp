@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QListView>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -235,10 +236,17 @@ void DisplayPane::build() {
     addNumber(cf, "graphLineWidth", uiText("Line width"), 0.1, 10.0, 2)->setSingleStep(0.1);
     dockTextColour_ = addWell(cf, "dockTextColour", uiText("Tray icon text"));
     addWell(cf, "gaugeBackgroundColour", uiText("Gauge background"));
-    useGraphColor_ = addBox(cf, "useGraphColorCB", uiText("Draw missing data"));
-    addMenu(cf, "missingDataStyleMenu", uiText("Missing data style"),
-            {uiText("Gap"), uiText("Line"), uiText("Shaded")});
-    missingDataColour_ = addWell(cf, "missingDataColour", uiText("Missing data"));
+    useGraphColor_ = addBox(cf, "useGraphColorCB", uiText("Colour dotted repeated readings"));
+    // The graphs break their lines where there is no reading whatever the style; the
+    // style says how repeated readings (a sample given up, stored again with the last
+    // known values) are drawn. Any style but the first draws them dotted: the third
+    // item stands for a stored 2 and is not offered.
+    QComboBox* styles =
+        addMenu(cf, "missingDataStyleMenu", uiText("Missing data style"),
+                {uiText("Gaps; repeated readings solid"), uiText("Gaps; repeated readings dotted"),
+                 uiText("Gaps; repeated readings dotted")});
+    if (auto* list = qobject_cast<QListView*>(styles->view())) list->setRowHidden(2, true);
+    missingDataColour_ = addWell(cf, "missingDataColour", uiText("Repeated readings"));
     grid->addWidget(colours, 1, 0);
 
     // Look options and rain season.

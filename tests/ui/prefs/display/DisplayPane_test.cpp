@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QListView>
 #include <QStringList>
 
 #include "platform/Defaults.h"
@@ -182,6 +183,26 @@ TEST_F(DisplayPaneTest, MissingDataSwitchEnablesItsWellAndKeepsItsColour) {
     EXPECT_FALSE(settings.get(key::useGraphColorCB));
     EXPECT_EQ(well->components().green, 0.5f);
     EXPECT_EQ(settings.get(key::missingDataColourGreen), 0.5f);
+}
+
+// Each style is offered by what it draws; a stored 2, which draws as 1, reads the
+// same and is not offered twice.
+TEST_F(DisplayPaneTest, MissingDataStylesSayWhatTheyDraw) {
+    QComboBox* menu = control<QComboBox>("missingDataStyleMenu");
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->itemText(0), QStringLiteral("Gaps; repeated readings solid"));
+    EXPECT_EQ(menu->itemText(1), QStringLiteral("Gaps; repeated readings dotted"));
+    EXPECT_EQ(menu->itemText(2), menu->itemText(1));
+    auto* list = qobject_cast<QListView*>(menu->view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isRowHidden(0));
+    EXPECT_FALSE(list->isRowHidden(1));
+    EXPECT_TRUE(list->isRowHidden(2));
+    settings.set(key::missingDataStyle, 2);
+    pane.load(LoadGroup::Colours);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Gaps; repeated readings dotted"));
+    choose("missingDataStyleMenu", 0);
+    EXPECT_EQ(settings.get(key::missingDataStyle), 0);
 }
 
 TEST_F(DisplayPaneTest, DockUpdateTimeRestartsTheTimerAtOnce) {
