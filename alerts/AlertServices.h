@@ -9,6 +9,7 @@
 // thread: the log line and the file opening are handed to the main thread.
 
 #include <QString>
+#include <optional>
 
 #include "drivers/api/WeatherReading.h"
 #include "store/DataTypeCode.h"
@@ -45,8 +46,10 @@ public:
     virtual double convert(float value, DataTypeCode code) = 0;
     /// The user's unit choice of a quantity (1: temperature, 0 Celsius).
     virtual int get_units(DataTypeCode code) = 0;
-    /// The quantity at a sample index (minutes back from the newest), display units.
-    virtual float get_data_converted_at_index(DataTypeCode code, int index) = 0;
+    /// The quantity at a sample index (minutes back from the newest), display units;
+    /// none when that minute holds no value of it (no reading, or a file imported
+    /// without the quantity).
+    virtual std::optional<float> get_data_converted_at_index(DataTypeCode code, int index) = 0;
 };
 
 class AlertHost {

@@ -37,6 +37,11 @@ public:
     void exitProgram(int) override {}
     std::optional<QString> chooseFolder() override { return std::nullopt; }
     std::optional<QString> chooseFile() override { return std::nullopt; }
+    std::optional<qnd::importer::ImportTargets> chooseTargets(
+        const qnd::importer::ImportTargets& proposed,
+        const qnd::importer::LocationNames&) override {
+        return proposed;
+    }
 };
 
 const char* kEndless =
@@ -90,7 +95,7 @@ void endlessOutput(const QString& home, int run_seconds) {
     setup.log_file_path = home + QStringLiteral("/importer_log.txt");
     qnd::importer::ImporterApp importer(std::move(setup));
     const long before_kb = bench::peakResidentKB();
-    importer.setFileToProcess(home);
+    importer.setFileToProcess(home, true);
     importer.import();
     QTimer::singleShot(run_seconds * 1000, qApp, [] { QCoreApplication::exit(0); });
     QApplication::exec();

@@ -32,8 +32,11 @@
 // quantity and for the conditions text, the extras have their own bits. An absent
 // core quantity holds its default value (0, except wind direction 180, wind chill
 // 10, indoor temperature 10, indoor humidity 50), so code that reads the value of
-// an absent key gets that default. Change values through set()/clear() so the
-// presence bits stay true.
+// an absent key gets that default: no instrument gave it, so whatever shows, counts
+// or sends a value asks has() first and takes an absent quantity as no value. A
+// month line read without a field, a file imported without a quantity or a month
+// of the older formats leaves its bit clear. Change values through set()/clear() so
+// the presence bits stay true.
 //
 // Thread-safety: plain data; the owner (the data manager) serialises access.
 

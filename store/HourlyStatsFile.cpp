@@ -112,7 +112,9 @@ bool readFloatToken(const char*& p, const char* end, float* out) {
 inline bool valueOf(const DMSample& sample, int channel, float* value) {
     if (!isMeasuredSample(sample.validation) || channel < 0 || channel > kHourUV) return false;
     if (channel == kHourHeatIndex) {
-        // Computed whenever the minute counts; missing quantities read as their defaults.
+        // Computed from the temperature and the humidity: without both there is none.
+        if (!sample.has(SampleField::Temperature) || !sample.has(SampleField::Humidity))
+            return false;
         const float temperatureF = sample.temperature_C * 9.0f / 5.0f + 32.0f;
         const float hi = WeatherAlgorithms::calcHeatIndex(temperatureF, sample.rh);
         *value = static_cast<float>((hi - 32.0f) * 0.5555555555555556);
@@ -207,7 +209,7 @@ std::string buildText(const MonthSamples& samples, int location,
     if (n <= 0) return out;
 
     float previousTotal = samples.at(0).total_rain_in_mm;
-    bool seenValid = false;
+    bool seenCounter = false;
     int minute = 0, hour = 0, day = 1, dayMinutes = 0;
     HourRecord record{};
     // Readings are stored once per sampling period with fill copies between them:
@@ -263,22 +265,26 @@ std::string buildText(const MonthSamples& samples, int location,
             }
             // The sums take the hour's first minute too: readings taken on the hour
             // are a sixth of them at the usual ten-minute sampling.
+            // A quantity the minute does not hold adds nothing to them.
             if (valid) {
                 const float minutes = static_cast<float>(standsFor);
                 if (location == 0) {
-                    const float rise = s.total_rain_in_mm - previousTotal;
-                    if (rise >= 0.0f && seenValid && rise < 30.0f) record[kHourRain].max += rise;
-                    previousTotal = s.total_rain_in_mm;
-                } else {
+                    if (s.has(SampleField::RainTotal)) {
+                        const float rise = s.total_rain_in_mm - previousTotal;
+                        if (rise >= 0.0f && seenCounter && rise < 30.0f)
+                            record[kHourRain].max += rise;
+                        previousTotal = s.total_rain_in_mm;
+                        seenCounter = true;
+                    }
+                } else if (s.has(SampleField::RainRate)) {
                     record[kHourRain].max += s.precipitation_mm / 60.0f * minutes;
-                    previousTotal = s.precipitation_mm / 60.0f;
                 }
-                if (s.windspeed_kmh > 0.0f)
+                if (s.has(SampleField::WindSpeed) && s.windspeed_kmh > 0.0f)
                     record[kHourWindRun].max += s.windspeed_kmh / 60.0f * minutes;
-                if (WeatherAlgorithms::isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
+                if (s.has(SampleField::Solar) && s.has(SampleField::Humidity) &&
+                    WeatherAlgorithms::isBrightSunshine(s.solar_radiation_WM2, s.rh)) {
                     record[kHourBrightSunshine].max += minutes / 60.0f;
                 }
-                seenValid = true;
             }
             ++minute;
             ++dayMinutes;

@@ -36,22 +36,23 @@ bool droppedFromConditions(unsigned char c) {
     return c == '"' || c < 0x20 || c == 0x7f;
 }
 
-// One core field: its key, the printf precision, and whether an absent value is
-// left out rather than written with its default.
+// One core field: its key and the printf precision. A quantity the minute does not
+// hold is left out of its line: written with a default value it would read back as a
+// measurement (an imported file that carried only some quantities, a month converted
+// from the older formats).
 struct CoreColumn {
     SampleField field;
     std::string_view prefix;
     int precision;
-    bool omitWhenAbsent;
 };
 constexpr CoreColumn kCoreColumns[] = {
-    {SampleField::Temperature, "T:", 2, true}, {SampleField::IndoorTemperature, "Ti:", 2, false},
-    {SampleField::DewPoint, "D:", 2, true},    {SampleField::Pressure, "Pr:", 4, true},
-    {SampleField::WindSpeed, "W:", 2, false},  {SampleField::WindDirection, "Wd:", 0, false},
-    {SampleField::WindChill, "Wc:", 2, false}, {SampleField::Gust, "Wg:", 2, false},
-    {SampleField::RainRate, "Ph:", 2, false},  {SampleField::RainTotal, "P:", 2, false},
-    {SampleField::Humidity, "H:", 0, false},   {SampleField::IndoorHumidity, "Hi:", 0, false},
-    {SampleField::Solar, "S:", 0, false},      {SampleField::UV, "U:", 1, false},
+    {SampleField::Temperature, "T:", 2}, {SampleField::IndoorTemperature, "Ti:", 2},
+    {SampleField::DewPoint, "D:", 2},    {SampleField::Pressure, "Pr:", 4},
+    {SampleField::WindSpeed, "W:", 2},   {SampleField::WindDirection, "Wd:", 0},
+    {SampleField::WindChill, "Wc:", 2},  {SampleField::Gust, "Wg:", 2},
+    {SampleField::RainRate, "Ph:", 2},   {SampleField::RainTotal, "P:", 2},
+    {SampleField::Humidity, "H:", 0},    {SampleField::IndoorHumidity, "Hi:", 0},
+    {SampleField::Solar, "S:", 0},       {SampleField::UV, "U:", 1},
 };
 
 int extraPrecision(int index) {
@@ -291,7 +292,7 @@ void writeSample(std::string& out, const MonthSamples& samples, int slot) {
     p = textnum::putTwoDigits(p, position % 60);
     *p++ = ' ';
     for (const CoreColumn& col : kCoreColumns) {
-        if (col.omitWhenAbsent && !r.has(col.field)) continue;
+        if (!r.has(col.field)) continue;
         p = putText(p, col.prefix);
         p = textnum::putFixed(p, r.get(col.field), col.precision);
         *p++ = ' ';

@@ -46,11 +46,10 @@ std::string sanitizeConditions(std::string_view text);
 /// in quarter hours), else 1.
 int minutesPerSlot(int slotCount);
 
-/// Appends the data line of one slot (writeSample): nothing for a fill copy. Core
-/// quantities the minute lacks are written with their default value, except
-/// temperature, dew point and pressure, which are left out so that their absence
-/// survives the round trip; extras only when present; the conditions text when it is
-/// not empty, "N/A" when the minute holds none.
+/// Appends the data line of one slot (writeSample): nothing for a fill copy. A core
+/// quantity or an extra only when the minute holds it, so that its absence survives
+/// the round trip; the conditions text when it is not empty, "N/A" when the minute
+/// holds none.
 void writeSample(std::string& out, const MonthSamples& samples, int slot);
 
 /// The whole file text of a month: header, then a line for each slot that holds

@@ -433,8 +433,21 @@ public:
     /// The conditions text of a stored minute, "N/A" when it has none.
     QString get_conditions_at_index(int index);
     /// The change of a quantity over the last hour in display units; 10,000,000 when
-    /// the minute an hour ago is not usable.
+    /// the minute an hour ago is not usable or holds no value of the quantity.
     float getHourDelta(DataTypeCode code);
+    /// Whether a minute holds a value of a quantity code (those of
+    /// get_data_converted_at_index(), HeatIndex, CloudBase, SolarRadiation and
+    /// UVIndex): a stored reading, a synthesized minute or a fill copy that carries
+    /// the quantity (the heat index needs the humidity beside the temperature, the
+    /// cloud base the dew point). An empty minute, a void sample, a placeholder and a
+    /// quantity the minute does not hold (a file imported without it) give none.
+    static bool holdsValue(const DMSample& s, DataTypeCode code);
+    /// The display value of a quantity in the minute of an index, as
+    /// get_data_converted_at_index() gives it, when the minute holds one.
+    std::optional<float> valueAtIndex(DataTypeCode code, int index);
+    /// Whether the minute `minutes` back by the clock, as the hour-ago getters read
+    /// it, holds a value of the quantity.
+    bool holdsValueInPastMinutes(DataTypeCode code, int minutes);
 
     // ---- texts and calendar (QNDDataManagerTexts.cpp) ----
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 
 #include "store/DataManagerHost.h"
 #include "store/QNDDataManager.h"
@@ -25,6 +26,19 @@ float toFahrenheit(float c) {
 float clampedRH(float rh) {
     if (std::isnan(rh) || rh > 100.0f || rh < 0.0f) return 50.0f;
     return rh;
+}
+
+/// The quantity codes a minute can hold a value of (see holdsValue()).
+bool isMinuteQuantity(DataTypeCode code) {
+    static constexpr DataTypeCode kCodes[] = {
+        DataType::Temperature,   DataType::Dewpoint,  DataType::WindChill,
+        DataType::Pressure,      DataType::WindSpeed, DataType::Gust,
+        DataType::RainRate,      DataType::RainTotal, DataType::IndoorTemperature,
+        DataType::WindDirection, DataType::Humidity,  DataType::IndoorHumidity,
+        DataType::HeatIndex,     DataType::CloudBase, DataType::SolarRadiation,
+        DataType::UVIndex,
+    };
+    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 
 /// The field a quantity shown as stored (in its own unit or converted) is kept in.
@@ -481,8 +495,72 @@ QString QNDDataManager::get_conditions_at_index(int index) {
     return QString::fromStdString(r.conditions);
 }
 
+bool QNDDataManager::holdsValue(const DMSample& s, DataTypeCode code) {
+    if (!isMeasuredSample(s.validation) && s.validation != kFillCopy) return false;
+    switch (code) {
+        case DataType::Temperature:
+            return s.has(SampleField::Temperature);
+        case DataType::Dewpoint:
+            return s.has(SampleField::DewPoint);
+        case DataType::WindChill:
+            return s.has(SampleField::WindChill);
+        case DataType::Pressure:
+            return s.has(SampleField::Pressure);
+        case DataType::WindSpeed:
+            return s.has(SampleField::WindSpeed);
+        case DataType::Gust:
+            return s.has(SampleField::Gust);
+        case DataType::RainRate:
+            return s.has(SampleField::RainRate);
+        case DataType::RainTotal:
+            return s.has(SampleField::RainTotal);
+        case DataType::IndoorTemperature:
+            return s.has(SampleField::IndoorTemperature);
+        case DataType::WindDirection:
+            return s.has(SampleField::WindDirection);
+        case DataType::Humidity:
+            return s.has(SampleField::Humidity);
+        case DataType::IndoorHumidity:
+            return s.has(SampleField::IndoorHumidity);
+        case DataType::SolarRadiation:
+            return s.has(SampleField::Solar);
+        case DataType::UVIndex:
+            return s.has(SampleField::UV);
+        case DataType::HeatIndex:
+            return s.has(SampleField::Temperature) && s.has(SampleField::Humidity);
+        case DataType::CloudBase:
+            return s.has(SampleField::Temperature) && s.has(SampleField::DewPoint);
+        default:
+            return false;
+    }
+}
+
+std::optional<float> QNDDataManager::valueAtIndex(DataTypeCode code, int index) {
+    const DMSample s = getSampleByIndex(index);
+    if (!holdsValue(s, code)) return std::nullopt;
+    switch (code) {
+        case DataType::Gust:
+            return f(convert(s.windgust, DataType::WindSpeed));
+        case DataType::RainTotal:
+            return f(convert(s.total_rain_in_mm, DataType::RainRate));
+        default:
+            return displayValueOf(s, code);
+    }
+}
+
+bool QNDDataManager::holdsValueInPastMinutes(DataTypeCode code, int minutes) {
+    return holdsValue(getSampleInPastMinutes(minutes), code);
+}
+
 float QNDDataManager::getHourDelta(DataTypeCode code) {
     if (!isDataValid1HourAgo()) return 10000000.0f;
+    // A quantity the minute an hour ago does not hold has no change: its default would
+    // make one up. The cloud base an hour ago is read by index, as its getter does.
+    if (code != DataType::WindDirection && isMinuteQuantity(code)) {
+        const DMSample then =
+            code == DataType::CloudBase ? getSampleByIndex(60) : getSampleInPastMinutes(60);
+        if (!holdsValue(then, code)) return 10000000.0f;
+    }
     switch (code) {
         case DataType::Temperature:
             return get_current_temperature_converted() - getTemperature1HourAgoConverted();

@@ -19,10 +19,9 @@
 namespace {
 
 // The quantities a fill draws straight lines for, with the archive field that gives
-// their far end and the value an archive minute takes when the field is not there.
+// their far end.
 struct FilledQuantity {
     SampleField field;
-    float archiveDefault;
     bool (*present)(const HistoricalReading&);
     float (*value)(const HistoricalReading&);
     bool stepFromOldValue;  ///< the step is taken only when the old value is not 0
@@ -30,43 +29,43 @@ struct FilledQuantity {
 
 // clang-format off
 constexpr FilledQuantity kQuantities[] = {
-    {SampleField::Temperature, 10.0f,
+    {SampleField::Temperature,
      [](const HistoricalReading& h) { return h.got_ext_temperature; },
      [](const HistoricalReading& h) { return h.ext_temperature_in_C; }, false},
-    {SampleField::DewPoint, 10.0f,
+    {SampleField::DewPoint,
      [](const HistoricalReading& h) { return h.got_dewpoint; },
      [](const HistoricalReading& h) { return h.dewpoint_in_C; }, false},
-    {SampleField::WindChill, 10.0f,
+    {SampleField::WindChill,
      [](const HistoricalReading& h) { return h.got_windchill; },
      [](const HistoricalReading& h) { return h.windchill_in_C; }, true},
-    {SampleField::Humidity, 50.0f,
+    {SampleField::Humidity,
      [](const HistoricalReading& h) { return h.got_ext_hum; },
      [](const HistoricalReading& h) { return static_cast<float>(h.ext_humidity); }, true},
-    {SampleField::Pressure, 1000.0f,
+    {SampleField::Pressure,
      [](const HistoricalReading& h) { return h.got_rel_pressure; },
      [](const HistoricalReading& h) { return h.rel_pressure_in_MB; }, false},
-    {SampleField::WindSpeed, 0.0f,
+    {SampleField::WindSpeed,
      [](const HistoricalReading& h) { return h.got_windspeed; },
      [](const HistoricalReading& h) { return h.windspeed_in_KMH; }, false},
-    {SampleField::RainRate, 0.0f,
+    {SampleField::RainRate,
      [](const HistoricalReading& h) { return h.got_precipitation_per_hour; },
      [](const HistoricalReading& h) { return h.precipitation_in_mm_per_hour; }, false},
-    {SampleField::WindDirection, 0.0f,
+    {SampleField::WindDirection,
      [](const HistoricalReading& h) { return h.got_winddirection; },
      [](const HistoricalReading& h) { return h.winddirection_in_degrees; }, false},
-    {SampleField::Gust, 0.0f,
+    {SampleField::Gust,
      [](const HistoricalReading& h) { return h.got_windspeed; },
      [](const HistoricalReading& h) { return h.windgust_in_KMH_15_mins; }, false},
-    {SampleField::IndoorTemperature, 10.0f,
+    {SampleField::IndoorTemperature,
      [](const HistoricalReading& h) { return h.got_int_temperature; },
      [](const HistoricalReading& h) { return h.int_temperature_in_C; }, false},
-    {SampleField::IndoorHumidity, 50.0f,
+    {SampleField::IndoorHumidity,
      [](const HistoricalReading& h) { return h.got_int_hum; },
      [](const HistoricalReading& h) { return static_cast<float>(h.int_humidity); }, false},
-    {SampleField::Solar, 0.0f,
+    {SampleField::Solar,
      [](const HistoricalReading& h) { return h.got_solar_radiation; },
      [](const HistoricalReading& h) { return h.solar_radiation_WM2; }, false},
-    {SampleField::UV, 0.0f,
+    {SampleField::UV,
      [](const HistoricalReading& h) { return h.got_uv_index; },
      [](const HistoricalReading& h) { return h.uv_index; }, false},
 };
@@ -282,8 +281,13 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
     }
     float running[kQuantityCount];
     float step[kQuantityCount];
+    // A straight line needs both of its ends: a quantity either end does not hold (a
+    // minute imported without it) is left out of the minutes between.
+    bool drawn[kQuantityCount];
     for (std::size_t q = 0; q < kQuantityCount; ++q) {
         const FilledQuantity& fq = kQuantities[q];
+        const bool farHolds = archiveFar && fq.present(archive->farEnd) ? true : far.has(fq.field);
+        drawn[q] = old.has(fq.field) && farHolds;
         const float o = old.get(fq.field);
         const float v = archiveFar && fq.present(archive->farEnd) ? fq.value(archive->farEnd)
                                                                   : far.get(fq.field);
@@ -312,8 +316,10 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
     float etForMonth = dayEt;
     float etForYear = dayEt;
     // The station's rain counter as last known: minutes without a counter of their
-    // own carry it, so no rain appears where none was measured.
+    // own carry it, so no rain appears where none was measured. Unknown while the old
+    // minute held none: the archive's first counter is then the start, not rain.
     float counter = old.total_rain_in_mm;
+    bool counterKnown = old.has(SampleField::RainTotal);
 
     // Each minute's values are the archive's as its minute starts; its rain counter is
     // the archive's as the minute ends, so that a record's rain lands in the last
@@ -354,17 +360,21 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
             // A counter that fell has started again (a day's total after midnight, a
             // station reset): all it holds has fallen since.
             const float now_mm = rain->total_rain_in_mm;
-            const float delta = now_mm >= counter ? now_mm - counter : now_mm;
+            const float delta = !counterKnown       ? 0.0f
+                                : now_mm >= counter ? now_mm - counter
+                                                    : now_mm;
             monthRain += delta;
             yearRain += delta;
             counter = now_mm;
+            counterKnown = true;
         }
 
         SampleRecord minute;
         minute.core.validation = kGoodSample;
         if (fromArchive) {
+            // What the archive's record does not give is left out, never made up.
             for (const FilledQuantity& fq : kQuantities) {
-                minute.set(fq.field, fq.present(*atStart) ? fq.value(*atStart) : fq.archiveDefault);
+                if (fq.present(*atStart)) minute.set(fq.field, fq.value(*atStart));
             }
             takeArchiveSensors(*atStart, minute.extras);
             if (atStart->et_1hour > 0.0f && f.minute == 0) {
@@ -372,16 +382,17 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
                 etForMonth += atStart->et_1hour;
                 etForYear += atStart->et_1hour;
             }
-            minute.set(SampleField::RainTotal, counter);
+            if (counterKnown) minute.set(SampleField::RainTotal, counter);
             minute.extras.set(ExtraField::MonthlyRain, monthRain);
             minute.extras.set(ExtraField::YearlyRain, yearRain);
             minute.extras.set(ExtraField::DailyEt, dayEt);
             minute.extras.set(ExtraField::MonthlyEt, monthEt);
             minute.extras.set(ExtraField::YearlyEt, yearEt);
         } else {
-            for (std::size_t q = 0; q < kQuantityCount; ++q)
-                minute.set(kQuantities[q].field, running[q]);
-            minute.set(SampleField::RainTotal, counter);
+            for (std::size_t q = 0; q < kQuantityCount; ++q) {
+                if (drawn[q]) minute.set(kQuantities[q].field, running[q]);
+            }
+            if (counterKnown) minute.set(SampleField::RainTotal, counter);
         }
         minute.core.time_of_sample = t;
         setSampleByDate(t, minute);

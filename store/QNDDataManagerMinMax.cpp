@@ -192,11 +192,18 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
     const bool byCounter = location_ == 0;
     float dayTotal = 0.0f;     // mm, from the counter's rises (the station)
     float rateMinutes = 0.0f;  // mm/h x minutes, from the rain rate (internet locations)
+    bool dayMeasured = false;  // a minute of the day held the rain counter or rate
     bool haveBaseline = false;
     float baseline = 0.0f;
     ReadingMinutes readingMinutes;
     const auto closeDay = [&](int index) {
         const float v = byCounter ? dayTotal : rateMinutes / 60.0f;
+        // A day no minute measured the rain of has no total, not a dry one.
+        const bool measured = dayMeasured;
+        dayTotal = 0.0f;
+        rateMinutes = 0.0f;
+        dayMeasured = false;
+        if (!measured) return;
         Extremes day = at(m, kMain[kCumPrecipitation]);
         if (v < day.min) {
             day.min = v;
@@ -206,8 +213,6 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
             day.max = v;
             day.max_index = index;
         }
-        dayTotal = 0.0f;
-        rateMinutes = 0.0f;
     };
 
     const ExtraGroup groups[] = {
@@ -227,12 +232,17 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
             --countdown;
             return;
         }
+        // A minute without a rain counter of its own (an imported file that carried
+        // none) neither starts nor moves the baseline.
+        const bool hasCounter = s.has(SampleField::RainTotal);
         const float counter = s.total_rain_in_mm;
-        if (!haveBaseline) {
-            haveBaseline = true;
-            baseline = counter;
-        } else if (counter - baseline > kCounterJump_mm) {
-            baseline = counter;  // a counter jump is never rain
+        if (hasCounter) {
+            if (!haveBaseline) {
+                haveBaseline = true;
+                baseline = counter;
+            } else if (counter - baseline > kCounterJump_mm) {
+                baseline = counter;  // a counter jump is never rain
+            }
         }
         if (countdown < 0) {
             closeDay(step.index);
@@ -266,9 +276,29 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
                 s.int_rh,           s.solar_radiation_WM2,
                 s.uv_index,
             };
+            // A quantity the minute does not hold is no value: its default never
+            // becomes an extreme. The heat index needs the humidity beside the
+            // temperature, the cloud base the dew point.
+            const bool hasT = s.has(SampleField::Temperature);
+            const bool held[kMainCount] = {
+                hasT,
+                s.has(SampleField::DewPoint),
+                s.has(SampleField::WindChill),
+                hasT && s.has(SampleField::Humidity),
+                hasT && s.has(SampleField::DewPoint),
+                s.has(SampleField::Humidity),
+                s.has(SampleField::Pressure),
+                s.has(SampleField::WindSpeed),
+                s.has(SampleField::RainRate),
+                false,
+                s.has(SampleField::Gust),
+                s.has(SampleField::IndoorTemperature),
+                s.has(SampleField::IndoorHumidity),
+                s.has(SampleField::Solar),
+                s.has(SampleField::UV),
+            };
             for (int e = 0; e < kMainCount; ++e) {
-                if (e == kCumPrecipitation) continue;
-                update(at(m, kMain[e]), values[e], step.index);
+                if (held[e]) update(at(m, kMain[e]), values[e], step.index);
             }
             if (step.month && step.month->hasAnyExtras()) {
                 const std::uint64_t present = step.month->extrasPresent(step.slot);
@@ -291,10 +321,14 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         }
 
         if (byCounter) {
-            if (counter > baseline) dayTotal += counter - baseline;
-            baseline = counter;
-        } else {
+            if (hasCounter) {
+                if (counter > baseline) dayTotal += counter - baseline;
+                baseline = counter;
+                dayMeasured = true;
+            }
+        } else if (s.has(SampleField::RainRate)) {
             rateMinutes += s.precipitation_mm * static_cast<float>(minutes);
+            dayMeasured = true;
         }
         --countdown;
     });

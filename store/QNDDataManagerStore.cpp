@@ -93,7 +93,7 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 if (!counterKnown) {
                     if (last_rain_counter_ < 0.0f) {
                         const DMSample newest = getSampleByIndex(getLastKnownGoodSampleIndex());
-                        if (newest.validation == kGoodSample)
+                        if (newest.validation == kGoodSample && newest.has(SampleField::RainTotal))
                             last_rain_counter_ = newest.total_rain_in_mm;
                     }
                     if (last_rain_counter_ >= 0.0f) {

@@ -3,6 +3,7 @@
 // minute; and the calendar arithmetic of month files.
 
 #include <QCoreApplication>
+#include <utility>
 
 #include "platform/DateFormat.h"
 #include "platform/Defaults.h"
@@ -157,11 +158,15 @@ void QNDDataManager::generateWebKeyData() {
         kContext, "%.1f %@ %@",
         {getGustAtIndexConverted(0), unit(DataType::WindSpeed), delta(DataType::Gust)});
     // A location with no reading yet, or only defaults put in place of a failed
-    // fetch, has no values to publish.
-    const int newest = isEntryValid(0);
-    if (newest == kNoSample || newest == kPlaceholderSample) {
-        for (const int k : {0, 1, 2, 3, 4, 5, 8, 10})
-            texts[static_cast<std::size_t>(k)] = word("N/A");
+    // fetch, has no values to publish; nor has a quantity the newest minute does not
+    // hold (a file imported without it).
+    const DMSample newest = getSampleByIndex(0);
+    const std::pair<int, DataTypeCode> keyed[] = {
+        {0, DataType::Temperature},   {1, DataType::Dewpoint}, {2, DataType::WindSpeed},
+        {3, DataType::WindDirection}, {4, DataType::Pressure}, {5, DataType::RainRate},
+        {8, DataType::WindChill},     {10, DataType::Gust}};
+    for (const auto& [k, code] : keyed) {
+        if (!holdsValue(newest, code)) texts[static_cast<std::size_t>(k)] = word("N/A");
     }
     std::lock_guard lock(keys_mutex_);
     keyStrings_ = std::move(texts);

@@ -53,7 +53,9 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
         float baseline = 0.0f;
         walkIndexes(S + N + 1, S, [&](const WalkStep& step) {
             const DMSample& s = *step.sample;
-            if (!counts(s)) return;
+            // A minute without a counter of its own (an imported file that carried none)
+            // is no baseline: its default would read as a reset, then as rain.
+            if (!counts(s) || !s.has(SampleField::RainTotal)) return;
             const float c = s.total_rain_in_mm;
             if (!haveBaseline) {
                 haveBaseline = true;
@@ -73,7 +75,8 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
             walkIndexes(S + N - 1, S, [&](const WalkStep& step) {
                 const DMSample& s = *step.sample;
                 if (counts(s)) {
-                    rateMinutes += s.precipitation_mm * static_cast<float>(readingMinutes.take());
+                    const auto minutes = static_cast<float>(readingMinutes.take());
+                    if (s.has(SampleField::RainRate)) rateMinutes += s.precipitation_mm * minutes;
                 } else if (s.validation == kFillCopy) {
                     readingMinutes.fillCopy();
                 } else {
@@ -121,7 +124,7 @@ float QNDDataManager::getDailyRain1HourAgoConverted() {
 float QNDDataManager::getDailyRainWithCurrent(float currentCounter_mm) {
     const float daily = getDailyRain();
     const DMSample newest = getSampleByIndex(0);
-    if (!hasData(newest)) return daily;
+    if (!hasData(newest) || !newest.has(SampleField::RainTotal)) return daily;
     // The counter's rise since the newest stored minute. A counter that fell was
     // reset: the stored totals know nothing of it yet, and today's rain never
     // shrinks.
@@ -138,7 +141,7 @@ float QNDDataManager::getLastKnownRawRainInMM() {
     }
     for (int i = 1; i < limit; ++i) {
         const DMSample s = getSampleByIndex(i);
-        if (s.validation == kGoodSample) return s.total_rain_in_mm;
+        if (s.validation == kGoodSample && s.has(SampleField::RainTotal)) return s.total_rain_in_mm;
     }
     return 0.0f;
 }
@@ -150,7 +153,7 @@ float QNDDataManager::getWindRunOverPeriodConverted(float hours, int startIndex,
         // Fill copies count: they stand in the minutes between two readings.
         walkIndexes(startIndex + N - 1, startIndex, [&](const WalkStep& step) {
             const DMSample& s = *step.sample;
-            if (!hasData(s)) return;
+            if (!hasData(s) || !s.has(SampleField::WindSpeed)) return;
             if (use_invalid || s.validation == kGoodSample || s.validation == kFillCopy)
                 km += s.windspeed_kmh / 60.0f;
         });
@@ -174,7 +177,10 @@ void QNDDataManager::getWindRunData(WindRunData& out, int oldest, int newest) {
     float lastDirection = 0.0f;
     walkIndexes(oldest, newest, [&](const WalkStep& step) {
         const DMSample& s = *step.sample;
+        // Only a minute that holds both the direction and the speed ran the wind.
+        if (!hasData(s) || !s.has(SampleField::WindDirection)) return;
         lastDirection = s.winddirection_degrees;
+        if (!s.has(SampleField::WindSpeed)) return;
         const int b = wholeDegrees(s.winddirection_degrees);
         const float km = s.windspeed_kmh / 60.0f;
         if (b >= 0 && km > 0.0f) {

@@ -446,10 +446,14 @@ QString MailManager::getDataString(DataTypeCode code, int location) {
     QString out;
     out.reserve(kSamplesPerDay * 6);
     for (int index = kSamplesPerDay - 1, count = 1; index >= 0; --index, ++count) {
-        float value = data->get_data_converted_at_index(code, index);
-        // Pressure keeps its fraction; the rest are whole numbers.
-        if (code != kPressure) value = QMMiscLib::QMroundf(value);
-        out += dataNumber(value);
+        // A minute that holds no value of the quantity leaves its cell empty: any
+        // number there would read as a measurement.
+        if (const std::optional<float> held = data->get_data_converted_at_index(code, index)) {
+            float value = *held;
+            // Pressure keeps its fraction; the rest are whole numbers.
+            if (code != kPressure) value = QMMiscLib::QMroundf(value);
+            out += dataNumber(value);
+        }
         out += count % kValuesPerLine == 0 ? QLatin1Char('\n') : QLatin1Char('\t');
     }
     return out;

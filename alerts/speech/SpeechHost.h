@@ -34,6 +34,7 @@ public:
     virtual std::optional<SpeechReadings> currentReadings(int location) = 0;
     /// The readings `index` minutes back from the newest.
     virtual std::optional<SpeechReadings> readingsAtIndex(int location, int index) = 0;
-    /// The readings of the sample 60 minutes back.
+    /// The readings of the sample 60 minutes back; none when it holds no value of one
+    /// of them.
     virtual std::optional<SpeechReadings> readingsHourAgo(int location) = 0;
 };

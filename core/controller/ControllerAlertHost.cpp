@@ -98,7 +98,9 @@ int ControllerAlertHost::StoredData::get_units(DataTypeCode code) {
     return readFrom(
         dm(), [&](QNDDataManager& d) { return d.get_units(code); }, 0);
 }
-float ControllerAlertHost::StoredData::get_data_converted_at_index(DataTypeCode code, int index) {
+std::optional<float> ControllerAlertHost::StoredData::get_data_converted_at_index(DataTypeCode code,
+                                                                                  int index) {
     return readFrom(
-        dm(), [&](QNDDataManager& d) { return d.get_data_converted_at_index(code, index); }, 0.0f);
+        dm(), [&](QNDDataManager& d) { return d.valueAtIndex(code, index); },
+        std::optional<float>());
 }

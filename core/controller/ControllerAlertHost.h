@@ -77,7 +77,7 @@ private:
         float getHourDelta(DataTypeCode code) override;
         double convert(float value, DataTypeCode code) override;
         int get_units(DataTypeCode code) override;
-        float get_data_converted_at_index(DataTypeCode code, int index) override;
+        std::optional<float> get_data_converted_at_index(DataTypeCode code, int index) override;
 
     private:
         QNDDataManager* dm() const { return with_.dataManager(location_); }

@@ -111,35 +111,48 @@ QString ControllerAppPlugInHost::getBarometricTrendString() {
 std::optional<float> ControllerAppPlugInHost::valueOneHourAgo(ChannelType type) {
     QNDDataManager* dm = location0();
     if (!dm || !dm->isDataValid1HourAgo()) return std::nullopt;
+    // A quantity the minute an hour ago does not hold (a file imported without it)
+    // has no value then, rather than its default.
+    const auto held = [dm](DataTypeCode quantity,
+                           float (QNDDataManager::*past)()) -> std::optional<float> {
+        if (!dm->holdsValueInPastMinutes(quantity, 60)) return std::nullopt;
+        return (dm->*past)();
+    };
     switch (type) {
         case ChannelType::OutsideTemperature:
-            return dm->getTemperature1HourAgoConverted();
+            return held(DataType::Temperature, &QNDDataManager::getTemperature1HourAgoConverted);
         case ChannelType::DewPoint:
-            return dm->getDewpoint1HourAgoConverted();
+            return held(DataType::Dewpoint, &QNDDataManager::getDewpoint1HourAgoConverted);
         case ChannelType::WindChill:
-            return dm->getWindchill1HourAgoConverted();
+            return held(DataType::WindChill, &QNDDataManager::getWindchill1HourAgoConverted);
         case ChannelType::Pressure:
-            return dm->getPressure1HourAgoConverted();
+            return held(DataType::Pressure, &QNDDataManager::getPressure1HourAgoConverted);
         case ChannelType::AverageWindSpeed:
-            return dm->getWindspeed1HourAgoConverted();
+            return held(DataType::WindSpeed, &QNDDataManager::getWindspeed1HourAgoConverted);
         case ChannelType::WindDirection:
         case ChannelType::AverageWindDirection:
-            return dm->getWindDirection1HourAgoConverted();
+            return held(DataType::WindDirection,
+                        &QNDDataManager::getWindDirection1HourAgoConverted);
         case ChannelType::RainRate:
-            return dm->getPrecipitation1HourAgoConverted();
+            return held(DataType::RainRate, &QNDDataManager::getPrecipitation1HourAgoConverted);
         case ChannelType::OutsideHumidity:
-            return dm->getRH1HourAgoConverted();
+            return held(DataType::Humidity, &QNDDataManager::getRH1HourAgoConverted);
         case ChannelType::InsideHumidity:
-            return dm->getInternalRH1HourAgoConverted();
+            return held(DataType::IndoorHumidity, &QNDDataManager::getInternalRH1HourAgoConverted);
         case ChannelType::InsideTemperature:
-            return dm->getInternalTemperature1HourAgoConverted();
+            return held(DataType::IndoorTemperature,
+                        &QNDDataManager::getInternalTemperature1HourAgoConverted);
         case ChannelType::Gust15Minutes:
-            return dm->getWindGust1HourAgoConverted();
+            return held(DataType::Gust, &QNDDataManager::getWindGust1HourAgoConverted);
         case ChannelType::SolarRadiation:
-            return dm->getSolarRadiation1HourAgoConverted();
+            return held(DataType::SolarRadiation,
+                        &QNDDataManager::getSolarRadiation1HourAgoConverted);
         case ChannelType::UVIndex:
-            return dm->getUV1HourAgoConverted();
+            return held(DataType::UVIndex, &QNDDataManager::getUV1HourAgoConverted);
         case ChannelType::CalculatedCloudBase:
+            // Read by index, as its getter does.
+            if (!QNDDataManager::holdsValue(dm->getSampleByIndex(60), DataType::CloudBase))
+                return std::nullopt;
             return dm->getCloudBase1HourAgoConverted();
         default:
             return 0.0f;

@@ -21,6 +21,12 @@ std::optional<SpeechReadings> ControllerSpeechHost::readingsAtIndex(int location
 std::optional<SpeechReadings> ControllerSpeechHost::readingsHourAgo(int location) {
     QNDDataManager* data = with_.dataManager(location);
     if (!data) return std::nullopt;
+    // Without a value of each an hour ago (no reading then, or a file imported without
+    // the quantity) there is no trend to tell.
+    for (const DataTypeCode quantity :
+         {DataType::Temperature, DataType::Dewpoint, DataType::WindSpeed, DataType::Pressure}) {
+        if (!data->holdsValueInPastMinutes(quantity, 60)) return std::nullopt;
+    }
     return SpeechReadings{
         data->getTemperature1HourAgoConverted(), data->getDewpoint1HourAgoConverted(),
         data->getWindspeed1HourAgoConverted(), data->getPressure1HourAgoConverted()};

@@ -17,7 +17,8 @@ struct HistoricalChannels {
 
 /// Fills `place` from `minute` and answers true, unless the minute holds no station
 /// sample (its validation neither good nor a fill copy): then `place` is left alone
-/// and the answer is false. Fields the minute cannot give keep what `place` held.
+/// and the answer is false. Fields the minute cannot give (a quantity it does not
+/// hold, solar radiation or UV without their channel) keep what `place` held.
 /// The rebuilt record measures no rain for the day (its flag is cleared), gusts and
 /// their directions are the minute's gust and direction, and an extra sensor counts
 /// only when its stored value is above zero.

@@ -81,86 +81,90 @@ bool ScriptingKeys::hasChannel(ChannelType type) const {
     return host && host->findChannelOfType(channelCode(type)) >= 0;
 }
 
-double ScriptingKeys::change(ChannelType type, DataTypeCode code, PastValue past,
-                             int minutes) const {
+double ScriptingKeys::change(ChannelType type, DataTypeCode code, PastValue past, int minutes,
+                             std::optional<DataTypeCode> quantity) const {
     QNDDataManager* history = sources_.history ? sources_.history() : nullptr;
     if (!history) return kNoChange;
     const bool valid =
         minutes == 180 ? history->isDataValid3HoursAgo() : history->isDataValid1HourAgo();
     if (!valid) return kNoChange;
+    if (quantity && !history->holdsValueInPastMinutes(*quantity, minutes)) return kNoChange;
     return measured(type, code) - static_cast<double>((history->*past)());
 }
 
 double ScriptingKeys::ExternalTempDelta1() const {
     return change(ChannelType::OutsideTemperature, DataType::Temperature,
-                  &QNDDataManager::getTemperature1HourAgoConverted, 60);
+                  &QNDDataManager::getTemperature1HourAgoConverted, 60, DataType::Temperature);
 }
 double ScriptingKeys::DewPointDelta1() const {
     return change(ChannelType::DewPoint, DataType::Dewpoint,
-                  &QNDDataManager::getDewpoint1HourAgoConverted, 60);
+                  &QNDDataManager::getDewpoint1HourAgoConverted, 60, DataType::Dewpoint);
 }
 double ScriptingKeys::PressureDelta1() const {
     return change(ChannelType::Pressure, DataType::Pressure,
-                  &QNDDataManager::getPressure1HourAgoConverted, 60);
+                  &QNDDataManager::getPressure1HourAgoConverted, 60, DataType::Pressure);
 }
 double ScriptingKeys::PressureDelta3() const {
     return change(ChannelType::Pressure, DataType::Pressure,
-                  &QNDDataManager::getPressure3HoursAgoConverted, 180);
+                  &QNDDataManager::getPressure3HoursAgoConverted, 180, DataType::Pressure);
 }
 double ScriptingKeys::WindSpeedDelta1() const {
     return change(ChannelType::WindSpeed, DataType::WindSpeed,
-                  &QNDDataManager::getWindspeed1HourAgoConverted, 60);
+                  &QNDDataManager::getWindspeed1HourAgoConverted, 60, DataType::WindSpeed);
 }
 double ScriptingKeys::AverageWindSpeedDelta1() const {
     return change(ChannelType::AverageWindSpeed, DataType::WindSpeed,
-                  &QNDDataManager::getWindspeed1HourAgoConverted, 60);
+                  &QNDDataManager::getWindspeed1HourAgoConverted, 60, DataType::WindSpeed);
 }
 double ScriptingKeys::WindGustDelta1() const {
     return change(ChannelType::Gust10Minutes, DataType::WindSpeed,
-                  &QNDDataManager::getWindGust1HourAgoConverted, 60);
+                  &QNDDataManager::getWindGust1HourAgoConverted, 60, DataType::Gust);
 }
 double ScriptingKeys::WindDirectionDelta1() const {
     return change(ChannelType::WindDirection, DataType::WindDirection,
-                  &QNDDataManager::getWindDirection1HourAgoConverted, 60);
+                  &QNDDataManager::getWindDirection1HourAgoConverted, 60, DataType::WindDirection);
 }
 double ScriptingKeys::AverageWindDirectionDelta1() const {
     return change(ChannelType::AverageWindDirection, DataType::WindDirection,
-                  &QNDDataManager::getWindDirection1HourAgoConverted, 60);
+                  &QNDDataManager::getWindDirection1HourAgoConverted, 60, DataType::WindDirection);
 }
 double ScriptingKeys::PrecipitationPerHourDelta1() const {
     return change(ChannelType::RainRate, DataType::RainRate,
-                  &QNDDataManager::getPrecipitation1HourAgoConverted, 60);
+                  &QNDDataManager::getPrecipitation1HourAgoConverted, 60, DataType::RainRate);
 }
 double ScriptingKeys::PrecipitationDelta1() const {
-    const double d = change(ChannelType::RainToday, DataType::RainRate,
-                            &QNDDataManager::getDailyPrecipitation1HourAgoConverted, 60);
+    const double d =
+        change(ChannelType::RainToday, DataType::RainRate,
+               &QNDDataManager::getDailyPrecipitation1HourAgoConverted, 60, std::nullopt);
     // Checked for NaN first: a comparison with NaN would make it 0.0.
     if (std::isnan(d)) return d;
     return d < 0.0 ? 0.0 : d;
 }
 double ScriptingKeys::WindChillDelta1() const {
     return change(ChannelType::WindChill, DataType::Temperature,
-                  &QNDDataManager::getWindchill1HourAgoConverted, 60);
+                  &QNDDataManager::getWindchill1HourAgoConverted, 60, DataType::WindChill);
 }
 double ScriptingKeys::ExternalRHDelta1() const {
     return change(ChannelType::OutsideHumidity, DataType::Humidity,
-                  &QNDDataManager::getRH1HourAgoConverted, 60);
+                  &QNDDataManager::getRH1HourAgoConverted, 60, DataType::Humidity);
 }
 double ScriptingKeys::InternalTempDelta1() const {
     return change(ChannelType::InsideTemperature, DataType::Temperature,
-                  &QNDDataManager::getInternalTemperature1HourAgoConverted, 60);
+                  &QNDDataManager::getInternalTemperature1HourAgoConverted, 60,
+                  DataType::IndoorTemperature);
 }
 double ScriptingKeys::InternalRHDelta1() const {
     return change(ChannelType::InsideHumidity, DataType::IndoorHumidity,
-                  &QNDDataManager::getInternalRH1HourAgoConverted, 60);
+                  &QNDDataManager::getInternalRH1HourAgoConverted, 60, DataType::IndoorHumidity);
 }
 double ScriptingKeys::SolarRadiationDelta1() const {
     return change(ChannelType::SolarRadiation, DataType::SolarRadiation,
-                  &QNDDataManager::getSolarRadiation1HourAgoConverted, 60);
+                  &QNDDataManager::getSolarRadiation1HourAgoConverted, 60,
+                  DataType::SolarRadiation);
 }
 double ScriptingKeys::UVIndexDelta1() const {
     return change(ChannelType::UVIndex, DataType::UVIndex, &QNDDataManager::getUV1HourAgoConverted,
-                  60);
+                  60, DataType::UVIndex);
 }
 
 // ---- The working channel and the conditions text ----

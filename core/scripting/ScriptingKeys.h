@@ -8,9 +8,10 @@
 //
 // The change operations are public on their own: the web cam overlay prints nine
 // of them, AverageWindDirectionDelta1 among them, which is no key. A change whose
-// sample 60 (or 180) minutes back is not valid (the first hour of the data, a gap)
-// is NaN, never the current value less an empty minute; NaN then reaches scripts
-// as it is and the overlay prints no change.
+// sample 60 (or 180) minutes back is not valid (the first hour of the data, a gap),
+// or holds no value of its quantity (a file imported without it), is NaN, never the
+// current value less an empty minute or a default; NaN then reaches scripts as it is
+// and the overlay prints no change.
 //
 // Thread-safety: the main thread only (the scripting service's event loop). The
 // sources are safe to read there while the station driver thread and the upload
@@ -20,6 +21,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "drivers/api/ChannelType.h"
@@ -133,8 +135,10 @@ private:
     using PastValue = float (QNDDataManager::*)();
 
     /// The station's current value less the first location's stored value
-    /// `minutes` back (60 or 180), both in the user's units.
-    double change(ChannelType type, DataTypeCode code, PastValue past, int minutes) const;
+    /// `minutes` back (60 or 180), both in the user's units; NaN when that minute
+    /// holds no value of `quantity` (none: a sum, which always has one).
+    double change(ChannelType type, DataTypeCode code, PastValue past, int minutes,
+                  std::optional<DataTypeCode> quantity) const;
     StationPlugInManager* station() const;
     std::vector<Key> makeKeys();
 

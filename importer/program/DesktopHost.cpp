@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "importer/windows/LocationsDialog.h"
+
 namespace qnd::importer {
 
 void DesktopHost::showMessage(const QString& text) {
@@ -29,6 +31,13 @@ std::optional<QString> DesktopHost::chooseFile() {
         QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("Any file (*)"));
     if (file.isEmpty()) return std::nullopt;
     return file;
+}
+
+std::optional<ImportTargets> DesktopHost::chooseTargets(const ImportTargets& proposed,
+                                                        const LocationNames& names) {
+    LocationsDialog dialog(proposed, names);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.targets();
 }
 
 }  // namespace qnd::importer

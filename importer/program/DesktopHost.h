@@ -15,6 +15,8 @@ public:
     void exitProgram(int code) override;
     std::optional<QString> chooseFolder() override;
     std::optional<QString> chooseFile() override;
+    std::optional<ImportTargets> chooseTargets(const ImportTargets& proposed,
+                                               const LocationNames& names) override;
 
 private:
     bool exiting_ = false;

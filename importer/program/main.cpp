@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     setup.host = &host;
     setup.script_path = qnd::importer::scriptPath(QApplication::applicationDirPath());
     setup.log_file_path = qnd::importer::logFilePath(QDir::homePath());
+    setup.qnd2_home = QDir::homePath();
     qnd::importer::ImporterApp importer(std::move(setup));
     // Ended from outside, it ends its script with it and gives the log its end line.
     const qnd::importer::StopSignals stop([&importer](int) { importer.endProgram(); });

@@ -99,11 +99,12 @@ void FileSelectWindow::choose(const std::optional<QString>& path, bool folder) {
     const bool root = chosen == QStringLiteral("/");
     file_name_field_->setText((folder && !root) ? chosen + QLatin1Char('/') : chosen);
     import_button_->setEnabled(true);
-    if (actions_.setFileToProcess) actions_.setFileToProcess(chosen);
+    if (actions_.setFileToProcess) actions_.setFileToProcess(chosen, folder);
 }
 
 void FileSelectWindow::importChosen() {
     if (!import_button_->isEnabled()) return;
+    if (actions_.chooseTargets && !actions_.chooseTargets()) return;
     imported_ = true;
     hide();
     if (actions_.import) actions_.import();

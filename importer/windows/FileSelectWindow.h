@@ -1,7 +1,8 @@
 #pragma once
 // The window the importer opens with: choose a folder of data files or one data file,
 // then Import. The chosen path is handed on at once; the field shows it (a folder with
-// a trailing "/"). A cancelled dialog clears the field and disables Import.
+// a trailing "/"). A cancelled dialog clears the field and disables Import. Import
+// first asks where the data goes; cancelled, the window stays.
 //
 // On resize the Import button keeps to the bottom right corner and the path field
 // stretches to it; until the first resize the controls keep their first places.
@@ -23,7 +24,9 @@ class ImporterHost;
 
 /// What the window hands on.
 struct FileSelectActions {
-    std::function<void(const QString& path)> setFileToProcess;
+    std::function<void(const QString& path, bool folder)> setFileToProcess;
+    /// Asks where the data goes; false when the user cancelled.
+    std::function<bool()> chooseTargets;
     std::function<void()> import;
     std::function<void()> quit;
 };

@@ -142,9 +142,11 @@ void ImportWindow::Run() {
         refuse(app_.host(), QStringLiteral("Scripts already running?!"), 2);
         return;
     }
-    if (!shell_.Execute(kInterpreter, {script_path_, file_to_process_})) return;
-    app_.note(kInterpreter + QLatin1Char(' ') + shownArgument(script_path_) + QLatin1Char(' ') +
-              shownArgument(file_to_process_));
+    const QStringList arguments = QStringList{script_path_, file_to_process_} + script_arguments_;
+    if (!shell_.Execute(kInterpreter, arguments)) return;
+    QString shown = kInterpreter;
+    for (const QString& argument : arguments) shown += QLatin1Char(' ') + shownArgument(argument);
+    app_.note(shown);
     shell_.poll();
     timer_->setActive(true);
     abort_button_->setEnabled(true);

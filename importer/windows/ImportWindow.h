@@ -3,12 +3,12 @@
 // output lines (file counts, file names, status, errors, backups, progress) until the
 // script ends or is aborted; then it says how the run ended and offers Quit.
 //
-// The run: `Run` starts "python3 <script> <path>" as an argument list, polls it once,
-// and switches the poll timer on. Each tick polls the child; its output goes to the
-// log (window and file) first and then to the line protocol. The tick that finds the
-// child finished ends the run: the bar goes to 100 unless it was aborted, the waiting
-// lines and the unterminated rest are acted on, the timer stops and the log file gets
-// its end line.
+// The run: `Run` starts "python3 <script> <path>" and the arguments that say where
+// the data goes, as an argument list, polls it once, and switches the poll timer on. Each tick
+// polls the child; its output goes to the log (window and file) first and then to the line
+// protocol. The tick that finds the child finished ends the run: the bar goes to 100 unless it was
+// aborted, the waiting lines and the unterminated rest are acted on, the timer stops and the log
+// file gets its end line.
 //
 // Closing the window during a run aborts the run (its end written to the log) and
 // quits; closing it afterwards quits.
@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "importer/EnhancedShell.h"
@@ -43,6 +44,9 @@ public:
     /// The path the script will get, as one argument.
     void SetFileToProcess(const QString& path) { file_to_process_ = path; }
     const QString& fileToProcess() const { return file_to_process_; }
+    /// The script's arguments after the path (where the data goes).
+    void setScriptArguments(QStringList arguments) { script_arguments_ = std::move(arguments); }
+    const QStringList& scriptArguments() const { return script_arguments_; }
     void Run();
     /// A piece of the script's output, after the log has it.
     void DataBack(const QByteArray& chunk);
@@ -75,6 +79,7 @@ private:
     EnhancedShell shell_;
     ImportRunState state_;
     QString file_to_process_;
+    QStringList script_arguments_;
     bool run_ended_ = false;
 
     QLabel* file_count_;

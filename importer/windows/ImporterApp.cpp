@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "importer/ImportTargets.h"
 #include "importer/ImporterHost.h"
 #include "importer/windows/AboutWindow.h"
 #include "importer/windows/FileSelectWindow.h"
@@ -30,7 +31,10 @@ ImporterApp::~ImporterApp() {
 void ImporterApp::start() {
     if (!file_select_window_) {
         FileSelectActions actions;
-        actions.setFileToProcess = [this](const QString& path) { setFileToProcess(path); };
+        actions.setFileToProcess = [this](const QString& path, bool folder) {
+            setFileToProcess(path, folder);
+        };
+        actions.chooseTargets = [this] { return chooseTargets(); };
         actions.import = [this] { import(); };
         actions.quit = [this] { host().exitProgram(0); };
         file_select_window_ =
@@ -49,8 +53,20 @@ ImportWindow& ImporterApp::importWindow() {
     return *import_window_;
 }
 
-void ImporterApp::setFileToProcess(const QString& path) {
+void ImporterApp::setFileToProcess(const QString& path, bool folder) {
+    chosen_path_ = path;
+    chosen_folder_ = folder;
     importWindow().SetFileToProcess(path);
+}
+
+bool ImporterApp::chooseTargets() {
+    const LocationNames names = qnd2LocationNames(setup_.qnd2_home);
+    const QStringList parts = chosen_folder_ ? QStringList() : exportPartNames(chosen_path_);
+    const std::optional<ImportTargets> chosen =
+        host().chooseTargets(proposedTargets(parts, chosen_folder_, names), names);
+    if (!chosen) return false;
+    importWindow().setScriptArguments(scriptArguments(*chosen, names));
+    return true;
 }
 
 void ImporterApp::import() {

@@ -39,6 +39,8 @@ struct ImporterSetup {
     ImporterHost* host = nullptr;
     QString script_path;
     QString log_file_path;
+    /// The home whose QND2 settings name the locations.
+    QString qnd2_home;
     PollTimerFactory make_poll_timer;
     /// How long an aborted script is given to leave before it is killed.
     int kill_grace_ms = 2000;
@@ -57,8 +59,12 @@ public:
 
     /// The import window, made hidden on first use.
     ImportWindow& importWindow();
-    /// A chosen path for the import.
-    void setFileToProcess(const QString& path);
+    /// A chosen path for the import, a folder or a file.
+    void setFileToProcess(const QString& path, bool folder);
+    /// Asks where the data of the chosen path goes (the parts of a data export are
+    /// read from the file) and hands the answer to the import window; false when
+    /// the user cancelled.
+    bool chooseTargets();
     /// Import: the import window shown and its run started.
     void import();
 
@@ -90,6 +96,8 @@ private:
 
     ImporterSetup setup_;
     ImportLog log_file_;
+    QString chosen_path_;
+    bool chosen_folder_ = false;
     QString logtext_;
     // The output is UTF-8 cut at arbitrary bytes: a character split between two
     // chunks is put together again.

@@ -1,14 +1,24 @@
 #!/usr/bin/env python3
 """Import script of QNDImporter: weather data files into a location's month files.
 
-Usage: parse_files.py PATH [--location N]
+Usage: parse_files.py PATH [--location N] [--part NAME=N ...]
 
 PATH is one file to import, or a folder whose regular files (sorted by name, not
 descending into sub-folders, hidden files left out) are imported. Only regular files
 (links followed) of at most 256 MB are read: a named pipe, a device, a socket or a
 larger file is an ERROR line saying why it was skipped, and is never opened in a way
-that waits or reads without end. N is the location
-(1 to 3) whose month files receive the data; 1, the station's location, by default.
+that waits or reads without end.
+
+Where the data goes (N is a location, 1 to 3, as QND2 numbers them):
+  - data that names no location (a CSV file, an export of one location) goes into
+    location N of --location; 1, the station's location, by default;
+  - an export of several locations ("Data for <name> follows." before each part)
+    brings each part into the location of the same name in QND2's settings; a part
+    that names none of them is an ERROR and is left out;
+  - --location N given with such an export takes the part named like location N
+    alone;
+  - --part NAME=N (repeated for each part) sends the part named NAME into location
+    N; the named parts not listed are left out.
 
 Files it reads:
   - the data export QND2 writes: tab-separated lines under a header naming the
@@ -20,9 +30,13 @@ Files it reads:
     parentheses or brackets, "Temperature (F)"; a name without one is in QND2's
     display units. Columns separated by commas, semicolons or tabs.
 Times are local wall-clock times: "05-Mar-2024 at 10:00" as the export writes them,
-or "2024-03-05 10:00" (a 'T' or seconds allowed).
+or "2024-03-05 10:00" (a 'T' or seconds allowed). An empty cell is a quantity the
+minute does not hold, and a line holding no value at all is left out.
 
 What it promises:
+  - only what the file holds is stored: a quantity the file does not give a minute
+    is left out of its line, never written as a value (the month file's fields are
+    optional but for t and V, and QND2 reads a missing one as not measured);
   - a minute already stored in a month file is never overwritten: an imported
     minute only fills an empty one;
   - before a month file is changed, it is copied beside it (one BACKUP: line each);
@@ -74,14 +88,10 @@ DESCRIPTION = (
 assert len(DESCRIPTION) == 857
 HEADER = DESCRIPTION + b"VERS:3\n\n"
 
-# The core fields in the order the store writes them: key, decimals, the value an
-# absent one takes, and whether an absent one is left out instead.
+# The core fields in the order the store writes them, with their decimals.
 CORE_FIELDS = [
-    ("T", 2, 0.0, True), ("Ti", 2, 10.0, False), ("D", 2, 0.0, True),
-    ("Pr", 4, 0.0, True), ("W", 2, 0.0, False), ("Wd", 0, 180.0, False),
-    ("Wc", 2, 10.0, False), ("Wg", 2, 0.0, False), ("Ph", 2, 0.0, False),
-    ("P", 2, 0.0, False), ("H", 0, 0.0, False), ("Hi", 0, 50.0, False),
-    ("S", 0, 0.0, False), ("U", 1, 0.0, False),
+    ("T", 2), ("Ti", 2), ("D", 2), ("Pr", 4), ("W", 2), ("Wd", 0), ("Wc", 2), ("Wg", 2),
+    ("Ph", 2), ("P", 2), ("H", 0), ("Hi", 0), ("S", 0), ("U", 1),
 ]
 GOOD_SAMPLE = 4
 MAX_CONDITIONS_BYTES = 998
@@ -103,17 +113,16 @@ def clean_conditions(text):
 
 
 def month_line(slot, day, hour, minute, values):
+    """The minute's line with the fields it holds alone: a value written for a
+    quantity the file did not carry would be read back as a measurement."""
     parts = [b"%5d t:%02d%02d%02d " % (slot, day, hour, minute)]
-    for key, decimals, default, omit in CORE_FIELDS:
+    for key, decimals in CORE_FIELDS:
         if key in values:
-            value = values[key]
-        elif omit:
-            continue
-        else:
-            value = default
-        parts.append(key.encode("ascii") + b":" + (b"%.*f" % (decimals, single(value))) + b" ")
+            parts.append(key.encode("ascii") + b":" + (b"%.*f" % (decimals, single(values[key])))
+                         + b" ")
     conditions = values.get("C")
     if conditions is None:
+        # As the store writes a minute without a text: "not available", no value.
         parts.append(b'C:"N/A" ')
     else:
         text = clean_conditions(conditions)
@@ -386,29 +395,47 @@ def column_of(name, display):
 
 # ---- reading a file into minutes ----
 
+class Targets:
+    """Where the data of a file goes: the location for data that names none, whether
+    it was chosen on the command line, the parts chosen by name (name -> location),
+    and the names of QND2's locations."""
+
+    def __init__(self, location, chosen, parts, names):
+        self.location = location
+        self.chosen = chosen
+        self.parts = parts
+        self.names = names
+
+    def described(self):
+        return ", ".join("%d %s" % (n + 1, name) for n, name in enumerate(self.names))
+
+
 class ImportFile:
-    """The minutes of one file, keyed by (year, month) then slot, and its errors."""
+    """The minutes of one file, keyed by (location, year, month) then slot, and its
+    errors."""
 
     MAX_ERRORS = 20
 
-    def __init__(self, name, location_name):
+    def __init__(self, name, targets):
         self.name = name
-        self.location_name = location_name
+        self.targets = targets
         self.minutes = {}
         self.errors = []
         self.bad_lines = 0
+        self.empty_lines = 0
+        self.left_out = []
 
     def error(self, number, reason):
         self.bad_lines += 1
         if len(self.errors) < self.MAX_ERRORS:
             self.errors.append("%s line %d: %s" % (self.name, number, reason))
 
-    def add(self, fields, values):
+    def add(self, location, fields, values):
         year, month, day, hour, minute = fields
         slot = (day - 1) * 1440 + hour * 60 + minute
-        self.minutes.setdefault((year, month), {})[slot] = (day, hour, minute, values)
+        self.minutes.setdefault((location, year, month), {})[slot] = (day, hour, minute, values)
 
-    def row(self, number, cells, columns, comma_decimal):
+    def row(self, location, number, cells, columns, comma_decimal):
         try:
             values = {}
             fields = None
@@ -426,7 +453,11 @@ class ImportFile:
                     values[key] = to_stored(parse_number(cell, comma_decimal), unit)
             if fields is None:
                 raise LineError("no time")
-            self.add(fields, values)
+            if not values:
+                # Nothing measured in that minute: there is nothing to store.
+                self.empty_lines += 1
+                return
+            self.add(location, fields, values)
         except LineError as problem:
             self.error(number, str(problem))
 
@@ -484,8 +515,9 @@ def decode(number, raw, result):
 
 def parse_export(lines, result, display):
     """A data export: the location parts, each with its header naming the columns."""
-    parts = []  # (location name, [(line number, text)], columns)
+    parts = []  # (location name, line number of its name, [(line number, text)], columns)
     name = None
+    name_line = 1
     columns = None
     expect_header = False
     for number, raw in enumerate(lines, start=1):
@@ -494,7 +526,7 @@ def parse_export(lines, result, display):
             continue
         m = re.match(r"^Data for (.*) follows\.$", text)
         if m:
-            name, columns = m.group(1), None
+            name, name_line, columns = m.group(1), number, None
             continue
         if text.startswith("Oldest sample is first."):
             expect_header = True
@@ -506,10 +538,11 @@ def parse_export(lines, result, display):
             for i, cell in enumerate(cells):
                 col = column_of(cell, display)
                 if col is None:
-                    raise LineError("line %d: \"%s\" is not a column of the export" % (number, cell))
+                    raise LineError("line %d: \"%s\" is not a column of the export"
+                                    % (number, cell))
                 cols[i] = col
             columns = cols
-            parts.append((name, [], columns))
+            parts.append((name, name_line, [], columns))
             continue
         if not text.strip() or text.startswith("QND Data Export created at") or set(
                 text.strip()) == {"-"}:
@@ -523,18 +556,15 @@ def parse_export(lines, result, display):
             columns = {i: column_of(n, display) for i, n in enumerate(
                 ["Time", "Conditions", "Temperature", "Dewpoint", "Wind speed", "Direction",
                  "Pressure", "Precipitation"])}
-            parts.append((name, [], columns))
-        parts[-1][1].append((number, text))
-    if len(parts) > 1:
-        names = [p[0] for p in parts]
-        chosen = [p for p in parts if p[0] == result.location_name]
-        if len(chosen) != 1:
-            raise LineError("line 1: the export holds the data of several locations (%s); "
-                            "none is named like the chosen one (%s)"
-                            % (", ".join(str(n) for n in names), result.location_name))
-        parts = chosen
-    for _, rows, cols in parts:
+            parts.append((name, name_line, [], columns))
+        parts[-1][2].append((number, text))
+    for part_name, name_line, rows, cols in parts:
+        location = part_location(part_name, name_line, [p[0] for p in parts], result)
+        if location is None:
+            continue
         for number, text in rows:
+            # Every cell is followed by a tab: an empty cell between two tabs is a
+            # quantity the minute does not hold.
             cells = text.split("\t")
             if cells and cells[-1] == "":
                 cells.pop()
@@ -542,7 +572,46 @@ def parse_export(lines, result, display):
                 result.error(number, "%d values where %d columns were expected"
                              % (len(cells), len(cols)))
                 continue
-            result.row(number, cells, cols, comma_decimal=True)
+            result.row(location, number, cells, cols, comma_decimal=True)
+
+
+def part_location(name, name_line, names_in_file, result):
+    """The location a part of an export goes into, or None when it is left out."""
+    targets = result.targets
+    several = len(names_in_file) > 1
+    if name is None:
+        if several:
+            raise LineError("line 1: the export holds the data of several locations without "
+                            "naming them; export each location alone")
+        return targets.location
+    if targets.parts:
+        location = targets.parts.get(name)
+        if location is None:
+            result.left_out.append(name)
+        return location
+    if not several:
+        return targets.location
+    if targets.chosen:
+        # The part named like the chosen location, alone.
+        chosen_name = targets.names[targets.location - 1]
+        if names_in_file.count(chosen_name) != 1:
+            raise LineError("line 1: the export holds the data of several locations (%s); "
+                            "none is named like the chosen one (%s)"
+                            % (", ".join(str(n) for n in names_in_file), chosen_name))
+        if name != chosen_name:
+            result.left_out.append(name)
+            return None
+        return targets.location
+    matches = [n + 1 for n, own in enumerate(targets.names) if own == name]
+    if names_in_file.count(name) != 1 or len(matches) != 1:
+        why = ("names no location of QND2 (%s)" % targets.described() if not matches else
+               "is not the only one of that name")
+        result.error(name_line, "the data for \"%s\" %s; it is left out: choose its location "
+                                "in the importer's window, or with --part \"%s=N\""
+                     % (name, why, name))
+        result.left_out.append(name)
+        return None
+    return matches[0]
 
 
 def split_csv(text, delimiter):
@@ -591,11 +660,12 @@ def parse_csv(lines, result, display):
         except Exception as problem:  # csv.Error
             result.error(number, str(problem))
             continue
-        result.row(number, cells, columns, comma_decimal=(delimiter != ","))
+        result.row(result.targets.location, number, cells, columns,
+                   comma_decimal=(delimiter != ","))
 
 
-def read_file(path, location_name, display):
-    result = ImportFile(os.path.basename(path), location_name)
+def read_file(path, targets, display):
+    result = ImportFile(os.path.basename(path), targets)
     lines = read_lines(path)
     if lines and lines[-1] == b"":
         lines.pop()
@@ -752,45 +822,106 @@ def files_of(path):
     return [path]
 
 
-def location_name(location):
+# The names QND2 gives its locations until the user names them: registered in
+# memory at its start, they are never written to its settings file.
+DEFAULT_LOCATION_NAMES = ("Local", "Cupertino, California", "Sydney, New South Wales")
+
+INI_ESCAPES = {"a": "\a", "b": "\b", "f": "\f", "n": "\n", "r": "\r", "t": "\t", "v": "\v",
+               "\\": "\\", "'": "'", '"': '"', "?": "?", ";": ";", ",": ","}
+
+
+def ini_text(value):
+    """A text value as QND2's settings file keeps it: in double quotes when it holds a
+    comma or blanks at its ends, with backslash escapes."""
+    value = value.strip()
+    out = []
+    quoted = False
+    i = 0
+    while i < len(value):
+        c = value[i]
+        if c == '"':
+            quoted = not quoted
+        elif c == "\\" and i + 1 < len(value):
+            i += 1
+            c = value[i]
+            if c == "x":
+                digits = re.match(r"[0-9A-Fa-f]{1,4}", value[i + 1:])
+                if digits:
+                    out.append(chr(int(digits.group(0), 16)))
+                    i += len(digits.group(0))
+                else:
+                    out.append("x")
+            else:
+                out.append(INI_ESCAPES.get(c, c))
+        else:
+            out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def location_names():
+    """The names of QND2's three locations, as its export names them."""
+    names = list(DEFAULT_LOCATION_NAMES)
     path = os.path.join(home(), ".config", "Quillmoor", "QND2.conf")
     try:
         with open(path, encoding="utf-8", errors="replace") as handle:
+            section = ""
             for line in handle:
-                key, _, value = line.strip().partition("=")
-                if key.strip() == "Location%d" % location:
-                    return value.strip().strip('"')
+                line = line.strip()
+                if line.startswith("["):
+                    section = line
+                    continue
+                key, equals, value = line.partition("=")
+                m = re.match(r"^Location([123])$", key.strip())
+                if equals and m and section in ("", "[General]"):
+                    names[int(m.group(1)) - 1] = ini_text(value)
     except OSError:
         pass
-    return "Location%d" % location
+    return names
+
+
+def location_number(value):
+    if value not in ("1", "2", "3"):
+        raise LineError("the location must be 1, 2 or 3, not \"%s\"" % value)
+    return int(value)
 
 
 def arguments(argv):
+    """(path, location, whether the location was chosen, {part name: location})."""
     path = None
     location = 1
+    chosen = False
+    parts = {}
     rest = list(argv[1:])
     while rest:
         arg = rest.pop(0)
         if arg in ("--location", "-l") and rest:
-            value = rest.pop(0)
+            location, chosen = location_number(rest.pop(0)), True
         elif arg.startswith("--location="):
-            value = arg.split("=", 1)[1]
+            location, chosen = location_number(arg.split("=", 1)[1]), True
+        elif arg == "--part" and rest:
+            # The last "=" ends the name: a location's name may hold one.
+            name, equals, value = rest.pop(0).rpartition("=")
+            if not equals or not name:
+                raise LineError("--part takes NAME=N, the name of a location in the file and "
+                                "the location (1, 2 or 3) its data goes into")
+            parts[name] = location_number(value)
         elif path is None:
             path = arg
-            continue
         else:
             raise LineError("unexpected argument \"%s\"" % arg)
-        if value not in ("1", "2", "3"):
-            raise LineError("the location must be 1, 2 or 3, not \"%s\"" % value)
-        location = int(value)
     if path is None:
         raise LineError("expected the path of a file or folder to import")
-    return path, location
+    return path, location, chosen, parts
+
+
+def locations_text(locations):
+    return ", ".join("Location%d" % n for n in sorted(locations))
 
 
 def main(argv):
     try:
-        path, location = arguments(argv)
+        path, location, chosen, parts = arguments(argv)
     except LineError as problem:
         emit("TOTALFILES", "0")
         emit("ERROR", str(problem))
@@ -813,14 +944,15 @@ def main(argv):
         emit("ERROR", "%s: %s" % (path, error.strerror or error))
         return 0
     display = unit_settings()
-    name_of_location = location_name(location)
+    targets = Targets(location, chosen, parts, location_names())
     emit("TOTALFILES", "%d" % len(files))
     total_added = total_kept = imported_files = 0
+    touched = set()
     for number, name in enumerate(files, start=1):
         emit("FILECOUNT", "%d" % number)
         emit("FILENAME", os.path.basename(name))
         try:
-            result = read_file(name, name_of_location, display)
+            result = read_file(name, targets, display)
         except Skipped as why:
             emit("ERROR", "%s: skipped: %s" % (os.path.basename(name), why))
             continue
@@ -838,12 +970,14 @@ def main(argv):
         if result.bad_lines > len(result.errors):
             emit("ERROR", "%s: %d more lines could not be read" %
                  (result.name, result.bad_lines - len(result.errors)))
-        added = kept = 0
+        added = {}
+        kept = {}
         refused = False
-        for (year, month) in sorted(result.minutes):
-            emit("STATUS", "%s: importing into %d-%02d" % (result.name, year, month))
+        for (into, year, month) in sorted(result.minutes):
+            emit("STATUS", "%s: importing into Location%d %d-%02d"
+                 % (result.name, into, year, month))
             try:
-                a, k = write_month(location, year, month, result.minutes[(year, month)], emit)
+                a, k = write_month(into, year, month, result.minutes[(into, year, month)], emit)
             except Refused as refusal:
                 emit("ERROR", "%s" % refusal)
                 refused = True
@@ -855,18 +989,27 @@ def main(argv):
                 emit("ERROR", "%s: %d-%02d: %s; the month file was left as it was" %
                      (result.name, year, month, error.strerror or error))
                 continue
-            added += a
-            kept += k
+            added[into] = added.get(into, 0) + a
+            kept[into] = kept.get(into, 0) + k
         if refused:
             break
-        total_added += added
-        total_kept += kept
-        imported_files += 1 if added else 0
-        emit("STATUS", "%s: %d minutes imported into Location%d, %d already stored kept" %
-             (result.name, added, location, kept))
-    emit("STATUS", "done: %d minutes imported into Location%d from %d of %d files, "
+        total_added += sum(added.values())
+        total_kept += sum(kept.values())
+        imported_files += 1 if sum(added.values()) else 0
+        touched.update(added)
+        for into in sorted(added) or [location]:
+            emit("STATUS", "%s: %d minutes imported into Location%d, %d already stored kept" %
+                 (result.name, added.get(into, 0), into, kept.get(into, 0)))
+        if result.left_out:
+            emit("STATUS", "%s: the data for %s left out" %
+                 (result.name, ", ".join("\"%s\"" % n for n in result.left_out)))
+        if result.empty_lines:
+            emit("STATUS", "%s: %d lines without any value left out" %
+                 (result.name, result.empty_lines))
+    emit("STATUS", "done: %d minutes imported into %s from %d of %d files, "
                    "%d already stored kept" %
-         (total_added, location, imported_files, len(files), total_kept))
+         (total_added, locations_text(touched or {location}), imported_files, len(files),
+          total_kept))
     return 0
 
 

@@ -162,9 +162,12 @@ QVariant DataViewerModel::cellValue(const Row& row, const ViewerColumn& column) 
         case ViewerColumn::Source::Time:
             return QDateTime::fromSecsSinceEpoch(
                 static_cast<qint64>(std::floor(row.record.core.time_of_sample)));
+        // A quantity the minute does not hold shows nothing, never its default.
         case ViewerColumn::Source::Core:
+            if (!row.record.has(column.field)) return {};
             return shown(row.record.get(column.field));
         case ViewerColumn::Source::Extra:
+            if (!row.record.extras.has(column.extra)) return {};
             return shown(row.record.extras.get(column.extra));
         case ViewerColumn::Source::RainSinceMidnight:
             return static_cast<double>(
@@ -204,22 +207,30 @@ bool DataViewerModel::edit(int rowNumber, const ViewerColumn& column, float ente
     Row& row = rows_[static_cast<std::size_t>(rowNumber)];
     SampleRecord edited = row.record;
     const float stored = column.code != 0 ? dm_.reverseConvert(entered, column.code) : entered;
-    const float before = column.source == ViewerColumn::Source::Core
-                             ? edited.get(column.field)
-                             : edited.extras.get(column.extra);
-    if (column.smallestChange > 0.0f && std::fabs(stored - before) < column.smallestChange)
+    const bool core = column.source == ViewerColumn::Source::Core;
+    const bool held = core ? edited.has(column.field) : edited.extras.has(column.extra);
+    const float before = core ? edited.get(column.field) : edited.extras.get(column.extra);
+    // A value typed where the minute held none is a change, whatever it is.
+    if (held && column.smallestChange > 0.0f && std::fabs(stored - before) < column.smallestChange)
         return false;
-    if (column.source == ViewerColumn::Source::Core)
+    if (core)
         edited.set(column.field, stored);
     else
         edited.extras.set(column.extra, stored);
 
+    // What is worked out from the quantities is worked out only from quantities the
+    // minute holds.
     const float t = edited.get(SampleField::Temperature);
     const float rh = edited.get(SampleField::Humidity);
-    edited.set(SampleField::WindChill,
-               WeatherAlgorithms::calcWindChillInC(t, edited.get(SampleField::WindSpeed)));
-    edited.set(SampleField::DewPoint,
-               rh == 0.0f ? 0.0f : WeatherAlgorithms::calcDewpointInC(rh, t));
+    const bool hasT = edited.has(SampleField::Temperature);
+    if (hasT && edited.has(SampleField::WindSpeed)) {
+        edited.set(SampleField::WindChill,
+                   WeatherAlgorithms::calcWindChillInC(t, edited.get(SampleField::WindSpeed)));
+    }
+    if (hasT && edited.has(SampleField::Humidity)) {
+        edited.set(SampleField::DewPoint,
+                   rh == 0.0f ? 0.0f : WeatherAlgorithms::calcDewpointInC(rh, t));
+    }
     // The viewer shows station readings only; what it saves is one.
     edited.core.validation = kGoodSample;
 

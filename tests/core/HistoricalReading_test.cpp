@@ -11,19 +11,19 @@ namespace {
 SampleRecord storedMinute(std::int32_t validation) {
     SampleRecord minute;
     minute.core.validation = validation;
-    minute.core.temperature_C = -3.5f;
-    minute.core.rh = 87.9f;
-    minute.core.int_temp = 21.0f;
-    minute.core.int_rh = 44.6f;
-    minute.core.dewpoint_C = -5.0f;
-    minute.core.pressure_mB = 1013.2f;
-    minute.core.precipitation_mm = 1.2f;
-    minute.core.windspeed_kmh = 14.0f;
-    minute.core.winddirection_degrees = 225.0f;
-    minute.core.windchill_C = -8.0f;
-    minute.core.windgust = 31.0f;
-    minute.core.solar_radiation_WM2 = 420.0f;
-    minute.core.uv_index = 3.0f;
+    minute.set(SampleField::Temperature, -3.5f);
+    minute.set(SampleField::Humidity, 87.9f);
+    minute.set(SampleField::IndoorTemperature, 21.0f);
+    minute.set(SampleField::IndoorHumidity, 44.6f);
+    minute.set(SampleField::DewPoint, -5.0f);
+    minute.set(SampleField::Pressure, 1013.2f);
+    minute.set(SampleField::RainRate, 1.2f);
+    minute.set(SampleField::WindSpeed, 14.0f);
+    minute.set(SampleField::WindDirection, 225.0f);
+    minute.set(SampleField::WindChill, -8.0f);
+    minute.set(SampleField::Gust, 31.0f);
+    minute.set(SampleField::Solar, 420.0f);
+    minute.set(SampleField::UV, 3.0f);
     minute.extras.set(ExtraField::T2, 12.5f);
     minute.extras.set(ExtraField::T3, 0.0f);
     minute.extras.set(ExtraField::St1, 9.0f);
@@ -90,6 +90,27 @@ TEST(HistoricalReading, SolarAndUVComeWithTheirChannels) {
     EXPECT_FLOAT_EQ(place.solar_radiation_WM2, 420.0f);
     EXPECT_TRUE(place.got_uv_index);
     EXPECT_FLOAT_EQ(place.uv_index, 3.0f);
+}
+
+// A minute imported from a file that carried temperature and pressure alone: the
+// other quantities are not claimed, so no default goes out as a reading.
+TEST(HistoricalReading, AQuantityTheMinuteDoesNotHoldIsNotClaimed) {
+    SampleRecord minute;
+    minute.core.validation = kGoodSample;
+    minute.set(SampleField::Temperature, 12.17f);
+    minute.set(SampleField::Pressure, 1013.25f);
+    WeatherReading place{};
+    ASSERT_TRUE(historicalReading(minute, {.solar = true, .uv = true}, place));
+    EXPECT_TRUE(place.got_ext_temperature);
+    EXPECT_TRUE(place.got_rel_pressure);
+    for (const bool claimed :
+         {place.got_ext_hum, place.got_int_temperature, place.got_int_hum, place.got_dewpoint,
+          place.got_precipitation_per_hour, place.got_windspeed, place.got_average_windspeed,
+          place.got_winddirection, place.got_windchill, place.got_solar_radiation,
+          place.got_uv_index}) {
+        EXPECT_FALSE(claimed);
+    }
+    EXPECT_EQ(place.windgust_in_KMH_1_mins, 0.0f);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ ImporterApp& ImporterTest::app() {
         setup.host = &host;
         setup.script_path = script;
         setup.log_file_path = log_path;
+        setup.qnd2_home = work + QStringLiteral("/home");
         setup.kill_grace_ms = kill_grace_ms;
         setup.caps = caps;
         if (!real_timer) {

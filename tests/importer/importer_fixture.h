@@ -1,7 +1,7 @@
 #pragma once
-// The importer run whole in a test: a host that records message boxes and exits and
-// answers the file dialogs from a queue, a poll timer stepped by hand, and the test
-// scripts copied into the scratch home.
+// The importer run whole in a test: a host that records message boxes and exits,
+// answers the file dialogs from a queue and the choice of locations as told, a poll
+// timer stepped by hand, and the test scripts copied into the scratch home.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "importer/ImporterHost.h"
 #include "importer/PollTimer.h"
@@ -26,11 +27,22 @@ public:
     void exitProgram(int code) override { exits.append(code); }
     std::optional<QString> chooseFolder() override { return nextAnswer(); }
     std::optional<QString> chooseFile() override { return nextAnswer(); }
+    std::optional<ImportTargets> chooseTargets(const ImportTargets& proposed,
+                                               const LocationNames& names) override {
+        proposals.push_back(proposed);
+        shownNames = names;
+        return answerTargets ? answerTargets(proposed) : proposed;
+    }
 
     QStringList messages;
     QList<int> exits;
     /// The dialogs' answers, in order; an empty one is a cancel.
     std::deque<QString> answers;
+    /// What the choice of locations was offered, and the names it showed.
+    std::vector<ImportTargets> proposals;
+    LocationNames shownNames;
+    /// The answer to the choice of locations; unset, the proposal is taken.
+    std::function<std::optional<ImportTargets>(const ImportTargets& proposed)> answerTargets;
 
 private:
     std::optional<QString> nextAnswer();

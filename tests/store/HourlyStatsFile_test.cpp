@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,6 +242,41 @@ TEST(HourlyStatsFileTest, HeatIndexIsComputedInFahrenheitAndStoredInCelsius) {
     EXPECT_EQ(s.max_minute, 0);
 }
 
+// Minutes imported from a file that carried only some quantities: what a minute does
+// not hold gives nothing, neither a value of its own nor a part of one worked out
+// from it.
+TEST(HourlyStatsFileTest, AQuantityAMinuteDoesNotHoldGivesNothing) {
+    MonthSamples m(29 * 1440);
+    m.edit(0) = minute(32.0f, 10.0f);
+    DMSample bare;
+    bare.validation = kGoodSample;
+    bare.set(SampleField::Temperature, 33.0f);  // hot, but no humidity: no heat index
+    bare.set(SampleField::Solar, 1000.0f);      // bright, but no humidity to judge by
+    m.edit(1) = bare;
+    m.edit(2) = minute(31.0f, 10.2f);
+    for (int location : {0, 1}) {
+        SCOPED_TRACE(location);
+        const std::unique_ptr<HourStatsMonth> month =
+            hourlystats::parse(hourlystats::buildText(m, location));
+        ASSERT_NE(month, nullptr);
+        const HourRecord& r = month->hours[0][0];
+        EXPECT_EQ(r[kHourTemperature].max, 33.0f);
+        EXPECT_EQ(r[kHourTemperature].max_minute, 1);
+        // The heat index of the two minutes with a humidity.
+        EXPECT_NE(r[kHourHeatIndex].max_minute, 1);
+        EXPECT_NE(r[kHourHeatIndex].min_minute, 1);
+        EXPECT_EQ(r[kHourHumidity].min, 50.0f);
+        EXPECT_EQ(r[kHourDewPoint].min, 5.0f);
+        // No counter is no reset: the station's rain is the counter's rise alone.
+        if (location == 0) {
+            EXPECT_NEAR(r[kHourRain].max, 0.2f, 1e-4f);
+        }
+        // The two minutes of 200 W/m2 at 50 % are bright; the bare one is not judged.
+        // (The file keeps three decimals.)
+        EXPECT_NEAR(r[kHourBrightSunshine].max, 2.0f / 60.0f, 1e-3f);
+    }
+}
+
 TEST(HourlyStatsFileTest, QuarterHourMonthsCountEachSampleFifteenTimes) {
     MonthSamples m(31 * 96);
     for (int i = 0; i < 4; ++i) m.edit(i) = minute(10.0f, 0.0f);
@@ -303,6 +339,9 @@ MonthSamples mixedMinutes(int slots) {
 TEST(HourlyStatsFileTest, MixedMinutesGiveTheSameTextByteForByte) {
     // Digests of the texts as first written: the file is read back by earlier
     // versions and compared across runs, so a change of a single byte is a fault.
+    // Written again once a quantity a minute does not hold gave nothing to the heat
+    // index (no humidity), the rain (no counter) or the sunshine (no humidity): only
+    // those channels changed.
     const struct {
         const char* name;
         int slots;
@@ -310,10 +349,10 @@ TEST(HourlyStatsFileTest, MixedMinutesGiveTheSameTextByteForByte) {
         const char* sha1;
     } cases[] = {
         {"two days of minutes at the station (rain by the counter)", 2 * 1440 + 120, 0,
-         "926f4ecde4ac1634aa06e7804fb2afe40ac498a8"},
+         "c8873fe8468c95d59743a661f1a70c744ef9e73d"},
         {"the same minutes elsewhere (rain by the rate)", 2 * 1440 + 120, 1,
-         "a8e96eb343b3b5390a35c636c9cbc0d96f19a1b6"},
-        {"a day of quarter hours", 96, 0, "92ddd586726166a5a5497e32c303d32c6d09dbc3"},
+         "31b5c17cfb3f9dc9767b23cf64d7d0d1c3e12b29"},
+        {"a day of quarter hours", 96, 0, "df95c93984e33e9861b8b9a0bf8eed0e4adaeb97"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

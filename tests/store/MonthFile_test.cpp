@@ -131,7 +131,7 @@ TEST_F(MonthFileTest, LineOfAMinuteWithEveryOptionalField) {
               "Pm:6.00 Py:6.25 Ed:6.50 Em:6.75 Ey:7.00 C:\"Cloudy\" V:1 \n");
 }
 
-TEST_F(MonthFileTest, MissingKeysTakeTheirDefaultsAndAbsentTextsAreNotAvailable) {
+TEST_F(MonthFileTest, MissingKeysAreLeftOutAndAbsentTextsAreNotAvailable) {
     MonthSamples samples;
     SampleRecord r;
     r.core.validation = kGoodSample;
@@ -139,19 +139,15 @@ TEST_F(MonthFileTest, MissingKeysTakeTheirDefaultsAndAbsentTextsAreNotAvailable)
     r.set(SampleField::DewPoint, -5.0f);
     r.set(SampleField::Pressure, 990.0f);
     samples.set(0, r);
-    EXPECT_EQ(lineOf(samples, 0),
-              "    0 t:010000 T:-3.00 Ti:10.00 D:-5.00 Pr:990.0000 W:0.00 Wd:180 Wc:10.00 Wg:0.00 "
-              "Ph:0.00 P:0.00 "
-              "H:0 Hi:50 S:0 U:0.0 C:\"N/A\" V:4 \n");
-    // Temperature, dew point and pressure are left out when the minute lacks them, so
-    // their absence survives the round trip; an empty text writes no C field.
+    // A quantity the minute lacks is left out, so that its absence survives the round
+    // trip: a default written in its place would read back as a measurement.
+    EXPECT_EQ(lineOf(samples, 0), "    0 t:010000 T:-3.00 D:-5.00 Pr:990.0000 C:\"N/A\" V:4 \n");
+    // An empty text writes no C field.
     SampleRecord bare;
     bare.core.validation = kSynthesizedSample;
     bare.setConditions("");
     samples.set(61, bare);
-    EXPECT_EQ(lineOf(samples, 61),
-              "   61 t:010101 Ti:10.00 W:0.00 Wd:180 Wc:10.00 Wg:0.00 Ph:0.00 P:0.00 H:0 Hi:50 S:0 "
-              "U:0.0 V:1 \n");
+    EXPECT_EQ(lineOf(samples, 61), "   61 t:010101 V:1 \n");
     // Fill copies are never written; empty minutes are left out of whole and appended texts.
     samples.set(2, r);
     samples.edit(2).validation = kFillCopy;

@@ -66,15 +66,14 @@ OldMonthShape februaryOld() {
     return shape;
 }
 
-// What the month file of February holds after the conversion.
+// What the month file of February holds after the conversion: a quantity the old
+// month did not hold stays out of its line.
 std::string februaryGolden() {
     return monthfile::header() +
            "    0 t:010000 T:12.50 Ti:21.00 D:8.25 Pr:1013.2500 W:3.40 Wd:225 Wc:12.50 Wg:6.10 "
            "Ph:0.00 P:102.40 H:76 Hi:45 S:0 U:0.0 C:\"Cloudy\" V:4 \n"
-           "   97 t:020015 T:3.00 Ti:10.00 D:1.00 Pr:1000.0000 W:0.00 Wd:180 Wc:10.00 Wg:0.00 "
-           "Ph:0.00 P:0.00 H:0 Hi:50 S:0 U:0.0 T1:5.5 Pm:12.25 C:\"N/A\" V:1 \n"
-           " 2783 t:292345 T:-2.75 Ti:10.00 D:-4.00 Pr:990.5000 W:0.00 Wd:180 Wc:10.00 Wg:0.00 "
-           "Ph:0.00 P:0.00 H:0 Hi:50 S:0 U:0.0 C:\"N/A\" V:4 \n";
+           "   97 t:020015 T:3.00 D:1.00 Pr:1000.0000 T1:5.5 Pm:12.25 C:\"N/A\" V:1 \n"
+           " 2783 t:292345 T:-2.75 D:-4.00 Pr:990.5000 C:\"N/A\" V:4 \n";
 }
 
 class OldMonthTest : public DataManagerTest {

@@ -123,6 +123,39 @@ TEST_F(DataManagerGapFillTest, StraightLinesBetweenTheTwoSamples) {
     }
 }
 
+// The earlier end imported from a file that carried temperature and pressure alone:
+// the minutes between draw those two and make up nothing of the rest, the rain
+// counter included.
+TEST_F(DataManagerGapFillTest, AQuantityEitherEndDoesNotHoldIsNotDrawn) {
+    const QString path = monthFile(1, 2024, 6);
+    QDir().mkpath(QFileInfo(path).path());
+    MonthData month(30 * 1440);
+    month.month_start_date = storecal::localMidnight(2024, 6, 1);
+    SampleRecord imported;
+    imported.core.validation = kGoodSample;
+    imported.core.time_of_sample = at(2024, 6, 15, 11, 20);
+    imported.set(SampleField::Temperature, 10.0f);
+    imported.set(SampleField::Pressure, 1000.0f);
+    month.samples.set(slotOf(15, 11, 20), imported);
+    ASSERT_TRUE(monthfile::writeWholeMonth(path, month).ok());
+
+    const double t = at(2024, 6, 15, 12, 0, 30);
+    auto dm = startAt(1, t - 60);
+    storeAt(*dm, t, 50.0f);
+    auto data = readMonth(1, 2024, 6);
+    for (int j = 1; j <= 39; ++j) {
+        SCOPED_TRACE(j);
+        const DMSample s = data->samples.at(slotOf(15, 11, 20) + j);
+        ASSERT_EQ(s.validation, kGoodSample);
+        EXPECT_NEAR(s.temperature_C, 10.0f + static_cast<float>(j) * 40.0f / 39.0f, 0.006f);
+        EXPECT_NEAR(s.pressure_mB, 1000.0f + static_cast<float>(j) * 10.0f / 39.0f, 0.01f);
+        for (const SampleField f :
+             {SampleField::DewPoint, SampleField::Humidity, SampleField::WindChill,
+              SampleField::WindSpeed, SampleField::IndoorHumidity, SampleField::RainTotal})
+            EXPECT_FALSE(s.has(f)) << static_cast<int>(f);
+    }
+}
+
 TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     writeMonth(0, 2024, 6, {});
     const double t = at(2024, 6, 15, 12, 0, 30);
@@ -183,8 +216,9 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
         if (e.temperature > -100.0f) {
             EXPECT_FLOAT_EQ(s.get(SampleField::Temperature), e.temperature);
             EXPECT_FLOAT_EQ(s.get(SampleField::Humidity), 88.0f);
-            EXPECT_FLOAT_EQ(s.get(SampleField::Pressure), 1000.0f);  // no pressure: the default
-            EXPECT_FLOAT_EQ(s.get(SampleField::IndoorHumidity), 50.0f);
+            // What the archive's record did not give stays without a value.
+            EXPECT_FALSE(s.has(SampleField::Pressure));
+            EXPECT_FALSE(s.has(SampleField::IndoorHumidity));
             EXPECT_FLOAT_EQ(s.extras.get(ExtraField::T2), 4.5f);
             EXPECT_FLOAT_EQ(s.extras.get(ExtraField::Sm3), 33.0f);
             EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyRain), e.j >= 11 ? 5.0f : 0.0f);

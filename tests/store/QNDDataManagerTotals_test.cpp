@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "store/StatsData_fixture.h"
 
 namespace {
@@ -26,12 +28,18 @@ TEST_F(TotalsTest, RainFromTheStationsCounter) {
         {"a counter reset adds nothing", {12.0f, 0.0f, 1.0f}, false, 1.0f},
         // The empty minutes before the first reading hold no counter to rise from.
         {"every stored minute, after empty minutes", {20.0f, 20.5f}, true, 0.5f},
+        // A minute without a counter of its own (NaN here: an imported file that
+        // carried none) is no reset to rise from.
+        {"a minute without a counter", {10.0f, NAN, 10.2f}, false, 0.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<At> minutes;
-        for (std::size_t k = 0; k < c.counters.size(); ++k)
-            minutes.push_back(At{3, 10, static_cast<int>(k) * 10, rec(10.0f, c.counters[k])});
+        for (std::size_t k = 0; k < c.counters.size(); ++k) {
+            SampleRecord r = rec(10.0f, c.counters[k]);
+            if (std::isnan(c.counters[k])) r.clear(SampleField::RainTotal);
+            minutes.push_back(At{3, 10, static_cast<int>(k) * 10, r});
+        }
         writeMinutes(0, 2024, 5, minutes);
         auto dm = startAt(0, at(2024, 5, 3, 11, 0));
         EXPECT_NEAR(dm->getTotalPrecipitationOverPeriod(2.0f, 0, c.use_invalid), c.rain, 1e-5);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "alerts/AlertServices.h"
 
@@ -39,8 +40,9 @@ public:
         QMutexLocker lock(&mutex_);
         deltas_[code] = value;
     }
-    /// The value every sample index gives for a code (default 0).
-    void setValueAtIndex(DataTypeCode code, std::function<float(int index)> value) {
+    /// The value every sample index gives for a code (default 0); none: the minute
+    /// holds no value of it.
+    void setValueAtIndex(DataTypeCode code, std::function<std::optional<float>(int index)> value) {
         QMutexLocker lock(&mutex_);
         atIndex_[code] = std::move(value);
     }
@@ -76,16 +78,16 @@ public:
         return conversion_ ? conversion_(value, code) : value;
     }
     int get_units(DataTypeCode code) override { return code == 1 ? temperatureUnit.load() : 0; }
-    float get_data_converted_at_index(DataTypeCode code, int index) override {
+    std::optional<float> get_data_converted_at_index(DataTypeCode code, int index) override {
         QMutexLocker lock(&mutex_);
         const auto it = atIndex_.find(code);
-        return it == atIndex_.end() ? 0.0f : it->second(index);
+        return it == atIndex_.end() ? std::optional<float>(0.0f) : it->second(index);
     }
 
 private:
     QMutex mutex_;
     std::map<DataTypeCode, float> deltas_;
-    std::map<DataTypeCode, std::function<float(int)>> atIndex_;
+    std::map<DataTypeCode, std::function<std::optional<float>(int)>> atIndex_;
     std::function<double(float, DataTypeCode)> conversion_;
 };
 

@@ -241,4 +241,20 @@ TEST_F(DataViewerModelTest, DaysAfterNowAndDaysWithoutReadings) {
     EXPECT_EQ(model_->rowCount(), 0);
 }
 
+// The day's minutes hold no gust, indoor reading, solar radiation, UV or second
+// extra temperature (as a file imported without them): those cells show nothing, and
+// a value typed into one is saved whatever it is, its default included.
+TEST_F(DataViewerModelTest, AQuantityTheMinuteDoesNotHoldShowsNothingUntilOneIsTyped) {
+    for (const int identifier : {10, 13, 14, 17, 18, 21})
+        EXPECT_FALSE(cell(0, identifier).isValid()) << identifier;
+    EXPECT_DOUBLE_EQ(cell(0, 20).toDouble(), 11.0);
+
+    ASSERT_TRUE(type(0, 10, QStringLiteral("0")));
+    const SampleRecord saved = onDisk(0);
+    EXPECT_TRUE(saved.has(SampleField::Gust));
+    EXPECT_EQ(saved.get(SampleField::Gust), 0.0f);
+    EXPECT_FALSE(saved.has(SampleField::IndoorTemperature));
+    EXPECT_DOUBLE_EQ(cell(0, 10).toDouble(), 0.0);
+}
+
 }  // namespace

@@ -1,0 +1,211 @@
+// The shipped import script over small files: what each minute's line holds when the
+// file carries only some quantities (an empty cell, a column not exported, a line
+// with no value at all), and which location each part of an export of several
+// locations goes into.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <map>
+#include <vector>
+
+#include "importscript/importscript_fixture.h"
+#include "store/MonthFile.h"
+#include "support/CaseNames.h"
+#include "support/TestSupport.h"
+
+namespace importscripttest {
+namespace {
+
+using qnd::test::PrintTo;
+
+constexpr const char* kAllItems =
+    "Time, Conditions, Temperature, Dewpoint, Wind speed, Direction, Pressure, Precipitation";
+
+/// One part of an export: the location it names (none: no "Data for" line), the
+/// columns its header names, and its lines (each cell followed by a tab).
+struct Part {
+    const char* name;
+    const char* columns;
+    const char* lines;
+};
+
+QByteArray exportOf(const std::vector<Part>& parts) {
+    QByteArray text = "QND Data Export created at 12:00:09 05-Mar-24\n\n";
+    for (const Part& p : parts) {
+        if (p.name != nullptr) text += QByteArray("\n\nData for ") + p.name + " follows.\n\n";
+        text += QByteArray("Oldest sample is first. Order of data (left to right) is:\n") +
+                p.columns + ". \n" + p.lines + QByteArray(120, '-');
+    }
+    return text;
+}
+
+struct LineCase {
+    const char* name;
+    QByteArray file;                  ///< written as "data.txt"
+    QStringList arguments;            ///< after the path
+    const char* settings;             ///< QND2's settings file, or null for none
+    std::map<int, QByteArray> lines;  ///< location (1-3) -> its month's data lines
+    std::vector<const char*> errors;  ///< each a part of an ERROR: line, in order
+    std::vector<const char*> status;  ///< each a part of some STATUS: line
+};
+
+class ScriptLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ScriptLines, HoldWhatTheFileCarriesInTheLocationsChosen) {
+    const LineCase& c = GetParam();
+    const QString home = qnd::test::makeScratchFolder(QStringLiteral("lineshome"));
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    const qnd::test::ScopedHome scoped(home);
+    if (c.settings != nullptr) {
+        ASSERT_TRUE(qnd::test::writeFile(home + QStringLiteral("/.config/Quillmoor/QND2.conf"),
+                                         c.settings));
+    }
+    const QString file = home + QStringLiteral("/data.txt");
+    ASSERT_TRUE(qnd::test::writeFile(file, c.file));
+
+    const ScriptRun run = runImportScript(file, c.arguments);
+    const QStringList errors = run.lines("ERROR:");
+    ASSERT_EQ(errors.size(), static_cast<qsizetype>(c.errors.size())) << run.output.constData();
+    for (std::size_t i = 0; i < c.errors.size(); ++i) {
+        EXPECT_TRUE(errors[static_cast<qsizetype>(i)].contains(QString::fromUtf8(c.errors[i])))
+            << errors[static_cast<qsizetype>(i)].toStdString();
+    }
+    const QString status = run.lines("STATUS:").join(QLatin1Char('\n'));
+    for (const char* part : c.status)
+        EXPECT_TRUE(status.contains(QString::fromUtf8(part))) << status.toStdString();
+
+    for (int location = 1; location <= 3; ++location) {
+        SCOPED_TRACE(location);
+        const QString path =
+            home + QStringLiteral("/Library/QNDData/Location%1/2024/3_QND_Data.qn2").arg(location);
+        const auto expected = c.lines.find(location);
+        if (expected == c.lines.end()) {
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        const QByteArray written = qnd::test::readFile(path);
+        const QByteArray header = QByteArray::fromStdString(monthfile::header());
+        ASSERT_TRUE(written.startsWith(header));
+        EXPECT_EQ(written.mid(header.size()), expected->second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptLines,
+    ::testing::Values(
+        // The export of the items a user ticked: nothing else is made up.
+        LineCase{"OnlyTheExportedItems",
+                 exportOf({{nullptr, "Time, Temperature, Pressure",
+                            "05-Mar-2024 at 10:00\t12.170\t1013.250\t\n"}}),
+                 {},
+                 nullptr,
+                 {{1, " 6360 t:051000 T:12.17 Pr:1013.2500 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"1 minutes imported into Location1"}},
+        // An empty cell is a quantity the minute does not hold; "N/A" is no text.
+        LineCase{"EmptyCellsOfTheEightItems",
+                 exportOf({{nullptr, kAllItems,
+                            "05-Mar-2024 at 10:00\tN/A\t12.170\t\t\t\t1013.250\t\t\n"
+                            "05-Mar-2024 at 10:01\tCloudy\t\t-1.500\t\t\t\t\t\n"
+                            "05-Mar-2024 at 10:02\tN/A\t\t\t3.500\t270\t\t0.250\t\n"}}),
+                 {},
+                 nullptr,
+                 {{1,
+                   " 6360 t:051000 T:12.17 Pr:1013.2500 C:\"N/A\" V:4 \n"
+                   " 6361 t:051001 D:-1.50 C:\"Cloudy\" V:4 \n"
+                   " 6362 t:051002 W:3.50 Wd:270 P:0.25 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {}},
+        LineCase{"ALineWithoutAnyValueIsLeftOut",
+                 exportOf({{nullptr, kAllItems,
+                            "05-Mar-2024 at 10:00\tN/A\t\t\t\t\t\t\t\n"
+                            "05-Mar-2024 at 10:01\tN/A\t4.000\t\t\t\t\t\t\n"}}),
+                 {},
+                 nullptr,
+                 {{1, " 6361 t:051001 T:4.00 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"1 lines without any value left out"}},
+        LineCase{"EmptyCsvCell",
+                 "Time,Temperature,Pressure\n2024-03-05 10:00,,1013\n",
+                 {},
+                 nullptr,
+                 {{1, " 6360 t:051000 Pr:1013.0000 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {}},
+        // The default export: all locations, each part named. A home that never named
+        // its locations has QND2's first names.
+        LineCase{"EachPartIntoTheLocationOfItsName",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Cupertino, California", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t2.000\t\n"},
+                           {"Sydney, New South Wales", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t3.000\t\n"}}),
+                 {},
+                 nullptr,
+                 {{1, " 6360 t:051000 T:1.00 C:\"N/A\" V:4 \n"},
+                  {2, " 6360 t:051000 T:2.00 C:\"N/A\" V:4 \n"},
+                  {3, " 6360 t:051000 T:3.00 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"imported into Location1, Location2, Location3"}},
+        LineCase{"NamesFromQnd2sSettings",
+                 exportOf({{"Garden", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Harbour, North \"Pier\"", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t2.000\t\n"}}),
+                 {},
+                 "[General]\nLocation1=Garden\nLocation3=\"Harbour, North \\\"Pier\\\"\"\n",
+                 {{1, " 6360 t:051000 T:1.00 C:\"N/A\" V:4 \n"},
+                  {3, " 6360 t:051000 T:2.00 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {}},
+        LineCase{"APartNamedLikeNoLocationIsLeftOutAndSaidSo",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Elsewhere", "Time, Temperature", "05-Mar-2024 at 10:00\t2.000\t\n"}}),
+                 {},
+                 nullptr,
+                 {{1, " 6360 t:051000 T:1.00 C:\"N/A\" V:4 \n"}},
+                 {"line 12: the data for \"Elsewhere\" names no location of QND2"},
+                 {"the data for \"Elsewhere\" left out"}},
+        LineCase{"PartsGoWhereChosen",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Elsewhere", "Time, Temperature", "05-Mar-2024 at 10:00\t2.000\t\n"},
+                           {"Cupertino, California", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t3.000\t\n"}}),
+                 {QStringLiteral("--part"), QStringLiteral("Elsewhere=3"), QStringLiteral("--part"),
+                  QStringLiteral("Local=2")},
+                 nullptr,
+                 {{2, " 6360 t:051000 T:1.00 C:\"N/A\" V:4 \n"},
+                  {3, " 6360 t:051000 T:2.00 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"the data for \"Cupertino, California\" left out"}},
+        // From a shell, --location still takes the part named like the chosen location.
+        LineCase{"LocationTakesThePartNamedLikeIt",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Cupertino, California", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t2.000\t\n"}}),
+                 {QStringLiteral("--location"), QStringLiteral("2")},
+                 nullptr,
+                 {{2, " 6360 t:051000 T:2.00 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"the data for \"Local\" left out"}},
+        LineCase{"LocationNamedLikeNoPartIsRefused",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {"Cupertino, California", "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t2.000\t\n"}}),
+                 {QStringLiteral("--location"), QStringLiteral("3")},
+                 nullptr,
+                 {},
+                 {"none is named like the chosen one (Sydney, New South Wales)"},
+                 {}},
+        LineCase{"PartTakesNameEqualsLocation",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"}}),
+                 {QStringLiteral("--part"), QStringLiteral("Local")},
+                 nullptr,
+                 {},
+                 {"--part takes NAME=N"},
+                 {}}));
+
+}  // namespace
+}  // namespace importscripttest
