@@ -4,7 +4,6 @@
 
 #include "alerts/AlertMail.h"
 #include "alerts/AlertServices.h"
-#include "alerts/SmsSender.h"
 #include "alerts/fixed/AlertText.h"
 #include "alerts/rules/RuleDictionary.h"
 #include "platform/Clock.h"
@@ -46,24 +45,20 @@ bool inTimeWindow(int menu, int hour) {
 
 clearSkyAlert::clearSkyAlert(int location, AlertHost& host, AlertMail& mail, SmsSender& sms,
                              qnd::Clock* clock)
-    : my_location(location), host_(host), mail_(mail), sms_(sms), clock_(clock) {}
-
-qnd::Clock& clearSkyAlert::clock() const {
-    return clock_ ? *clock_ : qnd::Clock::shared();
-}
+    : my_location(location),
+      host_(host),
+      delivery_(location, host, mail, sms, clock,
+                {qnd::setting::skyAlertSMS, qnd::setting::skyAlertEmail,
+                 qnd::setting::skyAlertLaunch, qnd::setting::skyAlertLaunchPath}) {}
 
 void clearSkyAlert::check_clear_sky(const QString& conditions) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
     if (!locationMaskCovers(settings.get(qnd::setting::skyAlertLocationMenu), my_location)) return;
     const bool inWindow = inTimeWindow(settings.get(qnd::setting::skyAlertTriggerTimeMenu),
-                                       alerttext::localHour(clock().now()));
+                                       alerttext::localHour(delivery_.clock().now()));
     const bool triggered = check_trigger(conditions);
     if (inWindow && triggered) {
-        if (not_in_alert_count >= kQuietTicks) {
-            sendSMS();
-            send_email();
-            run_script();
-        }
+        if (not_in_alert_count >= kQuietTicks) deliver();
         not_in_alert_count = 0;
     } else if (not_in_alert_count < kQuietTicks) {
         // Past the quiet count the exact number no longer matters.
@@ -85,30 +80,10 @@ bool clearSkyAlert::check_trigger(const QString& conditions) {
     }
 }
 
-void clearSkyAlert::sendSMS() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.get(qnd::setting::skyAlertSMS)) return;
-    host_.do_log_entry(alerttext::tr("Sending Clear Sky Alert SMS to %@.",
-                                     {settings.get(qnd::setting::SMSTelNumber)}));
-    sms_.sendSMS(
-        alerttext::tr("Alert from QND. ***Clear Sky Alert*** Clear sky alert for %@ "
-                      "triggered! Currently: %@. Posted at %@.",
-                      {host_.getLocationString(my_location), host_.get_current_str(my_location),
-                       alerttext::localTime(clock().now(), "%H:%M:%S")}));
-}
-
-void clearSkyAlert::send_email() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.get(qnd::setting::skyAlertEmail)) return;
-    // Not retried: the mail service logs what became of each.
-    if (mail_.is_email_address_valid(1))
-        (void)mail_.clear_sky_email_alert(settings.get(qnd::setting::Email1), my_location);
-    if (mail_.is_email_address_valid(2))
-        (void)mail_.clear_sky_email_alert(settings.get(qnd::setting::Email2), my_location);
-}
-
-void clearSkyAlert::run_script() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (settings.get(qnd::setting::skyAlertLaunch))
-        host_.openUserItem(settings.get(qnd::setting::skyAlertLaunchPath));
+void clearSkyAlert::deliver() {
+    delivery_.sendSMS("Sending Clear Sky Alert SMS to %@.",
+                      "Alert from QND. ***Clear Sky Alert*** Clear sky alert for %@ "
+                      "triggered! Currently: %@. Posted at %@.");
+    delivery_.mailEachAddress(&AlertMail::clear_sky_email_alert);
+    delivery_.launchFile();
 }

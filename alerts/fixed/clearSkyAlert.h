@@ -12,13 +12,7 @@
 
 #include <QString>
 
-class AlertHost;
-class AlertMail;
-class SmsSender;
-
-namespace qnd {
-class Clock;
-}
+#include "alerts/fixed/FixedAlertDelivery.h"
 
 class clearSkyAlert {
 public:
@@ -31,20 +25,15 @@ public:
     void check_clear_sky(const QString& conditions);
     /// Whether the text reports a clear sky, by skyAlertTriggerMenu.
     bool check_trigger(const QString& conditions);
-    void sendSMS();
-    void send_email();
-    void run_script();
-
     int location() const { return my_location; }
 
 private:
-    qnd::Clock& clock() const;
+    /// The SMS, the mails and the launch file, each when switched on.
+    void deliver();
 
     int my_location;
     AlertHost& host_;
-    AlertMail& mail_;
-    SmsSender& sms_;
-    qnd::Clock* clock_;
+    FixedAlertDelivery delivery_;
     /// Ticks since the trigger last held; starts as if it had been quiet long enough.
     int not_in_alert_count = 720;
 };

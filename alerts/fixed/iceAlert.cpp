@@ -3,11 +3,7 @@
 #include <algorithm>
 
 #include "alerts/AlertMail.h"
-#include "alerts/AlertServices.h"
-#include "alerts/SmsSender.h"
-#include "alerts/fixed/AlertText.h"
 #include "alerts/rules/RuleDictionary.h"
-#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -28,11 +24,11 @@ bool iceAlert::Notice::anySent() const {
 
 iceAlert::iceAlert(int location, AlertHost& host, AlertMail& mail, SmsSender& sms,
                    qnd::Clock* clock)
-    : my_location(location), host_(host), mail_(mail), sms_(sms), clock_(clock) {}
-
-qnd::Clock& iceAlert::clock() const {
-    return clock_ ? *clock_ : qnd::Clock::shared();
-}
+    : my_location(location),
+      mail_(mail),
+      delivery_(location, host, mail, sms, clock,
+                {qnd::setting::iceAlertSMS, qnd::setting::iceAlertEmail,
+                 qnd::setting::iceAlertLaunch, qnd::setting::iceAlertLaunchPath}) {}
 
 void iceAlert::check_temperature(float t) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
@@ -79,10 +75,7 @@ void iceAlert::deliver(Kind kind, float t) {
     }
     if (kind == Kind::Alert) {
         if (notice.pending[LaunchFile]) {
-            if (qnd::Defaults::standard().get(qnd::setting::iceAlertLaunch)) {
-                launchItem();
-                notice.sent[LaunchFile] = true;
-            }
+            if (delivery_.launchFile()) notice.sent[LaunchFile] = true;
             notice.pending[LaunchFile] = false;
         }
         // An ice alert stands for the warning too.
@@ -96,14 +89,9 @@ void iceAlert::deliver(Kind kind, float t) {
 
 void iceAlert::deliverMail(Kind kind, Notice& notice, Channel channel) {
     if (!notice.pending[channel]) return;
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    bool done = true;
-    if (settings.get(qnd::setting::iceAlertEmail)) {
-        const QString address =
-            settings.get(channel == FirstAddress ? qnd::setting::Email1 : qnd::setting::Email2);
-        done = kind == Kind::Warning ? mail_.ice_email_warning(address, my_location)
-                                     : mail_.ice_email_alert(address, my_location);
-    }
+    const bool done = delivery_.mailTo(
+        channel == FirstAddress ? 1 : 2,
+        kind == Kind::Warning ? &AlertMail::ice_email_warning : &AlertMail::ice_email_alert);
     if (!done) return;  // tried again at the next tick
     notice.pending[channel] = false;
     notice.sent[channel] = true;
@@ -111,32 +99,18 @@ void iceAlert::deliverMail(Kind kind, Notice& notice, Channel channel) {
 
 void iceAlert::deliverSms(Kind kind, Notice& notice) {
     if (!notice.pending[Sms]) return;
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (settings.get(qnd::setting::iceAlertSMS)) {
-        const QString name = host_.getLocationString(my_location);
-        const QString conditions = host_.get_current_str(my_location);
-        const QString time = alerttext::localTime(clock().now(), "%H:%M:%S");
-        const QString number = settings.get(qnd::setting::SMSTelNumber);
-        if (kind == Kind::Warning) {
-            sms_.sendSMS(
-                alerttext::tr("Advisory from QND.  ***Ice Warning***  Ice Warning for %@ "
-                              "triggered! Current conditions: %@. Posted at %@.",
-                              {name, conditions, time}));
-            host_.do_log_entry(alerttext::tr("Sending ***Ice Warning*** SMS to %@.", {number}));
-        } else {
-            sms_.sendSMS(
-                alerttext::tr("Alert from QND.  ***Ice Alert***  Ice Alert for %@ "
-                              "triggered! Current conditions: %@. Posted at %@.",
-                              {name, conditions, time}));
-            host_.do_log_entry(alerttext::tr("Sending ***Ice Alert*** SMS to %@.", {number}));
-        }
-        notice.sent[Sms] = true;
-    }
+    const bool sent =
+        kind == Kind::Warning
+            ? delivery_.sendSMS("Sending ***Ice Warning*** SMS to %@.",
+                                "Advisory from QND.  ***Ice Warning***  Ice Warning for %@ "
+                                "triggered! Current conditions: %@. Posted at %@.")
+            : delivery_.sendSMS("Sending ***Ice Alert*** SMS to %@.",
+                                "Alert from QND.  ***Ice Alert***  Ice Alert for %@ "
+                                "triggered! Current conditions: %@. Posted at %@.");
+    if (sent) notice.sent[Sms] = true;
     notice.pending[Sms] = false;
 }
 
 void iceAlert::launchItem() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (settings.get(qnd::setting::iceAlertLaunch))
-        host_.openUserItem(settings.get(qnd::setting::iceAlertLaunchPath));
+    (void)delivery_.launchFile();
 }

@@ -19,13 +19,7 @@
 #include <QString>
 #include <array>
 
-class AlertHost;
-class AlertMail;
-class SmsSender;
-
-namespace qnd {
-class Clock;
-}
+#include "alerts/fixed/FixedAlertDelivery.h"
 
 class iceAlert {
 public:
@@ -55,13 +49,10 @@ private:
     void deliverMail(Kind kind, Notice& notice, Channel channel);
     void deliverSms(Kind kind, Notice& notice);
     void makePending(Kind kind, Notice& notice);
-    qnd::Clock& clock() const;
 
     int my_location;
-    AlertHost& host_;
     AlertMail& mail_;
-    SmsSender& sms_;
-    qnd::Clock* clock_;
+    FixedAlertDelivery delivery_;
 
     Notice warning_;
     Notice alert_;

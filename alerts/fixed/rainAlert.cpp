@@ -2,10 +2,7 @@
 
 #include "alerts/AlertMail.h"
 #include "alerts/AlertServices.h"
-#include "alerts/SmsSender.h"
-#include "alerts/fixed/AlertText.h"
 #include "alerts/rules/RuleDictionary.h"
-#include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -16,21 +13,17 @@ constexpr int kQuietTicks = 720;
 
 rainAlert::rainAlert(int location, AlertHost& host, AlertMail& mail, SmsSender& sms,
                      qnd::Clock* clock)
-    : my_location(location), host_(host), mail_(mail), sms_(sms), clock_(clock) {}
-
-qnd::Clock& rainAlert::clock() const {
-    return clock_ ? *clock_ : qnd::Clock::shared();
-}
+    : my_location(location),
+      host_(host),
+      delivery_(location, host, mail, sms, clock,
+                {qnd::setting::rainAlertSMS, qnd::setting::rainAlertEmail,
+                 qnd::setting::rainAlertLaunch, qnd::setting::rainAlertLaunchPath}) {}
 
 void rainAlert::check_rain(float rate) {
     const qnd::Defaults& settings = qnd::Defaults::standard();
     if (!locationMaskCovers(settings.get(qnd::setting::rainAlertLocationMenu), my_location)) return;
     if (check_trigger(rate)) {
-        if (not_in_alert_count >= kQuietTicks) {
-            sendSMS();
-            send_email();
-            run_script();
-        }
+        if (not_in_alert_count >= kQuietTicks) deliver();
         not_in_alert_count = 0;
     } else if (not_in_alert_count < kQuietTicks) {
         // Past the quiet count the exact number no longer matters.
@@ -57,30 +50,10 @@ bool rainAlert::check_trigger(float rate) {
     }
 }
 
-void rainAlert::sendSMS() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.get(qnd::setting::rainAlertSMS)) return;
-    host_.do_log_entry(
-        alerttext::tr("Sending Rain Alert SMS to %@.", {settings.get(qnd::setting::SMSTelNumber)}));
-    sms_.sendSMS(
-        alerttext::tr("Alert from QND.  ***Rain Alert***  Rain alert for %@ triggered! "
-                      "Current conditions: %@. Posted at %@.",
-                      {host_.getLocationString(my_location), host_.get_current_str(my_location),
-                       alerttext::localTime(clock().now(), "%H:%M:%S")}));
-}
-
-void rainAlert::send_email() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (!settings.get(qnd::setting::rainAlertEmail)) return;
-    // Not retried: the mail service logs what became of each.
-    if (mail_.is_email_address_valid(1))
-        (void)mail_.rain_email_alert(settings.get(qnd::setting::Email1), my_location);
-    if (mail_.is_email_address_valid(2))
-        (void)mail_.rain_email_alert(settings.get(qnd::setting::Email2), my_location);
-}
-
-void rainAlert::run_script() {
-    const qnd::Defaults& settings = qnd::Defaults::standard();
-    if (settings.get(qnd::setting::rainAlertLaunch))
-        host_.openUserItem(settings.get(qnd::setting::rainAlertLaunchPath));
+void rainAlert::deliver() {
+    delivery_.sendSMS("Sending Rain Alert SMS to %@.",
+                      "Alert from QND.  ***Rain Alert***  Rain alert for %@ triggered! "
+                      "Current conditions: %@. Posted at %@.");
+    delivery_.mailEachAddress(&AlertMail::rain_email_alert);
+    delivery_.launchFile();
 }

@@ -10,13 +10,7 @@
 
 #include <QString>
 
-class AlertHost;
-class AlertMail;
-class SmsSender;
-
-namespace qnd {
-class Clock;
-}
+#include "alerts/fixed/FixedAlertDelivery.h"
 
 class rainAlert {
 public:
@@ -28,20 +22,15 @@ public:
     void check_rain(float rate_mm_per_hour);
     /// Whether the rate passes the chosen level.
     bool check_trigger(float rate_mm_per_hour);
-    void sendSMS();
-    void send_email();
-    void run_script();
-
     int location() const { return my_location; }
 
 private:
-    qnd::Clock& clock() const;
+    /// The SMS, the mails and the launch file, each when switched on.
+    void deliver();
 
     int my_location;
     AlertHost& host_;
-    AlertMail& mail_;
-    SmsSender& sms_;
-    qnd::Clock* clock_;
+    FixedAlertDelivery delivery_;
     /// Ticks since the trigger last held; starts as if it had been quiet long enough.
     int not_in_alert_count = 720;
 };

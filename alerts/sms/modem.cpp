@@ -60,7 +60,7 @@ void modem::log(const QString& text) {
 
 int modem::SMSState() const {
     QMutexLocker lock(&mutex_);
-    return SMSState_;
+    return static_cast<int>(SMSState_);
 }
 
 void modem::sendSMS(const QString& text) {
@@ -89,7 +89,7 @@ void modem::startSMS(const QString& centreLine, const QString& message) {
     sms_try_counter_ = 0;
     quitting_ = false;
     host_.clearCanDoSMSTest();
-    SMSState_ = 0;
+    SMSState_ = State::ResetModem;
     SMSMessage_ = message;
     SMSCentreNumber_ = QStringLiteral("ATDT") + centreLine;
     host_.startSMSPollTimer();
@@ -151,217 +151,246 @@ void modem::handleSMSPoll() {
 }
 
 void modem::step() {
-    using Reply = ModemPort::Reply;
     switch (SMSState_) {
-        case 0: {
-            log(tr("SMS: Starting call to message center."));
-            const qnd::sms::ModemPath found = qnd::sms::MyGetModemPath(settings_, ports_);
-            if (found.path.isEmpty()) {
-                host_.consoleTrace(tr("No modem port found."));
-                log(tr("No modem port found."));
-                endExchange();
-                return;
-            }
-            log(tr("SMS: Using the modem on %1.").arg(found.path));
-            const qnd::Status opened = port_.open(found.path);
-            if (!opened.ok()) {
-                log(opened.message());
-                endExchange();
-                return;
-            }
-            if (!port_.write(QByteArrayLiteral("ATZ\r"))) {
-                log(tr("MODEM: Couldn't talk to modem (1)."));
-                SMSState_ = 17;
-                return;
-            }
-            sign_on_count_ = 0;
-            SMSState_ = 1;
+        case State::ResetModem:
+            SMSState_ = resetModem();
             return;
-        }
-        case 1:
-        case 3: {
-            const bool reset = SMSState_ == 1;
-            if (waitedTooLong(kReplyPolls)) {
-                log(reset ? tr("Timed out waiting for modem to talk to me - hanging up")
-                          : tr("Timed out waiting for modem to reply to v0e0 - hanging up"));
-                SMSState_ = 18;
-                return;
-            }
-            const Reply reply = waitForReply();
-            if (reply.kind == Reply::Error) {
-                log(reset ? tr("MODEM: Couldn't talk to modem (2).")
-                          : tr("MODEM: Couldn't talk to modem (3)."));
-                SMSState_ = 18;
-            } else if (reply.kind != Reply::NotYet) {
-                SMSState_ = reset ? 2 : 4;
-            }
+        case State::AwaitResetReply:
+            SMSState_ = awaitModemReply(State::SetNumericCodes,
+                                        "Timed out waiting for modem to talk to me - hanging up",
+                                        "MODEM: Couldn't talk to modem (2).");
             return;
-        }
-        case 2:
-            // Numeric result codes, no echo.
-            if (!port_.write(QByteArrayLiteral("ATV0E0\r"))) {
-                log(tr("MODEM: Couldn't set numeric error codes."));
-                SMSState_ = 17;
-                return;
-            }
-            sign_on_count_ = 0;
-            SMSState_ = 3;
+        case State::SetNumericCodes:
+            SMSState_ = setNumericCodes();
             return;
-        case 4: {
-            sign_on_count_ = 0;
-            const QByteArray dial = SMSCentreNumber_.toUtf8();
-            const bool written = port_.write(dial);
-            log(tr("MODEM: Sent  \"%1\"").arg(MyLogString(dial)));
-            if (!written) {
-                SMSState_ = 18;
-                return;
-            }
-            dial_delay_counter_ = kDialDelayPolls;
-            SMSState_ = 5;
+        case State::AwaitNumericCodesReply:
+            SMSState_ = awaitModemReply(State::Dial,
+                                        "Timed out waiting for modem to reply to v0e0 - hanging up",
+                                        "MODEM: Couldn't talk to modem (3).");
             return;
-        }
-        case 5:
+        case State::Dial:
+            SMSState_ = dial();
+            return;
+        case State::DialDelay:
             // The centre is not listened to while the modems are still negotiating.
-            if (--dial_delay_counter_ <= 0) SMSState_ = 6;
+            if (--dial_delay_counter_ <= 0) SMSState_ = State::AwaitCentreAnswer;
             return;
-        case 6: {
-            if (waitedTooLong(kAnswerPolls)) {
-                log(tr("MODEM: Timed out waiting for SMS center to answer - hanging up"));
-                SMSState_ = 18;
-                return;
-            }
-            const Reply reply = waitForReply();
-            if (reply.kind == Reply::NotYet) return;
-            if (reply.kind == Reply::Error) {
-                SMSState_ = 18;
-            } else if (reply.bytes.startsWith("10\r") || contains(reply.bytes, "12\r") ||
-                       contains(reply.bytes, "5\r")) {
-                SMSState_ = 8;
-            } else {
-                log(tr("SMS: Couldn't contact SMS center number."));
-                SMSState_ = 18;
-            }
+        case State::AwaitCentreAnswer:
+            SMSState_ = awaitCentreAnswer();
             return;
-        }
-        case 8:
+        case State::Connected:
             log(tr("Modem: Connected."));
             id_count_ = 0;
             logon_count_ = 0;
             sign_on_count_ = 0;
-            SMSState_ = 9;
+            SMSState_ = State::SendSignOnReturn;
             return;
-        case 9:
-            if (waitedTooLong(kReplyPolls)) {
-                log(
-                    tr("SMS: Timed out waiting for SMS center to send me a sign-on message - "
-                       "hanging up"));
-                SMSState_ = 18;
-                return;
-            }
-            (void)port_.write(QByteArrayLiteral("\r"));
-            log(tr("TAP: Sent <CR>."));
-            SMSState_ = 10;
+        case State::SendSignOnReturn:
+            SMSState_ = sendSignOnReturn();
             return;
-        case 10: {
-            const Reply reply = waitForReply();
-            if (reply.kind == Reply::Error) {
-                SMSState_ = 18;
-            } else if (reply.kind == Reply::NotYet) {
-                SMSState_ = 9;
-            } else if (contains(reply.bytes, "ID=")) {
-                SMSState_ = 12;
-            } else if (id_count_ > kMaxIdReplies) {
-                log(tr("TAP: Didn't get 'ID=' response."));
-                SMSState_ = 18;
-            } else {
-                ++id_count_;
-                SMSState_ = 9;
-            }
+        case State::AwaitSignOnReply:
+            SMSState_ = awaitSignOnReply();
             return;
-        }
-        case 11: {
-            if (waitedTooLong(kReplyPolls)) {
-                log(tr("TAP: Timed out waiting for reply from <ESC>PG1<CR> - hanging up"));
-                SMSState_ = 18;
-                return;
-            }
-            const Reply reply = waitForReply();
-            if (reply.kind == Reply::NotYet) return;
-            if (reply.kind == Reply::Error) {
-                log(tr("TAP: Got error whilst waiting for reply from <ESC>PG1<CR>."));
-                SMSState_ = 18;
-            } else if (contains(reply.bytes, "\x06\r")) {
-                message_retry_counter_ = 0;
-                SMSState_ = 13;
-            } else if (contains(reply.bytes, "ID=") && logon_count_ < kMaxIdReplies) {
-                // Prompted again: log on again, but not for as long as the centre prompts.
-                ++logon_count_;
-                SMSState_ = 12;
-            } else {
-                log(tr("TAP: Didn't get 'ACK response to <ESC>PG1<CR>."));
-                SMSState_ = 18;
-            }
+        case State::LogOn:
+            SMSState_ = logOn();
             return;
-        }
-        case 12:
-            // The automatic-mode log-on.
-            (void)port_.write(QByteArrayLiteral("\x1bPG1\r"));
-            log(tr("SMS: TAP: Sent <ESC>PG1<CR>"));
-            sign_on_count_ = 0;
-            SMSState_ = 11;
+        case State::AwaitLogOnReply:
+            SMSState_ = awaitLogOnReply();
             return;
-        case 13:
-            sendMessage();
-            log(tr("TAP: Message sent. Waiting to see if it was accepted."));
-            sign_on_count_ = 0;
-            SMSState_ = 14;
+        case State::SendBlock:
+            SMSState_ = sendBlock();
             return;
-        case 14: {
-            if (waitedTooLong(kReplyPolls)) {
-                log(tr("TAP: Timed out waiting to see if our message was accepted - hanging up"));
-                SMSState_ = 18;
-                return;
-            }
-            const Reply reply = waitForReply();
-            if (reply.kind == Reply::NotYet) return;
-            if (reply.kind == Reply::Error) {
-                log(tr("TAP: Got error whilst waiting to see if our message was accepted."));
-                SMSState_ = 18;
-            } else if (contains(reply.bytes, "\r\x06\r") || contains(reply.bytes, "accepted")) {
-                log(tr("TAP: Message accepted."));
-                SMSState_ = 15;
-            } else if (++message_retry_counter_ <= kMaxBlockRetries) {
-                log(tr("TAP: Retrying message"));
-                SMSState_ = 13;
-            } else {
-                log(tr("TAP: Tried to send message 3 times. Failed."));
-                SMSState_ = 15;
-            }
+        case State::AwaitBlockAccepted:
+            SMSState_ = awaitBlockAccepted();
             return;
-        }
-        case 15:
-            SMSState_ = 17;
+        case State::Done:
+            SMSState_ = State::HangUp;
             return;
-        case 17:
-            // Closing the port is the hang-up; the modem gets no command for it.
-            log(tr("SMS: Hanging up."));
-            closePort();
-            endExchange();
+        case State::HangUp:
+            SMSState_ = hangUp();
             return;
-        case 18:
-            if (++sms_try_counter_ >= kMaxTries) {
-                log(tr("SMS: ***Giving up sending SMS after trying 10 times***"));
-                SMSState_ = 17;
-                return;
-            }
-            log(tr("SMS: Hanging up."));
-            closePort();
-            log(tr("SMS: Retrying."));
-            SMSState_ = 0;
-            return;
-        default:
-            // 7 and 16 are never entered; anything else would be a fault: end cleanly.
-            SMSState_ = 17;
+        case State::Failed:
+            SMSState_ = retryOrGiveUp();
             return;
     }
+}
+
+modem::State modem::resetModem() {
+    log(tr("SMS: Starting call to message center."));
+    const qnd::sms::ModemPath found = qnd::sms::MyGetModemPath(settings_, ports_);
+    if (found.path.isEmpty()) {
+        host_.consoleTrace(tr("No modem port found."));
+        log(tr("No modem port found."));
+        endExchange();
+        return State::ResetModem;
+    }
+    log(tr("SMS: Using the modem on %1.").arg(found.path));
+    const qnd::Status opened = port_.open(found.path);
+    if (!opened.ok()) {
+        log(opened.message());
+        endExchange();
+        return State::ResetModem;
+    }
+    if (!port_.write(QByteArrayLiteral("ATZ\r"))) {
+        log(tr("MODEM: Couldn't talk to modem (1)."));
+        return State::HangUp;
+    }
+    sign_on_count_ = 0;
+    return State::AwaitResetReply;
+}
+
+modem::State modem::awaitModemReply(State next, const char* timed_out_line,
+                                    const char* error_line) {
+    if (waitedTooLong(kReplyPolls)) {
+        log(tr(timed_out_line));
+        return State::Failed;
+    }
+    const ModemPort::Reply reply = waitForReply();
+    if (reply.kind == ModemPort::Reply::Error) {
+        log(tr(error_line));
+        return State::Failed;
+    }
+    return reply.kind == ModemPort::Reply::NotYet ? SMSState_ : next;
+}
+
+modem::State modem::setNumericCodes() {
+    // Numeric result codes, no echo.
+    if (!port_.write(QByteArrayLiteral("ATV0E0\r"))) {
+        log(tr("MODEM: Couldn't set numeric error codes."));
+        return State::HangUp;
+    }
+    sign_on_count_ = 0;
+    return State::AwaitNumericCodesReply;
+}
+
+modem::State modem::dial() {
+    sign_on_count_ = 0;
+    const QByteArray dial = SMSCentreNumber_.toUtf8();
+    const bool written = port_.write(dial);
+    log(tr("MODEM: Sent  \"%1\"").arg(MyLogString(dial)));
+    if (!written) return State::Failed;
+    dial_delay_counter_ = kDialDelayPolls;
+    return State::DialDelay;
+}
+
+modem::State modem::awaitCentreAnswer() {
+    if (waitedTooLong(kAnswerPolls)) {
+        log(tr("MODEM: Timed out waiting for SMS center to answer - hanging up"));
+        return State::Failed;
+    }
+    const ModemPort::Reply reply = waitForReply();
+    if (reply.kind == ModemPort::Reply::NotYet) return State::AwaitCentreAnswer;
+    if (reply.kind == ModemPort::Reply::Error) return State::Failed;
+    if (reply.bytes.startsWith("10\r") || contains(reply.bytes, "12\r") ||
+        contains(reply.bytes, "5\r")) {
+        return State::Connected;
+    }
+    log(tr("SMS: Couldn't contact SMS center number."));
+    return State::Failed;
+}
+
+modem::State modem::sendSignOnReturn() {
+    if (waitedTooLong(kReplyPolls)) {
+        log(
+            tr("SMS: Timed out waiting for SMS center to send me a sign-on message - "
+               "hanging up"));
+        return State::Failed;
+    }
+    (void)port_.write(QByteArrayLiteral("\r"));
+    log(tr("TAP: Sent <CR>."));
+    return State::AwaitSignOnReply;
+}
+
+modem::State modem::awaitSignOnReply() {
+    const ModemPort::Reply reply = waitForReply();
+    if (reply.kind == ModemPort::Reply::Error) return State::Failed;
+    if (reply.kind == ModemPort::Reply::NotYet) return State::SendSignOnReturn;
+    if (contains(reply.bytes, "ID=")) return State::LogOn;
+    if (id_count_ > kMaxIdReplies) {
+        log(tr("TAP: Didn't get 'ID=' response."));
+        return State::Failed;
+    }
+    ++id_count_;
+    return State::SendSignOnReturn;
+}
+
+modem::State modem::logOn() {
+    // The automatic-mode log-on.
+    (void)port_.write(QByteArrayLiteral("\x1bPG1\r"));
+    log(tr("SMS: TAP: Sent <ESC>PG1<CR>"));
+    sign_on_count_ = 0;
+    return State::AwaitLogOnReply;
+}
+
+modem::State modem::awaitLogOnReply() {
+    if (waitedTooLong(kReplyPolls)) {
+        log(tr("TAP: Timed out waiting for reply from <ESC>PG1<CR> - hanging up"));
+        return State::Failed;
+    }
+    const ModemPort::Reply reply = waitForReply();
+    if (reply.kind == ModemPort::Reply::NotYet) return State::AwaitLogOnReply;
+    if (reply.kind == ModemPort::Reply::Error) {
+        log(tr("TAP: Got error whilst waiting for reply from <ESC>PG1<CR>."));
+        return State::Failed;
+    }
+    if (contains(reply.bytes, "\x06\r")) {
+        message_retry_counter_ = 0;
+        return State::SendBlock;
+    }
+    if (contains(reply.bytes, "ID=") && logon_count_ < kMaxIdReplies) {
+        // Prompted again: log on again, but not for as long as the centre prompts.
+        ++logon_count_;
+        return State::LogOn;
+    }
+    log(tr("TAP: Didn't get 'ACK response to <ESC>PG1<CR>."));
+    return State::Failed;
+}
+
+modem::State modem::sendBlock() {
+    sendMessage();
+    log(tr("TAP: Message sent. Waiting to see if it was accepted."));
+    sign_on_count_ = 0;
+    return State::AwaitBlockAccepted;
+}
+
+modem::State modem::awaitBlockAccepted() {
+    if (waitedTooLong(kReplyPolls)) {
+        log(tr("TAP: Timed out waiting to see if our message was accepted - hanging up"));
+        return State::Failed;
+    }
+    const ModemPort::Reply reply = waitForReply();
+    if (reply.kind == ModemPort::Reply::NotYet) return State::AwaitBlockAccepted;
+    if (reply.kind == ModemPort::Reply::Error) {
+        log(tr("TAP: Got error whilst waiting to see if our message was accepted."));
+        return State::Failed;
+    }
+    if (contains(reply.bytes, "\r\x06\r") || contains(reply.bytes, "accepted")) {
+        log(tr("TAP: Message accepted."));
+        return State::Done;
+    }
+    if (++message_retry_counter_ <= kMaxBlockRetries) {
+        log(tr("TAP: Retrying message"));
+        return State::SendBlock;
+    }
+    log(tr("TAP: Tried to send message 3 times. Failed."));
+    return State::Done;
+}
+
+modem::State modem::hangUp() {
+    // Closing the port is the hang-up; the modem gets no command for it.
+    log(tr("SMS: Hanging up."));
+    closePort();
+    endExchange();
+    return State::HangUp;
+}
+
+modem::State modem::retryOrGiveUp() {
+    if (++sms_try_counter_ >= kMaxTries) {
+        log(tr("SMS: ***Giving up sending SMS after trying 10 times***"));
+        return State::HangUp;
+    }
+    log(tr("SMS: Hanging up."));
+    closePort();
+    log(tr("SMS: Retrying."));
+    return State::ResetModem;
 }

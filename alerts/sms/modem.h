@@ -6,12 +6,12 @@
 // modem reset, up to 10 attempts; every step writes a line to the SMS log channel.
 // The caller is never told whether the message went through: the log is the record.
 //
-// States (one step a poll): 0 reset, 1 its reply, 2 numeric codes, 3 their reply,
-// 4 dial, 5 the dial's quiet polls, 6 the centre's answer, 8 connected, 9/10 the
-// sign-on carriage returns and their replies, 12/11 the log-on and its reply (the
-// log-on is sent again when the centre prompts again, five times in all at most),
-// 13/14 the block and its acceptance, 15 done, 17 hang up, 18 error (retry or give
-// up); 7 and 16 are never entered. Every wait is bounded.
+// One step a poll, in modem::State: the reset and its reply, numeric codes and
+// their reply, the dial, its quiet polls and the centre's answer, the sign-on
+// carriage returns and their replies, the log-on and its reply (sent again when the
+// centre prompts again, five times in all at most), the block and its
+// acceptance, then the hang-up; a failure retries from the reset or gives up. Every
+// wait is bounded.
 //
 // Thread-safety: sendSMS, startSMS and isSMSInProgress may be called from any thread;
 // starting tests and sets the in-progress flag as one step, so only one caller starts
@@ -56,11 +56,47 @@ public:
     /// its next poll.
     void quit();
 
-    /// The step the next poll runs (for tests and diagnostics).
+    /// The step the next poll runs, by its number in State (for tests and diagnostics).
     int SMSState() const;
 
 private:
+    // The steps, numbered as the diagnostics have always shown them.
+    enum class State {
+        ResetModem = 0,
+        AwaitResetReply = 1,
+        SetNumericCodes = 2,
+        AwaitNumericCodesReply = 3,
+        Dial = 4,
+        DialDelay = 5,
+        AwaitCentreAnswer = 6,
+        Connected = 8,
+        SendSignOnReturn = 9,
+        AwaitSignOnReply = 10,
+        AwaitLogOnReply = 11,
+        LogOn = 12,
+        SendBlock = 13,
+        AwaitBlockAccepted = 14,
+        Done = 15,
+        HangUp = 17,
+        Failed = 18,  ///< retries from the reset, or gives up
+    };
+
     void step();
+    // One function a state that does more than move on: each returns the next state.
+    State resetModem();
+    /// The reply to the reset or to the numeric codes; `next` once it is there.
+    State awaitModemReply(State next, const char* timed_out_line, const char* error_line);
+    State setNumericCodes();
+    State dial();
+    State awaitCentreAnswer();
+    State sendSignOnReturn();
+    State awaitSignOnReply();
+    State logOn();
+    State awaitLogOnReply();
+    State sendBlock();
+    State awaitBlockAccepted();
+    State hangUp();
+    State retryOrGiveUp();
     /// Builds and writes the block.
     void sendMessage();
     /// Poll timer stopped, not in progress, the test button enabled again.
@@ -82,7 +118,7 @@ private:
     qnd::ModemPort port_;
     QString SMSMessage_;
     QString SMSCentreNumber_;
-    int SMSState_ = 0;
+    State SMSState_ = State::ResetModem;
     int sign_on_count_ = 0;
     int dial_delay_counter_ = 0;
     int id_count_ = 0;

@@ -298,14 +298,18 @@ public:
 /// The preferences window: made once at start-up and kept for the run. It shows the
 /// upload threads' state, the location lookup's progress and the SMS test button's
 /// state as the controller hands them over, always on the main thread.
-class PrefsWindowView : public UploadStatusDisplay,
-                        public qnd::prefs::LookupProgressView,
-                        public qnd::prefs::MessagingStatus {
+class PrefsWindowView {
 public:
+    virtual ~PrefsWindowView() = default;
     /// Shows the window and brings it forward, as it stands (nothing reloaded).
     virtual void showPrefs() = 0;
     /// The same, open on the Locations pane (the first start's set-up).
     virtual void showLocationsPane() = 0;
+
+    // Where the reports go: the window's own, living as long as it does.
+    virtual UploadStatusDisplay& uploadStatus() = 0;
+    virtual qnd::prefs::LookupProgressView& lookupProgress() = 0;
+    virtual qnd::prefs::MessagingStatus& messagingStatus() = 0;
 };
 
 /// The live web cam window over the web cam controller (made once, kept).

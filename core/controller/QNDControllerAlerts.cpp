@@ -63,9 +63,9 @@ void QNDController::launchAlerts() {
             mainThread_.run([this, enabled] {
                 if (!prefs_) return;
                 if (enabled)
-                    prefs_->setCanDoSMSTest();
+                    prefs_->messagingStatus().setCanDoSMSTest();
                 else
-                    prefs_->clearCanDoSMSTest();
+                    prefs_->messagingStatus().clearCanDoSMSTest();
             });
         }});
     alertSystem_ = std::make_unique<AlertSystem>(AlertSystem::Collaborators{
@@ -74,9 +74,9 @@ void QNDController::launchAlerts() {
         windows_.makeRuleWindows(alertSystem_->getRulesController(), *alertHost_, *alertSystem_);
     // The preferences' rule list was made before the rules were loaded, and follows
     // every change the rule editor makes.
-    if (prefs_) prefs_->kickBrowser();
+    if (prefs_) prefs_->messagingStatus().kickBrowser();
     alertSystem_->getRulesController().setListChangedHandler([this] {
-        if (prefs_) prefs_->kickBrowser();
+        if (prefs_) prefs_->messagingStatus().kickBrowser();
     });
     reportRulesFileProblem();
 }

@@ -23,10 +23,10 @@ void QNDController::launchPrefs() {
     prefs_ = windows_.makePrefsWindow(*prefsHosts_, mail_, clock(),
                                       [this](const QString& line) { do_log_entry(line); });
     if (!prefs_) return;
-    prefsHosts_->setLookupView(prefs_.get());
+    prefsHosts_->setLookupView(&prefs_->lookupProgress());
     tools().setLookupProgress(prefsHosts_.get());
     // A window given by whoever made the controller (tests) keeps the reports.
-    if (!ownUploadStatus_) chain_->setUploadStatus(prefs_.get());
+    if (!ownUploadStatus_) chain_->setUploadStatus(&prefs_->uploadStatus());
 }
 
 void QNDController::showPrefs() {
@@ -49,5 +49,5 @@ void QNDController::showPrefsWindow(bool onLocations) {
 }
 
 void QNDController::timedIncrementLocationLookupIndicator() {
-    if (prefs_) prefs_->timedIncrementLocationLookupIndicator();
+    if (prefs_) prefs_->lookupProgress().timedIncrementLocationLookupIndicator();
 }

@@ -78,60 +78,16 @@ void PrefsWindow::showLocationsPane() {
     frame_->showPane(locationsPane_);
 }
 
-// ---- What the program reports, on to the frame's panes ----
-
-void PrefsWindow::updateWithCustomWebStatus(int status) {
-    frame_->updateWithCustomWebStatus(status);
+UploadStatusDisplay& PrefsWindow::uploadStatus() {
+    return *frame_;
 }
 
-void PrefsWindow::updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
-                                                std::int64_t sent, double time_sent, double av_time,
-                                                const QString& url_string) {
-    frame_->updatePrefsWithCustomCGIState(state, packets_sent, packets_not_acked, sent, time_sent,
-                                          av_time, url_string);
+qnd::prefs::LookupProgressView& PrefsWindow::lookupProgress() {
+    return *frame_;
 }
 
-void PrefsWindow::updatePrefsWithWundergroundState(int state, int packets_sent,
-                                                   int packets_not_acked, std::int64_t sent,
-                                                   double time_sent, double av_time) {
-    frame_->updatePrefsWithWundergroundState(state, packets_sent, packets_not_acked, sent,
-                                             time_sent, av_time);
-}
-
-void PrefsWindow::updatePrefsWithCWOPState(int state, int packets_sent, int acks) {
-    frame_->updatePrefsWithCWOPState(state, packets_sent, acks);
-}
-
-void PrefsWindow::setGeneratingPages() {
-    frame_->setGeneratingPages();
-}
-
-void PrefsWindow::clearGeneratingPages() {
-    frame_->clearGeneratingPages();
-}
-
-void PrefsWindow::timedIncrementLocationLookupIndicator() {
-    frame_->timedIncrementLocationLookupIndicator();
-}
-
-void PrefsWindow::incrementLocationLookupIndicator() {
-    frame_->incrementLocationLookupIndicator();
-}
-
-void PrefsWindow::finishLocationLookupIndicator() {
-    frame_->finishLocationLookupIndicator();
-}
-
-void PrefsWindow::clearCanDoSMSTest() {
-    frame_->clearCanDoSMSTest();
-}
-
-void PrefsWindow::setCanDoSMSTest() {
-    frame_->setCanDoSMSTest();
-}
-
-void PrefsWindow::kickBrowser() {
-    frame_->kickBrowser();
+qnd::prefs::MessagingStatus& PrefsWindow::messagingStatus() {
+    return *frame_;
 }
 
 // ---- The web pages pane's host ----

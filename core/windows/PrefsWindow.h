@@ -48,26 +48,10 @@ public:
 
     void showPrefs() override;
     void showLocationsPane() override;
-
-    // UploadStatusDisplay
-    void updateWithCustomWebStatus(int status) override;
-    void updatePrefsWithCustomCGIState(int state, int packets_sent, int packets_not_acked,
-                                       std::int64_t sent, double time_sent, double av_time,
-                                       const QString& url_string) override;
-    void updatePrefsWithWundergroundState(int state, int packets_sent, int packets_not_acked,
-                                          std::int64_t sent, double time_sent,
-                                          double av_time) override;
-    void updatePrefsWithCWOPState(int state, int packets_sent, int acks) override;
-    void setGeneratingPages() override;
-    void clearGeneratingPages() override;
-    // LookupProgressView
-    void timedIncrementLocationLookupIndicator() override;
-    void incrementLocationLookupIndicator() override;
-    void finishLocationLookupIndicator() override;
-    // MessagingStatus
-    void clearCanDoSMSTest() override;
-    void setCanDoSMSTest() override;
-    void kickBrowser() override;
+    /// The frame takes the reports itself.
+    UploadStatusDisplay& uploadStatus() override;
+    qnd::prefs::LookupProgressView& lookupProgress() override;
+    qnd::prefs::MessagingStatus& messagingStatus() override;
 
 private:
     // The web pages pane's host: the controller's, with the sheets shown here.

@@ -5,24 +5,11 @@
 #include <cerrno>
 
 #include "drivers/FrameSerialDriver/FrameSerialSettingKeys.h"
-#include "drivers/skeleton/StandardChannels.h"
 #include "platform/Defaults.h"
 
 namespace {
 
 constexpr const char* kBundle = "FrameSerialDriver";
-
-// The extra sensors sit between the common channels and the counts; their names are
-// the user's (settings), so the table's keys for them are never shown.
-constexpr auto kChannels = standardChannelTable(std::array<DriverChannel, 6>{{
-    {"", ChannelType::ExtraTemperature1},
-    {"", ChannelType::ExtraTemperature2},
-    {"", ChannelType::ExtraTemperature3},
-    {"", ChannelType::ExtraHumidity1},
-    {"", ChannelType::ExtraHumidity2},
-    {"", ChannelType::ExtraHumidity3},
-}});
-static_assert(kChannels.size() == static_cast<std::size_t>(FrameSerialDriver::kChannelCount));
 
 constexpr std::int32_t kFirstExtraChannel = 22;
 constexpr int kExtraSensor3 = 2;
@@ -208,8 +195,92 @@ void FrameSerialDriver::checkTimeOuts() {
 
 // --- Channels -------------------------------------------------------------------------
 
+std::span<const FrameSerialDriver::Channel> FrameSerialDriver::channels() {
+    using D = FrameSerialDriver;
+    using R = ShownReading;
+    using T = ChannelType;
+    using W = WeatherReading;
+    static constexpr auto outsideTemperature = [](const D&, const R& w) {
+        return makeChannel(w.ext_temperature_in_C, w.got_ext_temperature, w.ext_temp_fails);
+    };
+    static constexpr auto outsideHumidity = [](const D&, const R& w) {
+        return makeChannel(static_cast<float>(w.ext_humidity), w.got_ext_hum, w.ext_hum_fails);
+    };
+    // A day's rain the host cannot give is missing, never a valid 0.
+    static constexpr auto rainToday = [](const D& d, const R&) {
+        const float rain = d.hostDailyRainInMM();
+        return makeChannel(rain, rain != kNoChannelValue);
+    };
+    static constexpr auto failedChecks = [](const D& d, const R&) {
+        return makeChannel(static_cast<float>(d.checksum_errors.load()), true);
+    };
+    // The extra sensors sit between the common channels and the counts; their names
+    // are the user's (settings), so the table's keys for them are never shown.
+    static constexpr auto kChannels = joinChannels(
+        std::to_array<Channel>({
+            {T::OutsideTemperature, outsideTemperature},
+            {T::OutsideHumidity, outsideHumidity},
+            {T::InsideTemperature, readValue<&W::int_temperature_in_C, &W::got_int_temperature,
+                                             &D::pressure_sensor_fails>},
+            {T::InsideHumidity,
+             readValue<&W::int_humidity, &W::got_int_hum, &D::pressure_sensor_fails>},
+            {T::DewPoint, readValue<&W::dewpoint_in_C, &W::got_dewpoint>},
+            {T::Pressure,
+             readValue<&W::rel_pressure_in_MB, &W::got_rel_pressure, &D::pressure_sensor_fails>},
+            {T::RainRate,
+             readValue<&W::precipitation_in_mm_per_hour, &W::got_precipitation_per_hour,
+                       &D::precipitation_in_mm_per_hour_sensor_fails>},
+            {T::RainToday, rainToday},
+            {T::RainTotal, readValue<&W::total_rain_in_mm, &W::got_total_rain,
+                                     &D::precipitation_in_mm_per_hour_sensor_fails>},
+            {T::WindSpeed,
+             readValue<&W::windspeed_in_KMH, &W::got_windspeed, &D::windspeed_sensor_fails>},
+            {T::WindDirection, readValue<&W::winddirection_in_degrees, &W::got_winddirection,
+                                         &D::windspeed_sensor_fails>},
+            {T::AverageWindDirection, readValue<&W::average_winddirection, &W::got_winddirection>},
+            {T::WindChill, readValue<&W::windchill_in_C, &W::got_windchill>},
+            {T::AverageWindSpeed, readValue<&W::average_windspeed_in_KMH, &W::got_windspeed>},
+        }),
+        gustChannels<D, R>(),
+        std::to_array<Channel>({
+            {"", T::ExtraTemperature1, readSensor<&W::T1toT8, 0>},
+            {"", T::ExtraTemperature2, readSensor<&W::T1toT8, 1>},
+            {"", T::ExtraTemperature3, readSensor<&W::T1toT8, 2>},
+            {"", T::ExtraHumidity1, readSensor<&W::H1toH8, 0>},
+            {"", T::ExtraHumidity2, readSensor<&W::H1toH8, 1>},
+            {"", T::ExtraHumidity3, readSensor<&W::H1toH8, 2>},
+            {T::GoodComms, readCount<&W::good_comms>},
+            {T::CommsTimeouts, readCount<&W::bad_comms>},
+            {T::CommsFailedChecks, failedChecks},
+            {T::ImplausibleReadings, readCount<&W::implausible_data>},
+        }));
+    static_assert(kChannels.size() == kChannelCount);
+    static_assert(hasStandardLayout(kChannels));
+    return kChannels;
+}
+
+FrameSerialDriver::ShownReading FrameSerialDriver::shownReading() const {
+    // The host may read from another thread than the one that writes the reading:
+    // the substitution is made on a copy, never on the published reading or counters.
+    ShownReading w{hw_weather, ext_temp_sensor_fails, ext_hum_sensor_fails};
+    if (qnd::Defaults::standard().get(wmr::settings::kChan3IsExt)) {
+        w.ext_temperature_in_C = w.T1toT8[kExtraSensor3].value;
+        w.got_ext_temperature = w.T1toT8[kExtraSensor3].valid;
+        w.ext_humidity = static_cast<std::int32_t>(w.H1toH8[kExtraSensor3].value);
+        w.got_ext_hum = w.H1toH8[kExtraSensor3].valid;
+        w.ext_temp_fails = 0;
+        w.ext_hum_fails = 0;
+        if (w.got_ext_temperature && w.got_ext_hum && myController) {
+            w.dewpoint_in_C = myController->calcDewpointInC(static_cast<float>(w.ext_humidity),
+                                                            w.ext_temperature_in_C);
+            w.got_dewpoint = true;
+        }
+    }
+    return w;
+}
+
 QString FrameSerialDriver::getChannelName(std::int32_t channel) const {
-    const DriverChannel* c = channelAt(kChannels, channel);
+    const Channel* c = channelAt(channels(), channel);
     if (!c) return {};
     if (channel >= kFirstExtraChannel && channel < kFirstExtraChannel + 6) {
         return qnd::Defaults::standard().get(extraNameKey(channel));
@@ -218,7 +289,7 @@ QString FrameSerialDriver::getChannelName(std::int32_t channel) const {
 }
 
 ChannelType FrameSerialDriver::getChannelType(std::int32_t channel) const {
-    if (const DriverChannel* c = channelAt(kChannels, channel)) return c->type;
+    if (const Channel* c = channelAt(channels(), channel)) return c->type;
     if (myController)
         myController->logString(
             localised("FrameSerialDriver driver - Get channel type hit default!"));
@@ -226,100 +297,7 @@ ChannelType FrameSerialDriver::getChannelType(std::int32_t channel) const {
 }
 
 ChannelData FrameSerialDriver::getChannelData(std::int32_t channel) const {
-    // The host may read from another thread than the one that writes the reading:
-    // the substitution is made on a copy, never on the published reading or counters.
-    WeatherReading w = hw_weather;
-    std::int32_t ext_temp_fails = ext_temp_sensor_fails;
-    std::int32_t ext_hum_fails = ext_hum_sensor_fails;
-    if (qnd::Defaults::standard().get(wmr::settings::kChan3IsExt)) {
-        w.ext_temperature_in_C = w.T1toT8[kExtraSensor3].value;
-        w.got_ext_temperature = w.T1toT8[kExtraSensor3].valid;
-        w.ext_humidity = static_cast<std::int32_t>(w.H1toH8[kExtraSensor3].value);
-        w.got_ext_hum = w.H1toH8[kExtraSensor3].valid;
-        ext_temp_fails = 0;
-        ext_hum_fails = 0;
-        if (w.got_ext_temperature && w.got_ext_hum && myController) {
-            w.dewpoint_in_C = myController->calcDewpointInC(static_cast<float>(w.ext_humidity),
-                                                            w.ext_temperature_in_C);
-            w.got_dewpoint = true;
-        }
-    }
-    switch (channel) {
-        case 0:
-            return makeChannel(w.ext_temperature_in_C, w.got_ext_temperature, ext_temp_fails);
-        case 1:
-            return makeChannel(static_cast<float>(w.ext_humidity), w.got_ext_hum, ext_hum_fails);
-        case 2:
-            return makeChannel(w.int_temperature_in_C, w.got_int_temperature,
-                               pressure_sensor_fails);
-        case 3:
-            return makeChannel(static_cast<float>(w.int_humidity), w.got_int_hum,
-                               pressure_sensor_fails);
-        case 4:
-            return makeChannel(w.dewpoint_in_C, w.got_dewpoint);
-        case 5:
-            return makeChannel(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
-        case 6:
-            return makeChannel(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour,
-                               precipitation_in_mm_per_hour_sensor_fails);
-        case 7: {
-            // A day's rain the host cannot give is missing, never a valid 0.
-            const float rain = hostDailyRainInMM();
-            return makeChannel(rain, rain != kNoChannelValue);
-        }
-        case 8:
-            return makeChannel(w.total_rain_in_mm, w.got_total_rain,
-                               precipitation_in_mm_per_hour_sensor_fails);
-        case 9:
-            return makeChannel(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
-        case 10:
-            return makeChannel(w.winddirection_in_degrees, w.got_winddirection,
-                               windspeed_sensor_fails);
-        case 11:
-            return makeChannel(w.average_winddirection, w.got_winddirection);
-        case 12:
-            return makeChannel(w.windchill_in_C, w.got_windchill);
-        case 13:
-            return makeChannel(w.average_windspeed_in_KMH, w.got_windspeed);
-        case 14:
-            return makeChannel(w.windgust_in_KMH_1_mins, w.got_windspeed);
-        case 15:
-            return makeChannel(w.windgust_in_KMH_5_mins, w.got_windspeed);
-        case 16:
-            return makeChannel(w.windgust_in_KMH_10_mins, w.got_windspeed);
-        case 17:
-            return makeChannel(w.windgust_in_KMH_15_mins, w.got_windspeed);
-        case 18:
-            return makeChannel(w.wind_gust_dir1minute, w.got_winddirection);
-        case 19:
-            return makeChannel(w.wind_gust_dir5minute, w.got_winddirection);
-        case 20:
-            return makeChannel(w.wind_gust_dir10minute, w.got_winddirection);
-        case 21:
-            return makeChannel(w.wind_gust_dir15minute, w.got_winddirection);
-        case 22:
-        case 23:
-        case 24: {
-            const SensorValue& t = w.T1toT8[channel - 22];
-            return makeChannel(t.value, t.valid);
-        }
-        case 25:
-        case 26:
-        case 27: {
-            const SensorValue& h = w.H1toH8[channel - 25];
-            return makeChannel(h.value, h.valid);
-        }
-        case 28:
-            return makeChannel(static_cast<float>(w.good_comms), true);
-        case 29:
-            return makeChannel(static_cast<float>(w.bad_comms), true);
-        case 30:
-            return makeChannel(static_cast<float>(checksum_errors.load()), true);
-        case 31:
-            return makeChannel(static_cast<float>(w.implausible_data), true);
-        default:
-            break;
-    }
+    if (const Channel* c = channelAt(channels(), channel)) return c->read(*this, shownReading());
     if (myController)
         myController->logString(
             localised("FrameSerialDriver driver - Get channel value hit default!"));

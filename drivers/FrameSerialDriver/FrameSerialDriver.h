@@ -18,8 +18,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "drivers/FrameSerialDriver/SerialDriverFrameSerialDriver.h"
+#include "drivers/skeleton/StandardChannels.h"
 #include "drivers/skeleton/StationDriverSkeleton.h"
 
 class FrameSerialDriver : public StationDriverSkeleton {
@@ -105,6 +107,17 @@ protected:
     bool ExtTempMissing = false;
 
 private:
+    /// The published reading as the channels show it, with the error counts of the
+    /// outside sensor, for which extra sensor 3 may stand in.
+    struct ShownReading : WeatherReading {
+        std::int32_t ext_temp_fails;
+        std::int32_t ext_hum_fails;
+    };
+    using Channel = ChannelEntry<FrameSerialDriver, ShownReading>;
+    /// The channels: name, quantity and how each is read.
+    static std::span<const Channel> channels();
+    ShownReading shownReading() const;
+
     /// A temperature into `field`/`flag` through the window; true when it passed.
     bool takeTemperature(double t, float& field, bool& flag, std::int32_t* fail_counter);
     bool takeHumidity(int h, std::int32_t& field, bool& flag, std::int32_t* fail_counter);

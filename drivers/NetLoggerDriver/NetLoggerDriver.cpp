@@ -151,7 +151,7 @@ void NetLoggerDriver::prepareToRun() {
 }
 
 std::uint32_t NetLoggerDriver::getNumberOfChannels() const {
-    return nlgr::kChannelCount;
+    return static_cast<std::uint32_t>(channels().size());
 }
 
 QString NetLoggerDriver::getChannelName(std::int32_t channel) const {
@@ -160,13 +160,13 @@ QString NetLoggerDriver::getChannelName(std::int32_t channel) const {
 }
 
 QString NetLoggerDriver::getDefaultChannelName(std::int32_t channel) const {
-    const char* key = nlgr::defaultChannelNameKey(channel);
-    if (!key) {
+    const Channel* c = channelAt(channels(), channel);
+    if (!c) {
         if (myController)
             myController->logString(text("NLGR driver - Get channel name hit default!"));
         return {};
     }
-    return text(key);
+    return text(c->name_key);
 }
 
 void NetLoggerDriver::loadChannelNamesArray() {
@@ -192,7 +192,7 @@ void NetLoggerDriver::loadChannelNamesArray() {
 QStringList NetLoggerDriver::defaultChannelNames() const {
     QStringList names;
     for (int channel = 0; channel <= nlgr::kLastNamedChannel; ++channel)
-        names.append(text(nlgr::defaultChannelNameKey(channel)));
+        names.append(text(channels()[static_cast<std::size_t>(channel)].name_key));
     return names;
 }
 
@@ -205,98 +205,16 @@ bool NetLoggerDriver::saveChannelNamesArray() {
 }
 
 ChannelType NetLoggerDriver::getChannelType(std::int32_t channel) const {
-    const ChannelType type = nlgr::channelTypeOf(channel);
-    if (type == ChannelType::OutOfRange && myController)
+    if (const Channel* c = channelAt(channels(), channel)) return c->type;
+    if (myController)
         myController->logString(text("Vantage driver - Get channel type hit default!"));
-    return type;
+    return ChannelType::OutOfRange;
 }
 
 ChannelData NetLoggerDriver::getChannelData(std::int32_t channel) const {
-    const WeatherReading& w = hw_weather;
-    const auto data = [](float value, bool valid, std::int32_t errors = 0) {
-        return ChannelData{value, errors, static_cast<std::uint8_t>(valid ? 1 : 0)};
-    };
-    const auto count = [](auto n) { return ChannelData{static_cast<float>(n), 0, 1}; };
-    const auto sensor = [&data](const SensorValue& s) { return data(s.value, s.valid); };
-    switch (channel) {
-        case 0:
-            return data(w.ext_temperature_in_C, w.got_ext_temperature, ext_temp_sensor_fails);
-        case 1:
-            return data(static_cast<float>(w.ext_humidity), w.got_ext_hum, ext_hum_fails);
-        case 2:
-            return data(w.int_temperature_in_C, w.got_int_temperature);
-        case 3:
-            return data(static_cast<float>(w.int_humidity), w.got_int_hum);
-        case 4:
-            return data(w.dewpoint_in_C, w.got_dewpoint);
-        case 5:
-            return data(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
-        case 6:
-            return data(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour, rain_h_fails);
-        case 7:
-            return data(w.precipitation_in_mm_24hour, w.got_precipitation_per_24hour);
-        case 8:
-            return data(w.total_rain_in_mm, w.got_total_rain);
-        case 9:
-            return data(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
-        case 10:
-            return data(w.winddirection_in_degrees, w.got_winddirection,
-                        winddirection_sensor_fails);
-        case 11:
-            return data(w.average_winddirection, w.got_winddirection);
-        case 12:
-            return data(w.windchill_in_C, w.got_windchill);
-        case 13:
-            return data(w.average_windspeed_in_KMH, w.got_average_windspeed);
-        case 14:
-            return data(w.windgust_in_KMH_1_mins, w.got_windspeed);
-        case 15:
-            return data(w.windgust_in_KMH_5_mins, w.got_windspeed);
-        case 16:
-            return data(w.windgust_in_KMH_10_mins, w.got_windspeed);
-        case 17:
-            return data(w.windgust_in_KMH_15_mins, w.got_windspeed);
-        case 18:
-            return data(w.wind_gust_dir1minute, w.got_winddirection);
-        case 19:
-            return data(w.wind_gust_dir5minute, w.got_winddirection);
-        case 20:
-            return data(w.wind_gust_dir10minute, w.got_winddirection);
-        case 21:
-            return data(w.wind_gust_dir15minute, w.got_winddirection);
-        case 22:
-            return data(w.solar_radiation_WM2, w.got_solar_radiation, solar_fails);
-        case 23:
-            return data(w.uv_index, w.got_uv_index, uv_fails);
-        case 54:
-            return data(w.monthly_rain, w.got_monthly_rain);
-        case 55:
-            return data(w.yearly_rain, w.got_yearly_rain);
-        case 56:
-            return data(w.daily_et, w.got_daily_et);
-        case 57:
-            return data(w.monthly_et, w.got_monthly_et);
-        case 58:
-            return data(w.yearly_et, w.got_yearly_et);
-        case 59:
-            return count(davis_weather.good_comms);
-        case 60:
-            return count(w.bad_comms);
-        case 61:
-            return count(checksum_errors);
-        case 62:
-            return count(w.implausible_data);
-        default:
-            break;
-    }
-    if (channel >= 24 && channel <= 30) return sensor(w.T1toT8[channel - 24]);
-    if (channel >= 31 && channel <= 37) return sensor(w.H1toH8[channel - 31]);
-    if (channel >= 38 && channel <= 41) return sensor(w.Sm1toSm4[channel - 38]);
-    if (channel >= 42 && channel <= 45) return sensor(w.Lw1toLw4[channel - 42]);
-    if (channel >= 46 && channel <= 49) return sensor(w.St1toSt4[channel - 46]);
-    if (channel >= 50 && channel <= 53) return sensor(w.Lt1toLt4[channel - 50]);
+    if (const Channel* c = channelAt(channels(), channel)) return c->read(*this, hw_weather);
     if (myController) myController->logString(text("NLGR driver - Get channel value hit default!"));
-    return ChannelData{kNoChannelValue, 0, 0};
+    return ChannelData{};
 }
 
 std::optional<QString> NetLoggerDriver::getForecastString() const {

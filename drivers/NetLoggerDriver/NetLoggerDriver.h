@@ -28,10 +28,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "drivers/NetLoggerDriver/NetLoggerDriverSerialComms.h"
 #include "drivers/NetLoggerDriver/NetLoggerPowerWatch.h"
 #include "drivers/NetLoggerDriver/VantageArchive.h"
+#include "drivers/skeleton/StandardChannels.h"
 #include "drivers/skeleton/StationDriverSkeleton.h"
 
 namespace qnd {
@@ -156,6 +158,10 @@ protected:
     bool clearStationLog() override { return zeroArchiveThreadStopped(); }
 
 private:
+    using Channel = ChannelEntry<NetLoggerDriver>;
+    /// The channels: default name, quantity and how each is read (NetLoggerChannels.cpp).
+    static std::span<const Channel> channels();
+
     void shareWindow();
     void checkReadings();
     void keepGusts();

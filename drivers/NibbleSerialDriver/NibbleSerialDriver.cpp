@@ -2,16 +2,11 @@
 
 #include <array>
 
-#include "drivers/skeleton/StandardChannels.h"
 #include "platform/Defaults.h"
 
 namespace {
 
 constexpr const char* kBundle = "NibbleSerialDriver";
-
-// Nothing of its own between the channels every driver declares.
-constexpr auto kChannels = standardChannelTable(std::array<DriverChannel, 0>{});
-static_assert(kChannels.size() == static_cast<std::size_t>(NibbleSerialDriver::kChannelCount));
 
 }  // namespace
 
@@ -258,13 +253,64 @@ void NibbleSerialDriver::readInsideHumidity() {
 
 // --- Channels -------------------------------------------------------------------------
 
+std::span<const NibbleSerialDriver::Channel> NibbleSerialDriver::channels() {
+    using D = NibbleSerialDriver;
+    using T = ChannelType;
+    using W = WeatherReading;
+    // Today's rain is the host's, from the stored samples since local midnight; the
+    // station's own 24-hour rain only says whether it is reporting rain.
+    static constexpr auto rainToday = [](const D& d, const W& w) {
+        return makeChannel(d.hostDailyRainInMM(), w.got_precipitation_per_24hour);
+    };
+    static constexpr auto failedChecks = [](const D& d, const W&) {
+        return makeChannel(static_cast<float>(d.checksum_errors.load()), true);
+    };
+    // Nothing of its own between the channels every driver declares.
+    static constexpr auto kChannels = joinChannels(
+        std::to_array<Channel>({
+            {T::OutsideTemperature, readValue<&W::ext_temperature_in_C, &W::got_ext_temperature,
+                                              &D::ext_temp_sensor_fails>},
+            {T::OutsideHumidity,
+             readValue<&W::ext_humidity, &W::got_ext_hum, &D::ext_hum_sensor_fails>},
+            {T::InsideTemperature, readValue<&W::int_temperature_in_C, &W::got_int_temperature,
+                                             &D::int_temp_sensor_fails>},
+            {T::InsideHumidity, readValue<&W::int_humidity, &W::got_int_hum>},
+            {T::DewPoint, readValue<&W::dewpoint_in_C, &W::got_dewpoint>},
+            {T::Pressure,
+             readValue<&W::rel_pressure_in_MB, &W::got_rel_pressure, &D::pressure_sensor_fails>},
+            {T::RainRate,
+             readValue<&W::precipitation_in_mm_per_hour, &W::got_precipitation_per_hour,
+                       &D::precipitation_in_mm_per_hour_sensor_fails>},
+            {T::RainToday, rainToday},
+            {T::RainTotal, readValue<&W::total_rain_in_mm, &W::got_total_rain>},
+            {T::WindSpeed,
+             readValue<&W::windspeed_in_KMH, &W::got_windspeed, &D::windspeed_sensor_fails>},
+            {T::WindDirection, readValue<&W::winddirection_in_degrees, &W::got_winddirection,
+                                         &D::winddirection_sensor_fails>},
+            {T::AverageWindDirection, readValue<&W::average_winddirection, &W::got_winddirection>},
+            {T::WindChill, readValue<&W::windchill_in_C, &W::got_windchill>},
+            {T::AverageWindSpeed,
+             readValue<&W::average_windspeed_in_KMH, &W::got_average_windspeed>},
+        }),
+        gustChannels<D>(),
+        std::to_array<Channel>({
+            {T::GoodComms, readCount<&W::good_comms>},
+            {T::CommsTimeouts, readCount<&W::bad_comms>},
+            {T::CommsFailedChecks, failedChecks},
+            {T::ImplausibleReadings, readCount<&W::implausible_data>},
+        }));
+    static_assert(kChannels.size() == kChannelCount);
+    static_assert(hasStandardLayout(kChannels));
+    return kChannels;
+}
+
 QString NibbleSerialDriver::getChannelName(std::int32_t channel) const {
-    const DriverChannel* c = channelAt(kChannels, channel);
+    const Channel* c = channelAt(channels(), channel);
     return c ? localised(c->name_key) : QString();
 }
 
 ChannelType NibbleSerialDriver::getChannelType(std::int32_t channel) const {
-    if (const DriverChannel* c = channelAt(kChannels, channel)) return c->type;
+    if (const Channel* c = channelAt(channels(), channel)) return c->type;
     if (myController)
         myController->logString(
             localised("NibbleSerialDriver driver - Get channel type hit default!"));
@@ -272,70 +318,7 @@ ChannelType NibbleSerialDriver::getChannelType(std::int32_t channel) const {
 }
 
 ChannelData NibbleSerialDriver::getChannelData(std::int32_t channel) const {
-    const WeatherReading& w = hw_weather;
-    switch (channel) {
-        case 0:
-            return makeChannel(w.ext_temperature_in_C, w.got_ext_temperature,
-                               ext_temp_sensor_fails);
-        case 1:
-            return makeChannel(static_cast<float>(w.ext_humidity), w.got_ext_hum,
-                               ext_hum_sensor_fails);
-        case 2:
-            return makeChannel(w.int_temperature_in_C, w.got_int_temperature,
-                               int_temp_sensor_fails);
-        case 3:
-            return makeChannel(static_cast<float>(w.int_humidity), w.got_int_hum);
-        case 4:
-            return makeChannel(w.dewpoint_in_C, w.got_dewpoint);
-        case 5:
-            return makeChannel(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
-        case 6:
-            return makeChannel(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour,
-                               precipitation_in_mm_per_hour_sensor_fails);
-        case 7:
-            // Today's rain is the host's, from the stored samples since local midnight;
-            // the station's own 24-hour rain only says whether it is reporting rain.
-            return makeChannel(hostDailyRainInMM(), w.got_precipitation_per_24hour);
-        case 8:
-            return makeChannel(w.total_rain_in_mm, w.got_total_rain);
-        case 9:
-            return makeChannel(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
-        case 10:
-            return makeChannel(w.winddirection_in_degrees, w.got_winddirection,
-                               winddirection_sensor_fails);
-        case 11:
-            return makeChannel(w.average_winddirection, w.got_winddirection);
-        case 12:
-            return makeChannel(w.windchill_in_C, w.got_windchill);
-        case 13:
-            return makeChannel(w.average_windspeed_in_KMH, w.got_average_windspeed);
-        case 14:
-            return makeChannel(w.windgust_in_KMH_1_mins, w.got_windspeed);
-        case 15:
-            return makeChannel(w.windgust_in_KMH_5_mins, w.got_windspeed);
-        case 16:
-            return makeChannel(w.windgust_in_KMH_10_mins, w.got_windspeed);
-        case 17:
-            return makeChannel(w.windgust_in_KMH_15_mins, w.got_windspeed);
-        case 18:
-            return makeChannel(w.wind_gust_dir1minute, w.got_winddirection);
-        case 19:
-            return makeChannel(w.wind_gust_dir5minute, w.got_winddirection);
-        case 20:
-            return makeChannel(w.wind_gust_dir10minute, w.got_winddirection);
-        case 21:
-            return makeChannel(w.wind_gust_dir15minute, w.got_winddirection);
-        case 22:
-            return makeChannel(static_cast<float>(w.good_comms), true);
-        case 23:
-            return makeChannel(static_cast<float>(w.bad_comms), true);
-        case 24:
-            return makeChannel(static_cast<float>(checksum_errors.load()), true);
-        case 25:
-            return makeChannel(static_cast<float>(w.implausible_data), true);
-        default:
-            break;
-    }
+    if (const Channel* c = channelAt(channels(), channel)) return c->read(*this, hw_weather);
     if (myController)
         myController->logString(
             localised("NibbleSerialDriver driver - Get channel value hit default!"));

@@ -23,11 +23,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "drivers/NibbleSerialDriver/NibbleStationSettings.h"
 #include "drivers/NibbleSerialDriver/WS2300MemoryMap.h"
 #include "drivers/NibbleSerialDriver/WS2300Port.h"
 #include "drivers/NibbleSerialDriver/serialDriver.h"
+#include "drivers/skeleton/StandardChannels.h"
 #include "drivers/skeleton/StationDriverSkeleton.h"
 
 class NibbleSerialDriver : public StationDriverSkeleton, public NibbleStationSettings {
@@ -131,6 +133,10 @@ protected:
     bool clearStationLog() override;
 
 private:
+    using Channel = ChannelEntry<NibbleSerialDriver>;
+    /// The channels: name, quantity and how each is read.
+    static std::span<const Channel> channels();
+
     // The cycle's readings (NibbleSerialDriver.cpp).
     void readTemperature(double raw, float& field, bool& flag, std::int32_t* fail_counter,
                          SpikeReference& spike);

@@ -1,57 +1,46 @@
-#include "drivers/TablePageDriver/TablePageChannels.h"
-
 #include <array>
 
-namespace tablepage {
+#include "drivers/TablePageDriver/TablePageDriver.h"
 
-namespace {
+// The driver's 24 channels: their names, quantities and how each is read.
 
-struct Channel {
-    const char* name;
-    std::int32_t type;
-};
-
-constexpr std::array<Channel, kChannelCount> kChannels = {{
-    {"Ext. temperature", 1},
-    {"Ext. humidity", 12},
-    {"Dew Point", 2},
-    {"Pressure", 4},
-    {"Precipitation per hour", 9},
-    {"Precipitation total", 11},
-    {"Wind speed", 5},
-    {"Wind direction", 7},
-    {"Average wind direction", 8},
-    {"Wind chill", 3},
-    {"Wind speed (10 Min. average)", 6},
-    {"Wind gust (1 Min)", 15},
-    {"Wind gust (5 Mins)", 16},
-    {"Wind gust (10 Mins)", 17},
-    {"Wind gust (15 Mins)", 18},
-    {"Wind gust direction (1 Min)", 19},
-    {"Wind gust direction (5 Mins)", 20},
-    {"Wind gust direction (10 Mins)", 21},
-    {"Wind gust direction (15 Mins)", 22},
-    {"Solar Radiation", 23},
-    {"Comms Count", 1000},
-    {"Comms Errors (Timeout)", 1001},
-    {"Comms Errors (Error Check Fail)", 1002},
-    {"Sensor Errors", 1003},
-}};
-
-bool inRange(std::int32_t channel) {
-    return channel >= 0 && static_cast<std::uint32_t>(channel) < kChannelCount;
+std::span<const TablePageDriver::Channel> TablePageDriver::channels() {
+    using D = TablePageDriver;
+    using T = ChannelType;
+    using W = WeatherReading;
+    static constexpr auto failedChecks = [](const D& d, const W&) {
+        return makeChannel(static_cast<float>(static_cast<std::uint32_t>(d.checksum_errors)), true);
+    };
+    static constexpr auto kChannels = joinChannels(
+        std::to_array<Channel>({
+            {T::OutsideTemperature, readValue<&W::ext_temperature_in_C, &W::got_ext_temperature,
+                                              &D::ext_temp_sensor_fails>},
+            {T::OutsideHumidity,
+             readValue<&W::ext_humidity, &W::got_ext_hum, &D::ext_hum_sensor_fails>},
+            {T::DewPoint, readValue<&W::dewpoint_in_C, &W::got_dewpoint>},
+            {T::Pressure,
+             readValue<&W::rel_pressure_in_MB, &W::got_rel_pressure, &D::pressure_sensor_fails>},
+            {T::RainRate,
+             readValue<&W::precipitation_in_mm_per_hour, &W::got_precipitation_per_hour,
+                       &D::precipitation_in_mm_per_hour_sensor_fails>},
+            {T::RainTotal, readValue<&W::total_rain_in_mm, &W::got_total_rain>},
+            {T::WindSpeed,
+             readValue<&W::windspeed_in_KMH, &W::got_windspeed, &D::windspeed_sensor_fails>},
+            {T::WindDirection, readValue<&W::winddirection_in_degrees, &W::got_winddirection,
+                                         &D::winddirection_sensor_fails>},
+            {T::AverageWindDirection, readValue<&W::average_winddirection, &W::got_winddirection>},
+            {T::WindChill, readValue<&W::windchill_in_C, &W::got_windchill>},
+            {T::AverageWindSpeed, readValue<&W::average_windspeed_in_KMH, &W::got_windspeed>},
+        }),
+        gustChannels<D>(),
+        std::to_array<Channel>({
+            {"Solar Radiation", T::SolarRadiation,
+             readValue<&W::solar_radiation_WM2, &W::got_solar_radiation>},
+            {T::GoodComms, readCount<&W::good_comms>},
+            {T::CommsTimeouts, readCount<&W::bad_comms>},
+            {T::CommsFailedChecks, failedChecks},
+            {T::ImplausibleReadings, readCount<&W::implausible_data>},
+        }));
+    static_assert(kChannels.size() == 24);
+    return kChannels;
 }
-
-}  // namespace
-
-const char* channelNameKey(std::int32_t channel) {
-    return inRange(channel) ? kChannels[static_cast<std::size_t>(channel)].name : nullptr;
-}
-
-ChannelType channelTypeOf(std::int32_t channel) {
-    return inRange(channel)
-               ? static_cast<ChannelType>(kChannels[static_cast<std::size_t>(channel)].type)
-               : ChannelType::OutOfRange;
-}
-
-}  // namespace tablepage

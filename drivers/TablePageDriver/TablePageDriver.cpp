@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include "drivers/TablePageDriver/TablePage.h"
-#include "drivers/TablePageDriver/TablePageChannels.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 
@@ -96,92 +95,33 @@ void TablePageDriver::prepareToRun() {
 }
 
 std::uint32_t TablePageDriver::getNumberOfChannels() const {
-    return tablepage::kChannelCount;
+    return static_cast<std::uint32_t>(channels().size());
 }
 
 QString TablePageDriver::getChannelName(std::int32_t channel) const {
-    const char* key = tablepage::channelNameKey(channel);
-    if (!key) return {};
-    if (channel == 19) return QString::fromLatin1(key);  // never translated
-    return text(key);
+    const Channel* c = channelAt(channels(), channel);
+    if (!c) return {};
+    if (c->type == ChannelType::SolarRadiation)
+        return QString::fromLatin1(c->name_key);  // never translated
+    return text(c->name_key);
 }
 
 ChannelType TablePageDriver::getChannelType(std::int32_t channel) const {
-    const ChannelType type = tablepage::channelTypeOf(channel);
-    if (type == ChannelType::OutOfRange && myController)
+    if (const Channel* c = channelAt(channels(), channel)) return c->type;
+    if (myController)
         myController->logString(text("TablePageDriver - Get channel type hit default!"));
-    return type;
+    return ChannelType::OutOfRange;
 }
 
 ChannelData TablePageDriver::getChannelData(std::int32_t channel) const {
-    const WeatherReading& w = hw_weather;
-    const auto data = [](float value, bool valid, std::int32_t errors = 0) {
-        return ChannelData{value, errors, static_cast<std::uint8_t>(valid ? 1 : 0)};
-    };
-    const auto count = [](std::uint32_t value) {
-        return ChannelData{static_cast<float>(value), 0, 1};
-    };
-    switch (channel) {
-        case 0:
-            return data(w.ext_temperature_in_C, w.got_ext_temperature, ext_temp_sensor_fails);
-        case 1:
-            return data(static_cast<float>(w.ext_humidity), w.got_ext_hum, ext_hum_sensor_fails);
-        case 2:
-            return data(w.dewpoint_in_C, w.got_dewpoint);
-        case 3:
-            return data(w.rel_pressure_in_MB, w.got_rel_pressure, pressure_sensor_fails);
-        case 4:
-            return data(w.precipitation_in_mm_per_hour, w.got_precipitation_per_hour,
-                        precipitation_in_mm_per_hour_sensor_fails);
-        case 5:
-            return data(w.total_rain_in_mm, w.got_total_rain);
-        case 6:
-            return data(w.windspeed_in_KMH, w.got_windspeed, windspeed_sensor_fails);
-        case 7:
-            return data(w.winddirection_in_degrees, w.got_winddirection,
-                        winddirection_sensor_fails);
-        case 8:
-            return data(w.average_winddirection, w.got_winddirection);
-        case 9:
-            return data(w.windchill_in_C, w.got_windchill);
-        case 10:
-            return data(w.average_windspeed_in_KMH, w.got_windspeed);
-        case 11:
-            return data(w.windgust_in_KMH_1_mins, w.got_windspeed);
-        case 12:
-            return data(w.windgust_in_KMH_5_mins, w.got_windspeed);
-        case 13:
-            return data(w.windgust_in_KMH_10_mins, w.got_windspeed);
-        case 14:
-            return data(w.windgust_in_KMH_15_mins, w.got_windspeed);
-        case 15:
-            return data(w.wind_gust_dir1minute, w.got_winddirection);
-        case 16:
-            return data(w.wind_gust_dir5minute, w.got_winddirection);
-        case 17:
-            return data(w.wind_gust_dir10minute, w.got_winddirection);
-        case 18:
-            return data(w.wind_gust_dir15minute, w.got_winddirection);
-        case 19:
-            return data(w.solar_radiation_WM2, w.got_solar_radiation);
-        case 20:
-            return count(w.good_comms);
-        case 21:
-            return count(w.bad_comms);
-        case 22:
-            return count(static_cast<std::uint32_t>(checksum_errors));
-        case 23:
-            return count(w.implausible_data);
-        default:
-            break;
-    }
+    if (const Channel* c = channelAt(channels(), channel)) return c->read(*this, hw_weather);
     if (myController) {
         myController->logString(
             mainLocalised("TablePageDriver driver - Get channel value hit default! Chan requested "
                           "was %i, max is 23.")
                 .replace(QStringLiteral("%i"), QString::number(channel)));
     }
-    return ChannelData{kNoChannelValue, 0, 0};
+    return ChannelData{};
 }
 
 void TablePageDriver::updateData() {

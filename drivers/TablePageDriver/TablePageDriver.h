@@ -15,8 +15,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "drivers/TablePageDriver/TablePageDriverSerialComms.h"
+#include "drivers/skeleton/StandardChannels.h"
 #include "drivers/skeleton/StationDriverSkeleton.h"
 
 class TablePageDriver : public StationDriverSkeleton {
@@ -69,6 +71,10 @@ protected:
     void closeComms() override {}
 
 private:
+    using Channel = ChannelEntry<TablePageDriver>;
+    /// The channels: name, quantity and how each is read (TablePageChannels.cpp).
+    static std::span<const Channel> channels();
+
     void clearPublishedFlags();
     void checkAndPublish();
     void keepGusts();
