@@ -160,6 +160,14 @@ std::optional<double> ControllerCustomGraphHost::StationMinutes::dateOfLastSampl
     return t > 0.0 ? std::optional<double>(t) : std::nullopt;
 }
 
+std::optional<double> ControllerCustomGraphHost::StationMinutes::dateOfIndex(int index) {
+    QNDDataManager* m = with_.station();
+    const double t = m ? m->get_date_of_last_sample() : 0.0;
+    if (t <= 0.0) return std::nullopt;
+    // The minute the index names, at the seconds of the last sample within its minute.
+    return m->getDateFromIndex(index) + (t - m->getDateFromIndex(0));
+}
+
 int ControllerCustomGraphHost::StationMinutes::indexModDay(int index) {
     QNDDataManager* m = with_.station();
     return m ? m->getIndexModDay(index) : 0;

@@ -61,6 +61,7 @@ private:
         int validationAt(int index) override;
         int validationOf(DataTypeCode code, int index) override;
         std::optional<double> dateOfLastSample() override;
+        std::optional<double> dateOfIndex(int index) override;
         int indexModDay(int index) override;
         float totalRainAt(int index) override;
         MinMaxStruct initMinMaxRecords(float hours, int startIndex, bool useInvalid,

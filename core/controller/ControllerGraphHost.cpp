@@ -116,6 +116,14 @@ std::optional<double> ControllerGraphHost::StoredMinutes::dateOfLastSample() {
     return t > 0.0 ? std::optional<double>(t) : std::nullopt;
 }
 
+std::optional<double> ControllerGraphHost::StoredMinutes::dateOfIndex(int index) {
+    QNDDataManager* m = with_.dataManager(location_);
+    const double t = m ? m->get_date_of_last_sample() : 0.0;
+    if (t <= 0.0) return std::nullopt;
+    // The minute the index names, at the seconds of the last sample within its minute.
+    return m->getDateFromIndex(index) + (t - m->getDateFromIndex(0));
+}
+
 int ControllerGraphHost::StoredMinutes::units(DataTypeCode code) {
     QNDDataManager* m = with_.dataManager(location_);
     return m ? m->get_units(code) : 0;

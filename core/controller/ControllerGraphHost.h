@@ -44,6 +44,7 @@ private:
                          int* validations) override;
         int indexModDay(int index) override;
         std::optional<double> dateOfLastSample() override;
+        std::optional<double> dateOfIndex(int index) override;
         int units(DataTypeCode code) override;
         MinMaxStruct buildGraphExtremes(float hours, int startIndex, bool adjustForGraphs) override;
 

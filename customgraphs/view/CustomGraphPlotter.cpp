@@ -375,9 +375,7 @@ QString CustomGraphPlotter::nameWithUnits(const PlotPass& pass, int position) {
 
 std::optional<double> CustomGraphPlotter::scrolledEnd(const PlotPass& pass) {
     if (!pass.data) return std::nullopt;
-    const std::optional<double> last = pass.data->dateOfLastSample();
-    if (!last) return std::nullopt;
-    return *last - 60.0 * pass.settings.scrollIndex;
+    return pass.data->dateOfIndex(pass.settings.scrollIndex);
 }
 
 void CustomGraphPlotter::drawPlotFrame(PlotPass& pass) {

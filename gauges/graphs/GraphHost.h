@@ -111,6 +111,14 @@ public:
     virtual int indexModDay(int index) = 0;
     /// Seconds since 1970 of the newest stored sample; none before the first.
     virtual std::optional<double> dateOfLastSample() = 0;
+    /// Seconds since 1970 of the minute at `index` (0 = the last sample's own time);
+    /// none before the first sample. Stored months follow the calendar, so an index
+    /// is not a fixed number of minutes back: this default serves data without one.
+    virtual std::optional<double> dateOfIndex(int index) {
+        const std::optional<double> last = dateOfLastSample();
+        if (!last) return std::nullopt;
+        return *last - 60.0 * index;
+    }
     /// The unit choice of a quantity (its units menu).
     virtual int units(DataTypeCode code) = 0;
     /// Builds the extremes of the `hours` before `startIndex` (station readings only)

@@ -620,8 +620,8 @@ void QNDGraph::draw(QPainter& painter, const QRectF& bounds, QImage* image, bool
     for (int l = 0; l < 3; ++l) {
         if (!s.inUse[static_cast<size_t>(l)]) continue;
         if (GraphLocationData* data = host_.location(l)) {
-            if (const std::optional<double> last = data->dateOfLastSample())
-                d.scrolledDate = *last - d.scroll * 60.0;
+            if (const std::optional<double> scrolled = data->dateOfIndex(d.scroll))
+                d.scrolledDate = *scrolled;
         }
         break;
     }
