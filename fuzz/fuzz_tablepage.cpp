@@ -58,8 +58,8 @@ constexpr float kLowestDirection_deg = -1.0f;
 constexpr float kHighestDirection_deg = 361.0f;
 
 void checkChannels(const TablePageDriver& driver) {
-    for (std::int32_t channel = 0; channel < static_cast<std::int32_t>(driver.getNumberOfChannels());
-         ++channel) {
+    for (std::int32_t channel = 0;
+         channel < static_cast<std::int32_t>(driver.getNumberOfChannels()); ++channel) {
         const ChannelData data = driver.getChannelData(channel);
         if (data.status == 0) continue;
         const bool sound = std::isfinite(data.value) &&

@@ -3,7 +3,6 @@
 // with one to three FTP queues, the first sample armed by the alert cycle's hello,
 // and hellos that arrive late because the main thread was busy.
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,6 +13,7 @@
 #include <QMenuBar>
 #include <QSemaphore>
 #include <QTextBrowser>
+#include <algorithm>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"

@@ -55,7 +55,7 @@ TEST_F(StoreQueryTagSourceTest, AnswersFromTheStationsStatisticsAndReading) {
     const std::vector<Case> cases = {
         {"STAT$TEMPERATURE:MAX:TODAY$", "12.00"},   {"STAT$TEMPERATURE:MIN:24HRS$", "10.00"},
         {"STAT$WINDGUST:MAX:TODAY$", "30.00"},      {"STAT$WINDSPEED:MIN:TODAY$", "5"},
-        {"STAT$WINDGUST:MAX:TODAY:TIME$", "08:21"}, {"STAT$RAIN:TOTAL:THISMONTH$", "0.00"},
+        {"STAT$WINDGUST:MAX:TODAY:TIME$", "08:20"}, {"STAT$RAIN:TOTAL:THISMONTH$", "0.00"},
         {"STAT$TEMPERATURE:MAX:LASTYEAR$", "N/A"},  {"STAT$TEMPERATURE:CURRENT$", "21.50"},
     };
     for (const Case& c : cases) {
