@@ -150,13 +150,21 @@ void CustomGraphPlotter::drawGrid(PlotPass&) const {}
 
 void CustomGraphPlotter::drawData(PlotPass&) const {}
 
-QString CustomGraphPlotter::seriesMenuIndexToString(const PlotPass&, int) const {
-    return {};
+QString CustomGraphPlotter::seriesMenuIndexToString(const PlotPass& pass, int position) const {
+    const DataTypeCode code = pass.settings.codeAt(position);
+    const QString units = pass.host ? pass.host->unitsString(code) : QString();
+    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
 }
 
-DataTypeCode CustomGraphPlotter::translateMenuSelectionToDataSel(const CustomGraphSettings&,
-                                                                 int) const {
-    return 0;
+DataTypeCode CustomGraphPlotter::translateMenuSelectionToDataSel(
+    const CustomGraphSettings& settings, int position) const {
+    return settings.codeAt(position);
+}
+
+std::optional<double> CustomGraphPlotter::getScrolledDateFromSampleDate(
+    const PlotPass& pass) const {
+    if (!pass.data) return std::nullopt;
+    return pass.data->dateOfIndex(pass.settings.scrollIndex);
 }
 
 std::array<DataTypeCode, 3> CustomGraphPlotter::seriesCodes(
@@ -367,15 +375,18 @@ void CustomGraphPlotter::drawHorizontalGrid(PlotPass& pass) const {
     pass.canvas.strokePath(grid, pen);
 }
 
-QString CustomGraphPlotter::nameWithUnits(const PlotPass& pass, int position) {
-    const DataTypeCode code = pass.settings.codeAt(position);
-    const QString units = pass.host ? pass.host->unitsString(code) : QString();
-    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
-}
-
-std::optional<double> CustomGraphPlotter::scrolledEnd(const PlotPass& pass) {
-    if (!pass.data) return std::nullopt;
-    return pass.data->dateOfIndex(pass.settings.scrollIndex);
+void CustomGraphPlotter::strokeDayLines(PlotPass& pass) {
+    const QRectF& b = pass.bounds;
+    QPainterPath lines;
+    for (double x : pass.dayLines) {
+        lines.moveTo(x, b.y() + b.height() - 24.0);
+        lines.lineTo(x, b.y() + 36.0);
+    }
+    // Half a point wide: the dashes are counted in pen widths.
+    QPen pen(pass.textColour, 0.5);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setDashPattern({2.0, 2.0});
+    pass.canvas.strokePath(lines, pen);
 }
 
 void CustomGraphPlotter::drawPlotFrame(PlotPass& pass) {

@@ -121,11 +121,14 @@ public:
     virtual SeriesListKind seriesList() const = 0;
     virtual void drawGrid(PlotPass& pass) const;
     virtual void drawData(PlotPass& pass) const;
-    /// The key text of a series position.
+    /// The key text of a series position: its name and its unit.
     virtual QString seriesMenuIndexToString(const PlotPass& pass, int position) const;
     /// The quantity of a series position, 0 for none.
     virtual DataTypeCode translateMenuSelectionToDataSel(const CustomGraphSettings& settings,
                                                          int position) const;
+    /// Seconds since 1970 of the newest sample shown: the last stored one, less the
+    /// scroll; none without a stored sample.
+    std::optional<double> getScrolledDateFromSampleDate(const PlotPass& pass) const;
 
     void setIsBar(bool bar) { graphIsBar_ = bar; }
     bool isBar() const { return graphIsBar_; }
@@ -150,11 +153,8 @@ protected:
     void drawHorizontalGrid(PlotPass& pass) const;
     /// The frame around the plot area, in the text colour.
     static void drawPlotFrame(PlotPass& pass);
-    /// A series' key text on the rolling and real-time graphs: its name and its unit.
-    static QString nameWithUnits(const PlotPass& pass, int position);
-    /// The time of the newest sample shown: the last stored one, less the scroll;
-    /// nothing without a stored sample.
-    static std::optional<double> scrolledEnd(const PlotPass& pass);
+    /// The vertical lines at the pass's day lines, dashed, from the time axis up.
+    static void strokeDayLines(PlotPass& pass);
     /// How one series is drawn.
     struct SeriesStyle {
         QColor colour;

@@ -136,14 +136,7 @@ QString CustomGraphPlotterCalendar::seriesMenuIndexToString(const PlotPass& pass
                                                             int position) const {
     if (position < 0 || static_cast<size_t>(position) >= pass.settings.seriesNames.size())
         return {};
-    const DataTypeCode code = translateMenuSelectionToDataSel(pass.settings, position);
-    const QString units = pass.host ? pass.host->unitsString(code) : QString();
-    return pass.settings.nameAt(position) + QLatin1Char(' ') + units;
-}
-
-DataTypeCode CustomGraphPlotterCalendar::translateMenuSelectionToDataSel(
-    const CustomGraphSettings& settings, int position) const {
-    return settings.codeAt(position);
+    return CustomGraphPlotter::seriesMenuIndexToString(pass, position);
 }
 
 LocalNow CustomGraphPlotterCalendar::now(const PlotPass& pass) {
@@ -173,18 +166,8 @@ void CustomGraphPlotterCalendar::drawDayLines(PlotPass& pass, const LocalNow& lo
     pass.dayLines.clear();
     if (n <= 0) return;
     const double slot = pw / n;
-    QPainterPath lines;
-    for (int i = 1; i < n; ++i) {
-        const double x = b.x() + pass.leftMargin + i * slot;
-        pass.dayLines.push_back(x);
-        lines.moveTo(x, b.y() + b.height() - 24.0);
-        lines.lineTo(x, b.y() + 36.0);
-    }
-    // Half a point wide: the dashes (one on, one off) are counted in pen widths.
-    QPen pen(pass.textColour, 0.5);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({2.0, 2.0});
-    pass.canvas.strokePath(lines, pen);
+    for (int i = 1; i < n; ++i) pass.dayLines.push_back(b.x() + pass.leftMargin + i * slot);
+    strokeDayLines(pass);
 }
 
 void CustomGraphPlotterCalendar::drawTimeLabels(PlotPass& pass, const LocalNow& local) const {

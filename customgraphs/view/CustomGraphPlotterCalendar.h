@@ -63,9 +63,6 @@ public:
     void drawGrid(PlotPass& pass) const override;
     /// The entry's name and unit text; empty past the end of the list.
     QString seriesMenuIndexToString(const PlotPass& pass, int position) const override;
-    /// The entry's quantity; 0 (nothing drawn, the key shows none) past the list.
-    DataTypeCode translateMenuSelectionToDataSel(const CustomGraphSettings& settings,
-                                                 int position) const override;
 
     /// The local date and time of the pass's clock.
     static calendarplot::LocalNow now(const PlotPass& pass);

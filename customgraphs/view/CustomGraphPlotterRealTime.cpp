@@ -203,21 +203,6 @@ QStringList QNDCustomGraphPlotterRealTime::periodTitles(CustomGraphHost& host) c
     return titles;
 }
 
-DataTypeCode QNDCustomGraphPlotterRealTime::translateMenuSelectionToDataSel(
-    const CustomGraphSettings& settings, int position) const {
-    return settings.codeAt(position);
-}
-
-QString QNDCustomGraphPlotterRealTime::seriesMenuIndexToString(const PlotPass& pass,
-                                                               int position) const {
-    return nameWithUnits(pass, position);
-}
-
-std::optional<double> QNDCustomGraphPlotterRealTime::getScrolledDateFromSampleDate(
-    const PlotPass& pass) const {
-    return scrolledEnd(pass);
-}
-
 void QNDCustomGraphPlotterRealTime::drawGrid(PlotPass& pass) const {
     drawHorizontalGrid(pass);
     drawDayLines(pass);
@@ -240,16 +225,7 @@ void QNDCustomGraphPlotterRealTime::drawDayLines(PlotPass& pass) const {
     }
     pass.dayLines = realtimeplot::verticalLines(period, b.x() + pass.leftMargin, pw, hour, minute);
     if (pass.dayLines.size() > 200) pass.dayLines.resize(200);
-    QPainterPath lines;
-    for (double x : pass.dayLines) {
-        lines.moveTo(x, b.y() + b.height() - 24.0);
-        lines.lineTo(x, b.y() + 36.0);
-    }
-    // Half a point wide: the dashes are counted in pen widths.
-    QPen pen(pass.textColour, 0.5);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({2.0, 2.0});
-    pass.canvas.strokePath(lines, pen);
+    strokeDayLines(pass);
 }
 
 void QNDCustomGraphPlotterRealTime::drawTimeLabels(PlotPass& pass) const {

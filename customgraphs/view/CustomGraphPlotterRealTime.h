@@ -70,12 +70,6 @@ public:
     SeriesListKind seriesList() const override { return SeriesListKind::RealTime; }
     void drawGrid(PlotPass& pass) const override;
     void drawData(PlotPass& pass) const override;
-    QString seriesMenuIndexToString(const PlotPass& pass, int position) const override;
-    DataTypeCode translateMenuSelectionToDataSel(const CustomGraphSettings& settings,
-                                                 int position) const override;
-
-    /// Seconds since 1970 of the newest shown minute; none without data.
-    std::optional<double> getScrolledDateFromSampleDate(const PlotPass& pass) const;
 
 private:
     void drawDayLines(PlotPass& pass) const;

@@ -176,21 +176,6 @@ QStringList CustomGraphPlotterRolling::periodTitles(CustomGraphHost& host) const
     return titles;
 }
 
-DataTypeCode CustomGraphPlotterRolling::translateMenuSelectionToDataSel(
-    const CustomGraphSettings& settings, int position) const {
-    return settings.codeAt(position);
-}
-
-QString CustomGraphPlotterRolling::seriesMenuIndexToString(const PlotPass& pass,
-                                                           int position) const {
-    return nameWithUnits(pass, position);
-}
-
-std::optional<double> CustomGraphPlotterRolling::getScrolledDateFromSampleDate(
-    const PlotPass& pass) const {
-    return scrolledEnd(pass);
-}
-
 void CustomGraphPlotterRolling::drawGrid(PlotPass& pass) const {
     drawHorizontalGrid(pass);
     drawDayLines(pass);
@@ -205,16 +190,7 @@ void CustomGraphPlotterRolling::drawDayLines(PlotPass& pass) const {
     pass.dayLines = rollingplot::verticalLines(pass.settings.period, b.x() + pass.leftMargin, pw,
                                                getScrolledDateFromSampleDate(pass));
     if (pass.dayLines.size() > 200) pass.dayLines.resize(200);
-    QPainterPath lines;
-    for (double x : pass.dayLines) {
-        lines.moveTo(x, b.y() + b.height() - 24.0);
-        lines.lineTo(x, b.y() + 36.0);
-    }
-    // Half a point wide: the dashes are counted in pen widths.
-    QPen pen(pass.textColour, 0.5);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setDashPattern({2.0, 2.0});
-    pass.canvas.strokePath(lines, pen);
+    strokeDayLines(pass);
 }
 
 void CustomGraphPlotterRolling::drawTimeLabels(PlotPass& pass) const {

@@ -105,12 +105,7 @@ public:
     SeriesListKind seriesList() const override { return SeriesListKind::Statistics; }
     void drawGrid(PlotPass& pass) const override;
     void drawData(PlotPass& pass) const override;
-    QString seriesMenuIndexToString(const PlotPass& pass, int position) const override;
-    DataTypeCode translateMenuSelectionToDataSel(const CustomGraphSettings& settings,
-                                                 int position) const override;
 
-    /// Seconds since 1970 of the graph's right edge; none without a stored sample.
-    std::optional<double> getScrolledDateFromSampleDate(const PlotPass& pass) const;
     /// The ranges every temperature series, and every rain series, of the graph
     /// share, from the pass's record. Without such a series: max −100000, min 100000.
     struct SharedRanges {

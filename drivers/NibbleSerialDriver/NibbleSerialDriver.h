@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "drivers/NibbleSerialDriver/NibbleStationSettings.h"
@@ -162,6 +163,25 @@ private:
     // History helpers (NibbleSerialHistory.cpp).
     bool readArchiveRecordWithAttempts(int index, ws2300::ArchiveRecord* record);
     void replaceImpossibleValues(ws2300::ArchiveRecord& record) const;
+    /// The archive information, read again a few times: the index r, or -1.
+    int readArchiveInfoWithAttempts(ws2300::ArchiveInfo* info);
+    /// The records to read for the header's `count`: no more than the ring holds.
+    int recordsInRing(int count);
+    /// The pressure correction, read again a few times; below -9000 when every read failed.
+    double readPressureCorrectionWithAttempts();
+    /// Whether the station answers the reads that must succeed before the ring is read.
+    bool awaitArchiveReady(int latestSlot);
+    /// Reads the `n` records that end at slot `latestSlot` into archiveArray.
+    bool readArchiveRing(int latestSlot, int n, const QDateTime& latest, int period,
+                         double correction);
+    /// Reads a record again while its rain count jumps implausibly from `previousCount`;
+    /// sets the count and the rain rate, or answers false when the download must stop.
+    bool settleRainCount(int index, double correction, ws2300::ArchiveRecord& record,
+                         std::optional<int>& previousCount, double& rainRate);
+    void appendArchiveEntry(const ws2300::ArchiveRecord& record, const QDateTime& t,
+                            double rainRate, int rainCount);
+    /// The downloaded records become the list the history answers come from.
+    void keepArchive(const QDateTime& latest, int period);
     bool isStale(const QDateTime& wanted) const;
 
     std::unique_ptr<serialDriver> serial_;  // created by initWithQND

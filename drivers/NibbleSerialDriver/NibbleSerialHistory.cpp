@@ -189,11 +189,7 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
     if (myController) myController->showHistoricalProgress(1.0);
 
     ws2300::ArchiveInfo info;
-    int r = -1;
-    for (int attempt = 1; attempt <= kArchiveInfoAttempts && r < 0; ++attempt) {
-        r = getArchiveInfo(&info);
-        if (r < 0) pause(kArchiveInfoPause_s);
-    }
+    const int r = readArchiveInfoWithAttempts(&info);
     if (r < 0) return false;
 
     const QDateTime today = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(now()));
@@ -207,20 +203,7 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         return true;
     }
 
-    // The count is a byte the station keeps beside a ring of 175 slots: a count
-    // beyond the ring (a garbled header) would put the oldest record before slot 0.
-    int n = info.count;
-    if (n > ws2300::kArchiveSlots) {
-        ws2300Console(
-            qnd::cformat("Hist: the station reports %i records, more than its %i "
-                         "slots; reading the whole ring.",
-                         n, ws2300::kArchiveSlots));
-        if (myController)
-            myController->logString(
-                localised("The station's archive header reports more records than its ring "
-                          "holds; reading the whole ring."));
-        n = ws2300::kArchiveSlots;
-    }
+    const int n = recordsInRing(info.count);
     if (myController) myController->showHistoricalProgress(n);
     if (n < 2) {
         have_archive_data = true;
@@ -230,7 +213,40 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
 
     const QDateTime latest(QDate(info.year, info.month, info.day), QTime(info.hour, info.minute));
     const int period = info.period_min;
+    const double correction = readPressureCorrectionWithAttempts();
+    if (correction < -9000.0) return false;
+    if (!awaitArchiveReady(r)) return false;
+    if (!readArchiveRing(r, n, latest, period, correction)) return false;
+    if (!archiveArray.isEmpty()) keepArchive(latest, period);
+    checkDeleteLog();
+    return true;
+}
 
+int NibbleSerialDriver::readArchiveInfoWithAttempts(ws2300::ArchiveInfo* info) {
+    int r = -1;
+    for (int attempt = 1; attempt <= kArchiveInfoAttempts && r < 0; ++attempt) {
+        r = getArchiveInfo(info);
+        if (r < 0) pause(kArchiveInfoPause_s);
+    }
+    return r;
+}
+
+int NibbleSerialDriver::recordsInRing(int count) {
+    // The count is a byte the station keeps beside a ring of 175 slots: a count
+    // beyond the ring (a garbled header) would put the oldest record before slot 0.
+    if (count <= ws2300::kArchiveSlots) return count;
+    ws2300Console(
+        qnd::cformat("Hist: the station reports %i records, more than its %i "
+                     "slots; reading the whole ring.",
+                     count, ws2300::kArchiveSlots));
+    if (myController)
+        myController->logString(
+            localised("The station's archive header reports more records than its ring "
+                      "holds; reading the whole ring."));
+    return ws2300::kArchiveSlots;
+}
+
+double NibbleSerialDriver::readPressureCorrectionWithAttempts() {
     double correction = -10000.0;
     for (int attempt = 1; attempt <= kCorrectionAttempts; ++attempt) {
         correction = pressure_correction();
@@ -238,8 +254,10 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         if (correction >= -9000.0) break;
         pause(kCorrectionPause_s);
     }
-    if (correction < -9000.0) return false;
+    return correction;
+}
 
+bool NibbleSerialDriver::awaitArchiveReady(int latestSlot) {
     // The station must answer both before the ring is read; neither value is kept.
     int failures = 0;
     while (!(rain_total() >= 0.0)) {
@@ -247,15 +265,19 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         pause(kStartReadPause_s);
     }
     ws2300::ArchiveRecord probe;
-    while (getArchiveRecord(r, &probe) < 0) {
+    while (getArchiveRecord(latestSlot, &probe) < 0) {
         if (++failures >= kStartReadFailures) return false;
         pause(kStartReadPause_s);
     }
+    return true;
+}
 
+bool NibbleSerialDriver::readArchiveRing(int latestSlot, int n, const QDateTime& latest, int period,
+                                         double correction) {
     QDateTime t = latest.addSecs(-static_cast<qint64>(n - 1) * period * 60);
     std::optional<int> previous_count;
     double rain_rate = 0.0;
-    int first = r - n;
+    int first = latestSlot - n;
     if (first < 0) first += ws2300::kArchiveSlots;
     for (int k = 0; k < n; ++k) {
         if (myController) myController->updateHistoricalProgress(k);
@@ -265,80 +287,88 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
         record.pressure += correction;
         // The oldest record read only opens the ring; it is not kept.
         if (k == 0) continue;
-
-        int rereads = 0;
-        for (;;) {
-            if (!previous_count) {
-                previous_count = record.raincount;
-                break;
-            }
-            const double rate = (record.raincount - *previous_count) * 0.5;
-            if (rate > kRainJumpLimit) {
-                // A jump no storm makes: the record was caught while the station wrote it.
-                if (++rereads > kRainJumpRereads) {
-                    ws2300Console(qnd::cformat(
-                        "Hist: rain count of record %i jumped by %i; download abandoned.", index,
-                        record.raincount - *previous_count));
-                    return false;
-                }
-                pause(kRecordPause_s);
-                if (!readArchiveRecordWithAttempts(index, &record)) return false;
-                record.pressure += correction;
-                continue;
-            }
-            rain_rate = std::max(rate, 0.0);
-            previous_count = record.raincount;
-            break;
-        }
-        const double total_rain = *previous_count * kRainPerCount_mm;
-
+        if (!settleRainCount(index, correction, record, previous_count, rain_rate)) return false;
         replaceImpossibleValues(record);
-
-        const float dewpoint_C =
-            myController ? myController->calcDewpointInC(static_cast<float>(record.external_hum),
-                                                         static_cast<float>(record.outdoor_temp))
-                         : static_cast<float>(record.dewpoint);
-        const float windspeed_kph = static_cast<float>(record.windspeed * 3.6);
-        QVariantMap entry;
-        entry.insert(QStringLiteral("date_time"), t);
-        entry.insert(QStringLiteral("temperature_C"), static_cast<float>(record.outdoor_temp));
-        entry.insert(QStringLiteral("dewpoint_C"), dewpoint_C);
-        entry.insert(QStringLiteral("wind_chill_C"), static_cast<float>(record.windchill));
-        entry.insert(QStringLiteral("rh"), static_cast<float>(record.external_hum));
-        entry.insert(QStringLiteral("pressure_mB"), static_cast<float>(record.pressure));
-        entry.insert(QStringLiteral("windspeed_kph"), windspeed_kph);
-        entry.insert(QStringLiteral("windgust_kph"), windspeed_kph);
-        entry.insert(QStringLiteral("winddirection_degrees"), static_cast<float>(record.winddir));
-        entry.insert(QStringLiteral("precipitation_mm"), static_cast<float>(rain_rate));
-        entry.insert(kTotalRain, static_cast<float>(total_rain));
-        entry.insert(kRainCount, *previous_count);
-        entry.insert(QStringLiteral("int_rh"), static_cast<float>(record.internal_hum));
-        entry.insert(QStringLiteral("int_temperature_C"), static_cast<float>(record.indoor_temp));
-        archiveArray.append(entry);
+        appendArchiveEntry(record, t, rain_rate, *previous_count);
         ws2300Console(qnd::cformat(
             "Record: %i Time:%s OT=%.1f Rain rate=%.1f Baro=%.2f IT=%.1f IH=%i OH=%i WSP=%.1f "
             "WDir=%.1f totalrain=%.2f Block %i of %i",
             index, t.toString(Qt::ISODate).toUtf8().constData(), record.outdoor_temp, rain_rate,
             record.pressure, record.indoor_temp, record.internal_hum, record.external_hum,
-            static_cast<double>(windspeed_kph), record.winddir, total_rain, k, n));
+            static_cast<double>(static_cast<float>(record.windspeed * 3.6)), record.winddir,
+            *previous_count * kRainPerCount_mm, k, n));
 
         t = t.addSecs(static_cast<qint64>(period) * 60);
         pause(kBetweenRecords_s);
     }
-
-    if (!archiveArray.isEmpty()) {
-        have_archive_data = true;
-        sortedArray = archiveArray;
-        std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
-        if (myController) {
-            continueStoredRain(sortedArray, myController->getLastKnownRawRainInMM(),
-                               myController->getLastKnownGoodDataDate(), period, rainMultiplier());
-        }
-        archive_latest_ = latest;
-        archive_download_period_ = period;
-    }
-    checkDeleteLog();
     return true;
+}
+
+bool NibbleSerialDriver::settleRainCount(int index, double correction,
+                                         ws2300::ArchiveRecord& record,
+                                         std::optional<int>& previousCount, double& rainRate) {
+    int rereads = 0;
+    for (;;) {
+        if (!previousCount) {
+            previousCount = record.raincount;
+            return true;
+        }
+        const double rate = (record.raincount - *previousCount) * 0.5;
+        if (rate > kRainJumpLimit) {
+            // A jump no storm makes: the record was caught while the station wrote it.
+            if (++rereads > kRainJumpRereads) {
+                ws2300Console(
+                    qnd::cformat("Hist: rain count of record %i jumped by %i; download abandoned.",
+                                 index, record.raincount - *previousCount));
+                return false;
+            }
+            pause(kRecordPause_s);
+            if (!readArchiveRecordWithAttempts(index, &record)) return false;
+            record.pressure += correction;
+            continue;
+        }
+        rainRate = std::max(rate, 0.0);
+        previousCount = record.raincount;
+        return true;
+    }
+}
+
+void NibbleSerialDriver::appendArchiveEntry(const ws2300::ArchiveRecord& record, const QDateTime& t,
+                                            double rainRate, int rainCount) {
+    const double total_rain = rainCount * kRainPerCount_mm;
+    const float dewpoint_C =
+        myController ? myController->calcDewpointInC(static_cast<float>(record.external_hum),
+                                                     static_cast<float>(record.outdoor_temp))
+                     : static_cast<float>(record.dewpoint);
+    const float windspeed_kph = static_cast<float>(record.windspeed * 3.6);
+    QVariantMap entry;
+    entry.insert(QStringLiteral("date_time"), t);
+    entry.insert(QStringLiteral("temperature_C"), static_cast<float>(record.outdoor_temp));
+    entry.insert(QStringLiteral("dewpoint_C"), dewpoint_C);
+    entry.insert(QStringLiteral("wind_chill_C"), static_cast<float>(record.windchill));
+    entry.insert(QStringLiteral("rh"), static_cast<float>(record.external_hum));
+    entry.insert(QStringLiteral("pressure_mB"), static_cast<float>(record.pressure));
+    entry.insert(QStringLiteral("windspeed_kph"), windspeed_kph);
+    entry.insert(QStringLiteral("windgust_kph"), windspeed_kph);
+    entry.insert(QStringLiteral("winddirection_degrees"), static_cast<float>(record.winddir));
+    entry.insert(QStringLiteral("precipitation_mm"), static_cast<float>(rainRate));
+    entry.insert(kTotalRain, static_cast<float>(total_rain));
+    entry.insert(kRainCount, rainCount);
+    entry.insert(QStringLiteral("int_rh"), static_cast<float>(record.internal_hum));
+    entry.insert(QStringLiteral("int_temperature_C"), static_cast<float>(record.indoor_temp));
+    archiveArray.append(entry);
+}
+
+void NibbleSerialDriver::keepArchive(const QDateTime& latest, int period) {
+    have_archive_data = true;
+    sortedArray = archiveArray;
+    std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
+    if (myController) {
+        continueStoredRain(sortedArray, myController->getLastKnownRawRainInMM(),
+                           myController->getLastKnownGoodDataDate(), period, rainMultiplier());
+    }
+    archive_latest_ = latest;
+    archive_download_period_ = period;
 }
 
 // --- History answers ------------------------------------------------------------------------

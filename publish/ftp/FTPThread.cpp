@@ -168,10 +168,35 @@ double FTPQueueThread::staleCheck() {
 
 double FTPQueueThread::doProcessing() {
     reportOverdrive();
+    const std::optional<Turn> turn = takeTurn();
+    if (!turn) return finishRun();
+    startRun();
 
-    int kind = 0;
-    qsizetype left = 0;
-    qsizetype at = 0;
+    const FTPAccount account = accounts_.account(turn->kind);
+    if (const std::optional<double> pause = notReady(account, turn->at)) return *pause;
+    logUploading(turn->left, turn->pair);
+    // The bytes of this attempt; they count once the server has them.
+    const qint64 bytes =
+        QFileInfo(FTPingPath).size() + (turn->pair ? QFileInfo(FTPingPath2).size() : qint64{0});
+    upload_timer = 0;
+    if (!credentialsComplete(account, turn->kind)) {
+        drop(turn->at, false);
+        return kAccountPause_s;
+    }
+
+    switch (upload(*account.url, *account.user, *account.password, bytes)) {
+        case Outcome::Uploaded:
+            return uploaded(*turn, bytes);
+        case Outcome::LoginRefused:
+            return loginRefused(turn->kind);
+        case Outcome::Failed:
+            break;
+    }
+    return failed(*turn);
+}
+
+std::optional<FTPQueueThread::Turn> FTPQueueThread::takeTurn() {
+    std::optional<Turn> turn;
     QString second;
     {
         QMutexLocker lock(&mutex_);
@@ -180,14 +205,15 @@ double FTPQueueThread::doProcessing() {
             myUploadArray.removeIf(
                 [this](const Request& r) { return refused_kinds.contains(r.kind); });
         }
-        left = myUploadArray.size() - 1;
+        const qsizetype left = myUploadArray.size() - 1;
         if (left >= 0) {
-            at = pick();
+            const qsizetype at = pick();
             FTPingPath = myUploadArray.at(at).path;
-            kind = myUploadArray.at(at).kind;
+            const int kind = myUploadArray.at(at).kind;
             if (at + 1 <= left && myUploadArray.at(at + 1).kind == kind)
                 second = myUploadArray.at(at + 1).path;
             inFlight_ = {FTPingPath, second};
+            turn = Turn{kind, left, at, false};
         } else {
             inFlight_.clear();
         }
@@ -197,33 +223,39 @@ double FTPQueueThread::doProcessing() {
     // requests, and add() only appends, so `at` still names the same request after
     // the lock.)
     FTPingPath2 = !second.isEmpty() && QFileInfo::exists(second) ? second : QString();
-    if (left < 0) {
-        if (uploading) {
-            const auto seconds = static_cast<qint64>(clock_.now() - StartTime);
-            // A run shorter than a second (or a clock set back) has no rate of its own.
-            const qint64 rate = seconds > 0
-                                    ? static_cast<qint64>(static_cast<double>(total_bytes_sent) /
-                                                          static_cast<double>(seconds))
-                                    : total_bytes_sent;
-            log(lookUp("Finished. Uploaded %1 bytes in %2 seconds at %3 bytes per second.")
-                    .arg(total_bytes_sent)
-                    .arg(seconds)
-                    .arg(rate));
-            uploading = false;
-        }
-        refused_kinds.clear();
-        held_kind = 0;
-        return staleCheck();
+    if (turn) turn->pair = !FTPingPath2.isEmpty();
+    return turn;
+}
+
+double FTPQueueThread::finishRun() {
+    if (uploading) {
+        const auto seconds = static_cast<qint64>(clock_.now() - StartTime);
+        // A run shorter than a second (or a clock set back) has no rate of its own.
+        const qint64 rate = seconds > 0
+                                ? static_cast<qint64>(static_cast<double>(total_bytes_sent) /
+                                                      static_cast<double>(seconds))
+                                : total_bytes_sent;
+        log(lookUp("Finished. Uploaded %1 bytes in %2 seconds at %3 bytes per second.")
+                .arg(total_bytes_sent)
+                .arg(seconds)
+                .arg(rate));
+        uploading = false;
     }
+    refused_kinds.clear();
+    held_kind = 0;
+    return staleCheck();
+}
+
+void FTPQueueThread::startRun() {
     if (!uploading) {
         log(lookUp("FTP upload starting."));
         StartTime = clock_.now();
         total_bytes_sent = 0;
     }
     uploading = true;
-    const bool pair = !FTPingPath2.isEmpty();
+}
 
-    const FTPAccount account = accounts_.account(kind);
+std::optional<double> FTPQueueThread::notReady(const FTPAccount& account, qsizetype at) {
     if (!account.folder) {
         drop(at, false);
         upload_timer = 0;
@@ -243,7 +275,10 @@ double FTPQueueThread::doProcessing() {
         ++upload_timer;
         return staleCheck();
     }
+    return std::nullopt;
+}
 
+void FTPQueueThread::logUploading(qsizetype left, bool pair) const {
     if (left > 1 && pair) {
         log(lookUp("Uploading %1 & %2. (%3 files left to upload.)")
                 .arg(fileName(FTPingPath), fileName(FTPingPath2), QString::number(left)));
@@ -256,11 +291,9 @@ double FTPQueueThread::doProcessing() {
     } else {
         log(lookUp("Uploading %1.").arg(fileName(FTPingPath)));
     }
-    // The bytes of this attempt; they count once the server has them.
-    const qint64 bytes =
-        QFileInfo(FTPingPath).size() + (pair ? QFileInfo(FTPingPath2).size() : qint64{0});
-    upload_timer = 0;
+}
 
+bool FTPQueueThread::credentialsComplete(const FTPAccount& account, int kind) const {
     const char* blank = nullptr;
     if (!account.url) {
         blank = "FTP ERROR 900: Not uploading as URL is blank.";
@@ -273,52 +306,53 @@ double FTPQueueThread::doProcessing() {
         }
         blank = "FTP ERROR 902: Not uploading as FTP password is blank.";
     }
-    if (blank) {
-        log(lookUp(blank));
-        // The one account whose URL is not among the FTP settings: say where it is set.
-        if (!account.url && kind == kWebCamKind)
-            log(
-                lookUp("The web cam picture needs the weather service's web cam upload host: "
-                       "fill in \"Web cam upload host\" beside the camera ID in the Preferences' "
-                       "weather-service pane."));
-        drop(at, false);
-        return kAccountPause_s;
-    }
+    if (!blank) return true;
+    log(lookUp(blank));
+    // The one account whose URL is not among the FTP settings: say where it is set.
+    if (!account.url && kind == kWebCamKind)
+        log(
+            lookUp("The web cam picture needs the weather service's web cam upload host: "
+                   "fill in \"Web cam upload host\" beside the camera ID in the Preferences' "
+                   "weather-service pane."));
+    return false;
+}
 
-    const Outcome outcome = upload(*account.url, *account.user, *account.password, bytes);
-    if (outcome == Outcome::Uploaded) {
-        host_.setFTPFail(false);
-        total_bytes_sent += bytes;
-        drop(at, pair);
-        error_count.remove(kind);
-        if (held_kind == kind) held_kind = 0;
-        bool empty = false;
-        {
-            QMutexLocker lock(&mutex_);
-            empty = myUploadArray.isEmpty();
-        }
-        if (!empty) return kTick_s;
-        ++upload_timer;
-        return staleCheck();
+double FTPQueueThread::uploaded(const Turn& turn, qint64 bytes) {
+    host_.setFTPFail(false);
+    total_bytes_sent += bytes;
+    drop(turn.at, turn.pair);
+    error_count.remove(turn.kind);
+    if (held_kind == turn.kind) held_kind = 0;
+    bool empty = false;
+    {
+        QMutexLocker lock(&mutex_);
+        empty = myUploadArray.isEmpty();
     }
+    if (!empty) return kTick_s;
+    ++upload_timer;
+    return staleCheck();
+}
 
+double FTPQueueThread::loginRefused(int kind) {
     host_.setFTPFail(true);
-    if (outcome == Outcome::LoginRefused) {
-        // Every further login would be refused as well, and a burst of refused logins
-        // is what makes a host lock the account: none until the next run.
-        const qsizetype dropped = dropAll(kind);
-        refused_kinds.insert(kind);
-        error_count.remove(kind);
-        if (held_kind == kind) held_kind = 0;
-        log(lookUp("FTP ERROR 912: The server refused the login - no more uploads to this "
-                   "account until the next run (requests left out: %1).")
-                .arg(dropped));
-        ++upload_timer;
-        return staleCheck();
-    }
-    const int failures = ++error_count[kind];
+    // Every further login would be refused as well, and a burst of refused logins
+    // is what makes a host lock the account: none until the next run.
+    const qsizetype dropped = dropAll(kind);
+    refused_kinds.insert(kind);
+    error_count.remove(kind);
+    if (held_kind == kind) held_kind = 0;
+    log(lookUp("FTP ERROR 912: The server refused the login - no more uploads to this "
+               "account until the next run (requests left out: %1).")
+            .arg(dropped));
+    ++upload_timer;
+    return staleCheck();
+}
+
+double FTPQueueThread::failed(const Turn& turn) {
+    host_.setFTPFail(true);
+    const int failures = ++error_count[turn.kind];
     // The other accounts' requests go before the retry.
-    held_kind = kind;
+    held_kind = turn.kind;
     if (failures <= 2) {
         log(lookUp("FTP ERROR 910: Failed to start upload %1 - retrying in 1 second.")
                 .arg(fileUrl(FTPingPath)));
@@ -328,8 +362,8 @@ double FTPQueueThread::doProcessing() {
                 .arg(fileUrl(FTPingPath)));
         // Only what failed is given up: the requests behind it, other accounts'
         // among them, still have their turn.
-        drop(at, pair);
-        error_count.remove(kind);
+        drop(turn.at, turn.pair);
+        error_count.remove(turn.kind);
         held_kind = 0;
     }
     ++upload_timer;

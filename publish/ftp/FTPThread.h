@@ -50,6 +50,7 @@ class Defaults;
 
 namespace qnd::publish {
 
+struct FTPAccount;
 class FTPAccounts;
 
 /// What a queue needs of the program beyond every worker's needs.
@@ -110,6 +111,29 @@ private:
 
     /// One tick; answers the seconds to the next one.
     double doProcessing();
+    /// The request a tick works on: its account, how many wait behind it, where it
+    /// stands, and whether its second file goes with it.
+    struct Turn {
+        int kind = 0;
+        qsizetype left = 0;
+        qsizetype at = 0;
+        bool pair = false;
+    };
+    /// Picks the request to upload and sets the paths in flight; none when the
+    /// queue is empty.
+    std::optional<Turn> takeTurn();
+    /// The queue ran empty: the run's summary, and the refused accounts may try again.
+    double finishRun();
+    void startRun();
+    /// The pause when the account has no folder or the file is not there yet (the
+    /// request is dropped); none when the upload can go ahead.
+    std::optional<double> notReady(const FTPAccount& account, qsizetype at);
+    void logUploading(qsizetype left, bool pair) const;
+    /// Whether the account has a URL, a user and a password; logs the one missing.
+    bool credentialsComplete(const FTPAccount& account, int kind) const;
+    double uploaded(const Turn& turn, qint64 bytes);
+    double loginRefused(int kind);
+    double failed(const Turn& turn);
     void reportOverdrive();
     /// The request to take now: the oldest, unless the account whose attempt failed
     /// last has other accounts' requests behind it. Under the lock.

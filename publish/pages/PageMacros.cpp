@@ -132,9 +132,7 @@ struct PageMacros::Formatters {
 
 // ---- The macro table ----
 
-namespace {
-
-struct Row {
+struct PageMacros::Row {
     enum class Kind {
         Notes,
         WebCam,
@@ -169,11 +167,10 @@ struct Row {
     int arg = 0;
 };
 
-using Kind = Row::Kind;
-
 /// The order matters: a name that ends with another name comes before it (DALL$
 /// before L$, CD$ before D$), and every value is expanded by the rows after it.
-const std::vector<Row>& rows() {
+const std::vector<PageMacros::Row>& PageMacros::rows() {
+    using Kind = Row::Kind;
     static const std::vector<Row> table = [] {
         std::vector<Row> t;
         auto add = [&t](const char* name, Kind kind, int arg = 0) {
@@ -235,6 +232,8 @@ const std::vector<Row>& rows() {
     return table;
 }
 
+namespace {
+
 QString sunText(const SunTexts& s, int field) {
     const QString* fields[] = {&s.riseLocal,  &s.setLocal,  &s.riseUtc,  &s.setUtc,  &s.daylight,
                                &s.riseLocal1, &s.setLocal1, &s.riseUtc1, &s.setUtc1, &s.daylight1};
@@ -267,169 +266,188 @@ PageMacros::PageMacros(PageMacroContext context) : ctx_(std::move(context)) {
 
 PageMacros::~PageMacros() = default;
 
-QString PageMacros::expand(QString page, bool pictureMode) {
-    MacroSource& source = *ctx_.source;
-    const double now = ctx_.clock->now();
-    const bool clock24 = ctx_.defaults->get(qnd::setting::timeUnitsMenu) == 1;
-    // Read once for the page, before any macro.
-    const double programNow = source.programNow();
-    const QString programDate = clock24 ? formatters_->date_time_24.format(programNow)
-                                        : formatters_->date_time_12.format(programNow);
-    source.generateWebKeyData();
-    const QString location = ctx_.defaults->get(qnd::setting::Location(1));
-    const std::tm local = localTime(now);
+struct PageMacros::Page {
+    bool pictureMode = false;
+    double now = 0.0;
+    bool clock24 = false;
+    std::tm local{};
+    QString programDate;
+    QString location;
+    // Asked of the source only when a macro needs them, then once for the page.
     std::optional<SunTexts> sun;
     std::optional<int> webCamStatus;
-    auto camera = [&] {
-        if (!webCamStatus) webCamStatus = source.getWebCamStatus();
-        return *webCamStatus;
-    };
+};
 
+QString PageMacros::expand(QString page, bool pictureMode) {
+    using Kind = Row::Kind;
+    Page state = readPage(pictureMode);
     for (const Row& row : rows()) {
         if (row.kind == Kind::CountedJournal) {
             processJournalTags(page, 0);
             continue;
         }
         if (!page.contains(row.name)) continue;
-        std::optional<QString> value;
-        switch (row.kind) {
-            case Kind::Notes:
-                value = ctx_.defaults->get(qnd::setting::wpLocNotes(1));
-                break;
-            case Kind::WebCam:
-                if (camera() == 2) {
-                    value = pictureMode
-                                ? QStringLiteral("webcam.jpg")
-                                : QStringLiteral("<img src=\"webcam.jpg\" alt=\"Webcam image\"/>");
-                    webCam_.any = true;
-                } else {
-                    value = webCamAbsent(camera(), false);
-                }
-                break;
-            case Kind::WebCamSize:
-                if (camera() == 2) {
-                    const QString file = QStringLiteral("webcam%1.jpg").arg(row.arg);
-                    value = pictureMode
-                                ? file
-                                : QStringLiteral("<img src=\"%1\" alt=\"Webcam %2 image\"/>")
-                                      .arg(file)
-                                      .arg(row.arg);
-                    webCam_.any = true;
-                    (row.arg == 320   ? webCam_.w320
-                     : row.arg == 640 ? webCam_.w640
-                     : row.arg == 800 ? webCam_.w800
-                                      : webCam_.w1280) = true;
-                }
-                break;
-            case Kind::Movie:
-                value =
-                    camera() == 2
-                        ? (pictureMode ? QStringLiteral("QNDDailyMovie.mov")
-                                       : QStringLiteral("<A HREF=\"QNDDailyMovie.mov\" "
-                                                        "TARGET=\"_blank\">Time-lapse movie</A>"))
-                        : webCamAbsent(camera(), true);
-                break;
-            case Kind::CountedJournal:
-                break;
-            case Kind::Journal:
-                value = source.journalHTML(0);
-                break;
-            case Kind::Sun:
-                if (!sun) sun = source.sunTexts();
-                value = sunText(*sun, row.arg);
-                break;
-            case Kind::Stats:
-                value = row.arg < 0 ? source.statsString() : source.statsForLocation(row.arg);
-                break;
-            case Kind::Trend:
-                value = source.barometricTrendString();
-                break;
-            case Kind::WindDirection:
-                value = source.windDirection16ShortString();
-                break;
-            case Kind::Key:
-                value = source.keyText(row.arg);
-                break;
-            case Kind::Forecast:
-                value = source.currentForecast();
-                break;
-            case Kind::WebCamTime:
-                value = clock24 ? qnd::cformat("%02d:%02d", local.tm_hour, local.tm_min)
-                                : formatters_->twelve_hour.format(now);
-                break;
-            case Kind::Build:
-                value =
-                    qnd::cformat("V%-2.2f, Build %i", qnd::program::kVersion, qnd::program::kBuild);
-                break;
-            case Kind::Time12:
-                value = qnd::cformat("%02d:%02d %s", (local.tm_hour + 11) % 12 + 1, local.tm_min,
-                                     local.tm_hour < 12 ? "AM" : "PM");
-                break;
-            case Kind::Time24:
-                value = qnd::cformat("%02d:%02d", local.tm_hour, local.tm_min);
-                break;
-            case Kind::DateMonthFirst:
-                value = qnd::cformat("%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
-                                     local.tm_year % 100);
-                break;
-            case Kind::DateDayFirst:
-                value = qnd::cformat("%02d/%02d/%02d", local.tm_mday, local.tm_mon + 1,
-                                     local.tm_year % 100);
-                break;
-            case Kind::Uptime:
-                value = source.uptimeString();
-                break;
-            case Kind::RainStorm:
-                value = qnd::cformat("%.2f ", source.rainStormValue()) +
-                        source.unitsString(DataType::RainRate);
-                break;
-            case Kind::RainStormStart: {
-                const std::optional<double> start = source.rainStormStartDate();
-                value = !start || source.rainStormValue() <= 0.005
-                            ? QStringLiteral("N/A")
-                            : formatters_->date.format(*start);
-                break;
-            }
-            case Kind::LastRainDay:
-                value = source.lastRainDateString();
-                break;
-            case Kind::Picture: {
-                const Picture& picture = kPictures[static_cast<size_t>(row.arg)];
-                if (picture.solar && !source.showSolarGauge()) {
-                    page.replace(
-                        row.name,
-                        lookUp("Solar and U.V. gauges are disabled in QND's preferences."));
-                    continue;
-                }
-                value = pictureValue(picture, pictureMode);
-                break;
-            }
-            case Kind::Location:
-                value = location;
-                break;
-            case Kind::GraphSuffix:
-                value = QStringLiteral("1.jpg");
-                break;
-            case Kind::ProgramDate:
-                value = programDate;
-                break;
-            case Kind::Units:
-                value = source.unitsString(row.arg);
-                break;
+        // A hidden solar gauge: a line instead of its picture, and no picture to upload.
+        if (row.kind == Kind::Picture && kPictures[static_cast<size_t>(row.arg)].solar &&
+            !ctx_.source->showSolarGauge()) {
+            page.replace(row.name,
+                         lookUp("Solar and U.V. gauges are disabled in QND's preferences."));
+            continue;
         }
+        const std::optional<QString> value = valueOf(row, state);
         if (!value) continue;
         page.replace(row.name, *value);
-        // What a used macro sets off.
-        if (row.kind == Kind::Picture)
-            ctx_.queue(QString::fromLatin1(kPictures[static_cast<size_t>(row.arg)].file));
-        if (row.kind == Kind::Movie && ctx_.takePendingMovie && ctx_.takePendingMovie())
-            ctx_.queue(QStringLiteral("QNDDailyMovie.mov"));
+        setOff(row);
     }
 
     if (ctx_.queryTags) ctx_.queryTags(page);
     processCustomGraphs(page, pictureMode);
     if (ctx_.entities) ctx_.entities(page);
     return page;
+}
+
+PageMacros::Page PageMacros::readPage(bool pictureMode) {
+    Page page;
+    page.pictureMode = pictureMode;
+    page.now = ctx_.clock->now();
+    page.clock24 = ctx_.defaults->get(qnd::setting::timeUnitsMenu) == 1;
+    // Read once for the page, before any macro.
+    const double programNow = ctx_.source->programNow();
+    page.programDate = page.clock24 ? formatters_->date_time_24.format(programNow)
+                                    : formatters_->date_time_12.format(programNow);
+    ctx_.source->generateWebKeyData();
+    page.location = ctx_.defaults->get(qnd::setting::Location(1));
+    page.local = localTime(page.now);
+    return page;
+}
+
+std::optional<QString> PageMacros::valueOf(const Row& row, Page& page) {
+    using Kind = Row::Kind;
+    MacroSource& source = *ctx_.source;
+    switch (row.kind) {
+        case Kind::WebCam:
+        case Kind::WebCamSize:
+        case Kind::Movie:
+            return webCamValue(row, page);
+        case Kind::WebCamTime:
+        case Kind::Build:
+        case Kind::Time12:
+        case Kind::Time24:
+        case Kind::DateMonthFirst:
+        case Kind::DateDayFirst:
+        case Kind::ProgramDate:
+            return clockValue(row, page);
+        case Kind::Notes:
+            return ctx_.defaults->get(qnd::setting::wpLocNotes(1));
+        case Kind::CountedJournal:
+            return std::nullopt;
+        case Kind::Journal:
+            return source.journalHTML(0);
+        case Kind::Sun:
+            if (!page.sun) page.sun = source.sunTexts();
+            return sunText(*page.sun, row.arg);
+        case Kind::Stats:
+            return row.arg < 0 ? source.statsString() : source.statsForLocation(row.arg);
+        case Kind::Trend:
+            return source.barometricTrendString();
+        case Kind::WindDirection:
+            return source.windDirection16ShortString();
+        case Kind::Key:
+            return source.keyText(row.arg);
+        case Kind::Forecast:
+            return source.currentForecast();
+        case Kind::Uptime:
+            return source.uptimeString();
+        case Kind::RainStorm:
+            return qnd::cformat("%.2f ", source.rainStormValue()) +
+                   source.unitsString(DataType::RainRate);
+        case Kind::RainStormStart: {
+            const std::optional<double> start = source.rainStormStartDate();
+            return !start || source.rainStormValue() <= 0.005 ? QStringLiteral("N/A")
+                                                              : formatters_->date.format(*start);
+        }
+        case Kind::LastRainDay:
+            return source.lastRainDateString();
+        case Kind::Picture:
+            return pictureValue(kPictures[static_cast<size_t>(row.arg)], page.pictureMode);
+        case Kind::Location:
+            return page.location;
+        case Kind::GraphSuffix:
+            return QStringLiteral("1.jpg");
+        case Kind::Units:
+            return source.unitsString(row.arg);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PageMacros::webCamValue(const Row& row, Page& page) {
+    using Kind = Row::Kind;
+    if (!page.webCamStatus) page.webCamStatus = ctx_.source->getWebCamStatus();
+    const bool running = *page.webCamStatus == 2;
+    switch (row.kind) {
+        case Kind::WebCam:
+            if (!running) return webCamAbsent(*page.webCamStatus, false);
+            webCam_.any = true;
+            return page.pictureMode
+                       ? QStringLiteral("webcam.jpg")
+                       : QStringLiteral("<img src=\"webcam.jpg\" alt=\"Webcam image\"/>");
+        case Kind::WebCamSize: {
+            if (!running) return std::nullopt;
+            webCam_.any = true;
+            (row.arg == 320   ? webCam_.w320
+             : row.arg == 640 ? webCam_.w640
+             : row.arg == 800 ? webCam_.w800
+                              : webCam_.w1280) = true;
+            const QString file = QStringLiteral("webcam%1.jpg").arg(row.arg);
+            return page.pictureMode ? file
+                                    : QStringLiteral("<img src=\"%1\" alt=\"Webcam %2 image\"/>")
+                                          .arg(file)
+                                          .arg(row.arg);
+        }
+        case Kind::Movie:
+            if (!running) return webCamAbsent(*page.webCamStatus, true);
+            return page.pictureMode ? QStringLiteral("QNDDailyMovie.mov")
+                                    : QStringLiteral(
+                                          "<A HREF=\"QNDDailyMovie.mov\" "
+                                          "TARGET=\"_blank\">Time-lapse movie</A>");
+        default:
+            return std::nullopt;
+    }
+}
+
+QString PageMacros::clockValue(const Row& row, const Page& page) const {
+    using Kind = Row::Kind;
+    const std::tm& local = page.local;
+    switch (row.kind) {
+        case Kind::WebCamTime:
+            return page.clock24 ? qnd::cformat("%02d:%02d", local.tm_hour, local.tm_min)
+                                : formatters_->twelve_hour.format(page.now);
+        case Kind::Build:
+            return qnd::cformat("V%-2.2f, Build %i", qnd::program::kVersion, qnd::program::kBuild);
+        case Kind::Time12:
+            return qnd::cformat("%02d:%02d %s", (local.tm_hour + 11) % 12 + 1, local.tm_min,
+                                local.tm_hour < 12 ? "AM" : "PM");
+        case Kind::Time24:
+            return qnd::cformat("%02d:%02d", local.tm_hour, local.tm_min);
+        case Kind::DateMonthFirst:
+            return qnd::cformat("%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday,
+                                local.tm_year % 100);
+        case Kind::DateDayFirst:
+            return qnd::cformat("%02d/%02d/%02d", local.tm_mday, local.tm_mon + 1,
+                                local.tm_year % 100);
+        case Kind::ProgramDate:
+            return page.programDate;
+        default:
+            return {};
+    }
+}
+
+void PageMacros::setOff(const Row& row) {
+    using Kind = Row::Kind;
+    if (row.kind == Kind::Picture)
+        ctx_.queue(QString::fromLatin1(kPictures[static_cast<size_t>(row.arg)].file));
+    if (row.kind == Kind::Movie && ctx_.takePendingMovie && ctx_.takePendingMovie())
+        ctx_.queue(QStringLiteral("QNDDailyMovie.mov"));
 }
 
 void PageMacros::processJournalTags(QString& page, int location) {

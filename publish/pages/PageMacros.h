@@ -24,6 +24,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class MacroSource;
 class CustomGraphSource;
@@ -88,6 +90,20 @@ public:
 
 private:
     struct Formatters;
+    /// One fixed macro: its name and what it stands for.
+    struct Row;
+    /// What one expansion reads once, before any macro.
+    struct Page;
+    static const std::vector<Row>& rows();
+    Page readPage(bool pictureMode);
+    /// The text of a fixed macro the page holds; none leaves the macro as it is.
+    std::optional<QString> valueOf(const Row& row, Page& page);
+    /// The web cam's pictures and movie; notes the sizes the page asked for.
+    std::optional<QString> webCamValue(const Row& row, Page& page);
+    /// The times, dates and build of the page.
+    QString clockValue(const Row& row, const Page& page) const;
+    /// What a macro the page used sets off: its picture, or the day's movie, queued.
+    void setOff(const Row& row);
     /// Writes custom graph `number`'s picture; true when it was written.
     bool generateCustomWebJpeg(const QString& number);
 
