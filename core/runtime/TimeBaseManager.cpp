@@ -166,6 +166,7 @@ void TimeBaseManager::timebase_tick_get_weather() {
     // adaptive request) is followed by the next grid point.
     reset_fetch_timer();
     if (!run_.load() || !controller_) return;
+    cyclesStarted_.fetch_add(1);
     controller_->reset_AS_lockout();
     controller_->update_weather();
 }

@@ -71,6 +71,8 @@ public:
     void setup_initial_fetch_timer(int unused);
     void setRunState(bool run);
     bool run() const;
+    /// Sampling ticks that started a cycle (the tick writes no log line of its own).
+    int cyclesStarted() const { return cyclesStarted_.load(); }
     /// The action of both sampling timers: the next tick on the grid, then (when run
     /// is set) the controller's reset_AS_lockout and update_weather.
     void timebase_tick_get_weather();
@@ -118,6 +120,7 @@ private:
     std::atomic<qnd::Clock*> clock_;
     TimeBaseClient* controller_ = nullptr;
     std::atomic<bool> run_{false};
+    std::atomic<int> cyclesStarted_{0};
 
     Slot get_weather_timer;
     Slot initial_fetch_timer;

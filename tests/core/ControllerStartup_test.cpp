@@ -13,7 +13,6 @@
 #include <QMenuBar>
 #include <QSemaphore>
 #include <QTextBrowser>
-#include <algorithm>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -46,14 +45,6 @@ QStringList hellos(const QStringList& entries) {
         }
     }
     return out;
-}
-
-/// Sampling cycles begun: each opens with the line naming what it fetches from.
-int samplingTicks(const QStringList& entries) {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const QString& e) {
-        return e.startsWith(QStringLiteral("Fetching data from weather station")) ||
-               e.startsWith(QStringLiteral("---Fetching weather data for "));
-    }));
 }
 
 using StartupTest = ControllerTest;
@@ -459,7 +450,7 @@ TEST_F(StartupTest, TheFirstSampleIsArmedByTheAlertCyclesHello) {
     // Everything before the alert cycle is up, and no sample is due however long it takes.
     EXPECT_FALSE(timeBase_.run());
     clock_.advance(60.0);
-    EXPECT_EQ(samplingTicks(entries()), 0);
+    EXPECT_EQ(timeBase_.cyclesStarted(), 0);
     EXPECT_EQ(count(QStringLiteral("QND is running...")), 0);
 
     releaseAlerts.release();
@@ -469,9 +460,9 @@ TEST_F(StartupTest, TheFirstSampleIsArmedByTheAlertCyclesHello) {
               indexOf(QStringLiteral("QND is running...")));
     // The first sampling tick comes 10 s after the hello.
     clock_.advance(9.5);
-    EXPECT_EQ(samplingTicks(entries()), 0);
+    EXPECT_EQ(timeBase_.cyclesStarted(), 0);
     clock_.advance(0.5);
-    EXPECT_EQ(samplingTicks(entries()), 1);
+    EXPECT_EQ(timeBase_.cyclesStarted(), 1);
 }
 
 TEST_F(StartupTest, AHelloThatMissesItsDeadlineStillArrivesAndTheChainGoesOn) {

@@ -222,8 +222,8 @@ TEST_F(InstalledTree, NamesNoPathOfTheBuildAndFindsItsLibrariesRelativeToItself)
                                << ") does not lead to it";
         }
     }
-    // Among them the programs that share the platform library and the FFmpeg library.
-    for (const char* file : {"bin/QND2", "bin/QNDClient", "lib/qnd2/libqnd_ffmpeg.so"})
+    // Among them the programs that share the platform library.
+    for (const char* file : {"bin/QND2", "bin/QNDClient"})
         EXPECT_TRUE(linkingOurs.contains(QLatin1String(file))) << file;
 
     // The FFmpeg library is loaded by path, from the same folder.

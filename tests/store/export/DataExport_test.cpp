@@ -79,8 +79,8 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
         const char* firstLine;
     };
     const std::vector<Case> cases = {
-        {"C", "05-Mar-2024 at 10:00\tN/A\t10.250\t5.250\t0.000\t180.000\t1010.000\t20.000\t"},
-        {"de_DE", "05-Mar-2024 at 10:00\tN/A\t10,250\t5,250\t0,000\t180,000\t1010,000\t20,000\t"},
+        {"C", "05-Mar-2024 at 10:00\tN/A\t10.250\t5.250\t\t\t1010.000\t20.000\t"},
+        {"de_DE", "05-Mar-2024 at 10:00\tN/A\t10,250\t5,250\t\t\t1010,000\t20,000\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -123,9 +123,13 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
             ASSERT_TRUE(m.hasMatch()) << cells[0].toString().toStdString();
             minutes << m.captured(1);
             EXPECT_EQ(cells[1].toString(), QStringLiteral("N/A"));
-            for (int k = 2; k < 8; ++k)
-                EXPECT_TRUE(number.match(cells[k].toString()).hasMatch())
-                    << cells[k].toString().toStdString();
+            // The fixture's minutes hold no wind: its two cells stay empty.
+            for (int k = 2; k < 8; ++k) {
+                const bool wind = k == 4 || k == 5;
+                EXPECT_TRUE(wind ? cells[k].toString().isEmpty()
+                                 : number.match(cells[k].toString()).hasMatch())
+                    << k << ": " << cells[k].toString().toStdString();
+            }
         }
         // 9:58 and 9:59 (no sample), 10:03 (empty) and 10:05 (void) are left out, and so
         // is 10:08, the "to" minute.
