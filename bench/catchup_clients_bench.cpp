@@ -40,6 +40,7 @@
 
 #include "bench/support/BenchArchive.h"
 #include "bench/support/BenchHome.h"
+#include "bench/support/BenchServerHost.h"
 #include "bench/support/ClientCrowd.h"
 #include "core/controller/ControllerStationHistory.h"
 #include "core/sampling/AdaptiveSampling.h"
@@ -71,20 +72,7 @@ double msSince(Steady::time_point t) {
     return std::chrono::duration<double, std::milli>(Steady::now() - t).count();
 }
 
-class ServerHost final : public qnd::publish::dataserver::DataServerHost {
-public:
-    explicit ServerHost(QNDDataManager& dm) : dm_(dm) {}
-    void do_log_entry(const QString& line) override {
-        std::fprintf(stderr, "server: %s\n", qPrintable(line));
-    }
-    void consoleTrace(const QString&) override {}
-    void getWindRunData(WindRunData& data, int oldest, int newest) override {
-        dm_.getWindRunData(data, oldest, newest);
-    }
-
-private:
-    QNDDataManager& dm_;
-};
+using ServerHost = bench::BenchServerHost;
 
 /// What the station driver host needs of the controller, as the program answers it:
 /// the store of the station's location, and the live reading handed to the server.

@@ -27,6 +27,7 @@
 
 #include "bench/support/BenchArchive.h"
 #include "bench/support/BenchHome.h"
+#include "bench/support/BenchServerHost.h"
 #include "bench/support/ClientCrowd.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -40,20 +41,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-class ServerHost final : public qnd::publish::dataserver::DataServerHost {
-public:
-    explicit ServerHost(QNDDataManager& dm) : dm_(dm) {}
-    void do_log_entry(const QString& line) override {
-        std::fprintf(stderr, "server: %s\n", qPrintable(line));
-    }
-    void consoleTrace(const QString&) override {}
-    void getWindRunData(WindRunData& data, int oldest, int newest) override {
-        dm_.getWindRunData(data, oldest, newest);
-    }
-
-private:
-    QNDDataManager& dm_;
-};
+using ServerHost = bench::BenchServerHost;
 
 }  // namespace
 
