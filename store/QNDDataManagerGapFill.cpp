@@ -1,7 +1,7 @@
 // Gap filling: copies of the newest minute into the minutes after it, then the
-// minutes missing before it, from the station's archive where it has them and by
-// straight lines elsewhere. The station's archive is read aside (its download takes
-// minutes) and merged when its answers are back.
+// minutes missing before it, from the station's archive where it has them and, across
+// a short outage, by straight lines elsewhere. The station's archive is read aside (its
+// download takes minutes) and merged when its answers are back.
 
 #include <QObject>
 #include <algorithm>
@@ -17,6 +17,11 @@
 #include "store/StationHistorySource.h"
 
 namespace {
+
+// The longest gap between two readings that a straight line joins, in minutes. It
+// smooths over a short outage; beyond that a straight line is weather nobody saw (the
+// graphs already join readings up to an hour apart), so the minutes stay empty.
+constexpr int kLongestStraightLineMinutes = 120;
 
 // The quantities a fill draws straight lines for, with the archive field that gives
 // their far end.
@@ -296,7 +301,17 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
         running[q] = o;
     }
 
-    if (location_ != 0) {
+    // The gap runs from the old sample's minute to the new reading's.
+    const bool drawLines = m + 1 <= kLongestStraightLineMinutes;
+    const auto logLeftEmpty = [this](int minutes) {
+        host_.logEntry(QStringLiteral("Location %1:  %2 minutes without readings left empty: too "
+                                      "long a gap to draw a straight line across.")
+                           .arg(location_ + 1)
+                           .arg(minutes));
+    };
+    if (location_ != 0 && !drawLines) {
+        logLeftEmpty(m);
+    } else if (location_ != 0) {
         host_.logEntry(
             (m == 1 ? QStringLiteral("Location %1:  Inserted %2 interpolated sample to data set.")
                     : QStringLiteral("Location %1:  Inserted %2 interpolated samples to data set."))
@@ -327,6 +342,7 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
     // in the day it fell in. One answer serves as one minute's end and the next one's
     // start.
     const HistoricalReading* atStart = archive ? archive->minute(0) : nullptr;
+    int leftEmpty = 0;
 
     for (int j = 1; j <= m; ++j) {
         for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
@@ -388,17 +404,24 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
             minute.extras.set(ExtraField::DailyEt, dayEt);
             minute.extras.set(ExtraField::MonthlyEt, monthEt);
             minute.extras.set(ExtraField::YearlyEt, yearEt);
-        } else {
+        } else if (drawLines) {
             for (std::size_t q = 0; q < kQuantityCount; ++q) {
                 if (drawn[q]) minute.set(kQuantities[q].field, running[q]);
             }
             if (counterKnown) minute.set(SampleField::RainTotal, counter);
         }
-        minute.core.time_of_sample = t;
-        setSampleByDate(t, minute);
+        // A minute left empty still ran the totals above, so the archive's minutes after
+        // it carry the same totals as if it had been drawn.
+        if (fromArchive || drawLines) {
+            minute.core.time_of_sample = t;
+            setSampleByDate(t, minute);
+        } else {
+            ++leftEmpty;
+        }
         atStart = atEnd;
     }
 
+    if (location_ == 0 && leftEmpty > 0) logLeftEmpty(leftEmpty);
     fill.pause.resume();
     host_.logEntry(QStringLiteral("Location %1:  Saving data set.").arg(location_ + 1));
     saveDataSet();

@@ -3,7 +3,7 @@
 // reading: the pause of the station driver thread, the sampling period, and the
 // station's own archive, which the controller forwards to the station driver host.
 // A gap in the stored minutes is filled from the archive where the station has the
-// minutes, by interpolation elsewhere.
+// minutes, by interpolation elsewhere when the outage was short.
 //
 // The archive is read aside: a station's download takes from seconds to minutes, so
 // the gap fill hands its questions to readArchiveAside(), which asks them where the

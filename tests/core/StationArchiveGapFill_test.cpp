@@ -207,14 +207,17 @@ TEST_F(NibbleArchiveRain, EachDayOfAGapAcrossMidnightGetsTheRainTheStationCounte
     storeAt(*dm, after, reading);
 
     // No counter from the logger's own base reached the store: every filled minute
-    // lies between the two live readings.
+    // lies between the two live readings. The gap is too long for a straight line, so
+    // the minutes before the logger's first record stay empty.
     QStringList outside;
     for (double t = before + 60.0; t < after; t += 60.0) {
         const storecal::LocalFields f = storecal::localFields(t);
         const auto data = readMonth(0, f.year, f.month);
         ASSERT_TRUE(data);
         const DMSample s = data->samples.at(storecal::slotOfInstant(t));
-        ASSERT_EQ(s.validation, kGoodSample) << f.hour << ":" << f.minute;
+        const bool archived = t >= at(2024, 12, 31, 22, 30);
+        ASSERT_EQ(s.validation == kGoodSample, archived) << f.hour << ":" << f.minute;
+        if (!archived) continue;
         if (s.total_rain_in_mm < 123.45f - 1e-3f ||
             s.total_rain_in_mm > 123.45f + 20 * kTip_mm + 1e-3f) {
             outside << QStringLiteral("%1:%2 %3").arg(f.hour).arg(f.minute).arg(s.total_rain_in_mm);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -120,6 +122,140 @@ TEST_F(DataManagerGapFillTest, StraightLinesBetweenTheTwoSamples) {
         EXPECT_FLOAT_EQ(s.windchill_C, 0.0f);
         // From 350 down to 10, not through north.
         EXPECT_NEAR(s.winddirection_degrees, 350.0f + step * static_cast<float>(j), 0.5f);
+    }
+}
+
+// A straight line smooths over a short outage; across a longer one it would be weather
+// nobody saw. The station's archive minutes are still stored, with their running totals
+// as they run through the empty minutes (a midnight at the month's end included).
+TEST_F(DataManagerGapFillTest, ALongGapIsLeftEmptyWhereNothingWasMeasured) {
+    struct Case {
+        const char* name;
+        int location;
+        double oldTime;
+        double newTime;
+        double archiveFrom;  // the station's archive holds the minutes from here on; 0: none
+        bool straightLine;
+        int leftEmpty;  // minutes the log says were left empty; 0: no such line
+    };
+    const std::vector<Case> cases = {
+        {"station, two hours", 0, at(2024, 6, 15, 10, 0, 30), at(2024, 6, 15, 12, 0, 30), 0.0, true,
+         0},
+        {"location 2, two hours", 1, at(2024, 6, 15, 10, 0, 30), at(2024, 6, 15, 12, 0, 30), 0.0,
+         true, 0},
+        {"station, two hours and a minute", 0, at(2024, 6, 15, 9, 59, 30),
+         at(2024, 6, 15, 12, 0, 30), 0.0, false, 120},
+        {"station, three days", 0, at(2024, 6, 12, 12, 0, 30), at(2024, 6, 15, 12, 0, 30), 0.0,
+         false, 3 * 1440 - 1},
+        {"station, a night at the month's end with an archive of its last hour", 0,
+         at(2024, 5, 31, 20, 0, 30), at(2024, 6, 1, 3, 0, 30), at(2024, 6, 1, 2, 0), false,
+         7 * 60 - 1 - 60},
+        {"location 3, a day", 2, at(2024, 6, 14, 12, 0, 30), at(2024, 6, 15, 12, 0, 30), 0.0, false,
+         1439},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        host_ = Host();
+        history_ = FakeHistory();
+        const double oldMinute = std::floor(c.oldTime / 60.0) * 60.0;
+        const double newMinute = std::floor(c.newTime / 60.0) * 60.0;
+        // The archive's day total starts again at midnight: 1 mm by 02:00, 3 mm from
+        // 02:30; the hour's evapotranspiration 0.5 mm.
+        if (c.archiveFrom > 0.0) {
+            for (double t = c.archiveFrom; t <= newMinute; t += 60.0) {
+                HistoricalReading r = FakeHistory::cleared();
+                r.ext_temperature_in_C = 15.0f;
+                r.got_ext_temperature = true;
+                r.total_rain_in_mm = t < at(2024, 6, 1, 2, 30) ? 1.0f : 3.0f;
+                r.et_1hour = 0.5f;
+                history_.add(t, r);
+            }
+        }
+        const storecal::LocalFields oldFields = storecal::localFields(c.oldTime);
+        writeMonth(c.location, oldFields.year, oldFields.month, {});
+        auto dm = startAt(c.location, c.oldTime - 600.0);
+        ReadingToStore before = reading(10.0f);
+        before.extras.set(ExtraField::MonthlyRain, 40.0f);
+        before.extras.set(ExtraField::YearlyRain, 300.0f);
+        before.extras.set(ExtraField::DailyEt, 2.0f);
+        before.extras.set(ExtraField::MonthlyEt, 30.0f);
+        before.extras.set(ExtraField::YearlyEt, 200.0f);
+        storeAt(*dm, c.oldTime, before);
+        storeAt(*dm, c.newTime, 40.0f);
+
+        const QString leftEmptyLine = QStringLiteral("minutes without readings left empty");
+        if (c.leftEmpty > 0) {
+            EXPECT_TRUE(Host::has(host_.logs,
+                                  QStringLiteral("Location %1:  %2 minutes without readings left "
+                                                 "empty: too long a gap to draw a straight line "
+                                                 "across.")
+                                      .arg(c.location + 1)
+                                      .arg(c.leftEmpty)));
+        } else {
+            EXPECT_FALSE(Host::has(host_.logs, leftEmptyLine));
+        }
+        EXPECT_EQ(Host::has(host_.logs, QStringLiteral("interpolated samples")),
+                  c.location != 0 && c.straightLine);
+        // The fill still ends as any other: the month saved, the cache laid out again.
+        EXPECT_TRUE(Host::has(
+            host_.logs, QStringLiteral("Location %1:  Saving data set.").arg(c.location + 1)));
+        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 40.0f);
+        EXPECT_EQ(history_.progressCloses, c.location == 0 ? 1 : 0);
+        EXPECT_EQ(history_.pauses, history_.resumes);
+
+        const int m = static_cast<int>((newMinute - oldMinute) / 60.0) - 1;
+        std::map<std::pair<int, int>, std::unique_ptr<MonthData>> months;
+        int stored = 0;
+        for (int j = 1; j <= m; ++j) {
+            const double t = oldMinute + 60.0 * j;
+            const storecal::LocalFields f = storecal::localFields(t);
+            std::unique_ptr<MonthData>& data = months[{f.year, f.month}];
+            if (!data) data = readMonth(c.location, f.year, f.month);
+            const SampleRecord s =
+                data ? data->samples.record(storecal::slotOfInstant(t)) : SampleRecord{};
+            if (s.core.validation == kGoodSample) ++stored;
+            if (c.straightLine) {
+                ASSERT_EQ(s.core.validation, kGoodSample) << j;
+                EXPECT_NEAR(s.get(SampleField::Temperature),
+                            10.0f + 30.0f * static_cast<float>(j) / static_cast<float>(m), 0.01)
+                    << j;
+            } else if (c.archiveFrom > 0.0 && t >= c.archiveFrom) {
+                ASSERT_EQ(s.core.validation, kGoodSample) << j;
+                EXPECT_FLOAT_EQ(s.get(SampleField::Temperature), 15.0f) << j;
+            } else {
+                // Nothing drawn in: the minute is as any outage leaves it.
+                ASSERT_NE(s.core.validation, kGoodSample)
+                    << f.day << " " << f.hour << ":" << f.minute;
+            }
+        }
+        EXPECT_EQ(stored, m - c.leftEmpty);
+        if (c.archiveFrom == 0.0) continue;
+
+        // Midnight ended the day and the month in the empty minutes: the month's rain
+        // and ET start again from 0, the ended day's ET goes into the year's, and the
+        // counter that started again brings its rain.
+        struct Totals {
+            double at;
+            float counter, monthRain, yearRain, dayEt, monthEt, yearEt;
+        };
+        const std::vector<Totals> totals = {
+            {at(2024, 6, 1, 2, 0), 1.0f, 1.0f, 301.0f, 0.5f, 0.0f, 202.0f},
+            {at(2024, 6, 1, 2, 29), 3.0f, 3.0f, 303.0f, 0.5f, 0.0f, 202.0f},
+            {at(2024, 6, 1, 2, 59), 3.0f, 3.0f, 303.0f, 0.5f, 0.0f, 202.0f},
+        };
+        const std::unique_ptr<MonthData>& june = months[{2024, 6}];
+        ASSERT_TRUE(june);
+        for (const Totals& e : totals) {
+            const SampleRecord s = june->samples.record(storecal::slotOfInstant(e.at));
+            SCOPED_TRACE(storecal::localFields(e.at).minute);
+            EXPECT_FLOAT_EQ(s.get(SampleField::RainTotal), e.counter);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyRain), e.monthRain);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::YearlyRain), e.yearRain);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::DailyEt), e.dayEt);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::MonthlyEt), e.monthEt);
+            EXPECT_FLOAT_EQ(s.extras.get(ExtraField::YearlyEt), e.yearEt);
+        }
     }
 }
 
