@@ -134,8 +134,14 @@ int QNDDataManager::getLastKnownGoodSampleIndex() {
 }
 
 int QNDDataManager::newestGoodIndexFrom(int first) {
+    const int found =
+        newestIndexFrom(first, [](std::int32_t validation) { return validation == kGoodSample; });
+    return std::max(found, 0);
+}
+
+int QNDDataManager::newestIndexFrom(int first, bool (*accept)(std::int32_t validation)) {
     std::lock_guard lock(monitor_);
-    if (!cache_.initted) return 0;
+    if (!cache_.initted) return -1;
     // The months in index order, newest first (years forward, months backward), each
     // scanned slot by slot rather than looking every index up on its own.
     for (int y = 0; y < DMSampleCache::kYears; ++y) {
@@ -147,11 +153,11 @@ int QNDDataManager::newestGoodIndexFrom(int first) {
             const int last = std::min(rec.start_index, cache_.start_index - 1);
             for (int i = std::max(rec.end_index, first); i <= last; ++i) {
                 const int slot = rec.end_index == 0 ? rec.start_index - i : rec.start_index - 1 - i;
-                if (samples.at(std::max(slot, 0)).validation == kGoodSample) return i;
+                if (accept(samples.validation(std::max(slot, 0)))) return i;
             }
         }
     }
-    return 0;
+    return -1;
 }
 
 int QNDDataManager::countGoodSamples(int atLeast) {
@@ -190,6 +196,33 @@ void QNDDataManager::getDailyIndexes(DailyIndexes& out, double date) {
         }
         hour += 1.0f / 60.0f;
     }
+}
+
+bool QNDDataManager::currentHoldsValue(DataTypeCode code) const {
+    DMSample carried;
+    carried.validation = kGoodSample;
+    carried.present = newest_carried_.load();
+    return holdsValue(carried, code);
+}
+
+void QNDDataManager::takeCurrentFrom(const DMSample& newest, double takenAt) {
+    cur_.temperature = newest.temperature_C;
+    cur_.dewpoint = newest.dewpoint_C;
+    cur_.windchill = newest.windchill_C;
+    cur_.rh = newest.rh;
+    cur_.pressure = newest.pressure_mB;
+    cur_.windspeed = newest.windspeed_kmh;
+    cur_.winddirection = newest.winddirection_degrees;
+    cur_.windgust = newest.windgust;
+    cur_.int_temp = newest.int_temp;
+    cur_.int_hum = newest.int_rh;
+    cur_.solar_radiation = newest.solar_radiation_WM2;
+    cur_.uv_index = newest.uv_index;
+    cur_.precipitation = newest.precipitation_mm;
+    cur_.total_rain_in_mm = newest.total_rain_in_mm;
+    const bool measured = isMeasuredSample(newest.validation);
+    newest_carried_ = measured ? newest.present : std::uint16_t{0};
+    newest_reading_time_ = measured ? takenAt : 0.0;
 }
 
 CurrentValues QNDDataManager::currentValues() const {

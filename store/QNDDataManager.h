@@ -256,8 +256,18 @@ public:
     /// readings held back for it stored; at once when none is under way.
     void whenCaughtUp(std::function<void()> then);
 
-    /// The newest reading's values (stored units).
+    /// The newest reading's values (stored units). A quantity the newest reading did
+    /// not carry holds a default or an older value: ask currentHoldsValue() first.
     CurrentValues currentValues() const;
+    /// Whether the newest measured reading (a station reading, a synthesized copy of
+    /// one, an internet location's fetched reading; never a placeholder) carried a
+    /// quantity code, as holdsValue() judges a minute; false while the location has
+    /// none.
+    bool currentHoldsValue(DataTypeCode code) const;
+    /// When the newest measured reading was taken; 0 while the location has none.
+    /// Unlike get_date_of_last_sample() (the index origin's write time, the start time
+    /// until a write) it is never a time at which nothing was read.
+    double timeOfNewestReading() const { return newest_reading_time_.load(); }
     float get_current_temperature() const { return cur_.temperature.load(); }
     float get_current_dewpoint() const { return cur_.dewpoint.load(); }
     float get_current_pressure() const { return cur_.pressure.load(); }
@@ -556,6 +566,9 @@ private:
     /// The smallest index from `first` on whose minute is a station reading; 0 when
     /// there is none.
     int newestGoodIndexFrom(int first);
+    /// The smallest index from `first` on whose minute's validation `accept` takes (a
+    /// fill copy's is kFillCopy); -1 when there is none.
+    int newestIndexFrom(int first, bool (*accept)(std::int32_t validation));
 
     // Gap filling (QNDDataManagerGapFill.cpp).
     /// Pauses the station's driver thread until the guard goes; no pause for the
@@ -649,8 +662,15 @@ private:
     std::shared_ptr<GapFill> catchUp_;
     std::unique_ptr<QObject> turns_;
 
+    /// Takes the current values, and what they carry, from a measured minute taken at
+    /// `takenAt`; any other minute (a default one: none read yet) carries nothing.
+    void takeCurrentFrom(const DMSample& newest, double takenAt);
+
     // Read from any thread.
     AtomicValues cur_;
+    /// The SampleField bits of the newest measured reading and when it was taken.
+    std::atomic<std::uint16_t> newest_carried_{0};
+    std::atomic<double> newest_reading_time_{0.0};
     std::atomic<double> last_good_sample_time_{0.0};
     std::atomic<int> current_valid_state_{0};
     std::atomic<int> oldest_index_{2000000000};

@@ -382,6 +382,8 @@ void QNDDataManager::init() {
 void QNDDataManager::initLocation() {
     std::lock_guard lock(monitor_);
     last_good_sample_time_ = 0.0;
+    newest_carried_ = 0;
+    newest_reading_time_ = 0.0;
     if (!isLocationInUse()) {
         host_.consoleTrace(
             QStringLiteral("Location not in use, DM%1 not initialising. Good bye.").arg(location_));
@@ -392,13 +394,17 @@ void QNDDataManager::initLocation() {
     sampleCacheInit();
     setTimeOfLastGoodSample(held_ ? held_->date_of_last_sample : 0.0);
     set_units();
-    const DMSample newest = getSampleByIndex(0);
-    cur_.temperature = newest.temperature_C;
-    cur_.dewpoint = newest.dewpoint_C;
-    cur_.pressure = newest.pressure_mB;
-    cur_.windspeed = newest.windspeed_kmh;
-    cur_.winddirection = newest.winddirection_degrees;
-    current_valid_state_ = newest.validation;
+    current_valid_state_ = getSampleByIndex(0).validation;
+    // The current values are those of the newest reading anyone took: an empty minute,
+    // a placeholder or the void sample at index 0 holds defaults nobody measured.
+    const int measured = newestIndexFrom(0, isMeasuredSample);
+    if (measured < 0) {
+        takeCurrentFrom(getSampleByIndex(0), 0.0);
+    } else {
+        const DMSample newest = getSampleByIndex(measured);
+        takeCurrentFrom(newest, newest.time_of_sample > 0.0 ? newest.time_of_sample
+                                                            : getDateFromIndex(measured));
+    }
 }
 
 // ---- walks ----

@@ -57,24 +57,29 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
             host_.consoleTrace(
                 QStringLiteral("DM %1: no month to store the reading in.").arg(location_));
         } else {
-            cur_.temperature = reading.temperature;
-            cur_.dewpoint = reading.dewpoint;
-            cur_.windchill = reading.windchill;
-            cur_.rh = reading.rh;
-            cur_.pressure = reading.pressure;
-            cur_.windspeed = reading.windspeed;
-            cur_.winddirection = reading.winddirection;
-            cur_.windgust = reading.windgust;
-            cur_.int_temp = reading.int_temperature;
-            cur_.int_hum = reading.int_humidity;
-            cur_.solar_radiation = reading.solar_radiation;
-            cur_.uv_index = reading.uv;
-            cur_.total_rain_in_mm = reading.total_rain_in_mm;
+            // A placeholder is no reading: the current values stay those of the newest
+            // reading, if there was one.
+            const bool measured = isMeasuredSample(reading.validation);
+            if (measured) {
+                cur_.temperature = reading.temperature;
+                cur_.dewpoint = reading.dewpoint;
+                cur_.windchill = reading.windchill;
+                cur_.rh = reading.rh;
+                cur_.pressure = reading.pressure;
+                cur_.windspeed = reading.windspeed;
+                cur_.winddirection = reading.winddirection;
+                cur_.windgust = reading.windgust;
+                cur_.int_temp = reading.int_temperature;
+                cur_.int_hum = reading.int_humidity;
+                cur_.solar_radiation = reading.solar_radiation;
+                cur_.uv_index = reading.uv;
+                cur_.total_rain_in_mm = reading.total_rain_in_mm;
+            }
             const float rainRate =
                 reading.precipitation < 0.0f
                     ? calc_precipitation(reading.conditions ? *reading.conditions : std::string())
                     : reading.precipitation;
-            cur_.precipitation = rainRate;
+            if (measured) cur_.precipitation = rainRate;
 
             // An unknown rain counter carries the last known one: a 0 would read as
             // the whole counter falling as rain at the next real reading.
@@ -131,6 +136,12 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 minute.extras = reading.extras;
                 minute.core.time_of_sample = now();
                 if (reading.conditions) minute.setConditions(*reading.conditions);
+                if (measured) {
+                    newest_carried_ =
+                        static_cast<std::uint16_t>(minute.core.present & ~reading.filled &
+                                                   ~DMSample::bit(SampleField::Conditions));
+                    newest_reading_time_ = minute.core.time_of_sample;
+                }
 
                 const bool unsavedBefore = dirty_;
                 // A minute already holding a stored reading ("Update Now" within the

@@ -10,6 +10,7 @@
 //
 // Thread-safety: plain values.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -32,7 +33,10 @@ struct ReadingToStore {
     float uv = 0.0f;                 ///< UV index
     std::optional<std::string> conditions;      ///< UTF-8; none: the minute keeps no text
     SampleValidation validation = kGoodSample;  ///< kGoodSample, or kSynthesizedSample
-    bool save_data = true;                      ///< append the minute to the month file
+    /// DMSample::bit()s of the quantities the cycle filled in (the last known value or
+    /// a default) because the source gave none: stored, but not read as measured.
+    std::uint16_t filled = 0;
+    bool save_data = true;  ///< append the minute to the month file
     /// The station record's extra sensors and totals (those whose flag is set).
     ExtraValues extras;
 };

@@ -49,13 +49,15 @@ QNDDataManager* ControllerExtrasHost::manager(int location) const {
 }
 
 std::optional<QString> ControllerExtrasHost::currentConditions(int location) {
-    if (!manager(location)) return std::nullopt;
+    // Until a first reading the text is start-up's "N/A", which no picture stands for.
+    QNDDataManager* m = manager(location);
+    if (!m || m->timeOfNewestReading() <= 0.0) return std::nullopt;
     return with_.conditions(location);
 }
 
 std::optional<float> ControllerExtrasHost::currentValueConverted(int location, int code) {
     QNDDataManager* m = manager(location);
-    if (!m) return std::nullopt;
+    if (!m || !m->currentHoldsValue(code)) return std::nullopt;
     return m->getCurrentValueConverted(code);
 }
 
@@ -66,7 +68,7 @@ float ControllerExtrasHost::hourDelta(int location, int code) {
 
 float ControllerExtrasHost::currentRainRate_mm_h(int location) {
     QNDDataManager* m = manager(location);
-    return m ? m->currentValues().precipitation : 0.0f;
+    return m && m->currentHoldsValue(DataType::RainRate) ? m->currentValues().precipitation : 0.0f;
 }
 
 int ControllerExtrasHost::currentEntryValidation(int location) {
@@ -76,7 +78,7 @@ int ControllerExtrasHost::currentEntryValidation(int location) {
 
 QDateTime ControllerExtrasHost::dateOfLastSample(int location) {
     QNDDataManager* m = manager(location);
-    const double seconds = m ? m->get_date_of_last_sample() : 0.0;
+    const double seconds = m ? m->timeOfNewestReading() : 0.0;
     if (seconds <= 0.0) return {};
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0));
 }

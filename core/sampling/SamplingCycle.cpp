@@ -381,6 +381,14 @@ void SamplingCycle::storeReading(const SampleReading& reading) {
     const QString conditions = host_.get_current_str(current_location_);
     if (!conditions.isEmpty()) r.conditions = conditions.toStdString();
     r.validation = kGoodSample;
+    // What the source did not give was filled in from the last known value or a
+    // default: it is stored, but nobody measured it now.
+    const auto filledIn = [&r](bool given, SampleField field) {
+        if (!given) r.filled |= DMSample::bit(field);
+    };
+    filledIn(flags_.temperature, SampleField::Temperature);
+    filledIn(flags_.dewpoint, SampleField::DewPoint);
+    filledIn(flags_.pressure, SampleField::Pressure);
     r.save_data = true;
     r.extras = stationExtras(reading);
     noteClockStepBack();

@@ -103,6 +103,7 @@ GraphWindows::~GraphWindows() = default;
 void GraphWindows::showGraph(int row, DataTypeCode code) {
     const size_t i = size_t(row);
     graphs_[i]->initWithController(code, -1);
+    graphs_[i]->set_display_length();
     windows_[i]->show();
     windows_[i]->raise();
     windows_[i]->activateWindow();
@@ -155,6 +156,11 @@ bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames, const QMargi
 }
 
 void GraphWindows::redrawAll() {
-    for (int row = 0; row < kGraphWindowCount; ++row)
-        if (windows_[size_t(row)]->isVisible()) views_[size_t(row)]->forceRedraw();
+    // The span comes with the redraw: a changed number of days reaches the lines as
+    // well as the time axis, which reads it from the settings at every drawing.
+    for (int row = 0; row < kGraphWindowCount; ++row) {
+        if (!windows_[size_t(row)]->isVisible()) continue;
+        graphs_[size_t(row)]->set_display_length();
+        views_[size_t(row)]->forceRedraw();
+    }
 }

@@ -43,6 +43,7 @@ public:
 
     QWidget& window(int row) { return *windows_[size_t(row)]; }
     GraphWidget& view(int row) { return *views_[size_t(row)]; }
+    const QNDGraph& graph(int row) const { return *graphs_[size_t(row)]; }
 
 private:
     std::array<std::unique_ptr<QNDGraph>, kGraphWindowCount> graphs_;

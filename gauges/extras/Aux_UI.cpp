@@ -111,7 +111,12 @@ int Aux_UI::fittedTextSize(const QFont& face, const QString& text, int start) {
 }
 
 QString Aux_UI::valueText(int item, int location) const {
-    const float value = host_ ? host_->currentValueConverted(location, item).value_or(0.0f) : 0.0f;
+    const std::optional<float> reading =
+        host_ ? host_->currentValueConverted(location, item) : std::nullopt;
+    if (!reading) {
+        return GaugeText::lookUp("N/A");
+    }
+    const float value = *reading;
     if (item == Pressure) {
         const int unit = defaults_.get(qnd::setting::pressureUnitsMenu);
         return qnd::cformat(unit == 0 || unit == 2 ? "%.0f" : "%.1f", value);
@@ -139,13 +144,13 @@ QImage Aux_UI::drawItem(int item, int location) const {
     GaugeCanvas canvas(painter, QRectF(0, 0, kIconSize, kIconSize));
 
     if (item >= Temperature && item <= Precipitation) {
-        const float value = host_->currentValueConverted(location, item).value_or(0.0f);
-        const float change = host_->hourDelta(location, item);
+        const std::optional<float> value = host_->currentValueConverted(location, item);
         const QString text = valueText(item, location);
         const QFont valueFont = fitted(font_, text, 64);
         centred(canvas, text, valueFont, (kIconSize - height(valueFont)) / 2.0);
         centred(canvas, GaugeText::lookUp(kLabels[item]), sized(font_, 32), 92.0);
-        const char* trend = trendKey(item, value, change);
+        // No value, no trend: the change of a quantity not read now says nothing.
+        const char* trend = value ? trendKey(item, *value, host_->hourDelta(location, item)) : "";
         if (*trend) {
             centred(canvas, GaugeText::lookUp(trend), sized(font_, 36), 2.0);
         }

@@ -76,13 +76,15 @@ public:
     /// when none is selected.
     static int nextItem(int shown, const bool (&selected)[10]);
 
-    /// The value text of items 1 to 7 as drawn.
+    /// The value text of items 1 to 7 as drawn; "N/A" for a quantity the location's
+    /// newest reading did not carry.
     QString valueText(int item, int location) const;
     /// The size from `start` down, 2 at a time, at which `text` first fits the icon's
     /// width; kSmallestTextSize when it never does.
     static int fittedTextSize(const QFont& face, const QString& text, int start);
 
-    /// One item of the location drawn untinted (black text on transparent).
+    /// One item of the location drawn untinted (black text on transparent). A quantity
+    /// without a value shows its label and "N/A", and no trend word.
     QImage drawItem(int item, int location) const;
     /// The trend word's key for a change over the last hour; empty for none.
     static const char* trendKey(int item, float value, float change);

@@ -28,20 +28,24 @@ public:
     /// One line of the program's log.
     virtual void logString(const QString& line) = 0;
 
-    // A location's readings. A location without a data manager answers nullopt.
+    // A location's readings. A location without a data manager answers nullopt. No
+    // value nobody measured is answered as one: a location never read has none.
 
-    /// The current-conditions text as last set; nullopt when there is none.
+    /// The current-conditions text as last set; nullopt when there is none or the
+    /// location was never read.
     virtual std::optional<QString> currentConditions(int location) = 0;
-    /// The newest value of a quantity (its DataTypeCode, 1 to 7) in the user's unit.
+    /// The newest value of a quantity (its DataTypeCode, 1 to 7) in the user's unit;
+    /// nullopt when the newest reading did not carry it (or there is none).
     virtual std::optional<float> currentValueConverted(int location, int code) = 0;
     /// The change of a quantity over the last 60 minutes; 10000000 when there is no
     /// value an hour ago.
     virtual float hourDelta(int location, int code) = 0;
-    /// The newest rain rate in millimetres per hour.
+    /// The newest rain rate in millimetres per hour; 0 when the newest reading did not
+    /// carry one.
     virtual float currentRainRate_mm_h(int location) = 0;
     /// The sample validation code of the location's newest minute.
     virtual int currentEntryValidation(int location) = 0;
-    /// The time of the location's last good sample; invalid when there is none.
+    /// When the location's newest reading was taken; invalid when it was never read.
     virtual QDateTime dateOfLastSample(int location) = 0;
     /// The wind direction unit setting: 0 degrees, otherwise a compass text.
     virtual int directionUnits(int location) = 0;

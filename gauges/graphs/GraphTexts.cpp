@@ -194,6 +194,24 @@ std::vector<double> verticalLines(const QRectF& bounds, int n, std::optional<dou
     return xs;
 }
 
+namespace {
+
+// An instant whose local clock reads `wall` (seconds since 1970 as read off the wall
+// clock). In the hour the clock skips in spring none does; the same minute a day
+// earlier stands in, since an hour label shows only the time of day.
+double instantReading(double wall) {
+    for (const double w : {wall, wall - 86400.0}) {
+        double t = w - qnd::localUtcOffsetSeconds(w);
+        for (int tries = 0; tries < 2; ++tries) {
+            if (t + qnd::localUtcOffsetSeconds(t) == w) return t;
+            t = w - qnd::localUtcOffsetSeconds(t);
+        }
+    }
+    return wall - qnd::localUtcOffsetSeconds(wall);
+}
+
+}  // namespace
+
 std::vector<Label> timeLabels(const QRectF& bounds, int scale, double date,
                               const std::vector<double>& lines, bool twentyFour,
                               const graphtext::GraphDateFormats& formats) {
@@ -203,8 +221,12 @@ std::vector<Label> timeLabels(const QRectF& bounds, int scale, double date,
     if (scale == 1) {
         const int r = w < 300.0 ? 8 : w < 700.0 ? 4 : w < 1200.0 ? 2 : 1;
         const double u = (w - 26.0) / 24.0;
+        // The lines step through the stored minutes, one per minute of the wall clock,
+        // so an hour to the left is an hour earlier on the wall clock: on the days the
+        // clock moves that is not 3600 seconds earlier.
+        const double wall = date + qnd::localUtcOffsetSeconds(date);
         for (int j = 24; j > 0; j -= r) {
-            const double t = date - (24 - j) * 3600.0;
+            const double t = instantReading(wall - (24 - j) * 3600.0);
             const double x =
                 twentyFour ? ox + j * u : ox + 26.0 + j * u - graphtext::twelveHourShift(t);
             labels.push_back({x, graphtext::hourLabel(t, twentyFour, formats)});

@@ -2,6 +2,7 @@
 
 #include <sys/prctl.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -11,9 +12,13 @@
 #include <QSettings>
 #include <algorithm>
 #include <csignal>
+#include <map>
+#include <utility>
 
 #include "platform/Paths.h"
+#include "store/LocalCalendar.h"
 #include "store/MonthFile.h"
+#include "store/SampleIndex.h"
 #include "support/TestSupport.h"
 
 namespace qnd::test {
@@ -42,6 +47,38 @@ int storedLines(const QString& home) {
     for (const MonthFileFound& f : monthFiles(home))
         lines += std::max(0, monthfile::get_number_of_entries_from_qn2_file(f.path));
     return lines;
+}
+
+int writeStoredReadings(const QString& home, const QDateTime& first, const QDateTime& last,
+                        float temperature_C) {
+    std::map<std::pair<int, int>, MonthData> months;
+    int written = 0;
+    for (qint64 minute = first.toSecsSinceEpoch() / 60; minute <= last.toSecsSinceEpoch() / 60;
+         ++minute) {
+        const double instant = static_cast<double>(minute * 60);
+        const sampleindex::MonthSlot place = sampleindex::placeOfInstant(instant);
+        auto [month, made] = months.try_emplace(
+            {place.year, place.month}, storecal::daysInMonth(place.year, place.month) * 1440);
+        if (made)
+            month->second.month_start_date = storecal::localMidnight(place.year, place.month, 1);
+        SampleRecord r;
+        r.core.validation = kGoodSample;
+        r.core.time_of_sample = instant;
+        r.set(SampleField::Temperature, temperature_C);
+        r.set(SampleField::DewPoint, temperature_C - 5.0f);
+        r.set(SampleField::Pressure, 1013.0f);
+        // Where the clock repeats an hour, its second pass lands on the first's minutes.
+        if (month->second.samples.at(place.slot).validation != kGoodSample) ++written;
+        month->second.samples.set(place.slot, r);
+    }
+    for (const auto& [yearMonth, data] : months) {
+        const QString path = home + QStringLiteral("/Library/QNDData/Location1/%1/%2_QND_Data.qn2")
+                                        .arg(yearMonth.first)
+                                        .arg(yearMonth.second);
+        if (!QDir().mkpath(QFileInfo(path).path())) return -1;
+        if (!monthfile::writeWholeMonth(path, data).ok()) return -1;
+    }
+    return written;
 }
 
 // ---- QND2Run ----

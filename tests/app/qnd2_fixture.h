@@ -43,6 +43,14 @@ struct MonthFileFound {
 std::vector<MonthFileFound> monthFiles(const QString& home);
 /// The lines stored in them.
 int storedLines(const QString& home);
+/// Writes the station location's month files of `home` as a station that has run
+/// before would have left them: a good reading every minute from `first` to `last`
+/// (both taken to the minute), each at `temperature_C` with a dew point and a
+/// pressure beside it, and nothing else; a span across a month's start writes both
+/// months. Replaces the files it writes. Returns the readings written, -1 when a
+/// file cannot be written.
+int writeStoredReadings(const QString& home, const QDateTime& first, const QDateTime& last,
+                        float temperature_C);
 
 /// One QND2 process (or another of the build's programs), offscreen, its standard
 /// output and error merged.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSlider>
 
 #include "core/controller/GraphWindowSets.h"
 #include "core/controller_fixture.h"
@@ -20,6 +21,7 @@
 #include "core/windows/GraphWindows.h"
 #include "core/windows/QNDMainWindow.h"
 #include "gauges/graphs/GraphWidget.h"
+#include "gauges/graphs/QNDGraph.h"
 #include "gauges/graphs/control/GraphControl.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
@@ -132,6 +134,34 @@ TEST_F(GraphWindowsTest, StartUpShowsTheFloaterAndTheRecordedPanelWhoseButtonsSc
     v->scrollButton(GraphControl::Newest)->click();
     EXPECT_EQ(controller().getScrollIndex(), 0u);
     EXPECT_EQ(v->currHistText()->text(), QStringLiteral("Current Conditions"));
+}
+
+TEST_F(GraphWindowsTest, TheGraphsDrawTheDaysTheSavedScaleAndTheSliderChoose) {
+    // The time axis reads the number of days from the settings at every drawing; the
+    // lines must span the same minutes, or a week's axis stands over one day's line.
+    setting("TempGraphWinOpen", "YES");
+    setting("Scale", "7");
+    ASSERT_TRUE(bootToRunning());
+    GraphWindows* graphs = windows_.graphWindows();
+    ASSERT_NE(graphs, nullptr);
+    EXPECT_EQ(graphs->graph(kTemperatureRow).displayLength(), 7 * 1440 - 1);
+
+    QNDControlPanel* v = panel(windows_, QNDControlPanel::Layout::Vertical);
+    ASSERT_NE(v, nullptr);
+    const struct {
+        int stop;
+        int days;
+    } stops[] = {{0, 50}, {1, 28}, {2, 14}, {4, 1}, {3, 7}};
+    for (const auto& c : stops) {
+        v->scaleSliderOut()->setValue(c.stop);
+        EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::Scale), c.days) << c.stop;
+        EXPECT_EQ(graphs->graph(kTemperatureRow).displayLength(), c.days * 1440 - 1) << c.stop;
+    }
+
+    // A window opened after the change draws the chosen span too.
+    ASSERT_NE(mainWindow(), nullptr);
+    mainWindow()->showGraphActions()[kHumidityRow]->trigger();
+    EXPECT_EQ(graphs->graph(kHumidityRow).displayLength(), 7 * 1440 - 1);
 }
 
 TEST_F(GraphWindowsTest, ADateFromTheJournalScrollsOnlyWhenItReadsAsADate) {

@@ -420,6 +420,8 @@ TEST_P(GiveUp, StoresWhatThereIs) {
         std::find(c.missing.begin(), c.missing.end(), ChannelType::DewPoint) != c.missing.end();
     EXPECT_EQ(logged(QStringLiteral("Error: Didn't get dew point, using last known or default.")),
               dewpointMissing);
+    // A dew point filled in is stored, but it is not what the newest reading measured.
+    EXPECT_EQ(dms[0]->currentHoldsValue(DataType::Dewpoint), !dewpointMissing);
     if (c.mailBody.isEmpty()) {
         EXPECT_TRUE(samplingHost.mails().empty());
     } else {

@@ -273,6 +273,112 @@ TEST_F(DataManagerStoreTest, SynthesizedSamples) {
     EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("interpolated")));
 }
 
+// What the newest reading carried and when it was taken: only a measured reading
+// (a stored one or a synthesized copy of one) counts, never a placeholder's defaults.
+TEST_F(DataManagerStoreTest, TheNewestReadingsQuantitiesAndTimeFollowMeasuredReadings) {
+    const auto carries = [](QNDDataManager& dm, std::initializer_list<DataTypeCode> codes) {
+        for (const DataTypeCode code : codes)
+            if (!dm.currentHoldsValue(code)) return false;
+        return true;
+    };
+    const std::initializer_list<DataTypeCode> all = {
+        DataType::Temperature, DataType::Dewpoint,      DataType::WindChill,     DataType::Pressure,
+        DataType::WindSpeed,   DataType::WindDirection, DataType::RainRate,      DataType::Humidity,
+        DataType::Gust,        DataType::UVIndex,       DataType::SolarRadiation};
+    const auto carriesNone = [&](QNDDataManager& dm) {
+        for (const DataTypeCode code : all)
+            if (dm.currentHoldsValue(code)) return false;
+        return true;
+    };
+
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 0, 5));
+    EXPECT_TRUE(carriesNone(*dm)) << "never read";
+    EXPECT_EQ(dm->timeOfNewestReading(), 0.0);
+
+    clock_.setNow(at(2024, 6, 15, 10, 1, 5));
+    dm->insert_synth_data(true);
+    ASSERT_EQ(dm->isCurrentEntryValid(), kPlaceholderSample);
+    EXPECT_TRUE(carriesNone(*dm)) << "a placeholder is no reading";
+    EXPECT_EQ(dm->timeOfNewestReading(), 0.0);
+
+    storeAt(*dm, at(2024, 6, 15, 10, 5, 20), 12.5f);
+    EXPECT_TRUE(carries(*dm, all));
+    EXPECT_DOUBLE_EQ(dm->timeOfNewestReading(), at(2024, 6, 15, 10, 5, 20));
+
+    // A given-up sample after it repeats its values: a copy of a measured reading.
+    clock_.setNow(at(2024, 6, 15, 10, 10, 20));
+    dm->insert_synth_data(true);
+    ASSERT_EQ(dm->isCurrentEntryValid(), kSynthesizedSample);
+    EXPECT_TRUE(carries(*dm, all));
+    EXPECT_DOUBLE_EQ(dm->timeOfNewestReading(), at(2024, 6, 15, 10, 10, 20));
+
+    // A placeholder stored after a reading changes neither the reading nor its values.
+    ReadingToStore placeholder = reading(10.0f);
+    placeholder.validation = kPlaceholderSample;
+    storeAt(*dm, at(2024, 6, 15, 10, 15, 20), placeholder);
+    EXPECT_TRUE(carries(*dm, all));
+    EXPECT_DOUBLE_EQ(dm->timeOfNewestReading(), at(2024, 6, 15, 10, 10, 20));
+    EXPECT_FLOAT_EQ(dm->get_current_temperature(), 12.5f);
+}
+
+// At start the newest measured minute stored is the newest reading, with the
+// quantities it holds; empty minutes and placeholders after it are passed over.
+TEST_F(DataManagerStoreTest, AStartTakesTheNewestMeasuredMinutesQuantities) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::int32_t>> minutes;  // slot on the 15th, validation
+        int newest;                                         // slot read as the newest; -1: none
+    };
+    const int measured = slotOf(15, 9, 0);
+    const int later = slotOf(15, 9, 40);
+    const std::vector<Case> cases = {
+        {"a measured newest minute", {{measured, kGoodSample}}, measured},
+        {"a synthesized newest minute", {{measured, kSynthesizedSample}}, measured},
+        {"a placeholder after it",
+         {{measured, kGoodSample}, {later, kPlaceholderSample}},
+         measured},
+        {"placeholders only", {{measured, kPlaceholderSample}, {later, kPlaceholderSample}}, -1},
+        {"an empty month", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        // An imported minute: temperature, dew point and humidity, no barometer or wind.
+        MonthData data(30 * 1440);
+        data.month_start_date = storecal::localMidnight(2024, 6, 1);
+        for (const auto& [slot, validation] : c.minutes) {
+            SampleRecord r;
+            r.core.validation = validation;
+            r.set(SampleField::Temperature, 18.5f);
+            r.set(SampleField::DewPoint, 11.0f);
+            r.set(SampleField::Humidity, 64.0f);
+            data.samples.set(slot, r);
+        }
+        const QString path = monthFile(1, 2024, 6);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(monthfile::writeWholeMonth(path, data).ok());
+
+        auto dm = startAt(1, at(2024, 6, 15, 12, 0, 30));
+        const bool read = c.newest >= 0;
+        EXPECT_EQ(dm->currentHoldsValue(DataType::Temperature), read);
+        EXPECT_EQ(dm->currentHoldsValue(DataType::Dewpoint), read);
+        EXPECT_EQ(dm->currentHoldsValue(DataType::Humidity), read);
+        EXPECT_EQ(dm->currentHoldsValue(DataType::HeatIndex), read);
+        for (const DataTypeCode code : {DataType::Pressure, DataType::WindSpeed,
+                                        DataType::WindDirection, DataType::WindChill}) {
+            EXPECT_FALSE(dm->currentHoldsValue(code)) << code;
+        }
+        EXPECT_DOUBLE_EQ(dm->timeOfNewestReading(), read ? at(2024, 6, 15, 9, 0) : 0.0);
+        if (read) {
+            EXPECT_FLOAT_EQ(dm->get_current_temperature(), 18.5f);
+            EXPECT_FLOAT_EQ(dm->currentValues().rh, 64.0f);
+        }
+        // The index origin keeps its own time, whatever was read.
+        EXPECT_GT(dm->get_date_of_last_sample(), 0.0);
+    }
+}
+
 TEST_F(DataManagerStoreTest, TheFirstReadingOfANewMonthOrYear) {
     struct Case {
         const char* name;

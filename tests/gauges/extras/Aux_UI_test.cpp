@@ -202,6 +202,23 @@ TEST_F(DockReadings, TheTrendWordShowsAlongTheBottomOnlyWhenThereIsOne) {
     EXPECT_EQ(inkRows(aux.drawItem(1, 0), 100, 127).first, -1);
 }
 
+TEST_F(DockReadings, AQuantityWithoutAValueShowsItsLabelWithNAAndNoTrendWord) {
+    for (int item = Aux_UI::Temperature; item <= Aux_UI::Precipitation; ++item) {
+        SCOPED_TRACE(item);
+        host.locations[0].deltas[item] = -0.5f;  // "Falling", were there a value
+        host.locations[0].directionUnits = item == Aux_UI::Winddirection ? 1 : 0;
+        host.locations[0].values.erase(item);
+        EXPECT_EQ(aux.valueText(item, 0), QStringLiteral("N/A"));
+        const QImage blank = aux.drawItem(item, 0);
+        EXPECT_EQ(inkRows(blank, 100, 127).first, -1) << "a trend word";
+        EXPECT_NE(inkRows(blank, 0, 30).first, -1) << "no label";
+
+        host.locations[0].values[item] = 5.0f;
+        EXPECT_NE(aux.valueText(item, 0), QStringLiteral("N/A"));
+        EXPECT_NE(inkRows(aux.drawItem(item, 0), 100, 127).first, -1) << "no trend word";
+    }
+}
+
 TEST(DockFit, TextsShrinkTwoAtATimeUntilTheyFitButNotBelowTheSmallest) {
     const QFont face = GaugeLook::textFont();
     auto width = [&](const QString& text, int size) {

@@ -475,6 +475,33 @@ TEST(GraphLabelsTest, GridAndLabelPlaces) {
     EXPECT_NEAR(day.front().x, 26 + 624 - 38, 1e-9);
 }
 
+TEST(GraphLabelsTest, OneDayLabelsNameTheWallClockHoursTheLineStepsThrough) {
+    // The line steps one stored minute per minute of the wall clock, so the hour
+    // labels must too: on the days the clock moves, 3600 seconds per label would put
+    // "1:00 AM" twice (autumn) or leave it out (spring), and every label before it
+    // an hour away from the minutes drawn above it.
+    qnd::test::ScopedTimeZone zone("Europe/London");
+    const graphtext::GraphDateFormats f{QStringLiteral("en")};
+    const struct {
+        const char* name;
+        double scrolled;  ///< 12:00 local on the day
+    } cases[] = {
+        {"an ordinary day", 1792494000.0},
+        {"the autumn change", 1792929600.0},
+        {"the spring change", 1806231600.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<graphgrid::Label> labels =
+            graphgrid::timeLabels(QRectF(0, 0, 1300, 200), 1, c.scrolled, {}, true, f);
+        ASSERT_EQ(labels.size(), 24u);
+        for (size_t k = 0; k < labels.size(); ++k) {
+            const int hour = (12 - static_cast<int>(k) + 24) % 24;
+            EXPECT_EQ(labels[k].text, QString::asprintf("%02d:00", hour)) << k;
+        }
+    }
+}
+
 TEST(GraphTextsTest, KeyTitles) {
     struct Case {
         DataTypeCode code;

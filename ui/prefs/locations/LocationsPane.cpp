@@ -255,6 +255,8 @@ void LocationsPane::handleLocationChange(int tag) {
         handleLatLongAlt();
         host_.forceKeyRedraw();
         host_.stopLocationLookupTimer();
+        // Nothing is looked up: the bar shows the step as done, not as under way.
+        finishLocationLookupIndicator();
         host_.updateStats();
         return;
     }

@@ -307,6 +307,9 @@ TEST_F(LocationsPaneTest, TheStationsOwnPlaceIsNamedNotLookedUp) {
     EXPECT_EQ(control<QLabel>("location1Name")->text(), QStringLiteral("Hilltop"));
     EXPECT_EQ(control<QLabel>("locationStored")->text(),
               QStringLiteral("Location 1 is now named 'Hilltop'; its position is stored."));
+    // Its bar shows the step done, not a lookup still under way.
+    const QProgressBar* bar = control<QProgressBar>("lookUp1Indicator");
+    EXPECT_EQ(bar->value(), bar->maximum());
 
     // A text too short to set anything takes the message back.
     lookUp(1, QStringLiteral("H"));
