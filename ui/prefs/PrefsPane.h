@@ -128,6 +128,14 @@ public:
     void attach(PrefsWindowAccess* window) { window_ = window; }
 
 protected:
+    /// Called first in the destructor of a pane whose controls call it back. The window
+    /// going away moves the focus, and a line edit losing it says it finished editing:
+    /// by then the pane is half destroyed, so its controls must no longer reach it.
+    void detachControls() {
+        for (QObject* control : findChildren<QObject*>())
+            QObject::disconnect(control, nullptr, this, nullptr);
+    }
+
     PaneContext ctx_;
     PrefsWindowAccess* window_ = nullptr;  ///< null until attached
 };

@@ -110,6 +110,7 @@ ImageryPane::ImageryPane(PaneContext ctx, ImageryPaneHost& host, QWidget* parent
 }
 
 ImageryPane::~ImageryPane() {
+    detachControls();
     if (QNetworkReply* reply = std::exchange(reply_, nullptr)) {
         reply->disconnect(this);
         reply->abort();

@@ -183,6 +183,10 @@ WebCamPane::WebCamPane(PaneContext ctx, WebCamPaneHost& host, QWidget* parent)
     connect(reconnect, &QPushButton::clicked, this, &WebCamPane::connectWebCam);
 }
 
+WebCamPane::~WebCamPane() {
+    detachControls();
+}
+
 QString WebCamPane::title() const {
     return tr("Web Cam");
 }

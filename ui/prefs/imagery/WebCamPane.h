@@ -22,6 +22,7 @@ class WebCamPane final : public PrefsPane {
     Q_OBJECT
 public:
     WebCamPane(PaneContext ctx, WebCamPaneHost& host, QWidget* parent = nullptr);
+    ~WebCamPane() override;
 
     QString title() const override;
     void save(SaveStep step) override;

@@ -116,7 +116,9 @@ UploadsPane::UploadsPane(PaneContext context, UploadsPaneHost& host, QWidget* pa
         });
 }
 
-UploadsPane::~UploadsPane() = default;
+UploadsPane::~UploadsPane() {
+    detachControls();
+}
 
 QString UploadsPane::title() const {
     return tr("Uploads");

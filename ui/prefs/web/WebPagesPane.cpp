@@ -150,6 +150,7 @@ WebPagesPane::WebPagesPane(PaneContext ctx, WebPaneHost& host, QWidget* parent)
 }
 
 WebPagesPane::~WebPagesPane() {
+    detachControls();
     if (webTagWin_) delete webTagWin_.data();
 }
 
