@@ -384,6 +384,9 @@ void QNDDataManager::initLocation() {
     last_good_sample_time_ = 0.0;
     newest_carried_ = 0;
     newest_reading_time_ = 0.0;
+    // Read before any other thread can convert with them: a first get_units() would
+    // otherwise write the choices while the station's driver thread reads them.
+    set_units();
     if (!isLocationInUse()) {
         host_.consoleTrace(
             QStringLiteral("Location not in use, DM%1 not initialising. Good bye.").arg(location_));
@@ -393,7 +396,6 @@ void QNDDataManager::initLocation() {
     fixUpHoles();
     sampleCacheInit();
     setTimeOfLastGoodSample(held_ ? held_->date_of_last_sample : 0.0);
-    set_units();
     current_valid_state_ = getSampleByIndex(0).validation;
     // The current values are those of the newest reading anyone took: an empty minute,
     // a placeholder or the void sample at index 0 holds defaults nobody measured.

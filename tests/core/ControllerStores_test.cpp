@@ -229,6 +229,8 @@ protected:
         setting("stationCommsPort1", "/dev/ttyTEST");
     }
     ~StationStoresTest() override {
+        // The controller goes first: its station driver thread reads the clock.
+        relaunch();
         if (control_) control_->useClock(nullptr);
     }
 
