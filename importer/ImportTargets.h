@@ -4,7 +4,8 @@
 // of one location, the files of a folder), and for each part of a data export that
 // names its location ("Data for <name> follows.") the location it goes into, or none.
 // What the importer offers is worked out here from QND2's location names and the
-// parts of the chosen file, and handed to the import script as its arguments.
+// parts of the chosen file, and handed to the import script as its arguments. The
+// choice carries the units its values are read in too (ImportUnits.h).
 //
 // Thread-safety: pure functions; qnd2LocationNames() and exportPartNames() read files.
 
@@ -12,6 +13,8 @@
 #include <QStringList>
 #include <array>
 #include <vector>
+
+#include "importer/ImportUnits.h"
 
 namespace qnd::importer {
 
@@ -39,6 +42,8 @@ struct ImportTargets {
     bool folder = false;
     /// The parts of the chosen export file, each with its location.
     std::vector<PartTarget> parts;
+    /// The units the file names, or those its values are read in.
+    ImportUnits units;
 
     /// False when every part is left out.
     bool importsAnything() const;

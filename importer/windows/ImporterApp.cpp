@@ -62,10 +62,14 @@ void ImporterApp::setFileToProcess(const QString& path, bool folder) {
 bool ImporterApp::chooseTargets() {
     const LocationNames names = qnd2LocationNames(setup_.qnd2_home);
     const QStringList parts = chosen_folder_ ? QStringList() : exportPartNames(chosen_path_);
-    const std::optional<ImportTargets> chosen =
-        host().chooseTargets(proposedTargets(parts, chosen_folder_, names), names);
+    ImportTargets proposed = proposedTargets(parts, chosen_folder_, names);
+    // A file that names its units is read in them; the others start at QND2's own.
+    if (!chosen_folder_) proposed.units.named = namedUnits(chosen_path_);
+    proposed.units.chosen = qnd2UnitChoices(setup_.qnd2_home);
+    const std::optional<ImportTargets> chosen = host().chooseTargets(proposed, names);
     if (!chosen) return false;
-    importWindow().setScriptArguments(scriptArguments(*chosen, names));
+    importWindow().setScriptArguments(scriptArguments(*chosen, names) +
+                                      unitArguments(chosen->units));
     return true;
 }
 

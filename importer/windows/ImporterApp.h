@@ -39,7 +39,7 @@ struct ImporterSetup {
     ImporterHost* host = nullptr;
     QString script_path;
     QString log_file_path;
-    /// The home whose QND2 settings name the locations.
+    /// The home whose QND2 settings name the locations and the first unit choices.
     QString qnd2_home;
     PollTimerFactory make_poll_timer;
     /// How long an aborted script is given to leave before it is killed.
@@ -62,8 +62,8 @@ public:
     /// A chosen path for the import, a folder or a file.
     void setFileToProcess(const QString& path, bool folder);
     /// Asks where the data of the chosen path goes (the parts of a data export are
-    /// read from the file) and hands the answer to the import window; false when
-    /// the user cancelled.
+    /// read from the file) and, unless the file names them, the units its values are
+    /// read in; hands the answer to the import window; false when the user cancelled.
     bool chooseTargets();
     /// Import: the import window shown and its run started.
     void import();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "importer/windows/UnitsChoiceBox.h"
 #include "importer/windows/WindowFont.h"
 
 namespace qnd::importer {
@@ -67,6 +68,8 @@ LocationsDialog::LocationsDialog(const ImportTargets& proposed, const LocationNa
         }
     }
     layout->addLayout(form);
+    units_box_ = new UnitsChoiceBox(targets_.units, targets_.folder, this);
+    layout->addWidget(units_box_);
 
     auto* buttons = new QDialogButtonBox(this);
     import_button_ = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
@@ -85,6 +88,7 @@ LocationsDialog::LocationsDialog(const ImportTargets& proposed, const LocationNa
 
 ImportTargets LocationsDialog::targets() const {
     ImportTargets chosen = targets_;
+    chosen.units = units_box_->units();
     if (chosen.parts.empty()) {
         chosen.location = menus_.front()->currentData().toInt();
     } else {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Import script of QNDImporter: weather data files into a location's month files.
 
-Usage: parse_files.py PATH [--location N] [--part NAME=N ...]
+Usage: parse_files.py PATH [--location N] [--part NAME=N ...] [--unit NAME=UNIT ...]
 
 PATH is one file to import, or a folder whose regular files (sorted by name, not
 descending into sub-folders, hidden files left out) are imported. Only regular files
@@ -23,12 +23,21 @@ Where the data goes (N is a location, 1 to 3, as QND2 numbers them):
 Files it reads:
   - the data export QND2 writes: tab-separated lines under a header naming the
     columns (Time, Conditions, Temperature, Dewpoint, Wind speed, Direction,
-    Pressure, Precipitation), numbers in QND2's display units with a '.' or ','
-    decimal sign;
+    Pressure, Precipitation), numbers with a '.' or ',' decimal sign in the display
+    units of the QND2 that wrote it, which the line below its title names:
+        Units: Temperature °F, Dewpoint °C, Wind speed km/h, Direction °, Pressure mb, Precipitation mm.
   - a CSV file whose first row names its columns by those same names, in any order
     and any subset, a Time column among them. A name may carry its unit in
-    parentheses or brackets, "Temperature (F)"; a name without one is in QND2's
-    display units. Columns separated by commas, semicolons or tabs.
+    parentheses or brackets, "Temperature (F)". Columns separated by commas,
+    semicolons or tabs.
+Units. A value is read in the unit its file names (the export's units line, a CSV
+column's own unit). Where the file names none (an export older than the units line,
+a CSV column without one) it is read in the unit given by --unit NAME=UNIT for that
+quantity, NAME a column name, UNIT one of the units below (the importer's window
+passes the units the user chose there); without one, in QND2's display units in its
+settings, which a STATUS line then says. Every value is stored in QND2's stored units
+(°C, mb, km/h, mm). Units: Temperature and Dewpoint C, F; Wind speed km/h, mph,
+knots, m/s; Pressure mb, hPa, inHg; Precipitation mm, in; Direction deg.
 Times are local wall-clock times: "05-Mar-2024 at 10:00" as the export writes them,
 or "2024-03-05 10:00" (a 'T' or seconds allowed). An empty cell is a quantity the
 minute does not hold, and a line holding no value at all is left out.
@@ -270,7 +279,8 @@ def unit_settings():
     }
 
 
-# Each unit a column may name, and how its value becomes the stored one.
+# Each unit a column may name, and how its value becomes the stored one (None: it is
+# the stored unit).
 UNITS = {
     "Temperature": {"c": None, "°c": None, "f": "F", "°f": "F"},
     "Dewpoint": {"c": None, "°c": None, "f": "F", "°f": "F"},
@@ -280,6 +290,43 @@ UNITS = {
     "Precipitation": {"mm": None, "in": "in", "inches": "in"},
     "Direction": {"deg": None, "°": None, "degrees": None},
 }
+
+
+def unit_key(export_name, text, where):
+    """The conversion of a unit named for a quantity; LineError for one not known."""
+    units = UNITS[export_name]
+    if text.lower() not in units:
+        raise LineError("the unit \"%s\" of %s %s is not one of %s"
+                        % (text, export_name, where, ", ".join(sorted(units))))
+    return units[text.lower()]
+
+
+def quantity_of(name, where):
+    """The export's name of a quantity that has a unit, from any name taken for it."""
+    column = COLUMNS.get(name.strip().lower())
+    if column is None or column[0] not in UNITS:
+        raise LineError("\"%s\" %s is not a quantity with a unit (%s)"
+                        % (name, where, ", ".join(UNITS)))
+    return column[0]
+
+
+def units_line(text):
+    """The units an export's units line names, {export name: unit text}, or None when
+    the line is no units line."""
+    if not text.startswith("Units:"):
+        return None
+    named = {}
+    body = text[len("Units:"):].strip()
+    if body.endswith("."):
+        body = body[:-1]
+    for entry in (e.strip() for e in body.split(",")):
+        name, blank, unit = entry.rpartition(" ")
+        if not blank or not name.strip() or not unit:
+            raise LineError("\"%s\" in the units line names no quantity and unit" % entry)
+        export_name = quantity_of(name, "in the units line")
+        unit_key(export_name, unit, "in the units line")
+        named[export_name] = unit
+    return named
 
 
 def to_stored(value, unit):
@@ -373,8 +420,10 @@ def parse_number(text, comma_decimal):
     return value
 
 
-def column_of(name, display):
-    """(export name, month-file key, unit) of a header cell, or None when unknown."""
+def column_of(name, display, unnamed=None):
+    """(export name, month-file key, unit) of a header cell, or None when unknown. A
+    quantity whose unit the cell does not name takes it from `display` and is added to
+    `unnamed`."""
     m = re.match(r"^\s*(.*?)\s*(?:[(\[]\s*(.*?)\s*[)\]])?\s*$", name)
     base, unit_text = m.group(1).lower().rstrip(".,"), m.group(2)
     if base not in COLUMNS:
@@ -384,6 +433,8 @@ def column_of(name, display):
     if unit_text is None or units is None:
         unit = display.get(export_name)
         if units is not None:
+            if unnamed is not None:
+                unnamed.add(export_name)
             unit = units.get(unit.lower(), unit) if unit else None
             unit = None if unit in ("C", "mb", "km/h", "mm", "deg") else unit
         return export_name, key, unit
@@ -424,6 +475,16 @@ class ImportFile:
         self.bad_lines = 0
         self.empty_lines = 0
         self.left_out = []
+        # Quantities of columns that name no unit of their own, and those whose unit
+        # the file's units line names.
+        self.unnamed = set()
+        self.named = set()
+
+    def guessed(self):
+        """The quantities read in a unit the file does not name, in column order."""
+        # Direction has one unit, degrees: nothing to say about it.
+        return [name for name in UNITS if name != "Direction" and name in self.unnamed
+                and name not in self.named]
 
     def error(self, number, reason):
         self.bad_lines += 1
@@ -514,7 +575,9 @@ def decode(number, raw, result):
 
 
 def parse_export(lines, result, display):
-    """A data export: the location parts, each with its header naming the columns."""
+    """A data export: its units line, and the location parts, each with its header
+    naming the columns."""
+    display = dict(display)
     parts = []  # (location name, line number of its name, [(line number, text)], columns)
     name = None
     name_line = 1
@@ -524,6 +587,16 @@ def parse_export(lines, result, display):
         text = decode(number, raw, result)
         if text is None:
             continue
+        if not parts and columns is None and not expect_header:
+            try:
+                named = units_line(text)
+            except LineError as problem:
+                raise LineError("line %d: %s" % (number, problem)) from None
+            if named is not None:
+                # The units it was written in: they hold whatever else was given.
+                display.update(named)
+                result.named.update(named)
+                continue
         m = re.match(r"^Data for (.*) follows\.$", text)
         if m:
             name, name_line, columns = m.group(1), number, None
@@ -536,7 +609,7 @@ def parse_export(lines, result, display):
             cells = [c.strip() for c in text.strip().rstrip(".").split(",")]
             cols = {}
             for i, cell in enumerate(cells):
-                col = column_of(cell, display)
+                col = column_of(cell, display, result.unnamed)
                 if col is None:
                     raise LineError("line %d: \"%s\" is not a column of the export"
                                     % (number, cell))
@@ -553,7 +626,7 @@ def parse_export(lines, result, display):
                 continue
         if columns is None:
             # Written without a header: all eight items, in their order.
-            columns = {i: column_of(n, display) for i, n in enumerate(
+            columns = {i: column_of(n, display, result.unnamed) for i, n in enumerate(
                 ["Time", "Conditions", "Temperature", "Dewpoint", "Wind speed", "Direction",
                  "Pressure", "Precipitation"])}
             parts.append((name, name_line, [], columns))
@@ -635,7 +708,7 @@ def parse_csv(lines, result, display):
     columns = {}
     for index, cell in enumerate(split_csv(header, delimiter)):
         try:
-            col = column_of(cell.strip().lstrip("\ufeff"), display)
+            col = column_of(cell.strip().lstrip("\ufeff"), display, result.unnamed)
         except LineError as problem:
             raise LineError("line %d: %s" % (header_number, problem)) from None
         if col is None:
@@ -887,11 +960,13 @@ def location_number(value):
 
 
 def arguments(argv):
-    """(path, location, whether the location was chosen, {part name: location})."""
+    """(path, location, whether the location was chosen, {part name: location},
+    {export name of a quantity: the unit text given for it})."""
     path = None
     location = 1
     chosen = False
     parts = {}
+    units = {}
     rest = list(argv[1:])
     while rest:
         arg = rest.pop(0)
@@ -906,13 +981,22 @@ def arguments(argv):
                 raise LineError("--part takes NAME=N, the name of a location in the file and "
                                 "the location (1, 2 or 3) its data goes into")
             parts[name] = location_number(value)
+        elif arg == "--unit" and rest:
+            name, equals, unit = rest.pop(0).partition("=")
+            if not equals:
+                raise LineError("--unit takes NAME=UNIT, a quantity (%s) and the unit its "
+                                "values are read in where a file does not name it"
+                                % ", ".join(UNITS))
+            export_name = quantity_of(name, "given to --unit")
+            unit_key(export_name, unit.strip(), "given to --unit")
+            units[export_name] = unit.strip()
         elif path is None:
             path = arg
         else:
             raise LineError("unexpected argument \"%s\"" % arg)
     if path is None:
         raise LineError("expected the path of a file or folder to import")
-    return path, location, chosen, parts
+    return path, location, chosen, parts, units
 
 
 def locations_text(locations):
@@ -921,7 +1005,7 @@ def locations_text(locations):
 
 def main(argv):
     try:
-        path, location, chosen, parts = arguments(argv)
+        path, location, chosen, parts, units = arguments(argv)
     except LineError as problem:
         emit("TOTALFILES", "0")
         emit("ERROR", str(problem))
@@ -943,7 +1027,10 @@ def main(argv):
         emit("TOTALFILES", "0")
         emit("ERROR", "%s: %s" % (path, error.strerror or error))
         return 0
-    display = unit_settings()
+    # Where a file names no unit: the one given, else QND2's display unit (said below).
+    settings = unit_settings()
+    display = dict(settings)
+    display.update(units)
     targets = Targets(location, chosen, parts, location_names())
     emit("TOTALFILES", "%d" % len(files))
     total_added = total_kept = imported_files = 0
@@ -967,6 +1054,12 @@ def main(argv):
             continue
         for message in result.errors:
             emit("ERROR", message)
+        guessed = result.guessed()
+        if guessed:
+            emit("STATUS", "%s: the file does not name the units of %s: read in %s" % (
+                result.name, ", ".join(guessed),
+                ", ".join("%s %s%s" % (n, display[n], "" if n in units else
+                                       " (QND2's display unit)") for n in guessed)))
         if result.bad_lines > len(result.errors):
             emit("ERROR", "%s: %d more lines could not be read" %
                  (result.name, result.bad_lines - len(result.errors)))

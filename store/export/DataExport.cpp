@@ -48,6 +48,51 @@ constexpr std::array<Item, kItemCount> kItems = {{
      SampleField::RainTotal},
 }};
 
+/// The unit a number column is written in, as the app labels it, by the unit choice
+/// that converted it. Direction is written in degrees whatever its display choice.
+QString unitText(QNDDataManager& dm, DataTypeCode code) {
+    const int choice = dm.get_units(code);
+    switch (code) {
+        case DataType::Temperature:
+        case DataType::Dewpoint:
+            return choice == 1 ? QStringLiteral("\u00b0F") : QStringLiteral("\u00b0C");
+        case DataType::WindSpeed:
+            switch (choice) {
+                case 1:
+                    return QStringLiteral("MPH");
+                case 2:
+                    return QStringLiteral("Knots");
+                case 3:
+                    return QStringLiteral("m/s");
+                default:
+                    return QStringLiteral("km/h");
+            }
+        case DataType::Pressure:
+            return choice == 1   ? QStringLiteral("inHg")
+                   : choice == 4 ? QStringLiteral("hPa")
+                                 : QStringLiteral("mb");
+        case DataType::RainTotal:
+            return choice == 1 ? QStringLiteral("in") : QStringLiteral("mm");
+        default:
+            return QStringLiteral("\u00b0");
+    }
+}
+
+/// The line naming the unit of each number column ticked: "Units: Temperature °F,
+/// Dewpoint °C, Pressure mb.", kept apart from the header so a spreadsheet reads the
+/// header as before. None when no number is ticked.
+QString unitsLine(QNDDataManager& units, const Ticks& ticks) {
+    QStringList named;
+    for (int i = 0; i < kItemCount; ++i) {
+        if (!ticks[i] || kItems[i].column != Column::Number) continue;
+        QString name = QString::fromLatin1(kItems[i].header);
+        name.chop(2);  // its ", "
+        named << name + QLatin1Char(' ') + unitText(units, kItems[i].code);
+    }
+    if (named.isEmpty()) return {};
+    return QStringLiteral("Units: ") + named.join(QStringLiteral(", ")) + QStringLiteral(".\n");
+}
+
 QString capitalised(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
@@ -148,20 +193,25 @@ int DataExporter::lineCount(double from, double to, int locationMenu) {
 
 QString DataExporter::build(const Request& request, int* lines) {
     host_.logEntry(lookUp("Processing data export"));
+    const std::vector<std::pair<int, QNDDataManager*>> chosen = locations(request.locationMenu);
+    // Every location's numbers are written in the units of the first, so that the one
+    // line naming them, right below the title, holds for the whole file.
+    QNDDataManager* units = chosen.empty() ? nullptr : chosen.front().second;
     QString out = lookUp("QND Data Export created at ") +
                   qnd::formatDate(request.createdAt, QStringLiteral("HH:mm:ss dd-MMM-yy"),
                                   QStringLiteral("en_US_POSIX")) +
-                  QStringLiteral("\n\n");
+                  QLatin1Char('\n') + (units ? unitsLine(*units, request.ticks) : QString()) +
+                  QLatin1Char('\n');
     int written = 0;
-    for (const auto& [location, dm] : locations(request.locationMenu))
-        written += appendLocation(out, location, *dm, request);
+    for (const auto& [location, dm] : chosen)
+        written += appendLocation(out, location, *dm, *units, request);
     if (lines) *lines = written;
     host_.logEntry(lookUp("Finished processing data export"));
     return out;
 }
 
 int DataExporter::appendLocation(QString& out, int location, QNDDataManager& dm,
-                                 const Request& request) {
+                                 QNDDataManager& units, const Request& request) {
     if (request.showLocation) {
         out += lookUp("\n\nData for ") +
                textformat::format(lookUp("%@ follows.\n\n"),
@@ -199,9 +249,10 @@ int DataExporter::appendLocation(QString& out, int location, QNDDataManager& dm,
                     case Column::Number:
                         // A quantity the minute does not hold has no value to write.
                         if (s.has(kItems[i].field)) {
-                            out += textformat::format(
-                                QStringLiteral("%.3f"),
-                                {static_cast<double>(dm.displayValueOf(s, kItems[i].code))});
+                            const float value = static_cast<float>(
+                                units.convert(s.get(kItems[i].field), kItems[i].code));
+                            out += textformat::format(QStringLiteral("%.3f"),
+                                                      {static_cast<double>(value)});
                         }
                         out += QLatin1Char('\t');
                         break;

@@ -3,7 +3,10 @@
 // as tab-separated text in the user's display units, and the texts of its window
 // (the summary, the item sentence, the suggested file name).
 //
-// The text: a title line with the time it was made; then for each chosen location
+// The text: a title line with the time it was made, and below it the line naming the
+// unit of each number column ("Units: Temperature °F, Dewpoint °C, Wind speed km/h,
+// Direction °, Pressure mb, Precipitation mm.", the ticked ones alone) so that a
+// reader never has to guess them; then for each chosen location
 // in use, in the order 1, 2, 3, optionally "Data for <name> follows." and a header
 // naming the items, one line per stored minute from the older end of the range
 // (the minute at the "to" date itself left out), each value followed by a tab, and
@@ -96,7 +99,9 @@ public:
 private:
     /// The data managers of the chosen locations in use, in export order.
     std::vector<std::pair<int, QNDDataManager*>> locations(int locationMenu) const;
-    int appendLocation(QString& out, int location, QNDDataManager& dm, const Request& request);
+    /// `units` converts the numbers: the data manager whose units the file names.
+    int appendLocation(QString& out, int location, QNDDataManager& dm, QNDDataManager& units,
+                       const Request& request);
 
     qnd::Defaults& defaults_;
     DataManagerHost& host_;

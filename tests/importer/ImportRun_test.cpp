@@ -191,7 +191,9 @@ TEST_P(ScriptArguments, ThePathArrivesWholeAndRunsNothing) {
     ASSERT_TRUE(runToEnd());
     ImportWindow& window = importWindow();
     EXPECT_EQ(labelText(window, "File_StaticText"), path);
-    EXPECT_EQ(labelText(window, "FileCount_StaticText"), QStringLiteral("File 0 of 1"));
+    // The path, then the units the file is read in (it names none).
+    EXPECT_EQ(labelText(window, "FileCount_StaticText"),
+              QStringLiteral("File 0 of %1").arg(1 + metricUnitArguments().size()));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/ran")));
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("/ran")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{GetParam().file_name});

@@ -95,8 +95,19 @@ QByteArray ImporterTest::logFileBytes() const {
     return qnd::test::readFile(log_path);
 }
 
+QStringList metricUnitArguments() {
+    return {QStringLiteral("--unit"), QStringLiteral("Temperature=C"),
+            QStringLiteral("--unit"), QStringLiteral("Dewpoint=C"),
+            QStringLiteral("--unit"), QStringLiteral("Wind speed=km/h"),
+            QStringLiteral("--unit"), QStringLiteral("Pressure=mb"),
+            QStringLiteral("--unit"), QStringLiteral("Precipitation=mm")};
+}
+
 QByteArray ImporterTest::commandLine(const QString& path) const {
-    return ("python3 " + script + " " + path).toUtf8();
+    return ("python3 " + script + " " + path +
+            " --unit Temperature=C --unit Dewpoint=C --unit 'Wind speed=km/h' --unit Pressure=mb "
+            "--unit Precipitation=mm")
+        .toUtf8();
 }
 
 }  // namespace qnd::importer::test

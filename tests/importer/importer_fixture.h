@@ -64,6 +64,10 @@ private:
     bool active_ = false;
 };
 
+/// The script's arguments for a file that names no units, in a home whose QND2 keeps
+/// its first (metric) unit choices.
+QStringList metricUnitArguments();
+
 class ImporterTest : public ::testing::Test {
 protected:
     ImporterTest();
@@ -84,7 +88,8 @@ protected:
     QByteArray logFileBytes() const;
     /// Ends the importer as the program's end does: its objects destroyed.
     void destroyApp();
-    /// The command line the log shows for a plain script and path.
+    /// The command line the log shows for a plain script and a path that names no
+    /// units, in a home whose QND2 keeps its first unit choices.
     QByteArray commandLine(const QString& path) const;
 
     RecordingHost host;

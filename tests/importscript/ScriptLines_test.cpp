@@ -31,8 +31,11 @@ struct Part {
     const char* lines;
 };
 
-QByteArray exportOf(const std::vector<Part>& parts) {
-    QByteArray text = "QND Data Export created at 12:00:09 05-Mar-24\n\n";
+/// An export of `parts`; with `units`, the units line below the title names them.
+QByteArray exportOf(const std::vector<Part>& parts, const char* units = nullptr) {
+    QByteArray text = "QND Data Export created at 12:00:09 05-Mar-24\n";
+    if (units != nullptr) text += QByteArray("Units: ") + units + ".\n";
+    text += "\n";
     for (const Part& p : parts) {
         if (p.name != nullptr) text += QByteArray("\n\nData for ") + p.name + " follows.\n\n";
         text += QByteArray("Oldest sample is first. Order of data (left to right) is:\n") +
@@ -205,6 +208,88 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {},
                  {"--part takes NAME=N"},
+                 {}}));
+
+// The report's export: °F chosen for temperature, dew point left at °C.
+constexpr const char* kMixedUnits =
+    "Temperature \u00b0F, Dewpoint \u00b0C, Wind speed MPH, Direction \u00b0, Pressure inHg, "
+    "Precipitation in";
+constexpr const char* kMixedLine =
+    "05-Mar-2024 at 10:00\tCloudy\t53.798\t8.200\t10.000\t270.000\t29.920\t0.500\t\n";
+constexpr const char* kMixedStored =
+    " 6360 t:051000 T:12.11 D:8.20 Pr:1013.2079 W:16.09 Wd:270 P:12.70 C:\"Cloudy\" V:4 \n";
+const QStringList kFahrenheitKnots = {QStringLiteral("--unit"), QStringLiteral("Temperature=F"),
+                                      QStringLiteral("--unit"), QStringLiteral("Wind speed=knots")};
+
+// Each value is read in the unit it was written in: the one the file names (its units
+// line, a CSV column's own unit), else the one given for it, else QND2's, which is
+// then said. Every value is stored in the store's units.
+INSTANTIATE_TEST_SUITE_P(
+    Units, ScriptLines,
+    ::testing::Values(
+        LineCase{"TheUnitsLineDecidesInAMetricHome",
+                 exportOf({{nullptr, kAllItems, kMixedLine}}, kMixedUnits),
+                 {},
+                 nullptr,
+                 {{1, kMixedStored}},
+                 {},
+                 {"1 minutes imported into Location1"}},
+        LineCase{"TheUnitsLineHoldsOverTheHomesUnitsAndTheUnitsGiven",
+                 exportOf({{nullptr, "Time, Temperature, Dewpoint",
+                            "05-Mar-2024 at 10:00\t53.798\t8.200\t\n"}},
+                          "Temperature \u00b0F, Dewpoint \u00b0C"),
+                 {QStringLiteral("--unit"), QStringLiteral("Temperature=C"),
+                  QStringLiteral("--unit"), QStringLiteral("Dewpoint=F")},
+                 "[General]\ntemperatureUnitsMenu=0\ndewpointUnitsMenu=1\n",
+                 {{1, " 6360 t:051000 T:12.11 D:8.20 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {}},
+        LineCase{"AnOlderExportIsReadInTheUnitsGiven",
+                 exportOf({{nullptr, "Time, Temperature, Dewpoint, Wind speed",
+                            "05-Mar-2024 at 10:00\t53.798\t8.200\t10.000\t\n"}}),
+                 kFahrenheitKnots,
+                 "[General]\ntemperatureUnitsMenu=0\nwindspeedUnitsMenu=1\n",
+                 {{1, " 6360 t:051000 T:12.11 D:8.20 W:18.52 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"data.txt: the file does not name the units of Temperature, Dewpoint, Wind "
+                  "speed: read in Temperature F, Dewpoint C (QND2's display unit), Wind speed "
+                  "knots"}},
+        LineCase{"AnOlderExportWithNoUnitsGivenIsReadInQnd2sAndSaysSo",
+                 exportOf({{nullptr, "Time, Temperature", "05-Mar-2024 at 10:00\t53.798\t\n"}}),
+                 {},
+                 "[General]\ntemperatureUnitsMenu=1\n",
+                 {{1, " 6360 t:051000 T:12.11 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"the file does not name the units of Temperature: read in Temperature F "
+                  "(QND2's display unit)"}},
+        LineCase{"ACsvColumnsOwnUnitHoldsOverTheUnitGiven",
+                 "Time,Temperature (C),Wind speed\n2024-03-05 10:00,12.5,10\n",
+                 kFahrenheitKnots,
+                 nullptr,
+                 {{1, " 6360 t:051000 T:12.50 W:18.52 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"the file does not name the units of Wind speed: read in Wind speed knots"}},
+        LineCase{"AnUnknownUnitOnTheUnitsLineIsRefused",
+                 exportOf({{nullptr, "Time, Temperature", "05-Mar-2024 at 10:00\t283.000\t\n"}},
+                          "Temperature K"),
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 2: the unit \"K\" of Temperature in the units line is not one of"},
+                 {}},
+        LineCase{"AnUnknownUnitGivenIsRefused",
+                 "Time,Temperature\n2024-03-05 10:00,283\n",
+                 {QStringLiteral("--unit"), QStringLiteral("Temperature=K")},
+                 nullptr,
+                 {},
+                 {"the unit \"K\" of Temperature given to --unit is not one of"},
+                 {}},
+        LineCase{"AUnitForAQuantityWithoutUnitsIsRefused",
+                 "Time,Temperature\n2024-03-05 10:00,283\n",
+                 {QStringLiteral("--unit"), QStringLiteral("Humidity=%")},
+                 nullptr,
+                 {},
+                 {"\"Humidity\" given to --unit is not a quantity with a unit"},
                  {}}));
 
 }  // namespace

@@ -12,6 +12,11 @@ using sampleindex::MonthSlot;
 
 class DataExportMonthsTest : public exporttest::ExportMonthsTest {};
 
+// QND2's first unit choices.
+const QString kUnitsLine = QStringLiteral(
+    "Units: Temperature \u00b0C, Dewpoint \u00b0C, Wind speed km/h, Direction \u00b0, Pressure "
+    "mb, Precipitation mm.");
+
 TEST_F(DataExportMonthsTest, EachLineNamesTheMinuteItCarries) {
     struct Case {
         const char* name;
@@ -98,11 +103,12 @@ TEST_F(DataExportMonthsTest, EachLineNamesTheMinuteItCarries) {
         EXPECT_EQ(exporter_->lineCount(c.from, c.to, 0), c.lines);
 
         const QStringList lines = text.split(QLatin1Char('\n'));
-        ASSERT_GE(lines.size(), 3);
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines[1], kUnitsLine);
         int count = 0;
         std::optional<MonthSlot> first;
         std::optional<MonthSlot> previous;
-        for (qsizetype i = 2; i < lines.size() && !lines[i].isEmpty(); ++i) {
+        for (qsizetype i = 3; i < lines.size() && !lines[i].isEmpty(); ++i) {
             const QStringList cells = lines[i].split(QLatin1Char('\t'));
             ASSERT_EQ(cells.size(), 9) << lines[i].toStdString();
             const std::optional<MonthSlot> named = slotmonths::minuteOfText(cells[0]);
@@ -132,7 +138,8 @@ TEST_F(DataExportMonthsTest, ARangeWithNothingStoredHasNoLines) {
         exporter_->build(request(at(2026, 6, 1, 0, 0), at(2026, 7, 1, 0, 0)), &written);
     EXPECT_EQ(written, 0);
     EXPECT_EQ(exporter_->lineCount(at(2026, 6, 1, 0, 0), at(2026, 7, 1, 0, 0), 0), 0);
-    EXPECT_EQ(text, QStringLiteral("QND Data Export created at 10:00:00 16-Dec-26\n\n"));
+    EXPECT_EQ(text, QStringLiteral("QND Data Export created at 10:00:00 16-Dec-26\n") + kUnitsLine +
+                        QStringLiteral("\n\n"));
 }
 
 }  // namespace

@@ -89,7 +89,9 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
             exporter_->build(request(at(2024, 3, 5, 9, 58), at(2024, 3, 5, 10, 8)));
         const QString dashes(120, QLatin1Char('-'));
         EXPECT_TRUE(text.startsWith(QStringLiteral(
-            "QND Data Export created at 12:00:09 05-Mar-24\n\n\n\nData for Home follows.\n\n"
+            "QND Data Export created at 12:00:09 05-Mar-24\n"
+            "Units: Temperature \u00b0C, Dewpoint \u00b0C, Wind speed km/h, Direction \u00b0, "
+            "Pressure mb, Precipitation mm.\n\n\n\nData for Home follows.\n\n"
             "Oldest sample is first. Order of data (left to right) is:\n"
             "Time, Conditions, Temperature, Dewpoint, Wind speed, Direction, Pressure, "
             "Precipitation. \n")))
@@ -109,13 +111,14 @@ TEST_F(DataExportTest, AFixtureMonthInTheCAndGermanLocales) {
                              QStringLiteral("/QND Export.txt");
         ASSERT_TRUE(exporter_->write(path, body).ok());
         const QJsonArray rows = rowsByPython(path);
-        ASSERT_EQ(rows.size(), 2 + 6);  // the title, a blank line, then six minutes
+        // The title, the units line, a blank line, then six minutes.
+        ASSERT_EQ(rows.size(), 3 + 6);
         const QString point = QLocale().decimalPoint();
         const QRegularExpression number(
             QStringLiteral("^\\d+%1\\d{3}$").arg(QRegularExpression::escape(point)));
         const QRegularExpression time(QStringLiteral("^05-Mar-2024 at (\\d{2}:\\d{2})$"));
         QStringList minutes;
-        for (qsizetype i = 2; i < rows.size(); ++i) {
+        for (qsizetype i = 3; i < rows.size(); ++i) {
             const QJsonArray cells = rows[i].toArray();
             ASSERT_EQ(cells.size(), 9) << i;
             EXPECT_EQ(cells[8].toString(), QString());  // each value ends in a tab
@@ -161,6 +164,83 @@ TEST_F(DataExportTest, ChosenItemsLocationsAndRangesGiveTheirLines) {
               QStringLiteral("QND Data Export created at 12:00:09 05-Mar-24\n\n"));
     EXPECT_TRUE(host_.logs.contains(QStringLiteral("Processing data export")));
     EXPECT_TRUE(host_.logs.contains(QStringLiteral("Finished processing data export")));
+}
+
+// The numbers are in the display units, and the line below the title names them, each
+// quantity by its own choice (dew point apart from temperature); the header line stays
+// as it was.
+TEST_F(DataExportTest, TheUnitsLineNamesTheUnitsEachNumberIsWrittenIn) {
+    using T = dataexport::Ticks;
+    constexpr T kAll = {true, true, true, true, true, true, true, true};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> settings;
+        T ticks;
+        const char* units;  ///< the second line, or nullptr for none
+        const char* first;  ///< the first data line
+    };
+    const std::vector<Case> cases = {
+        {"metric",
+         {},
+         kAll,
+         "Units: Temperature \u00b0C, Dewpoint \u00b0C, Wind speed km/h, Direction \u00b0, "
+         "Pressure mb, Precipitation mm.",
+         "05-Mar-2024 at 10:00\tN/A\t10.250\t5.250\t\t\t1010.000\t20.000\t"},
+        {"fahrenheit for temperature alone",
+         {{"temperatureUnitsMenu", 1}},
+         kAll,
+         "Units: Temperature \u00b0F, Dewpoint \u00b0C, Wind speed km/h, Direction \u00b0, "
+         "Pressure mb, Precipitation mm.",
+         "05-Mar-2024 at 10:00\tN/A\t50.450\t5.250\t\t\t1010.000\t20.000\t"},
+        {"imperial",
+         {{"temperatureUnitsMenu", 1},
+          {"dewpointUnitsMenu", 1},
+          {"windspeedUnitsMenu", 1},
+          {"pressureUnitsMenu", 1},
+          {"precipitationUnitsMenu", 1}},
+         kAll,
+         "Units: Temperature \u00b0F, Dewpoint \u00b0F, Wind speed MPH, Direction \u00b0, "
+         "Pressure inHg, Precipitation in.",
+         "05-Mar-2024 at 10:00\tN/A\t50.450\t41.450\t\t\t29.825\t0.787\t"},
+        {"knots, metres per second and hectopascals",
+         {{"windspeedUnitsMenu", 2}, {"pressureUnitsMenu", 4}},
+         {false, false, false, false, true, false, true, false},
+         "Units: Wind speed Knots, Pressure hPa.",
+         "\t1010.000\t"},
+        {"metres per second", {{"windspeedUnitsMenu", 3}}, kAll, "Wind speed m/s", nullptr},
+        {"no number ticked",
+         {{"temperatureUnitsMenu", 1}},
+         {true, true, false, false, false, false, false, false},
+         nullptr,
+         "05-Mar-2024 at 10:00\tN/A\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : {"temperatureUnitsMenu", "dewpointUnitsMenu", "windspeedUnitsMenu",
+                                "pressureUnitsMenu", "precipitationUnitsMenu"})
+            defaults_->setInteger(QString::fromLatin1(key), 0);
+        for (const auto& [key, value] : c.settings)
+            defaults_->setInteger(QString::fromLatin1(key), value);
+        dm_->set_units();
+        dataexport::Request r = request(at(2024, 3, 5, 9, 58), at(2024, 3, 5, 10, 8));
+        r.ticks = c.ticks;
+        r.showLocation = false;
+        const QStringList lines = exporter_->build(r).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines[0], QStringLiteral("QND Data Export created at 12:00:09 05-Mar-24"));
+        if (c.units == nullptr) {
+            EXPECT_EQ(lines[1], QString());
+            continue;
+        }
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Units: "))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.units))) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QString());
+        EXPECT_EQ(lines[3],
+                  QStringLiteral("Oldest sample is first. Order of data (left to right) is:"));
+        if (c.first) {
+            EXPECT_EQ(lines[5], QString::fromUtf8(c.first));
+        }
+    }
 }
 
 // Defaults stored in place of a failed fetch are no data: their minute gives no line,
