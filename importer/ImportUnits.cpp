@@ -68,7 +68,9 @@ UnitChoice qnd2UnitChoices(const QString& home) {
     if (!QFile::exists(path)) return choice;
     // Read only: the settings file is QND2's.
     const QSettings settings(path, QSettings::IniFormat);
-    const auto number = [&settings](const auto& key) { return settingNumber(settings, key.name()); };
+    const auto number = [&settings](const auto& key) {
+        return settingNumber(settings, key.name());
+    };
     unitOf(choice, Quantity::Temperature) = number(qnd::setting::temperatureUnitsMenu) != 0 ? 1 : 0;
     unitOf(choice, Quantity::Dewpoint) = number(qnd::setting::dewpointUnitsMenu) != 0 ? 1 : 0;
     // QND2 takes any pressure setting but 0 and 1 as hectopascals, and keeps km/h for a
@@ -105,10 +107,9 @@ QStringList unitArguments(const ImportUnits& units) {
         const auto quantity = static_cast<Quantity>(q);
         const std::span<const Unit> choices = unitsOf(quantity);
         const int chosen = unitOf(units.chosen, quantity);
-        const Unit& unit =
-            choices[chosen >= 0 && static_cast<std::size_t>(chosen) < choices.size()
-                        ? static_cast<std::size_t>(chosen)
-                        : 0];
+        const Unit& unit = choices[chosen >= 0 && static_cast<std::size_t>(chosen) < choices.size()
+                                       ? static_cast<std::size_t>(chosen)
+                                       : 0];
         arguments << QStringLiteral("--unit")
                   << quantityName(quantity) + QLatin1Char('=') + QString::fromUtf8(unit.token);
     }

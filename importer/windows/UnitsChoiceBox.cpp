@@ -33,8 +33,9 @@ UnitsChoiceBox::UnitsChoiceBox(const ImportUnits& proposed, bool folder, QWidget
     auto* layout = new QVBoxLayout(this);
     QString intro;
     if (!units_.named.isEmpty()) {
-        intro = QStringLiteral("The file names the units of its values, and they are read in "
-                               "them: %1.")
+        intro = QStringLiteral(
+                    "The file names the units of its values, and they are read in "
+                    "them: %1.")
                     .arg(units_.named);
     } else if (folder) {
         intro = QStringLiteral(

@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Qnd2Units,
     ::testing::Values(
         SettingsCase{"NoSettingsFileIsMetric", nullptr, {0, 0, 0, 0, 0}},
-        SettingsCase{"TemperatureAloneInFahrenheit",
-                     "[General]\ntemperatureUnitsMenu=1\n",
-                     {1, 0, 0, 0, 0}},
-        SettingsCase{"EachItsOwn",
-                     "[General]\ntemperatureUnitsMenu=0\ndewpointUnitsMenu=1\nwindspeedUnitsMenu=2\n"
-                     "pressureUnitsMenu=1\nprecipitationUnitsMenu=1\n",
-                     {0, 1, 2, 1, 1}},
+        SettingsCase{
+            "TemperatureAloneInFahrenheit", "[General]\ntemperatureUnitsMenu=1\n", {1, 0, 0, 0, 0}},
+        SettingsCase{
+            "EachItsOwn",
+            "[General]\ntemperatureUnitsMenu=0\ndewpointUnitsMenu=1\nwindspeedUnitsMenu=2\n"
+            "pressureUnitsMenu=1\nprecipitationUnitsMenu=1\n",
+            {0, 1, 2, 1, 1}},
         SettingsCase{"AsQnd2ReadsOddValues",
                      "[General]\ntemperatureUnitsMenu=YES\ndewpointUnitsMenu=7\n"
                      "windspeedUnitsMenu=9\npressureUnitsMenu=4\nprecipitationUnitsMenu=x\n",
@@ -103,15 +103,13 @@ TEST(ImportUnitsTest, AnExportNamesItsUnitsOnTheLineBelowItsTitle) {
 TEST(ImportUnitsTest, TheScriptGetsEveryQuantitysUnitUnlessTheFileNamesThem) {
     ImportUnits units;
     units.chosen = {1, 0, 2, 1, 1};
-    EXPECT_EQ(unitArguments(units),
-              (QStringList{"--unit", "Temperature=F", "--unit", "Dewpoint=C", "--unit",
-                           "Wind speed=knots", "--unit", "Pressure=inHg", "--unit",
-                           "Precipitation=in"}));
+    EXPECT_EQ(unitArguments(units), (QStringList{"--unit", "Temperature=F", "--unit", "Dewpoint=C",
+                                                 "--unit", "Wind speed=knots", "--unit",
+                                                 "Pressure=inHg", "--unit", "Precipitation=in"}));
     units.chosen = {0, 1, 3, 2, 0};
-    EXPECT_EQ(unitArguments(units),
-              (QStringList{"--unit", "Temperature=C", "--unit", "Dewpoint=F", "--unit",
-                           "Wind speed=m/s", "--unit", "Pressure=hPa", "--unit",
-                           "Precipitation=mm"}));
+    EXPECT_EQ(unitArguments(units), (QStringList{"--unit", "Temperature=C", "--unit", "Dewpoint=F",
+                                                 "--unit", "Wind speed=m/s", "--unit",
+                                                 "Pressure=hPa", "--unit", "Precipitation=mm"}));
     units.named = QString::fromUtf8(kNamed);
     EXPECT_TRUE(unitArguments(units).isEmpty());
 }
@@ -124,8 +122,7 @@ TEST(UnitsChoiceBoxTest, OffersEachQuantitysUnitsFromTheFirstChoiceOrSaysWhatThe
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->menus().size(), static_cast<std::size_t>(kQuantityCount));
     const QStringList labels = {QStringLiteral("\u00b0F"), QStringLiteral("\u00b0C"),
-                                QStringLiteral("MPH"), QStringLiteral("hPa"),
-                                QStringLiteral("in")};
+                                QStringLiteral("MPH"), QStringLiteral("hPa"), QStringLiteral("in")};
     for (int q = 0; q < kQuantityCount; ++q)
         EXPECT_EQ(box->menus()[static_cast<std::size_t>(q)]->currentText(), labels[q]) << q;
     EXPECT_EQ(box->menus()[2]->count(), 4);  // km/h, MPH, Knots, m/s
@@ -174,8 +171,9 @@ TEST_F(ImporterTest, AnOlderExportIsReadInTheUnitsChosenInTheWindow) {
     ASSERT_TRUE(qnd::test::waitUntil([&] { return !window.timerActive(); }, 30000));
     EXPECT_EQ(window.state().numberOfErrors(), 0) << logFileBytes().constData();
     const QByteArray log = logFileBytes();
-    EXPECT_TRUE(log.contains(" --unit Temperature=F --unit Dewpoint=C --unit 'Wind speed=km/h' "
-                             "--unit Pressure=inHg --unit Precipitation=mm\n"))
+    EXPECT_TRUE(
+        log.contains(" --unit Temperature=F --unit Dewpoint=C --unit 'Wind speed=km/h' "
+                     "--unit Pressure=inHg --unit Precipitation=mm\n"))
         << log.constData();
     const QByteArray month = qnd::test::readFile(
         home + QStringLiteral("/Library/QNDData/Location1/2026/12_QND_Data.qn2"));
