@@ -16,6 +16,36 @@ bool contains(const std::string& lowered, const char* word) {
     return lowered.find(word) != std::string::npos;
 }
 
+/// The minute a reading is stored as, taken at `time`: the quantities its source
+/// gave (those it did not are left out), the rain rate and counter as worked out,
+/// its extras and its conditions text.
+SampleRecord minuteOf(const ReadingToStore& reading, float rainRate, float rainTotal, double time) {
+    SampleRecord minute;
+    minute.core.validation = reading.validation;
+    const std::uint16_t absent = reading.absent & kOptionalQuantities;
+    const auto put = [&minute, absent](SampleField field, float value) {
+        if ((absent & DMSample::bit(field)) == 0) minute.set(field, value);
+    };
+    put(SampleField::Temperature, reading.temperature);
+    put(SampleField::DewPoint, reading.dewpoint);
+    put(SampleField::WindChill, reading.windchill);
+    put(SampleField::Humidity, reading.rh);
+    put(SampleField::Pressure, reading.pressure);
+    put(SampleField::WindSpeed, reading.windspeed);
+    put(SampleField::WindDirection, reading.winddirection);
+    put(SampleField::RainRate, rainRate);
+    put(SampleField::RainTotal, rainTotal);
+    put(SampleField::Gust, reading.windgust);
+    put(SampleField::IndoorTemperature, reading.int_temperature);
+    put(SampleField::IndoorHumidity, reading.int_humidity);
+    put(SampleField::Solar, reading.solar_radiation);
+    put(SampleField::UV, reading.uv);
+    minute.extras = reading.extras;
+    minute.core.time_of_sample = time;
+    if (reading.conditions) minute.setConditions(*reading.conditions);
+    return minute;
+}
+
 }  // namespace
 
 float QNDDataManager::calc_precipitation(std::string_view conditions) {
@@ -117,25 +147,7 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 if (reading.validation == kGoodSample)
                     held_->date_of_last_sample = last_good_sample_time_.load();
 
-                SampleRecord minute;
-                minute.core.validation = reading.validation;
-                minute.set(SampleField::Temperature, reading.temperature);
-                minute.set(SampleField::DewPoint, reading.dewpoint);
-                minute.set(SampleField::WindChill, reading.windchill);
-                minute.set(SampleField::Humidity, reading.rh);
-                minute.set(SampleField::Pressure, reading.pressure);
-                minute.set(SampleField::WindSpeed, reading.windspeed);
-                minute.set(SampleField::WindDirection, reading.winddirection);
-                minute.set(SampleField::RainRate, rainRate);
-                minute.set(SampleField::RainTotal, rainTotal);
-                minute.set(SampleField::Gust, reading.windgust);
-                minute.set(SampleField::IndoorTemperature, reading.int_temperature);
-                minute.set(SampleField::IndoorHumidity, reading.int_humidity);
-                minute.set(SampleField::Solar, reading.solar_radiation);
-                minute.set(SampleField::UV, reading.uv);
-                minute.extras = reading.extras;
-                minute.core.time_of_sample = now();
-                if (reading.conditions) minute.setConditions(*reading.conditions);
+                const SampleRecord minute = minuteOf(reading, rainRate, rainTotal, now());
                 if (measured) {
                     newest_carried_ =
                         static_cast<std::uint16_t>(minute.core.present & ~reading.filled &
@@ -200,6 +212,8 @@ void QNDDataManager::insert_synth_data(bool save) {
         r.int_humidity = v.int_hum;
         r.solar_radiation = v.solar_radiation;
         r.uv = v.uv_index;
+        // What the newest reading did not give, its copy does not hold either.
+        r.absent = static_cast<std::uint16_t>(kOptionalQuantities & ~newest_carried_.load());
         host_.logEntry(QStringLiteral("Suspect data, using last known data!"));
     } else {
         r.temperature = 10.0f;

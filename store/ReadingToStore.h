@@ -1,8 +1,9 @@
 #pragma once
 // One sample as the sampling cycle hands it to a location's data manager: the
-// cycle's working values (completed and clamped, in stored units), the conditions
-// text, the validation, and the extra sensors and rain and evapotranspiration
-// totals of the station record the values came from.
+// cycle's working values (completed and clamped, in stored units), which of them
+// the source did not give at all, the conditions text, the validation, and the
+// extra sensors and rain and evapotranspiration totals of the station record the
+// values came from.
 //
 // The cycle builds it from its SampleReading; stationExtras() takes the extras
 // from that record. It is a template so that the store does not include the core's
@@ -36,10 +37,27 @@ struct ReadingToStore {
     /// DMSample::bit()s of the quantities the cycle filled in (the last known value or
     /// a default) because the source gave none: stored, but not read as measured.
     std::uint16_t filled = 0;
+    /// DMSample::bit()s of the quantities the source did not give at all (a station
+    /// without that sensor, a tool that does not report it): the minute is stored
+    /// without them, so that no default reads as measured. Only the bits of
+    /// kOptionalQuantities count.
+    std::uint16_t absent = 0;
     bool save_data = true;  ///< append the minute to the month file
     /// The station record's extra sensors and totals (those whose flag is set).
     ExtraValues extras;
 };
+
+/// The quantities a stored reading may lack altogether. Temperature, dew point and
+/// pressure are never left out (missing ones are filled in from the last known
+/// values, and a reading without all three is stored as a synthesized sample), nor
+/// are the rain rate (estimated from the conditions) and the rain counter (carried
+/// over from the minutes before).
+inline constexpr std::uint16_t kOptionalQuantities =
+    DMSample::bit(SampleField::WindSpeed) | DMSample::bit(SampleField::WindDirection) |
+    DMSample::bit(SampleField::WindChill) | DMSample::bit(SampleField::Humidity) |
+    DMSample::bit(SampleField::Gust) | DMSample::bit(SampleField::IndoorTemperature) |
+    DMSample::bit(SampleField::IndoorHumidity) | DMSample::bit(SampleField::Solar) |
+    DMSample::bit(SampleField::UV);
 
 /// The extra sensors and totals of a station record whose valid flags are set.
 template <class StationRecord>

@@ -44,7 +44,8 @@ public:
         std::function<void()> updateDataServerMinMax;
         /// Speaks a location's new sample; empty: nothing is spoken.
         std::function<void(int location)> speakWeather;
-        /// The first-run questions (modal); empty: not asked.
+        /// The first-run questions, asked without waiting for their answers; empty:
+        /// not asked.
         std::function<void()> checkReadManual;
         std::function<void()> checkLocationSet;
         /// Asks the web cam for the simple web pages' picture; empty: none.

@@ -95,6 +95,9 @@ QNDController::QNDController(Setup setup)
                                 : std::make_unique<StandardChainWorkerFactory>(workerMakers())),
       ownWindows_(setup.windows ? nullptr : std::make_unique<WindowFactory>()),
       windows_(setup.windows ? *setup.windows : *ownWindows_),
+      questions_(setup.questions ? std::move(setup.questions)
+                 : setup.alerts  ? askThrough(setup.alerts)
+                                 : windows_.alertAsker()),
       alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),
       pause_(std::move(setup.pauseMainThread)) {
     realTime_.setAdaptiveSampling(&adaptive_);
@@ -273,6 +276,17 @@ int QNDController::alert(AlertRequest::Style style, const QString& title, const 
     request.text = text;
     request.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
     return alerts_(request);
+}
+
+std::unique_ptr<OpenAlert> QNDController::ask(const QString& title, const QString& text,
+                                              const QStringList& buttons,
+                                              std::function<void(int)> answered) {
+    AlertRequest request;
+    request.style = AlertRequest::Style::Informational;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    return questions_(request, std::move(answered));
 }
 
 // ---- Windows ----

@@ -239,6 +239,9 @@ public:
         WindowFactory* windows = nullptr;
         /// Shows alerts; empty: the window factory's.
         AlertPresenter alerts;
+        /// Asks the questions nothing waits for (the first run's); empty: through
+        /// `alerts` when that is given (answered at once), else the window factory's.
+        AlertAsker questions;
         /// Holds the main thread for that many seconds; empty: it sleeps.
         std::function<void(double seconds)> pauseMainThread;
         /// Where the upload threads' state is shown (the preferences window); may be null.
@@ -648,7 +651,8 @@ public:
     /// The sampling cycle processed a reading: the data viewer stops waiting.
     void enableDataViewer();
     /// The first-run questions, each asked at most once a run (the sampling cycle
-    /// asks while their settings say so); modal.
+    /// asks while their settings say so). Nothing waits for them: they stay open
+    /// while the program samples, and each answer takes effect when it is given.
     void checkReadManual();
     void checkLocationSet();
 
@@ -719,6 +723,10 @@ private:
     void pauseMainThread(double seconds);
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
+    /// Asks without waiting: `answered` gets the index of the button chosen once the
+    /// user chose one. The result is the question on screen (none once answered).
+    std::unique_ptr<OpenAlert> ask(const QString& title, const QString& text,
+                                   const QStringList& buttons, std::function<void(int)> answered);
     void makeWindows();
     /// The windows the launchers make, registered.
     void registerWindows();
@@ -751,6 +759,9 @@ private:
     std::unique_ptr<ChainWorkerFactory> ownWorkers_;
     std::unique_ptr<WindowFactory> ownWindows_;
     WindowFactory& windows_;
+    // Made before alerts_, which takes the setup's presenter: the questions may ask
+    // through a copy of it.
+    AlertAsker questions_;
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
     MainThreadHandOff mainThread_;
@@ -794,9 +805,11 @@ private:
     std::unique_ptr<dataexport::DataExporter> exporter_;
     std::unique_ptr<AboutBoxView> aboutBox_;
     std::unique_ptr<ControllerDocuments> documents_;
-    // The first-run questions asked in this run.
+    // The first-run questions asked in this run, on screen until answered.
     bool askedReadManual_ = false;
     bool askedLocationSet_ = false;
+    std::unique_ptr<OpenAlert> readManualQuestion_;
+    std::unique_ptr<OpenAlert> locationSetQuestion_;
     /// Holds the application's quit connection for the controller's lifetime.
     std::unique_ptr<QObject> quitConnection_;
 

@@ -264,13 +264,17 @@ void QNDController::timedReleaseNotes() {
 
 // ---- First-run questions ----
 
+// Asked from the sampling cycle, which goes on sampling while they are open: a first
+// start left alone still stores its readings.
+
 void QNDController::checkReadManual() {
     if (askedReadManual_) return;
     askedReadManual_ = true;
-    const int answer =
-        alert(AlertRequest::Style::Informational, tr("Welcome To QND"),
-              tr("Would you like QND to display the User Manual?"), {tr("Yes"), tr("No")});
-    if (answer == 0) displayManual();
+    readManualQuestion_ =
+        ask(tr("Welcome To QND"), tr("Would you like QND to display the User Manual?"),
+            {tr("Yes"), tr("No")}, [this](int answer) {
+                if (answer == 0) displayManual();
+            });
 }
 
 void QNDController::checkLocationSet() {
@@ -281,7 +285,7 @@ void QNDController::checkLocationSet() {
         "Welcome to QND. Your station's location has not been set up yet: its name, "
         "position and the internet sources of your other locations. Would you like to open "
         "the preferences to set it up now?");
-    const int answer =
-        alert(AlertRequest::Style::Informational, tr("Setup"), text, {tr("Yes"), tr("No")});
-    if (answer == 0) showLocationPrefs();
+    locationSetQuestion_ = ask(tr("Setup"), text, {tr("Yes"), tr("No")}, [this](int answer) {
+        if (answer == 0) showLocationPrefs();
+    });
 }

@@ -144,3 +144,7 @@ AlertPresenter WindowFactory::alertPresenter() {
         return 0;
     };
 }
+
+AlertAsker WindowFactory::alertAsker() {
+    return askThrough(alertPresenter());
+}

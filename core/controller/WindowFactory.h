@@ -146,4 +146,7 @@ public:
         std::unique_ptr<ImageryViewerHost> host);
     /// Shows the alerts of the controller and the store.
     virtual AlertPresenter alertPresenter();
+    /// Asks the questions nothing waits for (the first run's); by default through
+    /// alertPresenter(), answered at once.
+    virtual AlertAsker alertAsker();
 };

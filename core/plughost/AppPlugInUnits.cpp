@@ -8,8 +8,17 @@ bool in(std::int32_t type, std::int32_t first, std::int32_t last) {
     return type >= first && type <= last;
 }
 
+// The dew point has a unit choice of its own: it is not among these.
 bool isTemperature(std::int32_t type) {
-    return in(type, 1, 3) || type == 14 || in(type, 25, 32);
+    return type == 1 || type == 3 || type == 14 || in(type, 25, 32);
+}
+
+bool isLeafOrSoilTemperature(std::int32_t type) {
+    return in(type, 49, 56);
+}
+
+bool isMonthOrYearTotal(std::int32_t type) {
+    return in(type, 57, 61);
 }
 
 bool isSpeed(std::int32_t type) {
@@ -23,6 +32,7 @@ bool isDirection(std::int32_t type) {
 }
 
 std::optional<DataTypeCode> fromUserUnitClass(std::int32_t type) {
+    if (type == 2) return DataType::Dewpoint;
     if (isTemperature(type)) return DataType::Temperature;
     if (type == 4) return DataType::Pressure;
     if (isSpeed(type)) return DataType::WindSpeed;
@@ -33,19 +43,23 @@ std::optional<DataTypeCode> fromUserUnitClass(std::int32_t type) {
 }
 
 std::optional<DataTypeCode> toUserUnitClass(std::int32_t type) {
-    if (in(type, 49, 56) || type == 501) return DataType::Temperature;
-    if (in(type, 57, 61)) return DataType::RainRate;
+    if (isLeafOrSoilTemperature(type) || type == 501) return DataType::Temperature;
+    if (isMonthOrYearTotal(type)) return DataType::RainRate;
     return fromUserUnitClass(type);
 }
 
 QString unitsText(std::int32_t type, const std::function<QString(DataTypeCode)>& unitsOf) {
     const QString blank = QStringLiteral(" ");
-    if (isTemperature(type) || type == 501) return unitsOf(DataType::Temperature);
+    // Each value is named in the unit it is converted to (toUserUnitClass).
+    if (type == 2) return unitsOf(DataType::Dewpoint);
+    if (isTemperature(type) || isLeafOrSoilTemperature(type) || type == 501)
+        return unitsOf(DataType::Temperature);
     if (type == 4) return blank + unitsOf(DataType::Pressure);
     if (isSpeed(type)) return blank + unitsOf(DataType::WindSpeed);
     if (isDirection(type)) return unitsOf(DataType::WindDirection);
     if (type == 9) return blank + unitsOf(DataType::RainRate) + QStringLiteral("/h");
-    if (type == 10 || type == 11) return blank + unitsOf(DataType::RainRate);
+    if (type == 10 || type == 11 || isMonthOrYearTotal(type))
+        return blank + unitsOf(DataType::RainRate);
     if (type == 12 || type == 13 || in(type, 33, 40)) return QStringLiteral("%");
     if (type == 23) return QStringLiteral(" W/m^2");
     if (in(type, 45, 48)) return QStringLiteral(" centibar");

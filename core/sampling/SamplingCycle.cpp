@@ -201,6 +201,33 @@ void SamplingCycle::copyFlags(const SampleReading& r) {
     flags_.rh = r.got_rh;
     flags_.internal_temperature = r.got_internal_temperature;
     flags_.internal_humidity = r.got_internal_humidity;
+    copyOptionalFlags(r);
+}
+
+void SamplingCycle::copyOptionalFlags(const SampleReading& r) {
+    flags_.winddirection = r.got_winddirection;
+    flags_.gust = r.got_windgust;
+    flags_.solar_radiation = r.got_solar_radiation;
+    flags_.uv_index = r.got_uv_index;
+}
+
+std::uint16_t SamplingCycle::absentQuantities() const {
+    std::uint16_t absent = 0;
+    const auto lacks = [&absent](bool given, SampleField field) {
+        if (!given) absent |= DMSample::bit(field);
+    };
+    lacks(flags_.windspeed, SampleField::WindSpeed);
+    lacks(flags_.winddirection, SampleField::WindDirection);
+    lacks(flags_.gust, SampleField::Gust);
+    // Worked out from the temperature and the wind speed, else only a default.
+    lacks(flags_.temperature && flags_.windspeed, SampleField::WindChill);
+    // The source's own, or worked out from the temperature and the dew point.
+    lacks(flags_.rh || (flags_.temperature && flags_.dewpoint), SampleField::Humidity);
+    lacks(flags_.internal_temperature, SampleField::IndoorTemperature);
+    lacks(flags_.internal_humidity, SampleField::IndoorHumidity);
+    lacks(flags_.solar_radiation, SampleField::Solar);
+    lacks(flags_.uv_index, SampleField::UV);
+    return absent;
 }
 
 bool SamplingCycle::checkStationReadiness(const SampleReading& reading) {
@@ -301,6 +328,7 @@ void SamplingCycle::update_weather1(const SampleReading& reading, bool station) 
         flags_.rh = reading.got_rh;
         flags_.internal_temperature = reading.got_internal_temperature;
         flags_.internal_humidity = reading.got_internal_humidity;
+        copyOptionalFlags(reading);
         // Decoder tools report no rain counter: the store carries the location's own
         // last counter rather than whatever the record or the station last held.
         flags_.total_rain = false;
@@ -361,7 +389,7 @@ void SamplingCycle::noteClockStepBack() {
             .arg(local(last)));
 }
 
-void SamplingCycle::storeReading(const SampleReading& reading) {
+void SamplingCycle::storeReading(const SampleReading& reading, std::uint16_t absent) {
     const SamplingWorkingValues& v = values_;
     ReadingToStore r;
     r.temperature = v.temperature;
@@ -389,6 +417,7 @@ void SamplingCycle::storeReading(const SampleReading& reading) {
     filledIn(flags_.temperature, SampleField::Temperature);
     filledIn(flags_.dewpoint, SampleField::DewPoint);
     filledIn(flags_.pressure, SampleField::Pressure);
+    r.absent = absent;
     r.save_data = true;
     r.extras = stationExtras(reading);
     noteClockStepBack();
@@ -397,6 +426,9 @@ void SamplingCycle::storeReading(const SampleReading& reading) {
 
 void SamplingCycle::process_weather(const SampleReading& reading) {
     SamplingWorkingValues& v = values_;
+    // Taken before the wind speed below stands in for a missing one: what the source
+    // did not give is stored as absent, never as a measured 0.
+    const std::uint16_t absent = absentQuantities();
     if (!flags_.rain_rate) v.precipitation = -1.0f;
     if (!flags_.total_rain) v.total_rain_in_mm = -1.0f;
     if (!flags_.windspeed) {
@@ -411,7 +443,7 @@ void SamplingCycle::process_weather(const SampleReading& reading) {
                                 v.precipitation, current_location_);
         first_sample_taken_.store(true);
         samplingInProgress_.store(true);
-        storeReading(reading);
+        storeReading(reading, absent);
         afterStore([this] {
             samplingInProgress_.store(false);
             host_.updateStatistics(current_location_);
@@ -438,7 +470,7 @@ void SamplingCycle::process_weather(const SampleReading& reading) {
         // is stored as it is (a 0 would read as the whole counter falling as rain at
         // the next sample), and a missing one is already marked not known.
         fixUpData(v, logLine);
-        storeReading(reading);
+        storeReading(reading, absent);
         afterStore([this] {
             log(sampleLine(true));
             host_.speak_weather(current_location_);

@@ -19,6 +19,11 @@
 // replaced by the new one. The log says so once, when the first store after the
 // step is made.
 //
+// A quantity the source did not give (a station without the sensor, a tool that
+// does not report it) is stored as absent rather than as the default the working
+// value holds; one the cycle works out (wind chill, humidity from the dew point)
+// counts as given when what it is worked out from was.
+//
 // Only a sample whose temperature, dew point and pressure were all valid goes to
 // the records check and the statistics; one with some of them filled in from the
 // store's newest values is stored and logged without them; one with none of them
@@ -40,6 +45,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -120,7 +126,12 @@ private:
     void get_next_weather();
     void rescheduleFetchInAFewSecs();
     void copyFlags(const SampleReading& reading);
-    void storeReading(const SampleReading& reading);
+    /// The flags of the quantities that no readiness check waits for.
+    void copyOptionalFlags(const SampleReading& reading);
+    /// DMSample::bit()s of the quantities the reading in hand did not give and that
+    /// cannot be worked out from what it gave (ReadingToStore::absent).
+    std::uint16_t absentQuantities() const;
+    void storeReading(const SampleReading& reading, std::uint16_t absent);
     /// Before each store: a clock set back into minutes stored already gets one
     /// line in the log.
     void noteClockStepBack();

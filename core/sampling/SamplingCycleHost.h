@@ -51,7 +51,8 @@ public:
 
     // ---- Windows ----
 
-    /// First-run questions: the user manual, and the location set-up.
+    /// First-run questions: the user manual, and the location set-up. Asked without
+    /// waiting: the cycle goes on at once, and the answers are handled when given.
     virtual void checkReadManual() = 0;
     virtual void checkLocationSet() = 0;
     virtual void setStatusBarText(const QString& text) = 0;

@@ -36,6 +36,10 @@ struct SamplingFlags {
     bool rh = false;
     bool internal_temperature = false;
     bool internal_humidity = false;
+    bool winddirection = false;
+    bool gust = false;
+    bool solar_radiation = false;
+    bool uv_index = false;
 };
 
 /// fixUpData: replaces implausible values by fixed defaults, one log line each. A

@@ -5,14 +5,45 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 QStringList buttonNames(const AlertRequest& alert) {
     return alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
 }
+
+/// A box on screen that blocks nothing; it deletes itself once closed.
+class OpenAlertBox final : public OpenAlert {
+public:
+    OpenAlertBox(const AlertRequest& alert, std::function<void(int)> answered) {
+        QList<QAbstractButton*> buttons;
+        box_ = makeAlertBox(alert, buttons).release();
+        box_->setAttribute(Qt::WA_DeleteOnClose);
+        box_->setWindowModality(Qt::NonModal);
+        QObject::connect(box_, &QMessageBox::buttonClicked, box_,
+                         [buttons, answered = std::move(answered)](QAbstractButton* button) {
+                             const int chosen = static_cast<int>(buttons.indexOf(button));
+                             if (answered && chosen >= 0) answered(chosen);
+                         });
+        box_->show();
+    }
+    ~OpenAlertBox() override {
+        if (!box_) return;
+        // Unanswered: the answer's receiver may be gone by now.
+        QObject::disconnect(box_, &QMessageBox::buttonClicked, nullptr, nullptr);
+        box_->hide();
+        box_->deleteLater();
+    }
+    OpenAlertBox(const OpenAlertBox&) = delete;
+    OpenAlertBox& operator=(const OpenAlertBox&) = delete;
+
+private:
+    QPointer<QMessageBox> box_;
+};
 
 }  // namespace
 
@@ -59,4 +90,16 @@ int showAlertBox(const AlertRequest& alert) {
     box->exec();
     const int chosen = static_cast<int>(buttons.indexOf(box->clickedButton()));
     return chosen < 0 ? 0 : chosen;
+}
+
+std::unique_ptr<OpenAlert> openAlertBox(const AlertRequest& alert,
+                                        std::function<void(int answer)> answered) {
+    // Nothing waits for it, so a box without a screen to show it on holds up no
+    // one: it is left open, its question unanswered, and said where it can be read.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+        QGuiApplication::platformName() == QLatin1String("minimal")) {
+        std::fprintf(stderr, "QND question (no display to show it): %s\n%s\nLeft unanswered.\n",
+                     qPrintable(alert.title), qPrintable(alert.text));
+    }
+    return std::make_unique<OpenAlertBox>(alert, std::move(answered));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The program's alert panels: modal message boxes. Where no display could show
+// The program's alert panels: modal message boxes, and boxes that block nothing
+// and hand their answer on when it is given. Where no display could show a modal
 // one, the alert goes to standard error and takes its default answer.
 //
 // Thread-safety: main thread only.
 
 #include <QList>
+#include <functional>
 #include <memory>
 
 #include "core/runtime/ControllerAlerts.h"
@@ -19,3 +21,9 @@ std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& alert,
 
 /// Shows the alert and answers the index of the button chosen.
 int showAlertBox(const AlertRequest& alert);
+
+/// Shows the alert as a box that blocks no window and returns at once; `answered`
+/// gets the index of the button chosen when one is clicked. Letting the result go
+/// closes the box unanswered.
+std::unique_ptr<OpenAlert> openAlertBox(const AlertRequest& alert,
+                                        std::function<void(int answer)> answered);

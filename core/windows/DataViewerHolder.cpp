@@ -1,14 +1,23 @@
 #include "core/windows/DataViewerHolder.h"
 
+#include "core/controller/UnitTexts.h"
 #include "platform/Defaults.h"
+#include "store/QNDDataManager.h"
 #include "store/windows/DataViewerWindow.h"
 
 DataViewerHolder::DataViewerHolder(QNDDataManager& dm, std::function<void(const QString&)> trace,
                                    std::function<void()> redrawAll,
                                    std::function<void(int, int)> exportDay)
     : window_(std::make_unique<DataViewerWindow>(
-          dm, DataViewerModel::Hooks{std::move(trace), std::move(redrawAll)}, std::move(exportDay),
-          qnd::Defaults::standard())) {}
+          dm,
+          DataViewerModel::Hooks{
+              std::move(trace), std::move(redrawAll),
+              // The program's unit texts, by the station location's unit choices.
+              [&dm](DataTypeCode code) {
+                  return UnitTexts::getUnitsString(
+                      code, [&dm](DataTypeCode quantity) { return dm.get_units(quantity); });
+              }},
+          std::move(exportDay), qnd::Defaults::standard())) {}
 
 DataViewerHolder::~DataViewerHolder() = default;
 

@@ -222,3 +222,7 @@ std::unique_ptr<LaunchedWindow> StandardWindowFactory::makePrintSelection(
 AlertPresenter StandardWindowFactory::alertPresenter() {
     return AlertPresenter(showAlertBox);
 }
+
+AlertAsker StandardWindowFactory::alertAsker() {
+    return AlertAsker(openAlertBox);
+}

@@ -89,6 +89,7 @@ public:
     std::unique_ptr<ImageViewerView> makeImageViewer(
         std::unique_ptr<ImageryViewerHost> host) override;
     AlertPresenter alertPresenter() override;
+    AlertAsker alertAsker() override;
 
     // The newest of each kind (null before one was made).
     LogWindow* logWindow() const { return logWindow_; }

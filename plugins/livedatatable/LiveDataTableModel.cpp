@@ -49,10 +49,29 @@ bool LiveDataTableModel::showsChange(ChannelType type) {
     }
 }
 
+QString LiveDataTableModel::unitOf(ChannelType type) const {
+    // The value column shows a direction in degrees whatever the direction choice.
+    switch (type) {
+        case ChannelType::WindDirection:
+        case ChannelType::AverageWindDirection:
+        case ChannelType::GustDirection1Minute:
+        case ChannelType::GustDirection5Minutes:
+        case ChannelType::GustDirection10Minutes:
+        case ChannelType::GustDirection15Minutes:
+            return QStringLiteral("°");
+        default:
+            return host_.getUnitsLocalisedString(type).trimmed();
+    }
+}
+
 QVariant LiveDataTableModel::cell(int channel, int column) const {
     switch (column) {
-        case Name:
-            return host_.getChannelLocalisedName(channel);
+        case Name: {
+            // Each row names the unit its value and change are shown in.
+            const QString name = host_.getChannelLocalisedName(channel);
+            const QString unit = unitOf(host_.getChannelType(channel));
+            return unit.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, unit);
+        }
         case Value: {
             const ChannelType type = host_.getChannelType(channel);
             return number(host_.convertToUserUnits(host_.getChannelValue(channel), type));

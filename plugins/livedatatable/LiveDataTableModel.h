@@ -1,7 +1,8 @@
 #pragma once
 // The live table: one row per channel the host offers (the station's, then the two
-// calculated ones) with its name, value and change over the last hour in the user's
-// units, validity and sensor error count. Every cell is read from the host when the
+// calculated ones) with its name and the unit it is shown in, value and change over
+// the last hour in the user's unit for the channel's quantity, validity and sensor
+// error count. Every cell is read from the host when the
 // view asks for it; kickTable() makes the view ask again.
 //
 // Thread-safety: main thread only (the host's channel reads and the view's requests).
@@ -36,6 +37,8 @@ public:
 
 private:
     QVariant cell(int channel, int column) const;
+    /// The unit a channel's value and change are shown in; empty for none.
+    QString unitOf(ChannelType type) const;
 
     AppPlugInManagerAPI& host_;
 };

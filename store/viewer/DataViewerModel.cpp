@@ -121,7 +121,10 @@ int DataViewerModel::columnCount(const QModelIndex& parent) const {
 QVariant DataViewerModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const std::optional<ViewerColumn> column = viewerColumn(identifierOfColumn(section));
-    return column ? QVariant(tr(column->title)) : QVariant();
+    if (!column) return {};
+    const QString unit = viewerColumnUnit(*column, hooks_.unitsText);
+    return unit.isEmpty() ? tr(column->title)
+                          : QStringLiteral("%1 (%2)").arg(tr(column->title), unit);
 }
 
 Qt::ItemFlags DataViewerModel::flags(const QModelIndex& index) const {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "store/DMSample.h"
+#include "store/DataTypeCode.h"
 
 class QNDDataManager;
 struct ViewerColumn;
@@ -35,6 +36,9 @@ public:
         std::function<void(const QString&)> trace;
         /// Asks for every display to be redrawn after an edit was saved.
         std::function<void()> redrawAll;
+        /// The unit text of a quantity code in the user's units, named in the
+        /// column headers; empty: the headers name no unit.
+        std::function<QString(DataTypeCode)> unitsText;
     };
 
     DataViewerModel(QNDDataManager& dm, Hooks hooks, QObject* parent = nullptr);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTextBrowser>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "store/DataPaths.h"
 #include "store/QNDDataManager.h"
 #include "store/ReadingToStore.h"
@@ -228,6 +231,18 @@ protected:
         setting("stationDriverName1", "Test Station");
         setting("stationCommsPort1", "/dev/ttyTEST");
     }
+    /// Starts up and waits for the chain to run and the driver thread to read the
+    /// station at least once: the station's host, or null when either never came.
+    StationPlugInManager* startedWithStationRead() {
+        startUp();
+        if (!waitForEntry(QStringLiteral("QND is running..."))) return nullptr;
+        StationPlugInManager* station = controller().stationHost();
+        if (!station || !qnd::test::waitUntil([station] {
+                return station->getCommsFlag() && station->getLatestWeather().got_temperature;
+            }))
+            return nullptr;
+        return station;
+    }
     ~StationStoresTest() override {
         // The controller goes first: its station driver thread reads the clock.
         relaunch();
@@ -239,14 +254,9 @@ protected:
 };
 
 TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
-    startUp();
-    ASSERT_TRUE(controller().get_have_hw_wx());
-    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
-    StationPlugInManager* station = controller().stationHost();
+    StationPlugInManager* station = startedWithStationRead();
     ASSERT_NE(station, nullptr);
-    // The driver thread has read the station at least once.
-    ASSERT_TRUE(qnd::test::waitUntil(
-        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
+    ASSERT_TRUE(controller().get_have_hw_wx());
 
     clock_.advance(10.0);  // the first sampling tick
     ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
@@ -265,14 +275,49 @@ TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
     EXPECT_EQ(today.min_temp, 18.5f);
 }
 
+// A first start whose questions nobody answers (the station confirmed, the user
+// gone): it samples as any start does, the first sample 10 s after the start, and
+// each answer takes effect when it is given.
+TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForTheUser) {
+    setting("docsVersion", "0");
+    setting("locationSet", "NO");
+    holdQuestions_ = true;
+    StationPlugInManager* station = startedWithStationRead();
+    ASSERT_NE(station, nullptr);
+
+    clock_.advance(10.0);  // the first sampling tick
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
+    EXPECT_TRUE(stationLine(10, 0).contains(QStringLiteral(" T:18.50 ")));
+    ASSERT_EQ(openQuestions_.size(), 2);
+    EXPECT_EQ(openQuestions_[0].request.title, QStringLiteral("Welcome To QND"));
+    EXPECT_EQ(openQuestions_[1].request.title, QStringLiteral("Setup"));
+    EXPECT_TRUE(alerts_.isEmpty()) << "no question was waited for";
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 9);
+
+    // Still open at the next sample, which is stored too; nothing is asked twice.
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return !controller().samplingCycle().isFetchingWeather(); }));
+    clock_.advanceTo(kStart_s + 630.0);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !stationLine(10, 10).isEmpty(); }));
+    EXPECT_EQ(openQuestions_.size(), 2);
+
+    // "No" to the manual changes nothing; "Yes" to the set-up opens the preferences.
+    PrefsWindowView* prefs = controller().prefsWindow();
+    ASSERT_NE(prefs, nullptr);
+    QWidget* frame = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->findChild<QLabel*>(QStringLiteral("wundergroundUploadState"))) frame = top;
+    ASSERT_NE(frame, nullptr);
+    openQuestions_[0].answer(1);
+    EXPECT_FALSE(frame->isVisible());
+    openQuestions_[1].answer(0);
+    EXPECT_TRUE(frame->isVisible());
+}
+
 TEST_F(StationStoresTest, EachSamplingCycleOpensTheLogWithItsFirstLineNotABareStamp) {
     const QString sampled = QStringLiteral("Fetching data from weather station...");
-    startUp();
-    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
-    StationPlugInManager* station = controller().stationHost();
+    StationPlugInManager* station = startedWithStationRead();
     ASSERT_NE(station, nullptr);
-    ASSERT_TRUE(qnd::test::waitUntil(
-        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
 
     // The first tick 10 s after the start, the next on the grid.
     clock_.advanceTo(kStart_s + 10.0);
@@ -287,12 +332,8 @@ TEST_F(StationStoresTest, EachSamplingCycleOpensTheLogWithItsFirstLineNotABareSt
 }
 
 TEST_F(StationStoresTest, TheWebPicturesAreDrawnFromTheStoredMinutesOnAnyThread) {
-    startUp();
-    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
-    StationPlugInManager* station = controller().stationHost();
+    StationPlugInManager* station = startedWithStationRead();
     ASSERT_NE(station, nullptr);
-    ASSERT_TRUE(qnd::test::waitUntil(
-        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
     clock_.advance(10.0);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
 
@@ -319,12 +360,8 @@ TEST_F(StationStoresTest, AnImmediateDecoderUpdateFetchesTheInternetLocationAtTh
     const QString fetched = QStringLiteral(
         "ERROR: Couldn't find decoder named 'Unregistered decoder'. Please "
         "re-install QND.");
-    startUp();
-    ASSERT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
-    StationPlugInManager* station = controller().stationHost();
+    StationPlugInManager* station = startedWithStationRead();
     ASSERT_NE(station, nullptr);
-    ASSERT_TRUE(qnd::test::waitUntil(
-        [&] { return station->getCommsFlag() && station->getLatestWeather().got_temperature; }));
     const SamplingCycle& cycle = controller().samplingCycle();
     // The first sample 10 s after the start, then on the grid: 30 s past each 300 s.
     const auto nextSample = [&](int samples) {

@@ -102,7 +102,7 @@ TEST_P(StationSample, IsStoredAsTheMinutesLineAndAnnounced) {
     const float windchill = WeatherAlgorithms::calcWindChillInC(18.5f, 12.0f);
     EXPECT_EQ(monthLine(0, slotAt(10, 0)),
               QStringLiteral("%1 t:151000 T:18.50 Ti:21.00 D:10.25 Pr:1013.5000 W:12.00 Wd:225 "
-                             "Wc:%2 Wg:20.50 Ph:6.50 P:120.50 H:60 Hi:45 S:0 U:0.0 C:\"Fair\" V:4 ")
+                             "Wc:%2 Wg:20.50 Ph:6.50 P:120.50 H:60 Hi:45 C:\"Fair\" V:4 ")
                   .arg(slotAt(10, 0), 5)
                   .arg(qnd::cformat("%.2f", static_cast<double>(windchill))));
 
@@ -310,6 +310,127 @@ TEST_F(SamplingCycleTest, ClampedValuesAreStoredAsAGoodSample) {
     EXPECT_TRUE(logged(QString::fromUtf8(kPressureLow)));
 }
 
+// ---- What a station's channels give ----------------------------------------------------------
+
+namespace {
+
+/// A plausible value for a channel of each type.
+float channelValue(ChannelType type) {
+    const std::int32_t c = channelCode(type);
+    const auto in = [c](std::int32_t first, std::int32_t last) { return c >= first && c <= last; };
+    if (c == 1) return 18.5f;
+    if (c == 2) return 10.25f;
+    if (c == 3) return 17.0f;
+    if (c == 4) return 1013.5f;
+    if (c == 9) return 0.5f;
+    if (c == 11) return 120.5f;
+    if (c == 12) return 60.0f;
+    if (c == 13) return 45.0f;
+    if (c == 14) return 21.0f;
+    if (c == 23) return 450.0f;
+    if (c == 24) return 3.5f;
+    if (in(5, 6) || in(15, 18)) return 12.0f;
+    if (in(7, 8) || in(19, 22)) return 225.0f;
+    if (in(25, 32) || in(49, 56)) return 15.0f;
+    if (in(33, 40)) return 55.0f;
+    if (in(41, 48) || in(57, 61)) return 5.0f;
+    return 0.0f;
+}
+
+QList<ChannelType> types(std::initializer_list<std::int32_t> codes) {
+    QList<ChannelType> out;
+    for (const std::int32_t code : codes) out << static_cast<ChannelType>(code);
+    return out;
+}
+
+// The channel tables of the four station drivers.
+const QList<ChannelType> kStandard22 =
+    types({1, 12, 14, 13, 2, 4, 9, 10, 11, 5, 7, 8, 3, 6, 15, 16, 17, 18, 19, 20, 21, 22});
+const QList<ChannelType> kCounters = types({1000, 1001, 1002, 1003});
+
+}  // namespace
+
+struct DriverCase {
+    std::string name;
+    QList<ChannelType> channels;
+    QStringList stored;  ///< keys the minute's line holds
+    QStringList absent;  ///< keys it must not hold
+};
+
+class DriverChannels : public SamplingCycleTest,
+                       public ::testing::WithParamInterface<DriverCase> {};
+
+// A reading stores what the station's channels (and what is worked out from them:
+// wind chill, humidity) gave, and nothing for the sensors the station lacks.
+TEST_P(DriverChannels, StoreOnlyTheQuantitiesTheStationGives) {
+    const DriverCase& c = GetParam();
+    control->setChannels(c.channels);
+    ASSERT_TRUE(host->activateDriver(stationhost_test::kTestStation));
+    for (int i = 0; i < c.channels.size(); ++i) {
+        control->setChannelData(i, ChannelData{channelValue(c.channels[i]), 0, 1});
+    }
+    startDataManagers();
+    control->setReading(ChannelType::OutsideTemperature, 15.0f);  // stamps the station's time
+    host->runDriverUpdate();
+    refreshStation();
+
+    clock.advanceTo(firstTick);
+
+    const QString line = monthLine(0, slotAt(10, 0));
+    ASSERT_TRUE(line.endsWith(QStringLiteral(" V:4 "))) << line.toStdString();
+    for (const QString& key : c.stored) {
+        EXPECT_TRUE(line.contains(QLatin1Char(' ') + key + QLatin1Char(':')))
+            << key.toStdString() << " in " << line.toStdString();
+    }
+    for (const QString& key : c.absent) {
+        EXPECT_FALSE(line.contains(QLatin1Char(' ') + key + QLatin1Char(':')))
+            << key.toStdString() << " in " << line.toStdString();
+    }
+    // What the tray and the gauges read as the newest values follows the same rule.
+    const bool indoor = c.channels.contains(ChannelType::InsideTemperature);
+    EXPECT_EQ(dms[0]->currentHoldsValue(DataType::IndoorTemperature), indoor);
+    EXPECT_EQ(dms[0]->currentHoldsValue(DataType::UVIndex),
+              c.channels.contains(ChannelType::UVIndex));
+}
+
+const QStringList kCoreKeys = {QStringLiteral("T"),  QStringLiteral("D"),  QStringLiteral("Pr"),
+                               QStringLiteral("W"),  QStringLiteral("Wd"), QStringLiteral("Wc"),
+                               QStringLiteral("Wg"), QStringLiteral("Ph"), QStringLiteral("P"),
+                               QStringLiteral("H")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, DriverChannels,
+    ::testing::Values(
+        DriverCase{"TablePage",
+                   types({1, 12, 2, 4, 9, 11, 5, 7, 8, 3, 6, 15, 16, 17, 18, 19, 20, 21, 22, 23}) +
+                       kCounters,
+                   kCoreKeys + QStringList{QStringLiteral("S")},
+                   {QStringLiteral("Ti"), QStringLiteral("Hi"), QStringLiteral("U")}},
+        DriverCase{
+            "NibbleSerial",
+            kStandard22 + kCounters,
+            kCoreKeys + QStringList{QStringLiteral("Ti"), QStringLiteral("Hi")},
+            {QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("T1"), QStringLiteral("H1")}},
+        DriverCase{
+            "FrameSerial",
+            kStandard22 + types({25, 26, 27, 33, 34, 35}) + kCounters,
+            kCoreKeys + QStringList{QStringLiteral("Ti"), QStringLiteral("Hi"),
+                                    QStringLiteral("T3"), QStringLiteral("H3")},
+            {QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("T4"), QStringLiteral("H4")}},
+        DriverCase{
+            "NetLogger",
+            kStandard22 +
+                types({23, 24, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 45, 46, 47,
+                       48, 41, 42, 43, 44, 53, 54, 55, 56, 49, 50, 51, 52, 57, 58, 59, 60, 61}) +
+                kCounters,
+            kCoreKeys + QStringList{QStringLiteral("Ti"), QStringLiteral("Hi"), QStringLiteral("S"),
+                                    QStringLiteral("U"), QStringLiteral("T7"), QStringLiteral("H7"),
+                                    QStringLiteral("Sm4"), QStringLiteral("Lw4"),
+                                    QStringLiteral("St4"), QStringLiteral("Lt4"),
+                                    QStringLiteral("Pm"), QStringLiteral("Ey")},
+            {QStringLiteral("T8"), QStringLiteral("H8")}}),
+    clocklog_test::CaseName{});
+
 // ---- Readiness checks ------------------------------------------------------------------------
 
 TEST_F(SamplingCycleTest, MissingQuantitiesAreCheckedAgainTenSecondsLater) {
@@ -384,12 +505,12 @@ TEST_F(SamplingCycleTest, AfterFiveChecksTheSampleIsStoredAndTheFailureMailedOnc
 struct GiveUpCase {
     std::string name;
     std::vector<ChannelType> missing;
-    float rainTotal;        ///< the station's counter at the failing sample
-    float storedRh;         ///< what the failing sample stores
-    float storedDewpoint;   ///< (the earlier sample stored 10.25)
-    float storedRainTotal;  ///< (the earlier sample stored 120.5)
-    bool fullyValid;        ///< records and statistics are told
-    QString mailBody;       ///< empty: no mail
+    float rainTotal;                ///< the station's counter at the failing sample
+    std::optional<float> storedRh;  ///< what the failing sample stores; none: no humidity
+    float storedDewpoint;           ///< (the earlier sample stored 10.25)
+    float storedRainTotal;          ///< (the earlier sample stored 120.5)
+    bool fullyValid;                ///< records and statistics are told
+    QString mailBody;               ///< empty: no mail
 };
 
 class GiveUp : public SamplingCycleTest, public ::testing::WithParamInterface<GiveUpCase> {};
@@ -410,7 +531,19 @@ TEST_P(GiveUp, StoresWhatThereIs) {
     const std::optional<DMSample> stored = storedMinute(0, slotAt(10, 11));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->validation, kGoodSample);
-    EXPECT_FLOAT_EQ(stored->rh, c.storedRh);
+    if (c.storedRh) {
+        EXPECT_FLOAT_EQ(stored->rh, *c.storedRh);
+    } else {
+        EXPECT_FALSE(stored->has(SampleField::Humidity)) << "a default is no humidity";
+    }
+    // What the station did not give is not stored at all.
+    const auto missing = [&c](ChannelType type) {
+        return std::find(c.missing.begin(), c.missing.end(), type) != c.missing.end();
+    };
+    EXPECT_EQ(stored->has(SampleField::WindSpeed), !missing(ChannelType::AverageWindSpeed));
+    EXPECT_EQ(stored->has(SampleField::IndoorTemperature),
+              !missing(ChannelType::InsideTemperature));
+    EXPECT_EQ(stored->has(SampleField::IndoorHumidity), !missing(ChannelType::InsideHumidity));
     EXPECT_FLOAT_EQ(stored->dewpoint_C, c.storedDewpoint);
     EXPECT_FLOAT_EQ(stored->total_rain_in_mm, c.storedRainTotal);
     EXPECT_FLOAT_EQ(stored->temperature_C, 18.5f);
@@ -433,10 +566,10 @@ TEST_P(GiveUp, StoresWhatThereIs) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GiveUp,
     ::testing::Values(
-        GiveUpCase{"HumidityDefaultsWithoutDewPoint",
+        GiveUpCase{"NoHumidityWithoutDewPoint",
                    {ChannelType::OutsideHumidity, ChannelType::DewPoint},
                    120.5f,
-                   50.0f,
+                   std::nullopt,
                    10.25f,
                    120.5f,
                    false,
@@ -465,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChannelType::AverageWindSpeed, ChannelType::OutsideHumidity,
                     ChannelType::InsideTemperature, ChannelType::InsideHumidity},
                    0.0f,
-                   50.0f,
+                   std::nullopt,
                    10.25f,
                    120.5f,
                    false,
@@ -547,6 +680,10 @@ TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {
     // and not the record's empty one.
     EXPECT_FLOAT_EQ(cupertino->total_rain_in_mm, 33.0f);
     EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"Light Rain\"")));
+    // The tools report no gust, indoor readings, solar radiation or UV.
+    for (const char* key : {" Wg:", " Ti:", " Hi:", " S:", " U:"}) {
+        EXPECT_FALSE(monthLine(1, slotAt(10, 0)).contains(QLatin1String(key))) << key;
+    }
     EXPECT_EQ(samplingHost.count(QStringLiteral("record:1")), 1);
 
     ASSERT_TRUE(finishDecoderFetch());

@@ -260,6 +260,12 @@ QNDController& ControllerTest::controller() {
             alerts_.append(alert);
             return alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
         };
+        if (holdQuestions_) {
+            setup.questions = [this](const AlertRequest& alert, std::function<void(int)> answered) {
+                openQuestions_.append({alert, std::move(answered)});
+                return std::unique_ptr<OpenAlert>();
+            };
+        }
         setup.pauseMainThread = [this](double seconds) {
             pauses_.append(seconds);
             clock_.advance(seconds);

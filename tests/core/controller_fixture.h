@@ -190,6 +190,15 @@ protected:
     /// Answers given to the alerts in turn (0, the default button, once they run out).
     QList<int> alertAnswers_;
     QList<AlertRequest> alerts_;
+    /// A question nothing waits for, left open until the test answers it.
+    struct OpenQuestion {
+        AlertRequest request;
+        std::function<void(int answer)> answer;
+    };
+    /// Set before the controller is made: its questions stay open in openQuestions_
+    /// instead of being answered from alertAnswers_.
+    bool holdQuestions_ = false;
+    QList<OpenQuestion> openQuestions_;
     QList<double> pauses_;
     UploadStatusDisplay* uploadStatus_ = nullptr;
     /// The web cam's camera sources and file writer; empty: the controller's own.

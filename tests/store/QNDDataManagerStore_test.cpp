@@ -322,6 +322,42 @@ TEST_F(DataManagerStoreTest, TheNewestReadingsQuantitiesAndTimeFollowMeasuredRea
     EXPECT_FLOAT_EQ(dm->get_current_temperature(), 12.5f);
 }
 
+// A station without an indoor sensor or UV: the reading is stored without them, not
+// as measured zeros, and so is a given-up sample that repeats it. The quantities the
+// minute must always hold cannot be left out.
+TEST_F(DataManagerStoreTest, QuantitiesTheSourceDidNotGiveAreStoredAsAbsent) {
+    writeMonth(1, 2024, 6, {});
+    auto dm = startAt(1, at(2024, 6, 15, 10, 0, 5));
+    ReadingToStore r = reading(12.5f);
+    r.int_temperature = 0.0f;
+    r.int_humidity = 0.0f;
+    r.uv = 0.0f;
+    r.absent = DMSample::bit(SampleField::IndoorTemperature) |
+               DMSample::bit(SampleField::IndoorHumidity) | DMSample::bit(SampleField::UV) |
+               DMSample::bit(SampleField::Temperature) | DMSample::bit(SampleField::RainTotal);
+    storeAt(*dm, at(2024, 6, 15, 10, 5, 20), r);
+    clock_.setNow(at(2024, 6, 15, 10, 10, 20));
+    dm->insert_synth_data(true);
+
+    const auto month = readMonth(1, 2024, 6);
+    ASSERT_TRUE(month);
+    for (const int minute : {5, 10}) {
+        SCOPED_TRACE(minute);
+        const DMSample stored = month->samples.at(slotOf(15, 10, minute));
+        EXPECT_EQ(stored.validation, minute == 5 ? kGoodSample : kSynthesizedSample);
+        EXPECT_FALSE(stored.has(SampleField::IndoorTemperature));
+        EXPECT_FALSE(stored.has(SampleField::IndoorHumidity));
+        EXPECT_FALSE(stored.has(SampleField::UV));
+        EXPECT_TRUE(stored.has(SampleField::Solar));
+        EXPECT_TRUE(stored.has(SampleField::Temperature));
+        EXPECT_FLOAT_EQ(stored.temperature_C, 12.5f);
+        EXPECT_TRUE(stored.has(SampleField::RainTotal));
+    }
+    EXPECT_FALSE(dm->currentHoldsValue(DataType::IndoorTemperature));
+    EXPECT_FALSE(dm->currentHoldsValue(DataType::UVIndex));
+    EXPECT_TRUE(dm->currentHoldsValue(DataType::SolarRadiation));
+}
+
 // At start the newest measured minute stored is the newest reading, with the
 // quantities it holds; empty minutes and placeholders after it are passed over.
 TEST_F(DataManagerStoreTest, AStartTakesTheNewestMeasuredMinutesQuantities) {

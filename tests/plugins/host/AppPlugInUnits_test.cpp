@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include "plugins/host/plughost_fixture.h"
+#include "plugins/livedatatable/LiveDataTableModel.h"
 #include "support/CaseNames.h"
 
 namespace qnd::test {
@@ -38,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
     Types, AppPlugInUnitClasses,
     ::testing::Values(
         ClassCase{"OutsideTemperature", 1, 1, 1}, ClassCase{"InsideTemperature", 14, 1, 1},
+        ClassCase{"DewPointByItsOwnChoice", 2, 2, 2}, ClassCase{"WindChill", 3, 1, 1},
         ClassCase{"ExtraTemperature8", 32, 1, 1}, ClassCase{"SoilTemperatureOnlyOneWay", 53, 1, 0},
         ClassCase{"HeatIndexOnlyOneWay", 501, 1, 0}, ClassCase{"Pressure", 4, 4, 4},
         ClassCase{"Gust", 18, 5, 5}, ClassCase{"GustDirection", 22, 6, 6},
@@ -70,8 +72,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"RainToday", 10, " u7"}, TextCase{"Humidity", 35, "%"},
                       TextCase{"Solar", 23, " W/m^2"}, TextCase{"SoilMoisture", 46, " centibar"},
                       TextCase{"CloudBase", 500, " u16"}, TextCase{"UV", 24, ""},
-                      TextCase{"LeafTemperature", 50, ""}, TextCase{"Unknown", 777, ""}),
+                      TextCase{"DewPoint", 2, "u2"}, TextCase{"LeafTemperature", 50, "u1"},
+                      TextCase{"RainThisMonth", 57, " u7"}, TextCase{"ETThisYear", 61, " u7"},
+                      TextCase{"LeafWetness", 42, ""}, TextCase{"Unknown", 777, ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The Live Data table over the host: each row in the unit chosen for its own
+// quantity, named beside the channel's name (the fake converts with class n as
+// value + 1000 n and names its unit "un").
+TEST_F(PlugInHostFixture, ALiveDataRowOfADewPointIsInTheDewPointsOwnUnit) {
+    services.channels = {{1, 20.0f}, {2, 10.0f}, {7, 270.0f}};
+    AppPlugInManager& h = makeHost();
+    LiveDataTableModel model(h);
+    ASSERT_EQ(model.rowCount(), 3);
+    const auto cell = [&model](int row, int column) {
+        return model.data(model.index(row, column));
+    };
+    EXPECT_EQ(cell(0, LiveDataTableModel::Name).toString(), QStringLiteral("Ch0 (u1)"));
+    EXPECT_DOUBLE_EQ(cell(0, LiveDataTableModel::Value).toDouble(), 1020.0);
+    EXPECT_EQ(cell(1, LiveDataTableModel::Name).toString(), QStringLiteral("Ch1 (u2)"));
+    EXPECT_DOUBLE_EQ(cell(1, LiveDataTableModel::Value).toDouble(), 2010.0);
+    // The change: the value now less the dew point an hour ago, both in its own unit
+    // (the fake's value an hour ago is the type's code).
+    EXPECT_DOUBLE_EQ(cell(1, LiveDataTableModel::Change).toDouble(), 2008.0);
+    // A direction shows degrees whatever the direction choice.
+    EXPECT_EQ(cell(2, LiveDataTableModel::Name).toString(), QStringLiteral("Ch2 (°)"));
+}
 
 TEST(AppPlugInUnitsRain, RateTextIsBlankUnitPerHour) {
     EXPECT_EQ(AppPlugInUnits::unitsText(9, [](DataTypeCode) { return QStringLiteral("mm"); }),

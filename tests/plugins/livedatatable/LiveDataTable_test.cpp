@@ -46,7 +46,7 @@ TEST(LiveDataTableModel, ShowsEveryChannelTheCalculatedOnesLast) {
     LiveDataTableModel model(host);
     ASSERT_EQ(model.rowCount(), 26);
     EXPECT_EQ(model.columnCount(), 5);
-    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(), QStringLiteral("Ch1"));
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(), QStringLiteral("Ch1 (°C)"));
     EXPECT_EQ(cellOf(model, 24, LiveDataTableModel::Name).toString(), QStringLiteral("Cloud Base"));
     EXPECT_EQ(cellOf(model, 25, LiveDataTableModel::Name).toString(), QStringLiteral("Heat Index"));
     EXPECT_FALSE(cellOf(model, 26, LiveDataTableModel::Name).isValid()) << "past the last row";
@@ -62,6 +62,7 @@ TEST(LiveDataTableModel, ShowsEveryChannelTheCalculatedOnesLast) {
 
 struct CellCase {
     const char* name;
+    const char* unit;  // named after the channel's name; empty: none
     Channel channel;
     FakeAppPlugInHost::Reading reading;
     bool fahrenheit;
@@ -93,7 +94,10 @@ TEST_P(LiveDataTableCells, ShowTheHostsValuesInTheUsersUnits) {
         EXPECT_NEAR(cell.toDouble(&ok), *expected, 1e-9) << "column " << column;
         EXPECT_TRUE(ok) << "column " << column;
     };
-    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(), c.channel.name);
+    const QString unit = QString::fromUtf8(c.unit);
+    EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Name).toString(),
+              unit.isEmpty() ? c.channel.name
+                             : c.channel.name + QStringLiteral(" (") + unit + QStringLiteral(")"));
     expectNumber(LiveDataTableModel::Value, c.value);
     expectNumber(LiveDataTableModel::Change, c.change);
     EXPECT_EQ(cellOf(model, 0, LiveDataTableModel::Validity).toString(),
@@ -118,39 +122,41 @@ INSTANTIATE_TEST_SUITE_P(
     Channels, LiveDataTableCells,
     ::testing::Values(
         // A rise of 1 °C is 1.8 °F of change, not the converted 33.8.
-        CellCase{"TemperatureInFahrenheit", channel(ChannelType::OutsideTemperature, 21.0f),
+        CellCase{"TemperatureInFahrenheit", "°F", channel(ChannelType::OutsideTemperature, 21.0f),
                  hourAgo(20.0f), true, 69.8, 1.8, "Valid", std::nullopt},
-        CellCase{"TemperatureInCelsius", channel(ChannelType::OutsideTemperature, 21.0f),
+        CellCase{"TemperatureInCelsius", "°C", channel(ChannelType::OutsideTemperature, 21.0f),
                  hourAgo(20.0f), false, 21.0, 1.0, "Valid", std::nullopt},
-        CellCase{"InvalidShowsNoChange", channel(ChannelType::OutsideTemperature, 21.0f),
+        CellCase{"InvalidShowsNoChange", "°C", channel(ChannelType::OutsideTemperature, 21.0f),
                  hourAgo(20.0f, false), false, 21.0, std::nullopt, "Invalid", std::nullopt},
-        CellCase{"ErrorsShown", channel(ChannelType::OutsideHumidity, 80.0f),
+        CellCase{"ErrorsShown", "", channel(ChannelType::OutsideHumidity, 80.0f),
                  hourAgo(70.0f, true, 3), false, 80.0, 10.0, "Valid", 3},
         // No data is converted like any value.
-        CellCase{"NoDataInFahrenheit", channel(ChannelType::OutsideTemperature, kNoChannelValue),
-                 hourAgo(20.0f, false), true, -17968.0, std::nullopt, "Invalid", std::nullopt},
-        CellCase{"RainTodayHasNoChange", channel(ChannelType::RainToday, 5.0f), hourAgo(2.0f),
+        CellCase{"NoDataInFahrenheit", "°F",
+                 channel(ChannelType::OutsideTemperature, kNoChannelValue), hourAgo(20.0f, false),
+                 true, -17968.0, std::nullopt, "Invalid", std::nullopt},
+        CellCase{"RainTodayHasNoChange", "", channel(ChannelType::RainToday, 5.0f), hourAgo(2.0f),
                  false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"RainTotalHasNoChange", channel(ChannelType::RainTotal, 5.0f), hourAgo(2.0f),
+        CellCase{"RainTotalHasNoChange", "", channel(ChannelType::RainTotal, 5.0f), hourAgo(2.0f),
                  false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"RainRateChanges", channel(ChannelType::RainRate, 5.0f), hourAgo(2.0f), false, 5.0,
-                 3.0, "Valid", std::nullopt},
-        CellCase{"OneMinuteGustHasNoChange", channel(ChannelType::Gust1Minute, 5.0f), hourAgo(2.0f),
-                 false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"FifteenMinuteGustChanges", channel(ChannelType::Gust15Minutes, 5.0f),
+        CellCase{"RainRateChanges", "mm/h", channel(ChannelType::RainRate, 5.0f), hourAgo(2.0f),
+                 false, 5.0, 3.0, "Valid", std::nullopt},
+        CellCase{"OneMinuteGustHasNoChange", "", channel(ChannelType::Gust1Minute, 5.0f),
+                 hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"FifteenMinuteGustChanges", "", channel(ChannelType::Gust15Minutes, 5.0f),
                  hourAgo(2.0f), false, 5.0, 3.0, "Valid", std::nullopt},
-        CellCase{"GustDirectionHasNoChange", channel(ChannelType::GustDirection15Minutes, 5.0f),
+        CellCase{"GustDirectionHasNoChange", "°",
+                 channel(ChannelType::GustDirection15Minutes, 5.0f), hourAgo(2.0f), false, 5.0,
+                 std::nullopt, "Valid", std::nullopt},
+        CellCase{"UVChanges", "", channel(ChannelType::UVIndex, 5.0f), hourAgo(2.0f), false, 5.0,
+                 3.0, "Valid", std::nullopt},
+        CellCase{"ExtraTemperatureHasNoChange", "", channel(ChannelType::ExtraTemperature1, 5.0f),
                  hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"UVChanges", channel(ChannelType::UVIndex, 5.0f), hourAgo(2.0f), false, 5.0, 3.0,
-                 "Valid", std::nullopt},
-        CellCase{"ExtraTemperatureHasNoChange", channel(ChannelType::ExtraTemperature1, 5.0f),
+        CellCase{"CalculatedHasNoChange", "", channel(ChannelType::CalculatedHeatIndex, 5.0f),
                  hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"CalculatedHasNoChange", channel(ChannelType::CalculatedHeatIndex, 5.0f),
-                 hourAgo(2.0f), false, 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"CounterHasNoChange", channel(ChannelType::GoodComms, 5.0f), hourAgo(2.0f), false,
-                 5.0, std::nullopt, "Valid", std::nullopt},
-        CellCase{"UnknownTypeChanges", channel(static_cast<ChannelType>(0), 5.0f), hourAgo(2.0f),
-                 false, 5.0, 3.0, "Valid", std::nullopt}),
+        CellCase{"CounterHasNoChange", "", channel(ChannelType::GoodComms, 5.0f), hourAgo(2.0f),
+                 false, 5.0, std::nullopt, "Valid", std::nullopt},
+        CellCase{"UnknownTypeChanges", "", channel(static_cast<ChannelType>(0), 5.0f),
+                 hourAgo(2.0f), false, 5.0, 3.0, "Valid", std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // In the first hour (no reading an hour back) the change is not known: it says so

@@ -64,9 +64,13 @@ protected:
         redraws_ = 0;
         writeDays();
         dm_ = startAt(0, at(2024, 6, 15, 10, 30));
+        // The unit text of a code names the code and the unit choice it reads.
         model_ = std::make_unique<DataViewerModel>(
-            *dm_, DataViewerModel::Hooks{[this](const QString& line) { traces_ << line; },
-                                         [this] { ++redraws_; }});
+            *dm_, DataViewerModel::Hooks{
+                      [this](const QString& line) { traces_ << line; }, [this] { ++redraws_; },
+                      [this](DataTypeCode code) {
+                          return QStringLiteral("u%1:%2").arg(code).arg(dm_->get_units(code));
+                      }});
         model_->setDay(at(2024, 6, 15, 9, 0));
     }
 
@@ -239,6 +243,47 @@ TEST_F(DataViewerModelTest, DaysAfterNowAndDaysWithoutReadings) {
     EXPECT_EQ(model_->rowCount(), 3);
     model_->setDay(at(2024, 6, 14, 12, 0));
     EXPECT_EQ(model_->rowCount(), 0);
+}
+
+// Each column in the unit chosen for its own quantity, and its header naming that
+// unit: the dew point in deg C beside temperatures in deg F.
+TEST_F(DataViewerModelTest, EachColumnIsShownInTheUnitChosenForItsQuantityAndNamesIt) {
+    defaults_->setInteger(QStringLiteral("temperatureUnitsMenu"), 1);
+    defaults_->setInteger(QStringLiteral("dewpointUnitsMenu"), 0);
+    defaults_->setInteger(QStringLiteral("pressureUnitsMenu"), 1);
+    defaults_->setInteger(QStringLiteral("windspeedUnitsMenu"), 1);
+    defaults_->setInteger(QStringLiteral("precipitationUnitsMenu"), 1);
+    dm_->set_units();
+    model_->forceUpdate();
+
+    const struct {
+        int identifier;
+        double shown;
+        const char* header;
+    } columns[] = {
+        {1, 0.0, "Time"},
+        {2, 68.0, "Temperature (u1:1)"},
+        {3, 68.0, "Wind Chill (u3:1)"},
+        {4, 15.0, "Dew Point (u2:0)"},
+        {5, 1010.0 * 0.02953, "Pressure (u4:1)"},
+        {6, 70.0, "Humidity (u9:0)"},
+        {7, 0.0, "Rain Rate (u7:1/h)"},
+        {9, 0.0, "Wind Direction (°)"},
+        {11, 30.0 * 0.621371, "Wind Speed (u5:1)"},
+        {16, 20.0 / 25.4, "Station Rain Total (u8:1)"},
+        {18, 0.0, "UV Index"},
+        {20, 11.0 * 9.0 / 5.0 + 32.0, "Temp 1 (u80:1)"},
+        {70, 0.0, "Leaf Wetness 1"},
+        {80, 12.5 / 25.4, "Month Rain (u62:1)"},
+    };
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.identifier);
+        EXPECT_EQ(model_->headerData(columnOf(c.identifier), Qt::Horizontal).toString(),
+                  QString::fromUtf8(c.header));
+        if (c.shown != 0.0) {
+            EXPECT_NEAR(cell(0, c.identifier).toDouble(), c.shown, 1e-4);
+        }
+    }
 }
 
 // The day's minutes hold no gust, indoor reading, solar radiation, UV or second
