@@ -17,8 +17,9 @@ bool HelpOpener::openDocument(const QString& path, const QString& title, const Q
                               const QString& notOpened) const {
     if (!QFileInfo(path).isFile()) {
         if (log) {
-            log(QCoreApplication::translate("QNDController", "Could not open %1: there is no such "
-                                                             "file.")
+            log(QCoreApplication::translate("QNDController",
+                                            "Could not open %1: there is no such "
+                                            "file.")
                     .arg(path));
         }
         tell(title, missing);

@@ -21,8 +21,7 @@ inline constexpr QMargins kFrameRoom{4, 40, 4, 4};
 /// The content place of a window of `size` in `available`.
 inline QRect firstPlace(const QSize& size, const QRect& available) {
     const QRect room = available.marginsRemoved(kFrameRoom);
-    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size.boundedTo(room.size()),
-                               room);
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size.boundedTo(room.size()), room);
 }
 
 }  // namespace qnd::importer
