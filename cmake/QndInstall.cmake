@@ -94,6 +94,20 @@ add_custom_command(OUTPUT ${QND_CHANGELOG}.gz
   VERBATIM)
 add_custom_target(qnd_changelog ALL DEPENDS ${QND_CHANGELOG}.gz)
 install(FILES ${QND_CHANGELOG}.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quillmoor-nimbus-desk)
+# A manual page for each program, compressed as Debian's policy wants them.
+set(QND_MAN_OUTPUTS)
+foreach(program IN ITEMS QND2 QNDClient QNDImporter)
+  set(page ${CMAKE_BINARY_DIR}/packaging/man/${program}.1.gz)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/man/${program}.1
+      ${CMAKE_BINARY_DIR}/packaging/man/${program}.1
+    COMMAND ${QND_GZIP} -9 -n -f ${CMAKE_BINARY_DIR}/packaging/man/${program}.1
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/man/${program}.1
+    VERBATIM)
+  list(APPEND QND_MAN_OUTPUTS ${page})
+endforeach()
+add_custom_target(qnd_man_pages ALL DEPENDS ${QND_MAN_OUTPUTS})
+install(FILES ${QND_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Where D-Bus tools and IDEs look up an interface by its name.
 install(FILES
   ${CMAKE_SOURCE_DIR}/share/qnd2/dbus-1/interfaces/com.quillmoor.qnd.QND2.Scripting.xml
@@ -163,13 +177,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quillmoor.example/qnd/")
-# The libraries come from dpkg-shlibdeps. Named here are what it cannot see: the
+# The libraries come from dpkg-shlibdeps, run by packaging/PackageDepends.cmake
+# (which says why not by CPack itself). Named here are what it cannot see: the
 # programs QND2 runs as child processes (python3 for the decoder tools, the
 # relauncher and the import script, curl for the uploads) and the Qt plug-ins loaded
 # at run time (the desktop's window system, the TIFF writer of the desktop picture
 # and the imagery). Without the Avahi daemon the data server is not announced and
 # QNDClient finds nothing, but the rest works.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/PackageDepends.cmake)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, curl, qt6-qpa-plugins, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "avahi-daemon")
 include(CPack)

@@ -1,7 +1,6 @@
 #include "core/controller/ControllerDocuments.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include "core/controller/ControllerWindows.h"
 #include "platform/CFormat.h"
@@ -58,9 +57,14 @@ void ControllerDocuments::show(Document which) {
 
 void ControllerDocuments::displayTechManual() {
     const QString path = technicalManualPath();
-    if (QFileInfo(path).isFile() && with_.openUrl && with_.openUrl(QUrl::fromLocalFile(path)))
-        return;
-    if (with_.log) with_.log(tr("Could not open %1.").arg(path));
+    static_cast<void>(with_.help.openDocument(
+        path, tr("QND Technical Manual"),
+        tr("The QND Technical Manual is not installed: %1 is missing. It comes with the QND2 "
+           "distribution.")
+            .arg(path),
+        tr("No program to show the QND Technical Manual could be started. Open %1 in a PDF "
+           "viewer.")
+            .arg(path)));
 }
 
 void ControllerDocuments::debugGenArchive() {

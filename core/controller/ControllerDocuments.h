@@ -3,8 +3,8 @@
 // notes and the licence (HTML in share/qnd2/docs/) in windows of their own, the
 // release notes shown by themselves once after a new build first started, the
 // technical manual (a PDF in share/qnd2/Documentation/) opened with the user's
-// viewer, and the action that fills all three locations with generated test data
-// after two confirmations and then quits.
+// viewer (a message says where it is when it cannot be), and the action that fills all three
+// locations with generated test data after two confirmations and then quits.
 //
 // Thread-safety: main thread only.
 
@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/controller/HelpOpener.h"
 #include "core/runtime/ControllerAlerts.h"
 
 class DocumentWindowView;
@@ -28,8 +29,8 @@ public:
         std::function<int(const AlertRequest&)> alert;
         /// A window for a document (null: there is no display).
         std::function<std::unique_ptr<DocumentWindowView>(const QString& title)> makeWindow;
-        /// Opens a file with the user's application for it; false when none opened.
-        std::function<bool(const QUrl&)> openUrl;
+        /// Opens the technical manual as every Help item opens what it names.
+        HelpOpener help;
         /// The data manager of a location (0-2); null when it has none.
         std::function<QNDDataManager*(int location)> dataManager;
         /// Fills a location, already made a debug location, with its test data (the data

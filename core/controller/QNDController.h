@@ -49,6 +49,7 @@
 #include "core/controller/ChainWorkers.h"
 #include "core/controller/GraphAxis.h"
 #include "core/controller/HelpLinks.h"
+#include "core/controller/HelpOpener.h"
 #include "core/controller/LaunchedWindow.h"
 #include "core/log/LogInterfaces.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -645,7 +646,10 @@ public:
     /// The user manual in its viewer; an alert says where to find it when it cannot
     /// be opened.
     void displayManual();
+    /// A Help menu link; a message gives the address when nothing could open it.
     void openHelpLink(HelpLink link);
+    /// How every Help item opens what it names, with the program's log and alerts.
+    HelpOpener helpOpener();
     /// The release notes, licence and technical manual, and the test-data action.
     ControllerDocuments& documents();
     /// The sampling cycle processed a reading: the data viewer stops waiting.

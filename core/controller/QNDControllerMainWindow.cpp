@@ -206,34 +206,35 @@ void QNDController::showAboutBox() {
     do_log_entry(QStringLiteral("QND ") + helplinks::versionLine());
 }
 
+HelpOpener QNDController::helpOpener() {
+    HelpOpener opener;
+    opener.openUrl = [](const QUrl& url) { return qnd::openUrl(url); };
+    opener.log = [this](const QString& line) { do_log_entry(line); };
+    opener.alert = [this](const AlertRequest& request) {
+        return alert(request.style, request.title, request.text, request.buttons);
+    };
+    return opener;
+}
+
 void QNDController::displayManual() {
     const QString path = helplinks::manualPath();
-    if (!QFileInfo(path).isFile()) {
-        alert(AlertRequest::Style::Informational, tr("QND Manual"),
-              tr("The QND2 User Manual can be found in the Documentation folder of the QND2 "
-                 "distribution."),
-              {tr("OK")});
-        return;
-    }
-    if (qnd::openUrl(QUrl::fromLocalFile(path))) return;
-    // The desktop has no browser to hand the page to: say where it is.
-    do_log_entry(tr("Could not open %1.").arg(path));
-    alert(AlertRequest::Style::Informational, tr("QND Manual"),
-          tr("No program to show the QND2 User Manual could be started. Open %1 in a web "
-             "browser.")
-              .arg(path),
-          {tr("OK")});
+    static_cast<void>(helpOpener().openDocument(
+        path, tr("QND Manual"),
+        tr("The QND2 User Manual can be found in the Documentation folder of the QND2 "
+           "distribution."),
+        // The desktop has no browser to hand the page to: say where it is.
+        tr("No program to show the QND2 User Manual could be started. Open %1 in a web "
+           "browser.")
+            .arg(path)));
 }
 
 void QNDController::openHelpLink(HelpLink link) {
     const QUrl address = helplinks::url(link);
-    if (qnd::openUrl(address)) return;
-    do_log_entry(tr("Could not open %1.").arg(address.toDisplayString()));
-    alert(AlertRequest::Style::Informational, tr("QND Help"),
-          tr("No program to open %1 could be started. Copy the address into a web browser or "
-             "mail program.")
-              .arg(address.toDisplayString()),
-          {tr("OK")});
+    static_cast<void>(helpOpener().open(
+        address, tr("QND Help"),
+        tr("No program to open %1 could be started. Copy the address into a web browser or "
+           "mail program.")
+            .arg(address.toDisplayString())));
 }
 
 // ---- The shipped documents and the test data ----
@@ -248,7 +249,7 @@ ControllerDocuments& QNDController::documents() {
         with.makeWindow = [this](const QString& title) {
             return windows_.makeDocumentWindow(title);
         };
-        with.openUrl = [](const QUrl& url) { return qnd::openUrl(url); };
+        with.help = helpOpener();
         with.dataManager = [this](int location) { return get_QNDdatamanager(location); };
         with.generate = [](QNDDataManager& dm) { dm.generateDebugArchive(); };
         with.quit = [this] { QNDQuit(); };

@@ -126,11 +126,11 @@ QVariant LocationBrowserModel::headerData(int section, Qt::Orientation orientati
         case 1:
             return tr("Decoder");
         case 2:
-            return tr("1st");
+            return tr("1st source");
         case 3:
-            return tr("2nd");
+            return tr("2nd source");
         case 4:
-            return tr("3rd");
+            return tr("3rd source");
         default:
             return {};
     }

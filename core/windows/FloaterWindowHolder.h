@@ -19,7 +19,8 @@ public:
     FloaterWindowHolder(ExtrasHost& host, qnd::Defaults& defaults, qnd::Clock& clock)
         : view_(host, defaults, clock), window_(view_, desktopDrawsTranslucency()) {
         window_.setClosedByUser([&defaults] { defaults.set(qnd::setting::floaterWinOpen, false); });
-        WindowFrameMemory::keep(window_, QStringLiteral("floaterWin"), defaults);
+        WindowFrameMemory::keep(window_, QStringLiteral("floaterWin"), defaults, {},
+                                Qt::AlignRight | Qt::AlignBottom);
     }
 
     void showFloater() override { window_.open(); }

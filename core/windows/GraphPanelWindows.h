@@ -18,7 +18,9 @@ public:
               const bool horizontal = panel.layout() == QNDControlPanel::Layout::Horizontal;
               WindowFrameMemory::keep(panel, panel.frameKey(), defaults,
                                       defaults.get(horizontal ? qnd::setting::hControllerWin
-                                                              : qnd::setting::vControllerWin));
+                                                              : qnd::setting::vControllerWin),
+                                      horizontal ? Qt::AlignHCenter | Qt::AlignBottom
+                                                 : Qt::AlignLeft | Qt::AlignBottom);
           }) {}
 
     void showHControlPanel() override { panels_.showHControlPanel(); }

@@ -15,6 +15,7 @@
 #include "gauges/graphs/GraphWidget.h"
 #include "gauges/graphs/QNDGraph.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
 
 namespace {
@@ -35,27 +36,15 @@ std::optional<QMargins> windowManagerFrame() {
     return widest;
 }
 
-/// The frame to lay the factory layout out for. Qt puts a frame back with its content
-/// at least 20 pixels below the top of the screen, room it keeps for a title bar: a
-/// thinner one gets that room, or the top row would come back lower than laid out.
+/// The frame to lay the factory layout out for: the window manager's, once a window
+/// shows it, else room enough for the usual ones.
 QMargins frameToAllowFor() {
-    QMargins frame = windowManagerFrame().value_or(placement::kFrameAllowance);
-    frame.setTop(std::max(frame.top(), 20));
-    return frame;
+    return windowManagerFrame().value_or(placement::kFrameAllowance);
 }
 
 QRect availableArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1000);
-}
-
-/// A frame text of a window whose content lies at `content`. Set as content, not as
-/// a place of the window's frame: a frame text is put back as its content's place,
-/// and a window never shown has no frame of its own yet to tell the two apart.
-QString frameText(const QRect& content) {
-    QWidget window;
-    window.setGeometry(content);
-    return QString::fromLatin1(window.saveGeometry().toBase64());
 }
 
 /// A graph window whose close button hides it and says so.
@@ -79,6 +68,8 @@ private:
 GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedByUser) {
     const QRect available = availableArea();
     const QMargins frame = frameToAllowFor();
+    const QMap<QString, QString> factorySet =
+        qnd::Defaults::standard().group(qnd::setting::factoryWindowPositions1);
     for (int row = 0; row < kGraphWindowCount; ++row) {
         const size_t i = size_t(row);
         graphs_[i] = std::make_unique<QNDGraph>(host);
@@ -91,10 +82,13 @@ GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedB
         layout->setContentsMargins(0, 0, 0, 0);
         views_[i] = new GraphWidget(*graphs_[i], &w);
         layout->addWidget(views_[i]);
-        w.setGeometry(placement::factoryGraphFrame(row, available, frame));
-        // Where the user last had it, else its factory place.
-        WindowFrameMemory::keep(w, QLatin1String(graphWindowRows()[i].frameKey),
-                                qnd::Defaults::standard());
+        // Where the user last had it, else its place in the factory set (made with the
+        // frame the window manager drew at the first start), else its factory place.
+        const QString frameKey = QLatin1String(graphWindowRows()[i].frameKey);
+        const QString factory = factorySet.value(frameKey);
+        if (!WindowFrameMemory::restoreFrame(w, factory))
+            w.setGeometry(placement::factoryGraphFrame(row, available, frame));
+        WindowFrameMemory::keep(w, frameKey, qnd::Defaults::standard(), {}, std::nullopt);
     }
 }
 
@@ -119,7 +113,7 @@ bool GraphWindows::isShown(int row) const {
 }
 
 QString GraphWindows::savedFrame(int row) const {
-    return QString::fromLatin1(windows_[size_t(row)]->saveGeometry().toBase64());
+    return WindowFrameMemory::frameOf(*windows_[size_t(row)]);
 }
 
 void GraphWindows::setFrame(int row, const QString& frame) {
@@ -129,7 +123,8 @@ void GraphWindows::setFrame(int row, const QString& frame) {
 QString GraphWindows::factoryFrame(int row) const {
     // With the frame the window manager draws now: the factory set is made at the end
     // of the first start, when the program's first windows are on screen.
-    return frameText(placement::factoryGraphFrame(row, availableArea(), frameToAllowFor()));
+    return placement::frameText(
+        placement::factoryGraphFrame(row, availableArea(), frameToAllowFor()));
 }
 
 bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames) const {
@@ -142,11 +137,11 @@ bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames) const {
 bool GraphWindows::leaveTitleBarsVisible(const QStringList& frames, const QMargins& frame,
                                          const QList<QRect>& screens) {
     QList<QRect> placed;
-    QWidget window;
     for (const QString& text : frames) {
         // Where the window would go, and its title bar and borders around that.
-        if (!WindowFrameMemory::restoreFrame(window, text)) return false;
-        const QRect outer = window.geometry().marginsAdded(frame);
+        const std::optional<QRect> content = placement::contentFromFrameText(text);
+        if (!content) return false;
+        const QRect outer = placement::restoredPlace(*content, screens).marginsAdded(frame);
         if (placement::clampToScreens(outer, screens) != outer) return false;
         for (const QRect& other : placed)
             if (other.intersects(outer)) return false;

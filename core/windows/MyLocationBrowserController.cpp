@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* 
       controller_(controller),
       defaults_(settings),
       table_(new QTableView(this)),
+      hint_(new QLabel(this)),
       ok_(new QPushButton(tr("OK"), this)),
       cancel_(new QPushButton(tr("Cancel"), this)) {
     setWindowTitle(tr("Location Browser"));
@@ -25,6 +27,11 @@ MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* 
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(table_, &QTableView::clicked, this,
             &MyLocationBrowserController::locationBrowserAction);
+    hint_->setObjectName(QStringLiteral("locationBrowserHint"));
+    hint_->setWordWrap(true);
+    connect(&model_, &QAbstractItemModel::dataChanged, this,
+            &MyLocationBrowserController::showHint);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &MyLocationBrowserController::showHint);
 
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &MyLocationBrowserController::locationBrowserOK);
@@ -37,6 +44,7 @@ MyLocationBrowserController::MyLocationBrowserController(LocationBrowserClient* 
     buttons->addWidget(ok_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
+    layout->addWidget(hint_);
     layout->addLayout(buttons);
 
     const QByteArray frame =
@@ -61,10 +69,24 @@ void MyLocationBrowserController::bringForward() {
     activateWindow();
 }
 
+void MyLocationBrowserController::showHint() {
+    const int n = location_ + 1;
+    if (model_.chosenSources()) {
+        hint_->setText(tr("OK makes the ticked places the sources of Location %1.").arg(n));
+        return;
+    }
+    hint_->setText(tr("Tick the place in the \"1st source\" column (and, for more sources, in "
+                      "\"2nd source\" and \"3rd source\") to take its observations for "
+                      "Location %1. OK without a tick leaves Location %1 as it is.")
+                       .arg(n));
+}
+
 void MyLocationBrowserController::showLocations(const QList<DecoderPlace>& locations,
                                                 int whichLocation) {
+    location_ = whichLocation;
     model_.setLocations(locations);
     model_.setupCheckboxes(whichLocation, defaults());
+    showHint();
     // A sheet: modal to its parent window only.
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     exec();

@@ -2,8 +2,9 @@
 // The location browser: a sheet over the preferences window listing the places the
 // decoder tools found, where the user ticks the first, second and third source of a
 // location. OK hands the ticked sources to the client; Cancel hands it an empty
-// choice with the tool names "None". The table's data and the ticking rules are in
-// LocationBrowserModel; this is only the window.
+// choice with the tool names "None". OK with nothing ticked chooses nothing, so a
+// line under the table says, as the ticks change, what OK will do. The table's data
+// and the ticking rules are in LocationBrowserModel; this is only the window.
 //
 // Thread-safety: a widget; main thread only.
 
@@ -12,6 +13,7 @@
 #include "core/controller/ControllerWindows.h"
 #include "core/tools/LocationBrowserModel.h"
 
+class QLabel;
 class QModelIndex;
 class QPushButton;
 class QTableView;
@@ -42,6 +44,8 @@ public:
     QTableView* myLocationBrowserOutlet() const { return table_; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
+    /// The line that says what OK does with the ticks as they stand.
+    QLabel* hint() const { return hint_; }
     const LocationBrowserModel& model() const { return model_; }
 
 public Q_SLOTS:
@@ -51,11 +55,14 @@ public Q_SLOTS:
 private:
     qnd::Defaults& defaults() const;
     void saveFrame();
+    void showHint();
 
     LocationBrowserClient* controller_;
     qnd::Defaults* defaults_;
     LocationBrowserModel model_;
     QTableView* table_;
+    QLabel* hint_;
+    int location_ = 0;  ///< the location (0-2) the sheet chooses sources for
     QPushButton* ok_;
     QPushButton* cancel_;
 };

@@ -47,7 +47,8 @@ std::unique_ptr<View> kept(std::unique_ptr<Made> made, Made*& newest) {
 std::unique_ptr<LogWindowView> StandardWindowFactory::makeLogWindow() {
     auto window = std::make_unique<LogWindow>();
     window->setWindowTitle(QStringLiteral("QND Log"));
-    WindowFrameMemory::keep(*window, QStringLiteral("logWin"), qnd::Defaults::standard());
+    WindowFrameMemory::keep(*window, QStringLiteral("logWin"), qnd::Defaults::standard(), {},
+                            Qt::AlignRight | Qt::AlignTop);
     return kept<LogWindowView>(std::move(window), logWindow_);
 }
 
@@ -84,7 +85,8 @@ std::unique_ptr<MainWindowView> StandardWindowFactory::makeMainWindow(GaugePanel
     if (!panel) return nullptr;
     auto window = std::make_unique<MainWindowWithMenus>(
         panel->panel(), dynamic_cast<LogWindow*>(logWindow), std::move(commands));
-    WindowFrameMemory::keep(window->window(), QStringLiteral("CCWin"), qnd::Defaults::standard());
+    WindowFrameMemory::keep(window->window(), QStringLiteral("CCWin"), qnd::Defaults::standard(),
+                            {}, Qt::AlignLeft | Qt::AlignTop);
     return kept<MainWindowView>(std::move(window), mainWindow_);
 }
 
@@ -93,7 +95,7 @@ std::unique_ptr<StatsWindowView> StandardWindowFactory::makeStatsWindow(
     auto windows = std::make_unique<StatisticsWindows>(stats, host, qnd::Defaults::standard(),
                                                        std::move(requestStatsString));
     WindowFrameMemory::keep(windows->window(), QStringLiteral("StatsWin"),
-                            qnd::Defaults::standard());
+                            qnd::Defaults::standard(), {}, Qt::AlignRight | Qt::AlignBottom);
     return kept<StatsWindowView>(std::move(windows), statsWindows_);
 }
 

@@ -18,31 +18,56 @@ QList<QRect> WindowFrameMemory::screensPresent() {
     return screens;
 }
 
-WindowFrameMemory::WindowFrameMemory(QWidget& window, const QString& name, qnd::Defaults& settings)
-    : QObject(&window), window_(window), name_(name), settings_(settings) {}
+WindowFrameMemory::WindowFrameMemory(QWidget& window, const QString& name, qnd::Defaults& settings,
+                                     std::optional<Qt::Alignment> firstPlace)
+    : QObject(&window),
+      window_(window),
+      name_(name),
+      settings_(settings),
+      firstPlace_(firstPlace) {}
 
 void WindowFrameMemory::keep(QWidget& window, const QString& name, qnd::Defaults& settings,
-                             const QString& earlierFrame) {
+                             const QString& earlierFrame, std::optional<Qt::Alignment> firstPlace) {
     const QString saved = savedFrame(settings, name);
-    restoreFrame(window, saved.isEmpty() ? earlierFrame : saved);
-    window.installEventFilter(new WindowFrameMemory(window, name, settings));
+    const bool placed = restoreFrame(window, saved.isEmpty() ? earlierFrame : saved);
+    window.installEventFilter(
+        new WindowFrameMemory(window, name, settings, placed ? std::nullopt : firstPlace));
 }
 
 QString WindowFrameMemory::savedFrame(const qnd::Defaults& settings, const QString& name) {
     return settings.group(qnd::setting::WindowFrames).value(name);
 }
 
+QString WindowFrameMemory::frameOf(const QWidget& window) {
+    return placement::frameText(window.geometry());
+}
+
 bool WindowFrameMemory::restoreFrame(QWidget& window, const QString& frame) {
-    if (frame.isEmpty() || !window.restoreGeometry(QByteArray::fromBase64(frame.toLatin1())))
-        return false;
-    const QRect placed = placement::clampToScreens(window.geometry(), screensPresent());
-    if (placed != window.geometry()) window.setGeometry(placed);
+    const std::optional<QRect> content = placement::contentFromFrameText(frame);
+    if (!content) return false;
+    // Set as it was kept: Qt's own restoring moves a window that touches an edge of
+    // the screen, so that it would creep a little at every start.
+    window.setGeometry(placement::restoredPlace(*content, screensPresent()));
     return true;
 }
 
 bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
         switch (event->type()) {
+            case QEvent::Show:
+                // Shown, its size is final, and the window manager has not placed it
+                // yet: a first place set now is where it opens.
+                if (firstPlace_) {
+                    const QScreen* screen = QGuiApplication::primaryScreen();
+                    if (screen) {
+                        window_.setGeometry(placement::firstPlace(
+                            window_.size(), screen->availableGeometry(), *firstPlace_));
+                    }
+                    firstPlace_.reset();
+                }
+                // A window put in place while hidden hears of it only now.
+                save();
+                break;
             case QEvent::Move:
             case QEvent::Resize:
                 if (window_.isVisible()) save();
@@ -59,7 +84,7 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowFrameMemory::save() {
     QMap<QString, QString> frames = settings_.group(qnd::setting::WindowFrames);
-    const QString frame = QString::fromLatin1(window_.saveGeometry().toBase64());
+    const QString frame = frameOf(window_);
     if (frames.value(name_) == frame) return;
     frames.insert(name_, frame);
     settings_.setGroup(qnd::setting::WindowFrames, frames);

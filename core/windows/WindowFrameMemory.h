@@ -1,7 +1,9 @@
 #pragma once
-// Keeps a window where the user left it: its frame is saved in the settings'
-// window-frames group under the window's own name whenever it moves, changes size
-// or hides, and is put back, onto the screens present, when the window is made.
+// Keeps a window where the user left it: its place is saved in the settings'
+// window-frames group under the window's own name whenever it is shown, moves,
+// changes size or hides, and is put back exactly, onto the screens present, when the
+// window is made. A window with no place kept yet first opens at a place of its own
+// within the screen's area for windows.
 //
 // Thread-safety: widgets; main thread only.
 
@@ -9,6 +11,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -21,12 +24,17 @@ public:
     /// Restores `window`'s saved frame (when there is one) and keeps it from now on,
     /// for as long as the window lives. `settings` must outlive the window.
     /// `earlierFrame`, a frame an earlier version kept elsewhere, is restored when
-    /// none is saved under `name`.
+    /// none is saved under `name`. With neither, the window is first shown at
+    /// `firstPlace` (its side or corner of the primary screen's area for windows,
+    /// shrunk to fit it); without one, it keeps the place it was given.
     static void keep(QWidget& window, const QString& name, qnd::Defaults& settings,
-                     const QString& earlierFrame = {});
+                     const QString& earlierFrame = {},
+                     std::optional<Qt::Alignment> firstPlace = Qt::AlignCenter);
 
     /// The frame saved for `name`, or an empty text.
     static QString savedFrame(const qnd::Defaults& settings, const QString& name);
+    /// The frame text of `window`'s place now.
+    static QString frameOf(const QWidget& window);
     /// Puts `frame` (a saved-frame text) on `window`, moved onto the screens present.
     /// False, and nothing changed, when the text is no frame.
     static bool restoreFrame(QWidget& window, const QString& frame);
@@ -37,10 +45,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WindowFrameMemory(QWidget& window, const QString& name, qnd::Defaults& settings);
+    WindowFrameMemory(QWidget& window, const QString& name, qnd::Defaults& settings,
+                      std::optional<Qt::Alignment> firstPlace);
     void save();
 
     QWidget& window_;
     QString name_;
     qnd::Defaults& settings_;
+    /// Where the window goes when it is first shown; none once it has a place.
+    std::optional<Qt::Alignment> firstPlace_;
 };

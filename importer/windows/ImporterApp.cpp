@@ -1,5 +1,7 @@
 #include "importer/windows/ImporterApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +10,22 @@
 #include "importer/ImporterHost.h"
 #include "importer/windows/AboutWindow.h"
 #include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/FirstPlace.h"
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
 #include "importer/windows/MenuBar.h"
 
 namespace qnd::importer {
+namespace {
+
+void placeFirst(QWidget& window) {
+    // A window not yet given a size takes the one its layout asks for when shown.
+    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(firstPlace(size, screen->availableGeometry()));
+}
+
+}  // namespace
 
 ImporterApp::ImporterApp(ImporterSetup setup)
     : setup_(std::move(setup)), log_file_(setup_.log_file_path, [this](const QString& why) {
@@ -39,6 +52,7 @@ void ImporterApp::start() {
         actions.quit = [this] { host().exitProgram(0); };
         file_select_window_ =
             std::make_unique<FileSelectWindow>(host(), std::move(actions), makeMenuBar());
+        placeFirst(*file_select_window_);
     }
     file_select_window_->show();
 }
@@ -49,6 +63,7 @@ ImportWindow& ImporterApp::importWindow() {
             setup_.make_poll_timer ? setup_.make_poll_timer() : std::make_unique<QtPollTimer>(200);
         import_window_ = std::make_unique<ImportWindow>(*this, setup_.script_path, std::move(timer),
                                                         setup_.kill_grace_ms, makeMenuBar());
+        placeFirst(*import_window_);
     }
     return *import_window_;
 }

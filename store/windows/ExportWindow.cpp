@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -20,6 +22,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "store/LocaleFormat.h"
 #include "store/QueryDates.h"
+#include "store/windows/ExportFolder.h"
 
 namespace {
 
@@ -27,11 +30,20 @@ QString lookUp(const char* key) {
     return textformat::lookUp("DataExport", key);
 }
 
+/// Where the last export of this run went; the dialog opens there next.
+QString& lastExportFolder() {
+    static QString folder;
+    return folder;
+}
+
 std::optional<QString> askPath(QWidget* parent, const QString& suggestedName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = dataexport::startFolder(
+        lastExportFolder(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QDir::homePath());
     const QString path = QFileDialog::getSaveFileName(parent, lookUp("Export"),
-                                                      folder + QLatin1Char('/') + suggestedName);
+                                                      QDir(folder).filePath(suggestedName));
     if (path.isEmpty()) return std::nullopt;
+    lastExportFolder() = QFileInfo(path).absolutePath();
     return path;
 }
 

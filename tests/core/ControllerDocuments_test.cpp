@@ -51,10 +51,12 @@ protected:
             titles_.append(title);
             return std::make_unique<NotedWindow>(shown_);
         };
-        with.openUrl = [this](const QUrl& url) {
+        with.help.openUrl = [this](const QUrl& url) {
             opened_.append(url);
-            return true;
+            return opens_;
         };
+        with.help.log = with.log;
+        with.help.alert = with.alert;
         with.dataManager = [this](int location) {
             return location >= 0 && location < 3 ? dms_[static_cast<std::size_t>(location)].get()
                                                  : nullptr;
@@ -78,6 +80,7 @@ protected:
     QStringList log_;
     QList<AlertRequest> alerts_;
     QList<int> answers_;
+    bool opens_ = true;
     QStringList titles_;
     QStringList shown_;
     QList<QUrl> opened_;
@@ -206,13 +209,49 @@ TEST_F(DocumentsTest, TheShippedDocumentsAreInTheBuildTree) {
     EXPECT_TRUE(text.contains("Technical Manual (QMD0101)")) << text.left(300).constData();
 }
 
-TEST_F(DocumentsTest, AManualThatIsNotThereIsLogged) {
-    qnd::paths::setInstallPrefixOverride(qnd::test::makeScratchFolder(QStringLiteral("nodocs")));
-    documents_->displayTechManual();
-    qnd::paths::setInstallPrefixOverride(QString());
-    EXPECT_TRUE(opened_.isEmpty());
-    ASSERT_EQ(log_.size(), 1);
-    EXPECT_TRUE(log_[0].startsWith(QStringLiteral("Could not open ")));
+// As the user manual and the Help links: what cannot be shown is logged and told in
+// a message that names the file.
+TEST_F(DocumentsTest, AManualThatCannotBeShownIsLoggedAndToldWithItsPath) {
+    const struct {
+        const char* name;
+        bool installed;
+        bool opens;
+        const char* told;
+    } cases[] = {
+        {"not installed", false, true, "The QND Technical Manual is not installed: %1 is missing."},
+        {"no viewer", true, false,
+         "No program to show the QND Technical Manual could be started. "
+         "Open %1 in a PDF viewer."},
+        {"opens", true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.installed) {
+            qnd::paths::setInstallPrefixOverride(
+                qnd::test::makeScratchFolder(QStringLiteral("nodocs")));
+        }
+        const QString path = ControllerDocuments::technicalManualPath();
+        opens_ = c.opens;
+        opened_.clear();
+        alerts_.clear();
+        log_.clear();
+        documents_->displayTechManual();
+        qnd::paths::setInstallPrefixOverride(QString());
+        // A missing file is never handed to the desktop.
+        EXPECT_EQ(opened_.size(), c.installed ? 1 : 0);
+        if (!c.told) {
+            EXPECT_TRUE(alerts_.isEmpty());
+            EXPECT_TRUE(log_.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(log_.size(), 1);
+        EXPECT_TRUE(log_[0].startsWith(QStringLiteral("Could not open ") + path));
+        ASSERT_EQ(alerts_.size(), 1);
+        EXPECT_EQ(alerts_[0].title, QStringLiteral("QND Technical Manual"));
+        EXPECT_TRUE(alerts_[0].text.startsWith(QString::fromUtf8(c.told).arg(path)))
+            << alerts_[0].text.toStdString();
+        EXPECT_EQ(alerts_[0].buttons, QStringList{QStringLiteral("OK")});
+    }
 }
 
 using controller_test::ControllerTest;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -203,6 +204,29 @@ TEST(LocationBrowserSheetTest, OkWithNothingTickedStoresNothing) {
     MyLocationBrowserController sheet(&client, nullptr, &s.defaults);
     showAndAct(sheet, 0, [&] { sheet.okButton()->click(); });
     EXPECT_TRUE(client.calls.empty());
+}
+
+// OK without a tick chooses nothing: the line under the table says so before OK is
+// pressed, for the location being looked up, and says what OK does once a tick is set.
+TEST(LocationBrowserSheetTest, TheHintSaysWhatOkDoesWithTheTicksAsTheyStand) {
+    ScratchDefaults s;
+    RecordingClient client;
+    MyLocationBrowserController sheet(&client, nullptr, &s.defaults);
+    QStringList hints;
+    showAndAct(sheet, 2, [&] {
+        hints << sheet.hint()->text();
+        clickCell(sheet, 1, 2);
+        hints << sheet.hint()->text();
+        sheet.cancelButton()->click();
+    });
+    ASSERT_EQ(hints.size(), 2);
+    EXPECT_TRUE(hints[0].contains(QStringLiteral("Tick the place in the \"1st source\" column")))
+        << hints[0].toStdString();
+    EXPECT_TRUE(hints[0].contains(QStringLiteral("OK without a tick leaves Location 3 as it is.")))
+        << hints[0].toStdString();
+    EXPECT_EQ(hints[1], QStringLiteral("OK makes the ticked places the sources of Location 3."));
+    EXPECT_EQ(sheet.myLocationBrowserOutlet()->model()->headerData(2, Qt::Horizontal).toString(),
+              QStringLiteral("1st source"));
 }
 
 TEST(LocationBrowserSheetTest, CancelAndEscapeHandBackAnEmptyChoice) {

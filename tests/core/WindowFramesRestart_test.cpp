@@ -53,7 +53,7 @@ TEST_F(WindowFramesRestartTest, GraphControlsAndTheImageryViewerComeBackWhereThe
     startUp();
     // The horizontal panel is wider than the test's screen: it comes back onto it.
     EXPECT_EQ(panel(Layout::Horizontal).geometry(),
-              placement::clampToScreens(horizontal, WindowFrameMemory::screensPresent()));
+              placement::restoredPlace(horizontal, WindowFrameMemory::screensPresent()));
     EXPECT_EQ(panel(Layout::Vertical).geometry(), vertical);
     EXPECT_EQ(viewer().geometry(), shownImagery);
     const QMap<QString, QString> frames =

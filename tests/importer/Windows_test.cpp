@@ -14,12 +14,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <cmath>
 #include <functional>
 
 #include "importer/importer_fixture.h"
 #include "importer/windows/AboutWindow.h"
 #include "importer/windows/FileSelectWindow.h"
+#include "importer/windows/FirstPlace.h"
 #include "importer/windows/FontScaledPlacement.h"
 #include "importer/windows/ImportWindow.h"
 #include "importer/windows/LogWindow.h"
@@ -234,6 +236,37 @@ TEST_F(ImporterTest, ClosingTheFileWindowBeforeImportQuits) {
     FileSelectWindow& window = *app().fileSelectWindow();
     ASSERT_TRUE(window.close());
     EXPECT_EQ(host.exits, QList<int>{0});
+}
+
+// A new window opens wholly within the screen's area for windows, title bar
+// included, whatever the screen: centred, and shrunk where it is larger.
+TEST(ImporterFirstPlace, LiesWithinTheAreaForWindowsWithRoomForTheTitleBar) {
+    const struct {
+        const char* name;
+        QSize size;
+        QRect available;
+    } cases[] = {
+        {"file window, 1280 x 1000", {703, 147}, {0, 0, 1280, 1000}},
+        {"below a top panel", {703, 147}, {0, 28, 1280, 972}},
+        {"taller than the screen", {640, 1200}, {0, 0, 1280, 1000}},
+        {"second screen", {620, 300}, {1280, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = firstPlace(c.size, c.available);
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(kFrameRoom)));
+        EXPECT_EQ(placed.size(), c.size.boundedTo(c.available.marginsRemoved(kFrameRoom).size()));
+        EXPECT_LE(std::abs(placed.center().x() - c.available.center().x()), 1);
+    }
+}
+
+TEST_F(ImporterTest, TheWindowsOpenWithinTheScreen) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    app().start();
+    EXPECT_TRUE(available.contains(app().fileSelectWindow()->geometry()));
+    EXPECT_TRUE(available.contains(importWindow().geometry()));
+    // The import window keeps the size its layout asks for.
+    EXPECT_EQ(importWindow().size(), importWindow().sizeHint());
 }
 
 TEST_F(ImporterTest, ImportHidesTheFileWindowAndShowsTheImportWindow) {

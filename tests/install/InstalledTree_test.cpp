@@ -140,6 +140,10 @@ TEST_F(InstalledTree, HoldsTheProgramsThePlugInsAndTheResourcesWithTheirRunBits)
         // Where D-Bus tools look an interface up by its name.
         {QStringLiteral("share/dbus-1/interfaces/com.quillmoor.qnd.QND2.Scripting.xml"), false},
         {QStringLiteral("share/metainfo/com.quillmoor.qnd.QND2.metainfo.xml"), false},
+        // A manual page for each program, compressed.
+        {QStringLiteral("share/man/man1/QND2.1.gz"), false},
+        {QStringLiteral("share/man/man1/QNDClient.1.gz"), false},
+        {QStringLiteral("share/man/man1/QNDImporter.1.gz"), false},
     };
     for (const Expected& e : expected) {
         const QFileInfo file(root_ + QLatin1Char('/') + e.path);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "store/DataManager_fixture.h"
 #include "store/journal/JournalModel.h"
+#include "store/windows/ExportFolder.h"
 #include "store/windows/ExportWindow.h"
 #include "store/windows/JournalWindow.h"
 
@@ -170,6 +172,27 @@ TEST_F(DataToolWindowsTest, ExportWindowSummaryAndExport) {
     EXPECT_TRUE(suggested.isEmpty());
     EXPECT_EQ(told.last(), QStringLiteral("QND Data Export|Nothing is stored from 11:00 03/05/24 "
                                           "to 14:30 03/05/24: there is no data to export."));
+}
+
+// The save dialog opens where the last export went, else in the documents folder,
+// else at home: never at a folder that is not there (the dialog would show "/").
+TEST(ExportStartFolder, IsTheFirstExistingOfLastExportDocumentsAndHome) {
+    const QString home = qnd::test::makeScratchFolder(QStringLiteral("export-home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString last = home + QStringLiteral("/exports");
+    const QString gone = home + QStringLiteral("/gone");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(last));
+    const struct {
+        QString last, documents, want;
+    } cases[] = {
+        {last, documents, last}, {{}, documents, documents}, {gone, documents, documents},
+        {{}, gone, home},        {gone, {}, home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.last + QLatin1Char('|') + c.documents).toStdString());
+        EXPECT_EQ(dataexport::startFolder(c.last, c.documents, home), c.want);
+    }
 }
 
 }  // namespace

@@ -452,12 +452,22 @@ void WebPagesPane::viewWebPages() {
 
 void WebPagesPane::openBuiltIndex() {
     const QString index = QDir(host_.getWebPath()).filePath(QStringLiteral("index.html"));
+    // What cannot be shown is told, not only logged: the user pressed the button and
+    // waits for a browser.
     if (!QFileInfo::exists(index)) {
-        ctx_.log(tr("The web pages were not made: %1 has no index.html.").arg(host_.getWebPath()));
+        const QString why =
+            tr("The web pages were not made: %1 has no index.html.").arg(host_.getWebPath());
+        ctx_.log(why);
+        ctx_.dialogs.inform(tr("Test Web Pages Locally"), why, false);
         return;
     }
-    if (!ctx_.openUrl(QUrl::fromLocalFile(index)))
-        ctx_.log(tr("%1 could not be opened.").arg(index));
+    if (ctx_.openUrl(QUrl::fromLocalFile(index))) return;
+    ctx_.log(tr("%1 could not be opened.").arg(index));
+    ctx_.dialogs.inform(
+        tr("Test Web Pages Locally"),
+        tr("No program to show the web pages could be started. Open %1 in a web browser.")
+            .arg(index),
+        false);
 }
 
 void WebPagesPane::updateSimpleWebPagesNow() {
@@ -610,14 +620,24 @@ void WebPagesPane::openWrittenCustomPages() {
     const QString folder = ctx_.settings.get(CustomWebPageSavePath1);
     if (folder.isEmpty()) return;
     const QDir root(folder);
+    QStringList notOpened;
     for (const QString& path : host_.customWebPagesWritten()) {
         const QFileInfo info(root.absoluteFilePath(path));
         const QString relative = root.relativeFilePath(info.absoluteFilePath());
         if (relative.startsWith(QLatin1Char('.')) || QDir::isAbsolutePath(relative)) continue;
         if (!info.isFile() || info.isExecutable()) continue;
         if (relative.endsWith(QLatin1String(".jpg"))) continue;
-        if (!ctx_.openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-            ctx_.log(tr("%1 could not be opened.").arg(info.absoluteFilePath()));
+        if (ctx_.openUrl(QUrl::fromLocalFile(info.absoluteFilePath()))) continue;
+        ctx_.log(tr("%1 could not be opened.").arg(info.absoluteFilePath()));
+        notOpened.append(info.absoluteFilePath());
+    }
+    // One message for all of them: without a browser every page fails alike.
+    if (!notOpened.isEmpty()) {
+        ctx_.dialogs.inform(tr("Test Web Pages Locally"),
+                            tr("No program to show the custom web pages could be started. "
+                               "Open them in a web browser:\n%1")
+                                .arg(notOpened.join(QLatin1Char('\n'))),
+                            false);
     }
 }
 

@@ -435,6 +435,63 @@ TEST_F(WebPagesPaneTest, TestingTheSimplePagesSavesTheNotesBuildsAndOpensTheInde
     EXPECT_FALSE(recorder.logged.isEmpty());
 }
 
+// Pressing a test button waits for a browser: when none shows the pages, a message
+// says so with the file, as the Help menu's items do, and the log has it too.
+TEST_F(WebPagesPaneTest, TestPagesThatCannotBeShownAreToldWithTheirPaths) {
+    const QString root = qnd::test::makeScratchFolder(QStringLiteral("web-unshown"));
+    const QString index = root + QStringLiteral("/QNDWeb/index.html");
+    settings.setAs<int>(webPageMasterSwitch, 1);
+    settings.set(webPath, root);
+    const struct {
+        const char* name;
+        bool made;
+        bool opens;
+        QString told;  ///< empty: no message
+    } cases[] = {
+        {"no index made", false, true, root},
+        {"no browser", true, false,
+         QStringLiteral("No program to show the web pages could be started. Open ") + index},
+        {"shown", true, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(index);
+        if (c.made) {
+            ASSERT_TRUE(qnd::test::writeFile(index, "<html/>"));
+        }
+        recorder.openSucceeds = c.opens;
+        recorder.dialogs.shown.clear();
+        recorder.logged.clear();
+        control<QPushButton>("webTestButton")->click();
+        pane().clearGeneratingPages();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(recorder.dialogs.shown.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(recorder.dialogs.shown.size(), 1);
+        EXPECT_EQ(recorder.dialogs.shown[0].title, "Test Web Pages Locally");
+        EXPECT_TRUE(recorder.dialogs.shown[0].text.contains(c.told))
+            << recorder.dialogs.shown[0].text.toStdString();
+        EXPECT_EQ(recorder.logged.size(), 1);
+    }
+
+    // The custom pages: one message naming every page that was not shown.
+    const QString out = qnd::test::makeScratchFolder(QStringLiteral("custom-unshown"));
+    settings.set(CustomWebPageSavePath1, out + QStringLiteral("/"));
+    for (const char* name : {"index.html", "stats.html"}) {
+        const QString path = out + QLatin1Char('/') + QString::fromLatin1(name);
+        ASSERT_TRUE(qnd::test::writeFile(path, "<html/>"));
+        host.written << path;
+    }
+    recorder.openSucceeds = false;
+    recorder.dialogs.shown.clear();
+    pane().updateWithCustomWebStatus(1);
+    ASSERT_EQ(recorder.dialogs.shown.size(), 1);
+    EXPECT_EQ(recorder.dialogs.shown[0].title, "Test Web Pages Locally");
+    for (const QString& path : host.written)
+        EXPECT_TRUE(recorder.dialogs.shown[0].text.contains(path)) << path.toStdString();
+}
+
 TEST_F(WebPagesPaneTest, ButtonsReachTheirServices) {
     settings.setAs<int>(webPageMasterSwitch, 1);
     settings.setAs<int>(FTPEnabled, 1);
