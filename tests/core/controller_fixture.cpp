@@ -258,6 +258,7 @@ QNDController& ControllerTest::controller() {
         setup.workers = &workers_;
         setup.alerts = [this](const AlertRequest& alert) {
             alerts_.append(alert);
+            if (whileAlertShows_) whileAlertShows_(alert);
             return alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
         };
         setup.pauseMainThread = [this](double seconds) {

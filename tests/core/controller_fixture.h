@@ -190,6 +190,8 @@ protected:
     /// Answers given to the alerts in turn (0, the default button, once they run out).
     QList<int> alertAnswers_;
     QList<AlertRequest> alerts_;
+    /// Runs while an alert is up, before it is answered.
+    std::function<void(const AlertRequest&)> whileAlertShows_;
     QList<double> pauses_;
     UploadStatusDisplay* uploadStatus_ = nullptr;
     /// The web cam's camera sources and file writer; empty: the controller's own.
