@@ -248,6 +248,15 @@ void QNDController::showCommsSetupWindow() {
     }
     if (commsSetupWindow_) {
         commsSetupWindow_->showSetUp();
+        // Start-up now waits for the window; where nobody can see it, the log is the
+        // only place that can say why nothing more happens.
+        if (!commsSetupWindow_->canBeSeen()) {
+            log_.do_log_entry(
+                tr("No weather station is set up, and there is no display to show the set-up "
+                   "window on: start-up waits for it. Set stationCommsPort1 (or "
+                   "stationIPAddress1) and stationDriverName1 in the settings, then start QND "
+                   "again."));
+        }
         return;
     }
     log_.do_log_entry(

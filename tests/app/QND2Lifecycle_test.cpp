@@ -106,10 +106,15 @@ TEST_F(QND2Lifecycle, ASignalWhileStartUpWaitsForTheStationSetUpQuitsInOrder) {
     settings.append({QStringLiteral("CopyLogCB"), QStringLiteral("YES")});
     ASSERT_TRUE(writeSettings(home, settings));
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
-    // Start-up has made the locations and now waits for the user to set a station up.
-    ASSERT_TRUE(
-        pollUntil([&] { return output().contains(QStringLiteral("Initialising algorithms")); },
-                  kStartUpLimit_ms))
+    // Start-up has made the locations and now waits for the user to set a station up;
+    // offscreen nobody sees the window, so the log says why nothing more happens.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return output().contains(
+                QStringLiteral("No weather station is set up, and there is no display to show "
+                               "the set-up window on"));
+        },
+        kStartUpLimit_ms))
         << diagnosis();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);

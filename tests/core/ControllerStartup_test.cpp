@@ -1,7 +1,8 @@
 // The controller's start-up: the stages in their order, the wait for the station
-// set-up window, and the worker chain that the hellos drive to "QND is running...",
-// with one to three FTP queues, the first sample armed by the alert cycle's hello,
-// and hellos that arrive late because the main thread was busy.
+// set-up window (said in the log where nobody can see it), and the worker chain that
+// the hellos drive to "QND is running...", with one to three FTP queues, the first
+// sample armed by the alert cycle's hello, and hellos that arrive late because the
+// main thread was busy.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,12 @@
 using namespace controller_test;
 
 namespace {
+
+/// The log's word that start-up waits for a set-up window nobody can see.
+const QString kWaitsUnseen = QStringLiteral(
+    "No weather station is set up, and there is no display to show the set-up window on: "
+    "start-up waits for it. Set stationCommsPort1 (or stationIPAddress1) and "
+    "stationDriverName1 in the settings, then start QND again.");
 
 /// The entries that tell a worker of the chain has reported in, in the order they
 /// came. The statistics thread starts beside the chain, so its hello may come
@@ -77,6 +84,7 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
 
     // No station is set up: the set-up window is shown and start-up waits for it.
     EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_EQ(count(kWaitsUnseen), 0);
     EXPECT_FALSE(controller().areWeBooted());
     EXPECT_TRUE(bootWindow()->isVisible());
     clock_.advance(30.0);
@@ -92,6 +100,17 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
     EXPECT_TRUE(controller().areWeBooted());
     EXPECT_EQ(count(QStringLiteral("Launching imagery threads...")), 1);
     EXPECT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+}
+
+// Without a display (an offscreen start) nobody sees the set-up window: the log
+// says why start-up goes no further and what to set instead.
+TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
+    windows_.setupWindowSeen = false;
+    startUp();
+    EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_EQ(count(kWaitsUnseen), 1);
+    EXPECT_GT(indexOf(kWaitsUnseen), indexOf(QStringLiteral("Station Driver Manager loading...")));
+    EXPECT_FALSE(controller().areWeBooted());
 }
 
 TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {

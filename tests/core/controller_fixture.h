@@ -113,6 +113,8 @@ public:
                                                          std::function<void()> confirmed,
                                                          std::function<void()> quit) override;
     int setupWindowOpened = 0;
+    /// Whether the stand-in answers that someone can see it (false: as offscreen).
+    bool setupWindowSeen = true;
 };
 
 /// The process's shared clock in a controller test: the time of the test's manual
