@@ -1,19 +1,23 @@
 // The controller's start-up: the stages in their order, the wait for the station
-// set-up window (said in the log where nobody can see it), and the worker chain that
-// the hellos drive to "QND is running...", with one to three FTP queues, the first
-// sample armed by the alert cycle's hello, and hellos that arrive late because the
-// main thread was busy.
+// set-up window (said in the log where nobody can see it), settings that cannot be
+// saved, and the worker chain that the hellos drive to "QND is running...", with one
+// to three FTP queues, the first sample armed by the alert cycle's hello, and hellos
+// that arrive late because the main thread was busy.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTextBrowser>
+#include <thread>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -111,6 +115,50 @@ TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
     EXPECT_EQ(count(kWaitsUnseen), 1);
     EXPECT_GT(indexOf(kWaitsUnseen), indexOf(QStringLiteral("Station Driver Manager loading...")));
     EXPECT_FALSE(controller().areWeBooted());
+}
+
+// Settings that cannot be saved are told once a run, in the log and in an alert
+// naming the file and the reason; the thread whose write failed goes on at once.
+TEST_F(StartupTest, SettingsThatCannotBeSavedAreToldOnceWithoutHoldingTheWriterUp) {
+    startUp();
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    ASSERT_TRUE(settings.synchronize());
+    const QString file = settings.filePath();
+    const QString folder = QFileInfo(file).path();
+    // A file in the settings folder's place stops every write, root's too.
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".kept")));
+    ASSERT_TRUE(qnd::test::writeFile(folder, "not a folder"));
+    const auto putBack = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().rename(folder + QStringLiteral(".kept"), folder);
+    });
+    QCoreApplication::processEvents();
+    alerts_.clear();
+
+    std::thread writer([&settings] {
+        settings.setString(QStringLiteral("SampleTime"), QStringLiteral("300"));
+        EXPECT_FALSE(settings.synchronize());
+    });
+    writer.join();
+    EXPECT_TRUE(alerts_.isEmpty()) << "the writer waited for the alert";
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !alerts_.isEmpty(); }));
+    const AlertRequest told = alerts_.first();
+    EXPECT_EQ(told.title, QStringLiteral("Settings Not Saved"));
+    EXPECT_EQ(told.style, AlertRequest::Style::Warning);
+    EXPECT_EQ(told.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(told.text.startsWith(
+        QStringLiteral("QND could not save its settings. Couldn't write \"%1\": \"%2\" is a file, "
+                       "not a folder.")
+            .arg(file, folder)))
+        << told.text.toStdString();
+    EXPECT_EQ(count(told.text), 1);
+
+    // Later failures in the run say nothing more.
+    settings.setString(QStringLiteral("SampleTime"), QStringLiteral("200"));
+    EXPECT_FALSE(settings.synchronize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(count(told.text), 1);
 }
 
 TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {
