@@ -1,12 +1,22 @@
 #include "platform/Defaults.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDateTime>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "platform/CFormat.h"
 #include "platform/Paths.h"
@@ -114,6 +124,76 @@ QString cutShortReason(const QByteArray& bytes, const QStringList& required) {
     return {};
 }
 
+// The settings object, whose own write after a change (the update QSettings posts
+// itself) its owner makes as synchronize() does: under the owner's lock, with a
+// failure told.
+class OwnedSettings final : public QSettings {
+public:
+    OwnedSettings(const QString& path, std::function<void()> write)
+        : QSettings(path, QSettings::IniFormat), write_(std::move(write)) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return QSettings::event(event);
+        write_();
+        return true;
+    }
+
+private:
+    std::function<void()> write_;
+};
+
+// What tells one written file from another: a whole write renames a new file over
+// the old one. All zero for a file that is not there.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 modified_ns = 0;
+    qint64 size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino,
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<qint64>(st.st_size)};
+}
+
+// Why the settings file at `path` cannot be written, in the system's words: QSettings
+// says only that its write failed. Its steps are retraced: the folder (made when it
+// is missing, as QSettings makes it), the file, and a new file beside it, written and
+// synced.
+QString writeProblem(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    QFileInfo nearest(folder);
+    while (!nearest.exists() && !nearest.isRoot()) nearest = QFileInfo(nearest.absolutePath());
+    if (!nearest.isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(quoted(nearest.absoluteFilePath()));
+    std::error_code made;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), made);
+    if (made)
+        return QStringLiteral("its folder %1 cannot be made (%2)")
+            .arg(quoted(folder), QString::fromLocal8Bit(made.message()));
+    if (file.isDir()) return QStringLiteral("a folder of that name stands in its place");
+    QTemporaryFile probe(folder + QStringLiteral("/.settings-probe-XXXXXX"));
+    if (!probe.open()) return probe.errorString();
+    // As large as the file and more: a disk too full for the new file is found full.
+    // Written past Qt's buffer, so that the system's own reason is kept.
+    const QByteArray bytes(static_cast<qsizetype>(std::max<qint64>(file.size(), 0)) + 4096, '\n');
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(probe.handle(), bytes.constData() + done,
+                                  static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? qt_error_string(errno) : QStringLiteral("the disk is full");
+        done += n;
+    }
+    if (::fsync(probe.handle()) != 0) return qt_error_string(errno);
+    return QStringLiteral("the system gave no reason");
+}
+
 // Why the file at `path` cannot be taken as the user's settings, or an empty text
 // when it can. A file that does not exist yet is a new install.
 QString unreadableReason(const QString& path, const QStringList& required) {
@@ -152,7 +232,8 @@ Defaults::Defaults(const QString& filePath, const QStringList& keysEverySavedFil
     if (const QString reason = unreadableReason(filePath, keysEverySavedFileHolds);
         !reason.isEmpty())
         setAside(filePath, reason);
-    settings_ = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    settings_ =
+        std::make_unique<OwnedSettings>(filePath, [this] { static_cast<void>(synchronize()); });
     // Every write goes to a new file that is synced and then renamed over the old
     // one: a crash or a full disk mid-write leaves the old file, never half of one.
     // (The default, stated: where the folder cannot take a new file the write fails
@@ -248,6 +329,7 @@ void Defaults::setObject(const QString& key, const QVariant& value) {
     }
     QMutexLocker lock(&mutex_);
     settings_->setValue(key, stored);
+    unsaved_ = true;
 }
 
 void Defaults::setBool(const QString& key, bool value) {
@@ -277,17 +359,64 @@ void Defaults::setGroup(const setting::Key<QString>& key, const QMap<QString, QS
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         settings_->setValue(it.key(), it.value());
     settings_->endGroup();
+    unsaved_ = true;
 }
 
 void Defaults::removeObject(const QString& key) {
     QMutexLocker lock(&mutex_);
     settings_->remove(key);
+    unsaved_ = true;
 }
 
 bool Defaults::synchronize() {
-    QMutexLocker lock(&mutex_);
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    bool written = false;
+    {
+        QMutexLocker lock(&mutex_);
+        written = writeLocked();
+    }
+    if (!written) noteWriteFailure();
+    return written;
+}
+
+bool Defaults::writeLocked() {
+    if (settings_->status() == QSettings::NoError) {
+        settings_->sync();
+        if (settings_->status() != QSettings::NoError) return false;
+    } else if (unsaved_) {
+        // QSettings keeps the first error of its life in status(): once a write has
+        // failed, a later one that succeeds still reads as failed. The file tells
+        // instead: a write puts a new one in its place.
+        const FileStamp before = stampOf(settings_->fileName());
+        settings_->sync();
+        if (stampOf(settings_->fileName()) == before) return false;
+    } else {
+        settings_->sync();  // nothing to write: the file is only read afresh
+    }
+    unsaved_ = false;
+    return true;
+}
+
+void Defaults::noteWriteFailure() {
+    QMutexLocker lock(&reportMutex_);
+    if (failureTold_) return;
+    failureTold_ = true;
+    const QString path = filePath();
+    const Status problem = Status::ioError(
+        QStringLiteral("Couldn't write %1: %2").arg(quoted(path), writeProblem(path)));
+    qCWarning(lcSettings).noquote() << problem.message();
+    if (report_) report_(problem);
+}
+
+Defaults::WriteFailureWatch::WriteFailureWatch(Defaults& defaults, WriteFailureReport report)
+    : defaults_(defaults) {
+    QMutexLocker lock(&defaults_.reportMutex_);
+    defaults_.report_ = std::move(report);
+    defaults_.failureTold_ = false;
+}
+
+Defaults::WriteFailureWatch::~WriteFailureWatch() {
+    QMutexLocker lock(&defaults_.reportMutex_);
+    defaults_.report_ = {};
 }
 
 QString Defaults::filePath() const {

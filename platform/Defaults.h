@@ -14,15 +14,21 @@
 // first start. openStatus() tells the program so that it can tell the user. Writes
 // replace the file whole (a new file, synced, renamed over the old one).
 //
+// A write that fails (a read-only folder, a full disk) keeps the old file whole and
+// the changes in memory; a WriteFailureWatch tells the program once, naming the
+// file and the system's reason, so that settings are never dropped without a word.
+//
 // Thread-safety: every operation may be called from any thread; one mutex guards
 // the settings object and the registered table.
 
 #include <QMap>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -125,9 +131,30 @@ public:
     void setDouble(const QString& key, double value);
     void removeObject(const QString& key);
 
-    /// Writes pending changes and re-reads the file; false when the file cannot be written.
+    /// Writes pending changes and re-reads the file; false when the file cannot be
+    /// written. The settings' own write after a change (at the next turn of the
+    /// event loop of the thread that made these defaults) is made the same way.
     bool synchronize();
     QString filePath() const;
+
+    /// What the program is told when its settings cannot be saved: the problem names
+    /// the file and the system's reason.
+    using WriteFailureReport = std::function<void(const Status& problem)>;
+
+    /// While it lives, the first write of the settings file that fails is told to
+    /// `report`, once; later failures are not told again. `report` runs on the thread
+    /// whose write failed and must not wait there (for the user, or for a thread that
+    /// writes these settings): it hands the news on. One watch at a time.
+    class [[nodiscard]] WriteFailureWatch {
+    public:
+        WriteFailureWatch(Defaults& defaults, WriteFailureReport report);
+        ~WriteFailureWatch();
+        WriteFailureWatch(const WriteFailureWatch&) = delete;
+        WriteFailureWatch& operator=(const WriteFailureWatch&) = delete;
+
+    private:
+        Defaults& defaults_;
+    };
 
     /// How the settings file read when these defaults were made: success (a file
     /// that does not exist yet is a new install), or the problem to show the user,
@@ -161,11 +188,20 @@ private:
 
     /// Moves the unreadable settings file aside and notes the problem in openStatus_.
     void setAside(const QString& filePath, const QString& reason);
+    /// Writes the pending changes; false when they could not be written.
+    bool writeLocked();
+    /// Tells the watch (and the log) of a failed write, once.
+    void noteWriteFailure();
 
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;  // guarded by mutex_
     QVariantMap registered_;               // guarded by mutex_
+    bool unsaved_ = false;                 // guarded by mutex_: changes not yet written
     Status openStatus_;                    // set by the constructor, then only read
+
+    QRecursiveMutex reportMutex_;  // the watch may write settings while it is told
+    WriteFailureReport report_;    // guarded by reportMutex_
+    bool failureTold_ = false;     // guarded by reportMutex_
 };
 
 }  // namespace qnd

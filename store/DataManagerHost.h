@@ -29,7 +29,8 @@ public:
     virtual void reinitStats(int location) = 0;
 
     /// A critical alert titled `title` with `message` and "OK" that the program
-    /// survives. Without an implementation it becomes a log line.
+    /// survives. The store may hold its lock when it calls: the alert is shown later,
+    /// never waited for here. Without an implementation it becomes a log line.
     virtual void criticalAlert(const QString& title, const QString& message) {
         logEntry(title + QLatin1Char(' ') + message);
     }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <cmath>
 
 #include "alerts/AlertServices.h"
 #include "alerts/fixed/AlertText.h"
@@ -19,11 +18,9 @@ QString withUnit(double value, int precision, const QString& unit) {
     return formatAlertNumber(value, precision) + QLatin1Char(' ') + unit;
 }
 
-// The data manager answers a change it cannot know (no reading an hour ago) with a
-// mark of ten million, which is no change to mail.
-QString changeWithUnit(double change, int precision, const QString& unit) {
-    if (!(std::fabs(change) < 1000000.0))
-        return QCoreApplication::translate("AlertMail", "no change known");
+// The mark of a change the data manager cannot know is no change to mail.
+QString changeWithUnit(float change, int precision, const QString& unit) {
+    if (!isChangeKnown(change)) return QCoreApplication::translate("AlertMail", "no change known");
     return withUnit(change, precision, unit);
 }
 

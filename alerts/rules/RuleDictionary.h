@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <cmath>
 #include <optional>
 
 /// The quantity of a condition (`varmenu`).
@@ -87,7 +88,18 @@ struct RuleDictionary {
     int clearMinutes() const;
 };
 
+/// The data manager's answer for a change over the last hour that it cannot know
+/// (no usable reading an hour before): ten million, minus ten million for the wind
+/// direction. It is a mark, never a measured change.
+inline constexpr float kNoChangeKnown = 10000000.0f;
+
+/// Whether a change of the snapshot is a measured one rather than the mark above.
+inline bool isChangeKnown(float change) {
+    return std::fabs(change) < kNoChangeKnown / 10.0f;
+}
+
 /// The snapshot a rule is evaluated against: values in the user's display units.
+/// A change (delta...) may be the mark of no change known (isChangeKnown()).
 struct CurrentAlertData {
     float currentTemperature = 0.0f;
     float currentDewpoint = 0.0f;

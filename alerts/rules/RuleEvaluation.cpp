@@ -119,10 +119,12 @@ bool runRule(int variable, int condition, const QString& text, float value,
             return v.current > value;
         case static_cast<int>(RuleCondition::Below):
             return v.current < value;
+        // Without a reading an hour old there is no change: its mark would pass for
+        // a rise of ten million on the first tick after every start or outage.
         case static_cast<int>(RuleCondition::RisenBy):
-            return v.change > value;
+            return isChangeKnown(v.change) && v.change > value;
         case static_cast<int>(RuleCondition::FallenBy):
-            return v.change < -value;
+            return isChangeKnown(v.change) && v.change < -value;
         default:
             say(trace, QStringLiteral("Hit default in QNDRulesController:runRule in "
                                       "varConditionMenu processing. Please report this to "

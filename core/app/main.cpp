@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "core/app/TimingOverrides.h"
 #include "core/controller/QNDController.h"
 #include "core/log/ConsoleTrace.h"
+#include "core/windows/NoDisplay.h"
 #include "core/windows/StandardWindowFactory.h"
 #include "imaging/windows/CameraControlsDialog.h"
 #include "platform/AllocatorPools.h"
@@ -30,8 +30,7 @@ void tellTheUser(const QString& text) {
     const QByteArray line = text.toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    if (noDisplayToShowWindows()) return;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("QND"), text, QMessageBox::Ok);
     box.exec();
 }

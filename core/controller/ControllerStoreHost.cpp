@@ -48,7 +48,10 @@ void ControllerStoreHost::fatalStop(const QString& title, const QString& message
 }
 
 void ControllerStoreHost::criticalAlert(const QString& title, const QString& message) {
-    mainThread_.run([this, title, message] {
+    // The store raises it holding its lock (the time-zone guard): shown here, at once,
+    // every thread reading the store and the next sample would wait for the user's
+    // OK on a machine nobody may be watching. Queued, it comes once the lock is free.
+    mainThread_.post([this, title, message] {
         if (stops_.alert) {
             stops_.alert({AlertRequest::Style::Critical, title, message, {tr("OK")}});
         }

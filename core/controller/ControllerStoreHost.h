@@ -9,7 +9,9 @@
 // Alerts need the user, so they are shown on the main thread. The store also reads
 // stored minutes on worker threads; a damaged file met there cannot wait for the
 // user (the main thread may itself be waiting for that store), so its alert is
-// handed to the main thread and the read is refused at once.
+// handed to the main thread and the read is refused at once. An alert that asks
+// nothing (criticalAlert) is always queued, also from the main thread: the store
+// raises it holding its lock, and nobody waits for it.
 //
 // Thread-safety: any thread, as the store and the statistics call it.
 

@@ -336,4 +336,7 @@ public:
     virtual ~CommsSetupView() = default;
     /// Shows the window with its lists filled afresh.
     virtual void showSetUp() = 0;
+    /// Whether anyone can see the window to answer it: false where the program runs
+    /// without a display, and start-up would wait for the window without a word.
+    virtual bool canBeSeen() const { return true; }
 };

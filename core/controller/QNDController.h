@@ -60,6 +60,7 @@
 #include "core/stationhost/StationCommsFailure.h"
 #include "core/stationhost/StationHostController.h"
 #include "gauges/panel/GaugePanelHost.h"
+#include "platform/Defaults.h"
 #include "platform/PortMessage.h"
 #include "platform/ProgramVersion.h"
 #include "store/UnitChoices.h"
@@ -743,6 +744,8 @@ private:
     double now() const;
     /// The log line of a failure noticed before the log ran, written once it runs.
     void logDeferredWarnings();
+    /// The settings file could not be written: a log line and an alert (main thread).
+    void reportSettingsNotSaved(const qnd::Status& problem);
 
     // What it works with.
     TimeBaseManager& timeBase_;
@@ -769,6 +772,8 @@ private:
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
     MainThreadHandOff mainThread_;
+    // After mainThread_, which its report posts to: the watch goes first.
+    std::unique_ptr<qnd::Defaults::WriteFailureWatch> settingsWrites_;
 
     // The web cam and the daily movie (QNDControllerVideo.cpp). Declared before the
     // launchers, which keep the web cam window: the window goes first, and lets go

@@ -77,6 +77,16 @@ void QNDController::logDeferredWarnings() {
     deferredWarnings_.clear();
 }
 
+void QNDController::reportSettingsNotSaved(const qnd::Status& problem) {
+    QString why = problem.message();
+    if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+    const QString text = tr("QND could not save its settings. %1 The settings changed in this "
+                            "run hold until QND quits.")
+                             .arg(why);
+    log_.do_log_entry(text);
+    alert(AlertRequest::Style::Warning, tr("Settings Not Saved"), text, {tr("OK")});
+}
+
 // ---- init ----
 
 void QNDController::init() {
@@ -93,6 +103,14 @@ void QNDController::init() {
 
     // The store's diagnostics go to the console trace like every other.
     StoreTrace::setHook([](const QString& line) { QNDLog(line); });
+    // A settings write that fails on any thread is told once a run, on the main
+    // thread at its next turn: the thread whose write failed never waits for the user.
+    if (!settingsWrites_) {
+        settingsWrites_ = std::make_unique<qnd::Defaults::WriteFailureWatch>(
+            settings(), [this](const qnd::Status& problem) {
+                mainThread_.post([this, problem] { reportSettingsNotSaved(problem); });
+            });
+    }
     registerDefaultSettings(settings(), [this](const QString& line) { log_.do_log_entry(line); });
     {
         QMutexLocker lock(&unitsMutex_);
@@ -248,6 +266,15 @@ void QNDController::showCommsSetupWindow() {
     }
     if (commsSetupWindow_) {
         commsSetupWindow_->showSetUp();
+        // Start-up now waits for the window; where nobody can see it, the log is the
+        // only place that can say why nothing more happens.
+        if (!commsSetupWindow_->canBeSeen()) {
+            log_.do_log_entry(
+                tr("No weather station is set up, and there is no display to show the set-up "
+                   "window on: start-up waits for it. Set stationCommsPort1 (or "
+                   "stationIPAddress1) and stationDriverName1 in the settings, then start QND "
+                   "again."));
+        }
         return;
     }
     log_.do_log_entry(

@@ -27,3 +27,8 @@ void MainThreadHandOff::run(std::function<void()> work) {
     }
     qnd::queueCall(context_.get(), std::move(work));
 }
+
+void MainThreadHandOff::post(std::function<void()> work) {
+    if (!work) return;
+    qnd::queueCall(context_.get(), std::move(work));
+}

@@ -1,7 +1,8 @@
 #pragma once
-// Hands work to the main thread without waiting for it. Work handed over from the
-// main thread itself runs at once; from any other thread it is queued and runs at
-// the main thread's next turn of its event loop, in the order it was handed over.
+// Hands work to the main thread without waiting for it. Work handed over with run()
+// from the main thread itself runs at once; from any other thread, and with post()
+// from any thread, it is queued and runs at the main thread's next turn of its event
+// loop, in the order it was handed over.
 // Work still queued when the hand-off object is destroyed is dropped, so an owner
 // may capture itself in the work it hands over.
 //
@@ -24,6 +25,9 @@ public:
     static bool isMainThread();
 
     void run(std::function<void()> work);
+    /// Queued even on the main thread: for work that must not run inside the
+    /// caller (an alert raised while the caller holds a lock others wait for).
+    void post(std::function<void()> work);
 
 private:
     std::unique_ptr<QObject> context_;  // lives on the main thread

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/windows/NoDisplay.h"
+
 namespace {
 
 /// A text kept in the string table under a short key; until a table gives it, our
@@ -82,6 +84,10 @@ void CommsSetupWindow::setQuitAction(std::function<void()> quit) {
 void CommsSetupWindow::showSetUp() {
     show();
     setupComms();
+}
+
+bool CommsSetupWindow::canBeSeen() const {
+    return !noDisplayToShowWindows();
 }
 
 void CommsSetupWindow::setupComms() {

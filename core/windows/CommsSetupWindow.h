@@ -47,6 +47,8 @@ public:
     void setupComms();
     /// CommsSetupView: shows the window and fills it (setupComms).
     void showSetUp() override;
+    /// CommsSetupView: false without a display (the offscreen platform).
+    bool canBeSeen() const override;
     /// The driver pop-up changed.
     void handleStationChange();
     /// The Test button.

@@ -3,12 +3,13 @@
 #include "core/windows/ControllerAlertBox.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <cstdio>
 #include <utility>
+
+#include "core/windows/NoDisplay.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& alert,
 int showAlertBox(const AlertRequest& alert) {
     // Without a screen nobody can answer a modal box, and the program would wait
     // for ever: the alert goes to standard error and takes its default answer.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QGuiApplication::platformName() == QLatin1String("minimal")) {
+    if (noDisplayToShowWindows()) {
         std::fprintf(stderr, "QND alert (no display to show it): %s\n%s\nAnswered: %s\n",
                      qPrintable(alert.title), qPrintable(alert.text),
                      qPrintable(buttonNames(alert).first()));

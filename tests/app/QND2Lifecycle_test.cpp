@@ -2,7 +2,8 @@
 // simulator: the newcomer's first start on a fresh home, set up as scripts/demo
 // sets it up, reaches stored samples with nobody to answer a question; the end
 // signals quit in order, and a second signal during the quit ends it at once; a
-// second QND2 on the same home leaves it alone and asks the first to come forward.
+// second QND2 on the same home leaves it alone and asks the first to come forward;
+// settings that cannot be saved are said once.
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,15 @@ TEST_F(QND2Lifecycle, ASignalWhileStartUpWaitsForTheStationSetUpQuitsInOrder) {
     settings.append({QStringLiteral("CopyLogCB"), QStringLiteral("YES")});
     ASSERT_TRUE(writeSettings(home, settings));
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
-    // Start-up has made the locations and now waits for the user to set a station up.
-    ASSERT_TRUE(
-        pollUntil([&] { return output().contains(QStringLiteral("Initialising algorithms")); },
-                  kStartUpLimit_ms))
+    // Start-up has made the locations and now waits for the user to set a station up;
+    // offscreen nobody sees the window, so the log says why nothing more happens.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return output().contains(
+                QStringLiteral("No weather station is set up, and there is no display to show "
+                               "the set-up window on"));
+        },
+        kStartUpLimit_ms))
         << diagnosis();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);
@@ -195,6 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"CutAtALineBeforeTheBuildNumber", Cut::LostTheBuildNumber,
                               "every saved one holds (buildNumber)"}),
     [](const ::testing::TestParamInfo<CutCase>& p) { return std::string(p.param.name); });
+
+// ---- Settings that cannot be saved ----
+
+// A file where the settings folder should be stops every settings write, root's too:
+// the program says so once, naming the file and the reason, and runs on.
+TEST_F(QND2Lifecycle, SettingsThatCannotBeSavedAreSaidOnceAndTheProgramRunsOn) {
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-unsaved-settings-home"));
+    const QString folder = home + QStringLiteral("/.config/Quillmoor");
+    ASSERT_TRUE(writeFile(folder, QByteArray("not a folder\n")));
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+
+    const QString panel = QStringLiteral("QND alert (no display to show it): Settings Not Saved");
+    ASSERT_TRUE(pollUntil([&] { return output().contains(panel); }, kStartUpLimit_ms))
+        << diagnosis();
+    const QString said = output().mid(output().indexOf(panel));
+    EXPECT_TRUE(said.contains(QStringLiteral("Couldn't write \"%1/QND2.conf\": \"%1\" is a file, "
+                                             "not a folder")
+                                  .arg(folder)))
+        << diagnosis();
+    EXPECT_TRUE(qnd_.running()) << diagnosis();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+    // The quit's own writes fail as well, and say nothing more.
+    EXPECT_EQ(output().count(panel), 1) << diagnosis();
+    EXPECT_EQ(readFile(folder), QByteArray("not a folder\n"));
+}
 
 // ---- One QND2 per home ----
 

@@ -502,6 +502,8 @@ TEST_F(SetupWindowTest, TheProgramsWindowQuitsThroughTheQuitItWasGiven) {
     CommsSetupWindow* setUp = factory.commsSetupWindow();
     ASSERT_NE(setUp, nullptr);
     setUp->showSetUp();
+    // The tests run offscreen: nobody could see the window to answer it.
+    EXPECT_FALSE(made->canBeSeen());
     setUp->close();
     ASSERT_NE(setUp->pendingAlert(), nullptr);
     alertButton(setUp->pendingAlert(), QStringLiteral("Quit QND"))->click();

@@ -1,18 +1,23 @@
 // The controller's start-up: the stages in their order, the wait for the station
-// set-up window, and the worker chain that the hellos drive to "QND is running...",
-// with one to three FTP queues, the first sample armed by the alert cycle's hello,
-// and hellos that arrive late because the main thread was busy.
+// set-up window (said in the log where nobody can see it), settings that cannot be
+// saved, and the worker chain that the hellos drive to "QND is running...", with one
+// to three FTP queues, the first sample armed by the alert cycle's hello, and hellos
+// that arrive late because the main thread was busy.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTextBrowser>
+#include <thread>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -30,6 +35,12 @@
 using namespace controller_test;
 
 namespace {
+
+/// The log's word that start-up waits for a set-up window nobody can see.
+const QString kWaitsUnseen = QStringLiteral(
+    "No weather station is set up, and there is no display to show the set-up window on: "
+    "start-up waits for it. Set stationCommsPort1 (or stationIPAddress1) and "
+    "stationDriverName1 in the settings, then start QND again.");
 
 /// The entries that tell a worker of the chain has reported in, in the order they
 /// came. The statistics thread starts beside the chain, so its hello may come
@@ -77,6 +88,7 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
 
     // No station is set up: the set-up window is shown and start-up waits for it.
     EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_EQ(count(kWaitsUnseen), 0);
     EXPECT_FALSE(controller().areWeBooted());
     EXPECT_TRUE(bootWindow()->isVisible());
     clock_.advance(30.0);
@@ -92,6 +104,61 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
     EXPECT_TRUE(controller().areWeBooted());
     EXPECT_EQ(count(QStringLiteral("Launching imagery threads...")), 1);
     EXPECT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
+}
+
+// Without a display (an offscreen start) nobody sees the set-up window: the log
+// says why start-up goes no further and what to set instead.
+TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
+    windows_.setupWindowSeen = false;
+    startUp();
+    EXPECT_EQ(setupWindowOpened_, 1);
+    EXPECT_EQ(count(kWaitsUnseen), 1);
+    EXPECT_GT(indexOf(kWaitsUnseen), indexOf(QStringLiteral("Station Driver Manager loading...")));
+    EXPECT_FALSE(controller().areWeBooted());
+}
+
+// Settings that cannot be saved are told once a run, in the log and in an alert
+// naming the file and the reason; the thread whose write failed goes on at once.
+TEST_F(StartupTest, SettingsThatCannotBeSavedAreToldOnceWithoutHoldingTheWriterUp) {
+    startUp();
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    ASSERT_TRUE(settings.synchronize());
+    const QString file = settings.filePath();
+    const QString folder = QFileInfo(file).path();
+    // A file in the settings folder's place stops every write, root's too.
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".kept")));
+    ASSERT_TRUE(qnd::test::writeFile(folder, "not a folder"));
+    const auto putBack = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().rename(folder + QStringLiteral(".kept"), folder);
+    });
+    QCoreApplication::processEvents();
+    alerts_.clear();
+
+    std::thread writer([&settings] {
+        settings.setString(QStringLiteral("SampleTime"), QStringLiteral("300"));
+        EXPECT_FALSE(settings.synchronize());
+    });
+    writer.join();
+    EXPECT_TRUE(alerts_.isEmpty()) << "the writer waited for the alert";
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !alerts_.isEmpty(); }));
+    const AlertRequest told = alerts_.first();
+    EXPECT_EQ(told.title, QStringLiteral("Settings Not Saved"));
+    EXPECT_EQ(told.style, AlertRequest::Style::Warning);
+    EXPECT_EQ(told.buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(told.text.startsWith(
+        QStringLiteral("QND could not save its settings. Couldn't write \"%1\": \"%2\" is a file, "
+                       "not a folder.")
+            .arg(file, folder)))
+        << told.text.toStdString();
+    EXPECT_EQ(count(told.text), 1);
+
+    // Later failures in the run say nothing more.
+    settings.setString(QStringLiteral("SampleTime"), QStringLiteral("200"));
+    EXPECT_FALSE(settings.synchronize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(count(told.text), 1);
 }
 
 TEST_F(StartupTest, InitRegistersTheSettingsMakesTheFoldersAndNotesTheBuild) {

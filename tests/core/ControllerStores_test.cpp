@@ -2,16 +2,20 @@
 // statistics made at start-up, a sample taken from the test station and stored
 // through them into the month file, the statistics text travelling to its window
 // and back, statistics made afresh while a caller still holds the old ones, the
-// quit saving the station's data, and a damaged month file met at start-up.
+// quit saving the station's data, the time-zone guard's alert that holds nobody
+// up, and a damaged month file met at start-up.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QTextBrowser>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/controller/GraphAxis.h"
@@ -48,6 +52,16 @@ QString stationLine(int hour, int minute) {
         if (line.contains(tField)) found = line;
     }
     return found;
+}
+
+/// A reading of 7.25 degrees stored in the month held in memory only, not written.
+void holdInMemory(QNDDataManager& station) {
+    ReadingToStore reading;
+    reading.temperature = 7.25f;
+    reading.dewpoint = 3.5f;
+    reading.pressure = 1002.0f;
+    reading.save_data = false;
+    station.insert_reading(reading);
 }
 
 class StoresTest : public ControllerTest {
@@ -144,17 +158,61 @@ TEST_F(StoresTest, AQuitWritesTheStationsMinutesNotYetSaved) {
     startUp();
     QNDDataManager* station = controller().get_QNDdatamanager(0);
     ASSERT_NE(station, nullptr);
-    ReadingToStore reading;
-    reading.temperature = 7.25f;
-    reading.dewpoint = 3.5f;
-    reading.pressure = 1002.0f;
-    reading.save_data = false;  // held in memory only
-    station->insert_reading(reading);
+    holdInMemory(*station);
     ASSERT_TRUE(stationLine(10, 0).isEmpty());
 
     controller().applicationShouldTerminate();
     EXPECT_TRUE(stationLine(10, 0).contains(QStringLiteral(" T:7.25 ")))
         << stationLine(10, 0).toStdString();
+}
+
+// ---- The time-zone guard ----
+
+// The guard refuses a write holding the data manager's lock, on a machine nobody
+// may be watching: the store's call returns at once, and while the alert waits for
+// its OK every other thread reads the store.
+TEST_F(StoresTest, TheTimeZoneAlertHoldsNobodyUp) {
+    startUp();
+    QNDDataManager* station = controller().get_QNDdatamanager(0);
+    ASSERT_NE(station, nullptr);
+    holdInMemory(*station);
+    ASSERT_TRUE(station->isHeldMonthDirty());
+    alerts_.clear();
+
+    const QString title = QStringLiteral("DATA ERROR: Data Time Zone Error.");
+    int shown = 0;
+    bool storeFreeWhileShown = false;
+    std::thread reader;
+    whileAlertShows_ = [&](const AlertRequest& alert) {
+        if (alert.title != title) return;
+        ++shown;
+        auto read = std::make_shared<std::atomic<bool>>(false);
+        reader = std::thread([station, read] {
+            static_cast<void>(station->isHeldMonthDirty());
+            read->store(true);
+        });
+        storeFreeWhileShown = qnd::test::waitUntil([&] { return read->load(); });
+    };
+
+    {
+        clocklog_test::ScopedTimeZone moved("Etc/GMT-2");
+        EXPECT_FALSE(station->saveDataSet());
+        EXPECT_TRUE(alerts_.isEmpty()) << "raised inside the store's call";
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return shown == 1; }));
+        if (reader.joinable()) reader.join();
+        EXPECT_TRUE(storeFreeWhileShown);
+        EXPECT_EQ(alerts_.last().text,
+                  QStringLiteral("This data set was created in a different time zone, QND can not "
+                                 "write to this data set. Offset is 2 hours."));
+        EXPECT_EQ(alerts_.last().buttons, QStringList{QStringLiteral("OK")});
+
+        // Later refusals in the run say nothing.
+        EXPECT_FALSE(station->saveDataSet());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(station->isHeldMonthDirty());
+    }
+    whileAlertShows_ = nullptr;
 }
 
 // ---- A damaged month file at start-up ----

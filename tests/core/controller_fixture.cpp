@@ -178,11 +178,13 @@ namespace {
 
 class CountedSetupWindow final : public CommsSetupView {
 public:
-    explicit CountedSetupWindow(int& opened) : opened_(opened) {}
+    CountedSetupWindow(int& opened, const bool& seen) : opened_(opened), seen_(seen) {}
     void showSetUp() override { ++opened_; }
+    bool canBeSeen() const override { return seen_; }
 
 private:
     int& opened_;
+    const bool& seen_;
 };
 
 }  // namespace
@@ -190,7 +192,7 @@ private:
 std::unique_ptr<CommsSetupView> TestWindows::makeCommsSetupWindow(StationPlugInManager&,
                                                                   std::function<void()>,
                                                                   std::function<void()>) {
-    return std::make_unique<CountedSetupWindow>(setupWindowOpened);
+    return std::make_unique<CountedSetupWindow>(setupWindowOpened, setupWindowSeen);
 }
 
 // ---- Log entries ----
@@ -258,6 +260,7 @@ QNDController& ControllerTest::controller() {
         setup.workers = &workers_;
         setup.alerts = [this](const AlertRequest& alert) {
             alerts_.append(alert);
+            if (whileAlertShows_) whileAlertShows_(alert);
             return alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
         };
         if (holdQuestions_) {

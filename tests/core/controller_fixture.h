@@ -113,6 +113,8 @@ public:
                                                          std::function<void()> confirmed,
                                                          std::function<void()> quit) override;
     int setupWindowOpened = 0;
+    /// Whether the stand-in answers that someone can see it (false: as offscreen).
+    bool setupWindowSeen = true;
 };
 
 /// The process's shared clock in a controller test: the time of the test's manual
@@ -199,6 +201,8 @@ protected:
     /// instead of being answered from alertAnswers_.
     bool holdQuestions_ = false;
     QList<OpenQuestion> openQuestions_;
+    /// Runs while an alert is up, before it is answered.
+    std::function<void(const AlertRequest&)> whileAlertShows_;
     QList<double> pauses_;
     UploadStatusDisplay* uploadStatus_ = nullptr;
     /// The web cam's camera sources and file writer; empty: the controller's own.

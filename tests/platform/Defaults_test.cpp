@@ -1,22 +1,27 @@
 // Typed reads of the user defaults: the same text must read alike whether the user
-// stored it, it came back from the file, or it is only a registered default.
+// stored it, it came back from the file, or it is only a registered default. Files
+// that cannot be read are set aside; files that cannot be written are told once.
 
 #include "platform/Defaults.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 
+#include "store/StoreHost_fixture.h"  // file permissions that hold for root too
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -413,6 +418,108 @@ TEST(Defaults, AWriteReplacesTheFileWholeAndLeavesNothingBeside) {
               QStringList{QStringLiteral("QND2.conf")});
     EXPECT_EQ(qnd::test::readFile(file), QByteArray("[General]\nSampleTime=300\n"));
 }
+
+// ---- Settings that cannot be saved ----
+
+// What keeps the settings file from being written, for as long as it lives; each
+// holds for root too (file permissions with root's override taken away, a file in
+// the folder's place, a file size limit the system enforces for everyone).
+struct Unwritable {
+    std::function<void()> undo;
+    std::unique_ptr<storetest::ScopedFilePermissions> permissions;
+    std::unique_ptr<qnd::test::FileSizeLimit> limit;
+    ~Unwritable() {
+        limit.reset();
+        permissions.reset();
+        if (undo) undo();
+    }
+};
+
+struct UnwritableCase {
+    const char* name;
+    const char* reason;  // the system's words in the problem told
+    void (*make)(const QString& file, Unwritable& unwritable);
+};
+
+const UnwritableCase kUnwritable[] = {
+    {"ReadOnlyFolder", "Permission denied",
+     [](const QString& file, Unwritable& u) {
+         const QString folder = QFileInfo(file).path();
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+         u.permissions = std::make_unique<storetest::ScopedFilePermissions>();
+         u.undo = [folder] {
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         };
+     }},
+    {"FileInTheFoldersPlace", "is a file, not a folder",
+     [](const QString& file, Unwritable& u) {
+         const QString folder = QFileInfo(file).path();
+         QDir().rename(folder, folder + ".kept");
+         qnd::test::writeFile(folder, "not a folder");
+         u.undo = [folder] {
+             QFile::remove(folder);
+             QDir().rename(folder + ".kept", folder);
+         };
+     }},
+    {"FullDisk", "File too large",
+     [](const QString& file, Unwritable& u) {
+         u.limit = std::make_unique<qnd::test::FileSizeLimit>(
+             static_cast<rlim_t>(QFileInfo(file).size() + 16));
+     }},
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnwritableSettings : public ::testing::TestWithParam<UnwritableCase> {};
+
+// The old file stays whole and the changes stay in memory; the program is told once,
+// with the file and the system's reason, whether the failed write was its own
+// synchronize() or the deferred write after a change.
+TEST_P(UnwritableSettings, AreToldOnceWithTheFileAndTheReason) {
+    const UnwritableCase& c = GetParam();
+    const QString file = freshFile();
+    qnd::Defaults d(file);
+    d.setString("SampleTime", "600");
+    ASSERT_TRUE(d.synchronize());
+    const QByteArray saved = qnd::test::readFile(file);
+    QStringList told;
+    const qnd::Defaults::WriteFailureWatch watch(
+        d, [&told](const qnd::Status& problem) { told << problem.message(); });
+    {
+        Unwritable unwritable;
+        c.make(file, unwritable);
+        // A long text: the new file is larger than the old one.
+        d.setString("UserText", QString(2000, u'x'));
+        QCoreApplication::sendPostedEvents();  // the deferred write after the change
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QStringLiteral("Couldn't write \"%1\": ").arg(file)))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QLatin1String(c.reason))) << told[0].toStdString();
+
+        d.setString("SampleTime", "300");
+        EXPECT_FALSE(d.synchronize());
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(d.integerForKey("SampleTime"), 300);
+    }
+    EXPECT_EQ(qnd::test::readFile(file), saved);
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("QND2.conf")});
+
+    // Once the folder takes the file again, a write says so, and holds the changes.
+    EXPECT_TRUE(d.synchronize());
+    qnd::Defaults next(file);
+    EXPECT_EQ(next.integerForKey("SampleTime"), 300);
+    EXPECT_EQ(next.stringForKey("UserText").size(), 2000);
+    EXPECT_EQ(told.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, UnwritableSettings, ::testing::ValuesIn(kUnwritable),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(Defaults, AMissingFileIsANewInstall) {
     const QString file = freshFile();

@@ -197,6 +197,26 @@ TEST_F(CustomAlertTest, RuleTrueForSeveralTicksTriggersOnce) {
     EXPECT_TRUE(rules_.rules().at(0).hasTriggeredFlags);
 }
 
+// The first tick after a start, or after an outage of more than an hour, finds no
+// reading an hour old: a "risen by" rule waits for a change that is known.
+TEST_F(CustomAlertTest, ARiseRuleWaitsForAReadingAnHourOld) {
+    RuleDictionary rule = warmRule("Rising");
+    rule.conditions[0] = {1, 6, QStringLiteral("5")};  // temperature risen by more than 5
+    rule.emailCheckBox = true;
+    setRules({rule});
+    const QString triggeredLine = QStringLiteral("***Custom Alert 'Rising' Triggered***");
+    tick(0, 25.0f);
+    tick(0, 25.0f);
+    EXPECT_EQ(count(triggeredLine), 0);
+    EXPECT_TRUE(mail_.calls().isEmpty());
+    EXPECT_FALSE(triggered(0, 0));
+
+    host_.data[0].setHourDelta(DataType::Temperature, 6.0f);
+    tick(0, 25.0f);
+    EXPECT_EQ(count(triggeredLine), 1);
+    EXPECT_EQ(mail_.calls().size(), 1);
+}
+
 // Ticks of a rule that clears after `clearMinutes`: 'T' true, 'F' false. The rule
 // is untriggered before the first tick and its counter fresh.
 struct ClearCase {

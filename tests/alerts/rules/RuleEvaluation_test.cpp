@@ -88,6 +88,51 @@ TEST(RuleEvaluation, NumericConditionsCompareCurrentValuesAndChanges) {
     }
 }
 
+// With no reading an hour old the data manager marks each change as unknown; a
+// change condition then does not hold, whichever way round its number is.
+TEST(RuleEvaluation, ChangeConditionsDoNotHoldWithoutAReadingAnHourOld) {
+    CurrentAlertData data;
+    data.currentTemperature = 25.0f;
+    data.deltaTemperature = kNoChangeKnown;
+    data.deltaDewpoint = kNoChangeKnown;
+    data.deltaPressure = kNoChangeKnown;
+    data.deltaWindspeed = kNoChangeKnown;
+    data.deltaInternalTemperature = kNoChangeKnown;
+    data.deltaHeatIndex = kNoChangeKnown;
+    data.deltaRainRate = kNoChangeKnown;
+    data.deltaHumidity = kNoChangeKnown;
+    data.deltaSolar = kNoChangeKnown;
+    data.deltaUV = kNoChangeKnown;
+    struct Case {
+        int var, test;
+        float value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, 6, 5.0f, false},   // risen by more than 5
+        {1, 7, 5.0f, false},   // fallen by more than 5
+        {1, 6, -5.0f, false},  // a negative number holds for any change known
+        {1, 7, -5.0f, false},  {2, 6, 1.0f, false},
+        {3, 6, 1.0f, false},   {4, 7, 1.0f, false},
+        {5, 6, 1.0f, false},   {6, 6, 1.0f, false},
+        {7, 6, 1.0f, false},   {9, 6, 1.0f, false},
+        {10, 6, 1.0f, false},  {11, 6, 1.0f, false},
+        {11, 7, -1.0f, false}, {1, 4, 20.0f, true},  // the current value is still compared
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.var) + " / " + std::to_string(c.test) + " / " +
+                     std::to_string(c.value));
+        EXPECT_EQ(runRule(c.var, c.test, QString(), c.value, data), c.expected);
+    }
+    // The wind direction's mark is minus ten million: unknown as well.
+    data.deltaTemperature = -kNoChangeKnown;
+    EXPECT_FALSE(runRule(1, 7, QString(), 5.0f, data));
+    EXPECT_FALSE(runRule(1, 6, QString(), -5.0f, data));
+    // A rule joining a change with a current value holds only through the latter.
+    EXPECT_FALSE(testRuleWithDict(ruleOf({cond(1, 6, "5"), cond(1, 4, "20"), {}}, 1), data));
+    EXPECT_TRUE(testRuleWithDict(ruleOf({cond(1, 6, "5"), cond(1, 4, "20"), {}}, 2), data));
+}
+
 TEST(RuleEvaluation, CodesOutsideTheTablesTraceAndGiveNo) {
     CurrentAlertData data;
     data.currentConditionsStr = QStringLiteral("Sunny");
