@@ -68,3 +68,22 @@ std::optional<MinMaxEntry> MinMaxStruct::entry(DataTypeCode code) const {
     }
     return std::nullopt;
 }
+
+std::optional<MinMaxEntry> MinMaxStruct::measured(DataTypeCode code) const {
+    const std::optional<MinMaxEntry> e = entry(code);
+    // Every reading that touches an entry moves its minimum and maximum from one and
+    // the same value, so a touched entry never has its minimum above its maximum,
+    // whatever units or graph margins it was given since.
+    if (!e || !(e->min <= e->max)) return std::nullopt;
+    return e;
+}
+
+std::optional<float> MinMaxStruct::highest(DataTypeCode code) const {
+    const std::optional<MinMaxEntry> e = measured(code);
+    return e ? std::optional<float>(e->max) : std::nullopt;
+}
+
+std::optional<float> MinMaxStruct::lowest(DataTypeCode code) const {
+    const std::optional<MinMaxEntry> e = measured(code);
+    return e ? std::optional<float>(e->min) : std::nullopt;
+}

@@ -144,7 +144,21 @@ struct MinMaxStruct {
     /// rain and evapotranspiration totals, with each index under its own name
     /// whatever the member order. Wind direction, wind run, visibility and any code
     /// without an entry have none.
+    ///
+    /// The entry comes as it is stored, starting values included: an entry that no
+    /// reading of the period touched keeps the builder's 10000 / -10000 (converted
+    /// when the record is in display units), which the graphs' scales and the data
+    /// server's packet carry on. Anything shown to the user or compared as a
+    /// measurement reads measured(), highest() or lowest() instead.
     std::optional<MinMaxEntry> entry(DataTypeCode code) const;
+
+    /// The entry of a quantity some reading of the period held; none when no reading
+    /// did (its minimum still lies above its maximum, as the builders start it), or
+    /// when the code has no entry.
+    std::optional<MinMaxEntry> measured(DataTypeCode code) const;
+    /// The highest and lowest measured value of a quantity; none as measured().
+    std::optional<float> highest(DataTypeCode code) const;
+    std::optional<float> lowest(DataTypeCode code) const;
 };
 
 /// What one build over a period leaves behind: the record it returns, and the

@@ -323,10 +323,19 @@ public:
 
     // ---- rain totals and wind run (QNDDataManagerTotals.cpp) ----
 
-    /// Rain of the `hours` before `startIndex`, in the rain display unit.
+    /// Rain of the `hours` before `startIndex`, in the rain display unit; none when no
+    /// counted minute of the period held the rain counter (the station) or the rain
+    /// rate (the other locations): a station without a rain gauge has no rain total,
+    /// while one whose gauge stayed dry has 0.
+    std::optional<float> measuredRainOverPeriod(float hours, int startIndex, bool use_invalid);
+    /// The same, 0 when nothing measured the rain (for the uploads, alerts and
+    /// drivers, which always send a figure).
     float getTotalPrecipitationOverPeriod(float hours, int startIndex, bool use_invalid);
     float get24HrRain();
-    /// Rain since local midnight (0 in the first hour of the day).
+    /// Rain since local midnight (0 in the first hour of the day); none when nothing
+    /// measured the rain today (in the first hour: in the last hour).
+    std::optional<float> measuredDailyRain();
+    /// The same, 0 when nothing measured it.
     float getDailyRain();
     /// Today's rain as it stood an hour ago.
     float getDailyRain1HourAgoConverted();
@@ -336,8 +345,13 @@ public:
     float getDailyRainWithCurrent(float currentCounter_mm);
     /// The rain counter (mm) of the newest stored station reading before index 0.
     float getLastKnownRawRainInMM();
-    /// Wind run of the `hours` from `startIndex`, in the wind-run display unit.
+    /// Wind run of the `hours` from `startIndex`, in the wind-run display unit; none
+    /// when no minute taken held the wind speed.
+    std::optional<float> measuredWindRunOverPeriod(float hours, int startIndex, bool use_invalid);
+    /// The same, 0 when nothing measured the wind.
     float getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid);
+    /// Today's wind run; none when nothing measured the wind today.
+    std::optional<float> measuredDailyWindRun();
     float getDailyWindRun();
     /// Minutes since local midnight.
     static int getSampleOfDay();

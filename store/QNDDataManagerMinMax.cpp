@@ -127,6 +127,70 @@ float truncatedToTens(float v) {
     return std::trunc(v / 10.0f) * 10.0f;
 }
 
+// The extremes one counted minute moves: the main quantities, extra sensors and
+// running totals it holds. A quantity the minute does not hold is no value: its
+// default never becomes an extreme.
+void takeMinute(MinMaxStruct& m, const DMSample& s, const MonthSamples* month, int slot,
+                int index) {
+    const float tF = s.temperature_C * 9.0f / 5.0f + 32.0f;
+    const float heatIndex = static_cast<float>(
+        (WeatherAlgorithms::calcHeatIndex(tF, s.rh) - 32.0f) * 0.5555555555555556);
+    const float cloudBase =
+        WeatherAlgorithms::calcCloudBase(tF, s.dewpoint_C * 9.0f / 5.0f + 32.0f);
+    const float values[kMainCount] = {
+        s.temperature_C,    s.dewpoint_C,
+        s.windchill_C,      heatIndex,
+        cloudBase,          s.rh,
+        s.pressure_mB,      s.windspeed_kmh,
+        s.precipitation_mm, 0.0f,
+        s.windgust,         s.int_temp,
+        s.int_rh,           s.solar_radiation_WM2,
+        s.uv_index,
+    };
+    // The heat index needs the humidity beside the temperature, the cloud base the
+    // dew point; the day's rain is counted by the walk.
+    const bool hasT = s.has(SampleField::Temperature);
+    const bool held[kMainCount] = {
+        hasT,
+        s.has(SampleField::DewPoint),
+        s.has(SampleField::WindChill),
+        hasT && s.has(SampleField::Humidity),
+        hasT && s.has(SampleField::DewPoint),
+        s.has(SampleField::Humidity),
+        s.has(SampleField::Pressure),
+        s.has(SampleField::WindSpeed),
+        s.has(SampleField::RainRate),
+        false,
+        s.has(SampleField::Gust),
+        s.has(SampleField::IndoorTemperature),
+        s.has(SampleField::IndoorHumidity),
+        s.has(SampleField::Solar),
+        s.has(SampleField::UV),
+    };
+    for (int e = 0; e < kMainCount; ++e) {
+        if (held[e]) update(at(m, kMain[e]), values[e], index);
+    }
+    if (!month || !month->hasAnyExtras()) return;
+    const std::uint64_t present = month->extrasPresent(slot);
+    if (present == 0) return;
+    const ExtraGroup groups[] = {
+        {m.aux_temp, 8, ExtraField::T1},          {m.aux_rh, 8, ExtraField::H1},
+        {m.leaf_wetness, 4, ExtraField::Lw1},     {m.soil_moisture, 4, ExtraField::Sm1},
+        {m.soil_temperature, 4, ExtraField::St1}, {m.leaf_temperature, 4, ExtraField::Lt1},
+    };
+    for (const ExtraGroup& g : groups) {
+        for (int k = 0; k < g.count; ++k) {
+            const auto f = static_cast<ExtraField>(static_cast<int>(g.first) + k);
+            if (present & ExtraValues::bit(f))
+                update(at(g.entries[k]), month->extra(slot, f), index);
+        }
+    }
+    for (int t = 0; t < 5; ++t) {
+        if (present & ExtraValues::bit(kTotalFields[t]))
+            update(at(m, kTotals[t]), month->extra(slot, kTotalFields[t]), index);
+    }
+}
+
 }  // namespace
 
 void QNDDataManager::initMinMaxStruct(MinMaxStruct& out) {
@@ -215,12 +279,6 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         }
     };
 
-    const ExtraGroup groups[] = {
-        {m.aux_temp, 8, ExtraField::T1},          {m.aux_rh, 8, ExtraField::H1},
-        {m.leaf_wetness, 4, ExtraField::Lw1},     {m.soil_moisture, 4, ExtraField::Sm1},
-        {m.soil_temperature, 4, ExtraField::St1}, {m.leaf_temperature, 4, ExtraField::Lt1},
-    };
-
     walkIndexes(oldest, S, [&](const WalkStep& step) {
         const DMSample& s = *step.sample;
         // A minute without data (void, or an empty minute inside a cached month) takes
@@ -260,65 +318,7 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         }
         const int minutes = readingMinutes.take();
 
-        if (step.index != oldest) {
-            const float tF = s.temperature_C * 9.0f / 5.0f + 32.0f;
-            const float heatIndex = static_cast<float>(
-                (WeatherAlgorithms::calcHeatIndex(tF, s.rh) - 32.0f) * 0.5555555555555556);
-            const float cloudBase =
-                WeatherAlgorithms::calcCloudBase(tF, s.dewpoint_C * 9.0f / 5.0f + 32.0f);
-            const float values[kMainCount] = {
-                s.temperature_C,    s.dewpoint_C,
-                s.windchill_C,      heatIndex,
-                cloudBase,          s.rh,
-                s.pressure_mB,      s.windspeed_kmh,
-                s.precipitation_mm, 0.0f,
-                s.windgust,         s.int_temp,
-                s.int_rh,           s.solar_radiation_WM2,
-                s.uv_index,
-            };
-            // A quantity the minute does not hold is no value: its default never
-            // becomes an extreme. The heat index needs the humidity beside the
-            // temperature, the cloud base the dew point.
-            const bool hasT = s.has(SampleField::Temperature);
-            const bool held[kMainCount] = {
-                hasT,
-                s.has(SampleField::DewPoint),
-                s.has(SampleField::WindChill),
-                hasT && s.has(SampleField::Humidity),
-                hasT && s.has(SampleField::DewPoint),
-                s.has(SampleField::Humidity),
-                s.has(SampleField::Pressure),
-                s.has(SampleField::WindSpeed),
-                s.has(SampleField::RainRate),
-                false,
-                s.has(SampleField::Gust),
-                s.has(SampleField::IndoorTemperature),
-                s.has(SampleField::IndoorHumidity),
-                s.has(SampleField::Solar),
-                s.has(SampleField::UV),
-            };
-            for (int e = 0; e < kMainCount; ++e) {
-                if (held[e]) update(at(m, kMain[e]), values[e], step.index);
-            }
-            if (step.month && step.month->hasAnyExtras()) {
-                const std::uint64_t present = step.month->extrasPresent(step.slot);
-                if (present != 0) {
-                    for (const ExtraGroup& g : groups) {
-                        for (int k = 0; k < g.count; ++k) {
-                            const auto f = static_cast<ExtraField>(static_cast<int>(g.first) + k);
-                            if (present & ExtraValues::bit(f))
-                                update(at(g.entries[k]), step.month->extra(step.slot, f),
-                                       step.index);
-                        }
-                    }
-                    for (int t = 0; t < 5; ++t) {
-                        if (present & ExtraValues::bit(kTotalFields[t]))
-                            update(at(m, kTotals[t]), step.month->extra(step.slot, kTotalFields[t]),
-                                   step.index);
-                    }
-                }
-            }
-        }
+        if (step.index != oldest) takeMinute(m, s, step.month, step.slot, step.index);
 
         if (byCounter) {
             if (hasCounter) {

@@ -40,14 +40,15 @@ int wholeDegrees(float direction) {
 
 }  // namespace
 
-float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startIndex,
-                                                      bool use_invalid) {
+std::optional<float> QNDDataManager::measuredRainOverPeriod(float hours, int startIndex,
+                                                            bool use_invalid) {
     const int N = std::max(static_cast<int>(hours * 60.0f), 0);
     const int S = startIndex;
     const auto counts = [use_invalid](const DMSample& s) {
         return hasData(s) && (use_invalid || s.validation == kGoodSample);
     };
     float total = 0.0f;
+    bool measured = false;
     if (location_ == 0) {
         bool haveBaseline = false;
         float baseline = 0.0f;
@@ -56,6 +57,7 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
             // A minute without a counter of its own (an imported file that carried none)
             // is no baseline: its default would read as a reset, then as rain.
             if (!counts(s) || !s.has(SampleField::RainTotal)) return;
+            measured = true;
             const float c = s.total_rain_in_mm;
             if (!haveBaseline) {
                 haveBaseline = true;
@@ -76,7 +78,10 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
                 const DMSample& s = *step.sample;
                 if (counts(s)) {
                     const auto minutes = static_cast<float>(readingMinutes.take());
-                    if (s.has(SampleField::RainRate)) rateMinutes += s.precipitation_mm * minutes;
+                    if (s.has(SampleField::RainRate)) {
+                        rateMinutes += s.precipitation_mm * minutes;
+                        measured = true;
+                    }
                 } else if (s.validation == kFillCopy) {
                     readingMinutes.fillCopy();
                 } else {
@@ -86,7 +91,13 @@ float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startInde
         }
         total = rateMinutes / 60.0f;
     }
+    if (!measured) return std::nullopt;
     return static_cast<float>(convert(std::max(total, 0.0f), DataType::RainRate));
+}
+
+float QNDDataManager::getTotalPrecipitationOverPeriod(float hours, int startIndex,
+                                                      bool use_invalid) {
+    return measuredRainOverPeriod(hours, startIndex, use_invalid).value_or(0.0f);
 }
 
 float QNDDataManager::get24HrRain() {
@@ -106,6 +117,16 @@ float hoursOfTodayFrom(const QNDDataManager& dm, int minuteOfDay) {
 }
 
 }  // namespace
+
+std::optional<float> QNDDataManager::measuredDailyRain() {
+    const float hours = hoursOfTodayFrom(*this, 0);
+    if (hours < 1.0f) {
+        // Too early in the day to count: a dry 0 where the gauge was read lately.
+        if (!measuredRainOverPeriod(1.0f, 0, false)) return std::nullopt;
+        return 0.0f;
+    }
+    return measuredRainOverPeriod(hours, 0, false);
+}
 
 float QNDDataManager::getDailyRain() {
     const float hours = hoursOfTodayFrom(*this, 0);
@@ -146,24 +167,37 @@ float QNDDataManager::getLastKnownRawRainInMM() {
     return 0.0f;
 }
 
-float QNDDataManager::getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid) {
+std::optional<float> QNDDataManager::measuredWindRunOverPeriod(float hours, int startIndex,
+                                                               bool use_invalid) {
     const int N = std::max(static_cast<int>(hours * 60.0f), 0);
     float km = 0.0f;
+    bool measured = false;
     if (N > 0) {
         // Fill copies count: they stand in the minutes between two readings.
         walkIndexes(startIndex + N - 1, startIndex, [&](const WalkStep& step) {
             const DMSample& s = *step.sample;
             if (!hasData(s) || !s.has(SampleField::WindSpeed)) return;
-            if (use_invalid || s.validation == kGoodSample || s.validation == kFillCopy)
+            if (use_invalid || s.validation == kGoodSample || s.validation == kFillCopy) {
                 km += s.windspeed_kmh / 60.0f;
+                measured = true;
+            }
         });
     }
+    if (!measured) return std::nullopt;
     return static_cast<float>(convert(km, DataType::WindRun));
 }
 
-float QNDDataManager::getDailyWindRun() {
+float QNDDataManager::getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid) {
+    return measuredWindRunOverPeriod(hours, startIndex, use_invalid).value_or(0.0f);
+}
+
+std::optional<float> QNDDataManager::measuredDailyWindRun() {
     const float hours = static_cast<float>(secondsSinceMidnight() / 60) * 0.016666668f;
-    return getWindRunOverPeriodConverted(hours, 0, false);
+    return measuredWindRunOverPeriod(hours, 0, false);
+}
+
+float QNDDataManager::getDailyWindRun() {
+    return measuredDailyWindRun().value_or(0.0f);
 }
 
 int QNDDataManager::getSampleOfDay() {

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "store/DataTypeCode.h"
 
@@ -37,8 +38,9 @@ public:
     /// channelExists: whether the station's first channel of a channel type reports
     /// a valid status.
     virtual bool channelExists(int channelType) = 0;
-    /// The station's own 24-hour rain in mm, from its present reading.
-    virtual float stationRain24Hour_mm() = 0;
+    /// The station's own 24-hour rain in mm, from its present reading; none when the
+    /// reading carries none (a station without a rain gauge).
+    virtual std::optional<float> stationRain24Hour_mm() = 0;
 
     /// do_log_entry: one entry in the log, on the main thread.
     virtual void logEntry(const QString& text) = 0;

@@ -2,7 +2,9 @@
 
 #include "store/StatsManager.h"
 
+#include <array>
 #include <iterator>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
@@ -34,6 +36,17 @@ struct Periods {
     MinMaxStruct m[4];
     PeriodAverages a[4];
 };
+
+/// One figure of each period, none where the period held no reading.
+using Figures = std::array<std::optional<float>, 4>;
+
+const QString kNotAvailable = QStringLiteral("N/A");
+
+/// A figure as a format argument: the number, or "N/A" in its field.
+textformat::Arg shown(const std::optional<float>& v) {
+    if (v) return *v;
+    return kNotAvailable;
+}
 
 }  // namespace
 
@@ -120,13 +133,18 @@ void StatsManager::doLocation(int location, StatsText& out, const UnitTexts& uni
 void StatsManager::doStatsString(int location, StatsText& out, const UnitTexts& units,
                                  BuildState& state) {
     if (location == 0) state.done_first_year_offset = false;
+    if (!host_.dataManager(location) || !host_.statsManagerThread(location)) return;
+    showRecordsWith(location, out, units);
+    doPeriodSections(location, out, units);
+    doYearTables(location, out, units, state);
+}
+
+void StatsManager::doPeriodSections(int location, StatsText& out, const UnitTexts& units) {
     QNDDataManager* dm = host_.dataManager(location);
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
     if (!dm || !stats) return;
     // The unit choices are the station's; any manager knows them.
     QNDDataManager* dm0 = host_.dataManager(0) ? host_.dataManager(0) : dm;
-
-    showRecordsWith(location, out, units);
 
     const float todayHours = static_cast<float>(QNDDataManager::getSampleOfDay()) / 60.0f;
     Periods p;
@@ -138,53 +156,63 @@ void StatsManager::doStatsString(int location, StatsText& out, const UnitTexts& 
     p.m[3] = dm->initMinMaxOverPeriodInHours(todayHours, 0, false, false);
     p.a[3] = stats->getAverageOverPeriodInHours(static_cast<int>(todayHours), 0, false);
 
+    // A quantity no reading of a period held shows "N/A" in that period's field,
+    // padded as its number would be.
     const auto line = [&](const QString& text) { out.append(text, kFixed, 9); };
-    const auto maxMin = [&](const char* format, float MinMaxStruct::*max,
-                            float MinMaxStruct::*min) {
-        line(tr(format, {p.m[0].*max, p.m[1].*max, p.m[2].*max, p.m[3].*max, p.m[0].*min,
-                         p.m[1].*min, p.m[2].*min, p.m[3].*min}));
+    const auto highs = [&](DataTypeCode code) {
+        return Figures{p.m[0].highest(code), p.m[1].highest(code), p.m[2].highest(code),
+                       p.m[3].highest(code)};
     };
-    const auto average = [&](const char* format, float PeriodAverages::*avg) {
-        line(tr(format, {p.a[0].*avg, p.a[1].*avg, p.a[2].*avg, p.a[3].*avg}));
+    const auto lows = [&](DataTypeCode code) {
+        return Figures{p.m[0].lowest(code), p.m[1].lowest(code), p.m[2].lowest(code),
+                       p.m[3].lowest(code)};
     };
-    const auto section = [&](const char* heading, const QString& unit, float MinMaxStruct::*max,
-                             float MinMaxStruct::*min, float PeriodAverages::*avg) {
+    const auto averages = [&](std::optional<float> PeriodAverages::*avg) {
+        return Figures{p.a[0].*avg, p.a[1].*avg, p.a[2].*avg, p.a[3].*avg};
+    };
+    const auto maxMin = [&](const char* format, DataTypeCode code) {
+        const Figures max = highs(code);
+        const Figures min = lows(code);
+        line(tr(format, {shown(max[0]), shown(max[1]), shown(max[2]), shown(max[3]), shown(min[0]),
+                         shown(min[1]), shown(min[2]), shown(min[3])}));
+    };
+    const auto four = [&](const char* format, const Figures& f) {
+        line(tr(format, {shown(f[0]), shown(f[1]), shown(f[2]), shown(f[3])}));
+    };
+    const auto section = [&](const char* heading, const QString& unit, DataTypeCode code,
+                             std::optional<float> PeriodAverages::*avg) {
         line(tr(heading, {unit}));
-        maxMin(kMaxMin1, max, min);
-        average(kAvg1, avg);
+        maxMin(kMaxMin1, code);
+        four(kAvg1, averages(avg));
     };
 
-    section("\nTemperature (%@)\n", units.temp, &MinMaxStruct::max_temp, &MinMaxStruct::min_temp,
-            &PeriodAverages::avg_temp);
-    section("\nDew Point (%@)\n", units.dew, &MinMaxStruct::max_dew, &MinMaxStruct::min_dew,
-            &PeriodAverages::avg_dew);
-    section("\nHeat Index (%@)\n", units.temp, &MinMaxStruct::max_heatindex,
-            &MinMaxStruct::min_heatindex, &PeriodAverages::avg_heatindex);
-    section("\nWind Chill (%@)\n", units.temp, &MinMaxStruct::max_windchill,
-            &MinMaxStruct::min_windchill, &PeriodAverages::avg_windchill);
+    section("\nTemperature (%@)\n", units.temp, DataType::Temperature, &PeriodAverages::avg_temp);
+    section("\nDew Point (%@)\n", units.dew, DataType::Dewpoint, &PeriodAverages::avg_dew);
+    section("\nHeat Index (%@)\n", units.temp, DataType::HeatIndex, &PeriodAverages::avg_heatindex);
+    section("\nWind Chill (%@)\n", units.temp, DataType::WindChill, &PeriodAverages::avg_windchill);
     if (location == 0) {
-        section("\nWind Speed - 10 Minute Gust (%@)\n", units.wind, &MinMaxStruct::max_windgust,
-                &MinMaxStruct::min_windgust, &PeriodAverages::avg_windgust);
+        section("\nWind Speed - 10 Minute Gust (%@)\n", units.wind, DataType::Gust,
+                &PeriodAverages::avg_windgust);
     }
     section(location == 0 ? "\nWind Speed - 10 Minute Average (%@)\n" : "\nWind Speed (%@)\n",
-            units.wind, &MinMaxStruct::max_windspeed, &MinMaxStruct::min_windspeed,
-            &PeriodAverages::avg_windspeed);
+            units.wind, DataType::WindSpeed, &PeriodAverages::avg_windspeed);
 
     line(tr("\nWind Run (%@)\n", {units.windrun}));
-    line(tr("\t Total:  28 days: %-7.1f  7 days: %-7.1f  24hrs: %-7.1f  Today: %-7.1f\n",
-            {dm->getWindRunOverPeriodConverted(672.0f, 0, false),
-             dm->getWindRunOverPeriodConverted(168.0f, 0, false),
-             dm->getWindRunOverPeriodConverted(24.0f, 0, false), dm->getDailyWindRun()}));
+    four("\t Total:  28 days: %-7.1f  7 days: %-7.1f  24hrs: %-7.1f  Today: %-7.1f\n",
+         {dm->measuredWindRunOverPeriod(672.0f, 0, false),
+          dm->measuredWindRunOverPeriod(168.0f, 0, false),
+          dm->measuredWindRunOverPeriod(24.0f, 0, false), dm->measuredDailyWindRun()});
 
     const int directionUnits = dm0->get_units(DataType::WindDirection);
     if (directionUnits == 0) {
         line(tr("\nWind Direction (Degrees)\n"));
-        average(kAvg1, &PeriodAverages::avg_winddirection);
+        four(kAvg1, averages(&PeriodAverages::avg_winddirection));
     } else {
         line(directionUnits == 1 ? tr("\nWind Direction (Compass)\n")
                                  : tr("\nWind Direction (Cardinal)\n"));
         const auto word = [&](int k) {
-            return QNDDataManager::getDirectionAsCompass(p.a[k].avg_winddirection, directionUnits);
+            const std::optional<float> d = p.a[k].avg_winddirection;
+            return d ? QNDDataManager::getDirectionAsCompass(*d, directionUnits) : kNotAvailable;
         };
         line(tr("\tAverage: 28 days: %@  7 days: %@  24hrs: %@  Today: %@\n",
                 {word(0), word(1), word(2), word(3)}));
@@ -194,33 +222,39 @@ void StatsManager::doStatsString(int location, StatsText& out, const UnitTexts& 
     maxMin(
         "\tMaximum: 28 days: %6.2f  7 days: %6.2f  24hrs: %6.2f  Today: %.2f\n"
         "\tMinimum: 28 days: %6.2f  7 days: %6.2f  24hrs: %6.2f  Today: %.2f\n",
-        &MinMaxStruct::max_pressure, &MinMaxStruct::min_pressure);
-    average("\tAverage: 28 days: %6.2f  7 days: %6.2f  24hrs: %6.2f  Today: %6.2f\n",
-            &PeriodAverages::avg_pressure);
+        DataType::Pressure);
+    four("\tAverage: 28 days: %6.2f  7 days: %6.2f  24hrs: %6.2f  Today: %6.2f\n",
+         averages(&PeriodAverages::avg_pressure));
 
     line(tr("\nPrecipitation (%@)\n", {units.precipitation}));
-    line(tr("\tMax(/h): 28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  Today: %.2f\n",
-            {p.m[0].max_precipitation, p.m[1].max_precipitation, p.m[2].max_precipitation,
-             p.m[3].max_precipitation}));
-    const float todayRain =
-        location == 0
-            ? static_cast<float>(dm0->convert(host_.stationRain24Hour_mm(), DataType::RainRate))
-            : dm->getDailyRain();
-    line(tr("\tTotals:  28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  today: %.2f\n",
-            {dm->getTotalPrecipitationOverPeriod(672.0f, 0, false),
-             dm->getTotalPrecipitationOverPeriod(168.0f, 0, false),
-             dm->getTotalPrecipitationOverPeriod(24.0f, 0, false), todayRain}));
-
-    const bool solar = location == 0 && host_.channelExists(kSolarChannelType);
-    if (solar) {
-        line(tr("\nSolar Radiation (W/m^2)\n"));
-        line(tr("\tMax: 28 days: %-7.0f  7 days: %-7.0f  24hrs: %-7.0f  Today: %.0f\n",
-                {p.m[0].max_solar_radiation, p.m[1].max_solar_radiation, p.m[2].max_solar_radiation,
-                 p.m[3].max_solar_radiation}));
-        average("\tAverage: 28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  Today: %-7.2f\n",
-                &PeriodAverages::avg_solar_radiation);
+    four("\tMax(/h): 28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  Today: %.2f\n",
+         highs(DataType::RainRate));
+    // The station's own count of the day; a reading without one leaves the stored
+    // minutes to tell, and they tell none without a rain gauge.
+    std::optional<float> todayRain;
+    const std::optional<float> stationRain =
+        location == 0 ? host_.stationRain24Hour_mm() : std::nullopt;
+    if (stationRain) {
+        todayRain = static_cast<float>(dm0->convert(*stationRain, DataType::RainRate));
+    } else {
+        todayRain = dm->measuredDailyRain();
     }
+    four(
+        "\tTotals:  28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  today: %.2f\n",
+        {dm->measuredRainOverPeriod(672.0f, 0, false), dm->measuredRainOverPeriod(168.0f, 0, false),
+         dm->measuredRainOverPeriod(24.0f, 0, false), todayRain});
 
+    if (location == 0 && host_.channelExists(kSolarChannelType)) {
+        line(tr("\nSolar Radiation (W/m^2)\n"));
+        four("\tMax: 28 days: %-7.0f  7 days: %-7.0f  24hrs: %-7.0f  Today: %.0f\n",
+             highs(DataType::SolarRadiation));
+        four("\tAverage: 28 days: %-7.2f  7 days: %-7.2f  24hrs: %-7.2f  Today: %-7.2f\n",
+             averages(&PeriodAverages::avg_solar_radiation));
+    }
+}
+
+void StatsManager::doYearTables(int location, StatsText& out, const UnitTexts& units,
+                                BuildState& state) {
     struct Table {
         const char* heading;
         const QString* unit;
@@ -250,10 +284,11 @@ void StatsManager::doStatsString(int location, StatsText& out, const UnitTexts& 
         {"\n\nSunshine hours (Total)\n", nullptr, DataType::BrightSunshine, 4},
     };
     constexpr int kSolarTables = 3;
+    const bool solar = location == 0 && host_.channelExists(kSolarChannelType);
     const int count = static_cast<int>(std::size(tables)) - (solar ? 0 : kSolarTables);
     for (int t = 0; t < count; ++t) {
         const Table& table = tables[t];
-        line(table.unit ? tr(table.heading, {*table.unit}) : tr(table.heading));
-        line(getRecordsString(location, table.item, table.type, state));
+        out.append(table.unit ? tr(table.heading, {*table.unit}) : tr(table.heading), kFixed, 9);
+        out.append(getRecordsString(location, table.item, table.type, state), kFixed, 9);
     }
 }

@@ -40,8 +40,9 @@ public:
     /// The shortest time between two record checks, and between two record mails.
     static constexpr double kRecordCheckInterval_s = 10800.0;
     static constexpr double kRecordMailInterval_s = 3600.0;
-    /// The no-data value of the highest and lowest queries.
-    static constexpr float kNoData = -1000000.0f;
+    /// The value a query reply carries when the range held no reading of the quantity
+    /// (StatsQueryReply::kNoData); nowhere else is it a value.
+    static constexpr float kNoData = StatsQueryReply::kNoData;
     /// The channel type of solar radiation.
     static constexpr int kSolarChannelType = 23;
 
@@ -81,15 +82,17 @@ public:
     bool enoughDataToAnalyse(int location) { return enoughDataToAnalyseForRecords(location); }
 
     /// The extreme of a quantity over the whole history, over the history up to three
-    /// hours ago, this year, and this year up to three hours ago.
-    void findHighestOrLowest(float* value, std::optional<double>* date, int location,
+    /// hours ago, this year, and this year up to three hours ago; value and date none
+    /// when the range held no reading of the quantity.
+    void findHighestOrLowest(std::optional<float>* value, std::optional<double>* date, int location,
                              DataTypeCode code, bool highest);
-    void findHighestOrLowestMinus3Hours(float* value, std::optional<double>* date, int location,
-                                        DataTypeCode code, bool highest);
-    void findHighestOrLowestThisYear(float* value, std::optional<double>* date, int location,
-                                     DataTypeCode code, bool highest);
-    void findHighestOrLowestThisYearMinus3Hours(float* value, std::optional<double>* date,
-                                                int location, DataTypeCode code, bool highest);
+    void findHighestOrLowestMinus3Hours(std::optional<float>* value, std::optional<double>* date,
+                                        int location, DataTypeCode code, bool highest);
+    void findHighestOrLowestThisYear(std::optional<float>* value, std::optional<double>* date,
+                                     int location, DataTypeCode code, bool highest);
+    void findHighestOrLowestThisYearMinus3Hours(std::optional<float>* value,
+                                                std::optional<double>* date, int location,
+                                                DataTypeCode code, bool highest);
 
     /// Logs and mails one record message (at most one an hour).
     void sendRecordEmail(const QString& message);
@@ -100,14 +103,20 @@ public:
 
     // ---- queries (StatsManagerQueries.cpp) ----
 
+    /// The answer; its value is kNoData when the range held no reading of the
+    /// quantity, whatever the query type.
     StatsQueryReply handleQuery(const StatsQuery& query);
-    void findHighestOrLowestInDateRange(float* value, int* index, int location, DataTypeCode code,
-                                        bool highest, int start_index, int end_index);
-    void findAverageInDateRange(float* value, int location, DataTypeCode code, int start_index,
-                                int end_index);
-    void findTotalInDateRange(float* value, int location, int quantity, int start_index,
-                              int end_index);
-    /// The answer as a sentence; empty for a query type it cannot word.
+    /// The figures of a range: none when it held no reading of the quantity. A
+    /// quantity or function they do not serve leaves `value` as it was.
+    void findHighestOrLowestInDateRange(std::optional<float>* value, int* index, int location,
+                                        DataTypeCode code, bool highest, int start_index,
+                                        int end_index);
+    void findAverageInDateRange(std::optional<float>* value, int location, DataTypeCode code,
+                                int start_index, int end_index);
+    void findTotalInDateRange(std::optional<float>* value, int location, int quantity,
+                              int start_index, int end_index);
+    /// The answer as a sentence ("N/A" for a figure of no reading); empty for a query
+    /// type it cannot word.
     QString convertReplyToString(const StatsQueryReply& reply);
 
     // ---- year-by-month tables (StatsManagerTables.cpp) ----
@@ -124,14 +133,16 @@ public:
 
 private:
     enum class Range { All, AllMinus3Hours, ThisYear, ThisYearMinus3Hours };
-    void findExtreme(Range range, float* value, std::optional<double>* date, int location,
-                     DataTypeCode code, bool highest);
+    void findExtreme(Range range, std::optional<float>* value, std::optional<double>* date,
+                     int location, DataTypeCode code, bool highest);
     int startOfYearIndex(int location);
     void sendMail(const QString& message, bool annual);
     void checkRows(int location, const QString& name, bool annual);
 
     void doLocation(int location, StatsText& out, const UnitTexts& units, BuildState& state);
     void doStatsString(int location, StatsText& out, const UnitTexts& units, BuildState& state);
+    void doPeriodSections(int location, StatsText& out, const UnitTexts& units);
+    void doYearTables(int location, StatsText& out, const UnitTexts& units, BuildState& state);
     void refreshUnitTexts();
     QString locationName(int location) const;
     QString dateText(double date) const;

@@ -34,7 +34,8 @@ QString strftimeText(const char* pattern, double date) {
 StatsQueryReply StatsManager::handleQuery(const StatsQuery& query) {
     StatsQueryReply reply;
     reply.query = query;
-    float value = 0.0f;
+    // A query the figures do not serve leaves its 0.
+    std::optional<float> value = 0.0f;
     int index = 0;
     const int start = query.to_index;
     const int end = query.from_index;
@@ -62,16 +63,16 @@ StatsQueryReply StatsManager::handleQuery(const StatsQuery& query) {
     }
     if (index >= query.from_index) index = query.from_index - 1;
     if (index <= query.to_index) index = query.to_index + 1;
-    reply.value = value;
+    reply.value = value.value_or(kNoData);
     reply.index = index;
     reply.valid = query.query_type >= 1 && query.query_type <= 4 ? 1 : 0;
     return reply;
 }
 
-void StatsManager::findHighestOrLowestInDateRange(float* value, int* index, int location,
-                                                  DataTypeCode code, bool highest, int start_index,
-                                                  int end_index) {
-    *value = kNoData;
+void StatsManager::findHighestOrLowestInDateRange(std::optional<float>* value, int* index,
+                                                  int location, DataTypeCode code, bool highest,
+                                                  int start_index, int end_index) {
+    *value = std::nullopt;
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
     QNDDataManager* dm = host_.dataManager(location);
     if (!stats || !dm) return;
@@ -81,10 +82,10 @@ void StatsManager::findHighestOrLowestInDateRange(float* value, int* index, int 
     if (r.date) *index = dm->getIndexFromDate(std::floor(*r.date));
 }
 
-void StatsManager::findAverageInDateRange(float* value, int location, DataTypeCode code,
-                                          int start_index, int end_index) {
+void StatsManager::findAverageInDateRange(std::optional<float>* value, int location,
+                                          DataTypeCode code, int start_index, int end_index) {
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
-    float PeriodAverages::*member = nullptr;
+    std::optional<float> PeriodAverages::*member = nullptr;
     switch (code) {
         case DataType::Temperature:
             member = &PeriodAverages::avg_temp;
@@ -135,25 +136,31 @@ void StatsManager::findAverageInDateRange(float* value, int location, DataTypeCo
             host_.consoleTrace(QStringLiteral("Error in StatsManager:findAverage - hit default"));
             return;
     }
-    if (!stats) return;
+    if (!stats) {
+        *value = std::nullopt;
+        return;
+    }
     const PeriodAverages a =
         stats->getAverageOverPeriodInHours((end_index - start_index) / 60, start_index, false);
     *value = a.*member;
 }
 
-void StatsManager::findTotalInDateRange(float* value, int location, int quantity, int start_index,
-                                        int end_index) {
+void StatsManager::findTotalInDateRange(std::optional<float>* value, int location, int quantity,
+                                        int start_index, int end_index) {
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
     const float hours = static_cast<float>(end_index - start_index) / 60.0f;
     switch (quantity) {
         case DataType::WindRun:
-            if (stats) *value = stats->getWindRunOverPeriodConverted(hours, start_index, false);
+            *value = stats ? stats->getWindRunOverPeriodConverted(hours, start_index, false)
+                           : std::nullopt;
             break;
         case DataType::BrightSunshine:
-            if (stats) *value = stats->getTotalSunShineHoursOverPeriod(hours, start_index, false);
+            *value = stats ? stats->getTotalSunShineHoursOverPeriod(hours, start_index, false)
+                           : std::nullopt;
             break;
         case DataType::RainRate:
-            if (stats) *value = stats->getTotalPrecipitationOverPeriod(hours, start_index, false);
+            *value = stats ? stats->getTotalPrecipitationOverPeriod(hours, start_index, false)
+                           : std::nullopt;
             break;
         default:
             host_.consoleTrace(
@@ -207,19 +214,32 @@ QString StatsManager::convertReplyToString(const StatsQueryReply& reply) {
                 "Error in StatsManager:convertReplyToString data_sel - hit default"));
             break;
     }
+    // A range without a reading of the quantity has no figure, and so no unit or time.
+    const std::optional<float> value = reply.measured();
     switch (q.query_type) {
         case 1:
+            if (!value)
+                return tr("The highest %@ recorded for %@ over the above date range is N/A.",
+                          {word, name});
             return tr("The highest %@ recorded for %@ over the above date range is %.1f %@ on %@.",
-                      {word, name, reply.value, unit, date});
+                      {word, name, *value, unit, date});
         case 2:
+            if (!value)
+                return tr("The lowest %@ recorded for %@ over the above date range is N/A.",
+                          {word, name});
             return tr("The lowest %@ recorded for %@ over the above date range is %.1f %@ on %@.",
-                      {word, name, reply.value, unit, date});
+                      {word, name, *value, unit, date});
         case 3:
+            if (!value)
+                return tr("The average %@ for %@ over the above date range is N/A.", {word, name});
             return tr("The average %@ for %@ over the above date range is %.1f %@.",
-                      {word, name, reply.value, unit});
+                      {word, name, *value, unit});
         case 4:
+            if (!value)
+                return tr("The total %@ recorded for %@ over the above date range is N/A.",
+                          {word, name});
             return tr("The total %@ recorded for %@ over the above date range is %.2f %@.",
-                      {word, name, reply.value, host_.getUnitsStringAbs(DataType::RainRate)});
+                      {word, name, *value, host_.getUnitsStringAbs(DataType::RainRate)});
         default:
             host_.consoleTrace(QStringLiteral(
                 "Error in StatsManager:convertReplyToString query_type - hit default"));

@@ -65,9 +65,10 @@ int StatsManager::startOfYearIndex(int location) {
     return dm->getIndexFromDate(storecal::localMidnight(f.year, 1, 1) + 60.0);
 }
 
-void StatsManager::findExtreme(Range range, float* value, std::optional<double>* date, int location,
-                               DataTypeCode code, bool highest) {
-    *value = kNoData;
+void StatsManager::findExtreme(Range range, std::optional<float>* value,
+                               std::optional<double>* date, int location, DataTypeCode code,
+                               bool highest) {
+    *value = std::nullopt;
     *date = std::nullopt;
     QNDDataManager* dm = host_.dataManager(location);
     const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
@@ -81,46 +82,49 @@ void StatsManager::findExtreme(Range range, float* value, std::optional<double>*
     *date = r.date;
 }
 
-void StatsManager::findHighestOrLowest(float* value, std::optional<double>* date, int location,
-                                       DataTypeCode code, bool highest) {
+void StatsManager::findHighestOrLowest(std::optional<float>* value, std::optional<double>* date,
+                                       int location, DataTypeCode code, bool highest) {
     findExtreme(Range::All, value, date, location, code, highest);
 }
 
-void StatsManager::findHighestOrLowestMinus3Hours(float* value, std::optional<double>* date,
-                                                  int location, DataTypeCode code, bool highest) {
+void StatsManager::findHighestOrLowestMinus3Hours(std::optional<float>* value,
+                                                  std::optional<double>* date, int location,
+                                                  DataTypeCode code, bool highest) {
     findExtreme(Range::AllMinus3Hours, value, date, location, code, highest);
 }
 
-void StatsManager::findHighestOrLowestThisYear(float* value, std::optional<double>* date,
-                                               int location, DataTypeCode code, bool highest) {
+void StatsManager::findHighestOrLowestThisYear(std::optional<float>* value,
+                                               std::optional<double>* date, int location,
+                                               DataTypeCode code, bool highest) {
     findExtreme(Range::ThisYear, value, date, location, code, highest);
 }
 
-void StatsManager::findHighestOrLowestThisYearMinus3Hours(float* value, std::optional<double>* date,
-                                                          int location, DataTypeCode code,
-                                                          bool highest) {
+void StatsManager::findHighestOrLowestThisYearMinus3Hours(std::optional<float>* value,
+                                                          std::optional<double>* date, int location,
+                                                          DataTypeCode code, bool highest) {
     findExtreme(Range::ThisYearMinus3Hours, value, date, location, code, highest);
 }
 
 void StatsManager::checkRows(int location, const QString& name, bool annual) {
     for (const RecordRow& row : kRows) {
-        float newValue = kNoData;
-        float previous = kNoData;
+        std::optional<float> newValue;
+        std::optional<float> previous;
         std::optional<double> newDate;
         std::optional<double> previousDate;
         findExtreme(annual ? Range::ThisYear : Range::All, &newValue, &newDate, location, row.code,
                     row.highest);
         findExtreme(annual ? Range::ThisYearMinus3Hours : Range::AllMinus3Hours, &previous,
                     &previousDate, location, row.code, row.highest);
-        // Without data before the last three hours there is no record to beat.
-        if (previous == kNoData || newValue == kNoData) continue;
-        const bool record = row.highest ? newValue > previous : newValue < previous;
+        // Without a reading before the last three hours there is no record to beat, and
+        // a quantity the location never measured sets none.
+        if (!previous || !newValue) continue;
+        const bool record = row.highest ? *newValue > *previous : *newValue < *previous;
         if (!record) continue;
         const QString unit = host_.getUnitsString(row.unitClass);
         const QString message = tr(
             annual ? row.annualKey : row.allTimeKey,
-            {name, previous, unit,
-             previousDate ? querydates::describeDate(*previousDate) : QString(), newValue, unit});
+            {name, *previous, unit,
+             previousDate ? querydates::describeDate(*previousDate) : QString(), *newValue, unit});
         if (annual) {
             sendAnnualRecordEmail(message);
         } else {
@@ -191,26 +195,37 @@ void StatsManager::showRecords(int location, StatsText& out) {
 }
 
 void StatsManager::showRecordsWith(int location, StatsText& out, const UnitTexts& units) {
-    float high = kNoData, low = kNoData;
-    std::optional<double> highDate, lowDate;
-    const auto date = [this](const std::optional<double>& d) {
-        return d ? dateText(*d) : QString();
-    };
     const auto line = [&](const QString& text) {
         out.append(text, StatsText::Font::FixedPitch, 9);
     };
-    findHighestOrLowest(&high, &highDate, location, DataType::Temperature, true);
-    findHighestOrLowest(&low, &lowDate, location, DataType::Temperature, false);
-    line(tr("\n\nHighest recorded temperature: %.1f %@ on %@\n",
-            {high, units.temp, date(highDate)}));
-    line(tr("Lowest recorded temperature: %.1f %@ on %@\n", {low, units.temp, date(lowDate)}));
-    line(tr("Total recorded temperature range: %.1f %@\n", {high - low, units.temp}));
-    findHighestOrLowest(&high, &highDate, location, DataType::Pressure, true);
-    findHighestOrLowest(&low, &lowDate, location, DataType::Pressure, false);
-    line(
-        tr("\nHighest recorded pressure: %.1f %@ on %@\n", {high, units.pressure, date(highDate)}));
-    line(tr("Lowest recorded pressure: %.1f %@ on %@\n", {low, units.pressure, date(lowDate)}));
-    line(tr("Total recorded pressure range: %.1f %@\n", {high - low, units.pressure}));
-    findHighestOrLowest(&high, &highDate, location, DataType::Gust, true);
-    line(tr("\nHighest recorded wind speed: %.1f %@ on %@\n", {high, units.wind, date(highDate)}));
+    // One extreme: its value, unit and time, or "N/A" alone when the location's
+    // history holds no reading of the quantity.
+    const auto extreme = [&](const char* key, const char* noneKey, DataTypeCode code, bool highest,
+                             const QString& unit) {
+        std::optional<float> value;
+        std::optional<double> date;
+        findHighestOrLowest(&value, &date, location, code, highest);
+        line(value ? tr(key, {*value, unit, date ? dateText(*date) : QString()}) : tr(noneKey));
+        return value;
+    };
+    const auto range = [&](const char* key, const char* noneKey, std::optional<float> high,
+                           std::optional<float> low, const QString& unit) {
+        line(high && low ? tr(key, {*high - *low, unit}) : tr(noneKey));
+    };
+    std::optional<float> high =
+        extreme("\n\nHighest recorded temperature: %.1f %@ on %@\n",
+                "\n\nHighest recorded temperature: N/A\n", DataType::Temperature, true, units.temp);
+    std::optional<float> low =
+        extreme("Lowest recorded temperature: %.1f %@ on %@\n",
+                "Lowest recorded temperature: N/A\n", DataType::Temperature, false, units.temp);
+    range("Total recorded temperature range: %.1f %@\n", "Total recorded temperature range: N/A\n",
+          high, low, units.temp);
+    high = extreme("\nHighest recorded pressure: %.1f %@ on %@\n",
+                   "\nHighest recorded pressure: N/A\n", DataType::Pressure, true, units.pressure);
+    low = extreme("Lowest recorded pressure: %.1f %@ on %@\n", "Lowest recorded pressure: N/A\n",
+                  DataType::Pressure, false, units.pressure);
+    range("Total recorded pressure range: %.1f %@\n", "Total recorded pressure range: N/A\n", high,
+          low, units.pressure);
+    extreme("\nHighest recorded wind speed: %.1f %@ on %@\n",
+            "\nHighest recorded wind speed: N/A\n", DataType::Gust, true, units.wind);
 }

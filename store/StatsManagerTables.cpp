@@ -20,6 +20,17 @@ QString fmt(const char* format, textformat::Arg a) {
     return textformat::format(QString::fromLatin1(format), {a});
 }
 
+/// A month's cell of a figure.
+QString cellText(QNDDataManager& dm0, int item, int type, float v) {
+    if (item == DataType::WindRun) return fmt("%-7.1f", v);
+    if (item == DataType::Pressure)
+        return fmt(dm0.get_units(DataType::Pressure) == 1 ? "%-7.2f" : "%-7.1f", v);
+    if (item == DataType::SolarRadiation) return fmt(type == 3 ? "%-7.2f" : "%-7.0f", v);
+    if (item == DataType::WindSpeed && type == 1) return fmt("%-7.2f", std::round(v));
+    if (item == DataType::WindDirection && type == 3) return fmt("%-7.0f", v);
+    return fmt("%-7.2f", v);
+}
+
 }  // namespace
 
 QString StatsManager::getRecordsString(int location, int item, int type, BuildState& state) {
@@ -47,57 +58,51 @@ QString StatsManager::getRecordsString(int location, int item, int type, BuildSt
                 out += kNoFigure;
                 continue;
             }
-            float v = kNoData;
+            std::optional<float> figure;
             int index = 0;
             switch (type) {
                 case 1:
-                    findHighestOrLowestInDateRange(&v, &index, location, item, true, E, S);
+                    findHighestOrLowestInDateRange(&figure, &index, location, item, true, E, S);
                     break;
                 case 2:
-                    findHighestOrLowestInDateRange(&v, &index, location, item, false, E, S);
+                    findHighestOrLowestInDateRange(&figure, &index, location, item, false, E, S);
                     break;
                 case 3:
-                    findAverageInDateRange(&v, location, item, E, S);
+                    findAverageInDateRange(&figure, location, item, E, S);
                     break;
                 case 4:
-                    findTotalInDateRange(&v, location, item, E, S);
+                    findTotalInDateRange(&figure, location, item, E, S);
                     break;
                 default:
                     break;
             }
-            const bool noData = v == kNoData;
-            if (!noData) {
-                if (type == 4) {
-                    total += v;
-                } else {
-                    sum += v;
-                }
-                ++count;
-            }
-            if (item == DataType::WindRun) {
-                out += fmt("%-7.1f", v);
-            } else if (noData) {
+            // A month without a reading of the quantity (no sensor for it, or a file
+            // imported without it) has no figure and counts for nothing in the year.
+            if (!figure) {
                 out += kNoFigure;
-            } else if (item == DataType::Pressure) {
-                out += fmt(dm0->get_units(DataType::Pressure) == 1 ? "%-7.2f" : "%-7.1f", v);
-            } else if (item == DataType::SolarRadiation) {
-                out += fmt(type == 3 ? "%-7.2f" : "%-7.0f", v);
-            } else if (item == DataType::WindSpeed && type == 1) {
-                out += fmt("%-7.2f", std::round(v));
-            } else if (item == DataType::WindDirection && type == 3) {
-                out += fmt("%-7.0f", v);
-            } else {
-                out += fmt("%-7.2f", v);
+                continue;
             }
+            const float v = *figure;
+            if (type == 4) {
+                total += v;
+            } else {
+                sum += v;
+            }
+            ++count;
+            out += cellText(*dm0, item, type, v);
         }
-        if (type == 4) {
+        if (count == 0) {
+            // No month of the year had a figure: the year has none either.
+            if (type == 4 && item == DataType::RainRate) state.done_first_year_offset = true;
+            out += kNoFigure;
+        } else if (type == 4) {
             if (item == DataType::RainRate && !state.done_first_year_offset) {
                 state.done_first_year_offset = true;
                 total += defaults_.get(qnd::setting::rainAnnualOffset);
             }
             out += fmt("%-7.2f", total);
         } else {
-            out += fmt("%-7.4f", count > 0 ? sum / count : 0.0);
+            out += fmt("%-7.4f", sum / count);
         }
 
         --year;

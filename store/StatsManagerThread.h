@@ -57,10 +57,9 @@ struct PortMessage;
 }  // namespace qnd
 
 /// The answer of a highest or lowest search: the value in display units and the
-/// minute it was reached; -1000000 and no date when the range holds no data.
+/// minute it was reached; neither when the range holds no reading of the quantity.
 struct ExtremeResult {
-    static constexpr float kNoData = -1000000.0f;
-    float value = kNoData;
+    std::optional<float> value;
     std::optional<double> date;  ///< seconds since 1970
 };
 
@@ -114,10 +113,18 @@ public:
                                              bool adjust_for_graphs) {
         return initMinMaxOverPeriodInHours(hours, startIndex, use_invalid, true, adjust_for_graphs);
     }
+    /// The averages of the hours that held each quantity; none for a quantity no hour
+    /// held.
     PeriodAverages getAverageOverPeriodInHours(int hours, int startIndex, bool use_invalid);
-    float getTotalSunShineHoursOverPeriod(float hours, int startIndex, bool use_invalid);
-    float getWindRunOverPeriodConverted(float hours, int startIndex, bool use_invalid);
-    float getTotalPrecipitationOverPeriod(float hours, int startIndex, bool use_invalid);
+    /// The totals of a period; none when no hour of it had the instrument that counts
+    /// them (a rain gauge, a wind sensor, a solar sensor with the humidity): a
+    /// station without a rain gauge has no rain total, one whose gauge stayed dry 0.
+    std::optional<float> getTotalSunShineHoursOverPeriod(float hours, int startIndex,
+                                                         bool use_invalid);
+    std::optional<float> getWindRunOverPeriodConverted(float hours, int startIndex,
+                                                       bool use_invalid);
+    std::optional<float> getTotalPrecipitationOverPeriod(float hours, int startIndex,
+                                                         bool use_invalid);
     /// The most recent day with more than 0.5 mm of rain (00:01 of that day), with
     /// its rain in display units written to `rain`; none (and `rain` untouched) when
     /// no loaded day had that much.
@@ -143,7 +150,7 @@ private:
         qint64 end_time;
         bool highest;
         DataTypeCode selector;
-        float value;  ///< stored units
+        std::optional<float> value;  ///< stored units; none when the range held no reading
         std::optional<double> date;
     };
     /// The hour walk: visits the hour records of indexes S, S + 60, ... S + minutes.

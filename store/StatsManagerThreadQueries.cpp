@@ -12,6 +12,8 @@
 
 namespace {
 
+// Where the highest and lowest searches start: beyond any value a reading gives.
+constexpr float kHighestStart = -1000000.0f;
 constexpr float kLowestStart = 1000000.0f;
 
 struct Now {
@@ -107,7 +109,7 @@ void StatsManagerThread::walkHours(const History& h, int day, int hour, int star
 struct StatsManagerThread::RangeSummary {
     struct Channel {
         // The highest and lowest as the search finds them, from the newest hour back.
-        float max = ExtremeResult::kNoData;
+        float max = kHighestStart;
         int maxIndex = 0;
         int maxMinute = 0;
         bool maxFound = false;
@@ -123,6 +125,11 @@ struct StatsManagerThread::RangeSummary {
     float sunshineHours = 0.0f;
     float windRunKm = 0.0f;
     float rainMm = 0.0f;
+    // Whether some hour had the instrument each sum is counted from: without one the
+    // period has no total, not a total of 0.
+    bool sunshineCounted = false;
+    bool windRunCounted = false;
+    bool rainCounted = false;
 };
 
 std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rangeSummary(
@@ -167,6 +174,15 @@ std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rang
         if (r[kHourBrightSunshine].max > 0.0f) sum.sunshineHours += r[kHourBrightSunshine].max;
         sum.windRunKm += r[kHourWindRun].max;
         sum.rainMm += r[kHourRain].max;
+        // The station counts its rain from the rain counter, the other locations from
+        // the rain rate; a sum above 0 was counted by something in any case.
+        const int rainChannel = which_location == 0 ? kHourRainTotal : kHourRainRate;
+        sum.rainCounted = sum.rainCounted || r[kHourRain].max > 0.0f ||
+                          hasValue(r[static_cast<std::size_t>(rainChannel)]);
+        sum.windRunCounted =
+            sum.windRunCounted || r[kHourWindRun].max > 0.0f || hasValue(r[kHourWindSpeed]);
+        sum.sunshineCounted = sum.sunshineCounted || r[kHourBrightSunshine].max > 0.0f ||
+                              (hasValue(r[kHourSolar]) && hasValue(r[kHourHumidity]));
     });
     std::lock_guard lock(summariesMutex_);
     if (summariesOf_.lock() == h) {
@@ -236,9 +252,7 @@ ExtremeResult StatsManagerThread::findHighestOrLowestOverRange(int start_index, 
     const auto startTime = static_cast<qint64>(myDM->getDateFromIndex(start_index));
     const auto endTime = static_cast<qint64>(myDM->getDateFromIndex(end_index));
 
-    CacheEntry found{
-        startTime,   endTime, highest, selector, highest ? ExtremeResult::kNoData : kLowestStart,
-        std::nullopt};
+    CacheEntry found{startTime, endTime, highest, selector, std::nullopt, std::nullopt};
     if (const std::optional<CacheEntry> hit = getFromCache(startTime, endTime, selector, highest)) {
         found = *hit;
     } else {
@@ -258,8 +272,8 @@ ExtremeResult StatsManagerThread::findHighestOrLowestOverRange(int start_index, 
         // A range that ends now changes with every reading.
         if (start_index != 0) addToCache(found);
     }
-    if (found.value == ExtremeResult::kNoData || found.value == kLowestStart) return result;
-    result.value = converted(found.value, selector);
+    if (!found.value) return result;
+    result.value = converted(*found.value, selector);
     result.date = found.date;
     return result;
 }
@@ -292,14 +306,9 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
         QND_E(int_hum, kHourIndoorHumidity), QND_E(rh, kHourHumidity),
     };
 #undef QND_E
-    for (const Entry& e : entries) {
-        m.*e.min = 10000.0f;
-        m.*e.max = -10000.0f;
-    }
-    m.min_cum_precipitation = 10000.0f;
-    m.max_cum_precipitation = -10000.0f;
-    m.min_cloudbase = 1000000.0f;
-    m.max_cloudbase = -10000.0f;
+    // Every entry starts as the data manager's do, those not computed here too: an
+    // entry no hour touches then reads as no measurement, never as a 0.
+    QNDDataManager::initMinMaxStruct(m);
 
     const std::shared_ptr<const History> h = history();
     const int S = startIndex;
@@ -373,52 +382,64 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
 PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int startIndex,
                                                                bool use_invalid) {
     static_cast<void>(use_invalid);
-    // Each quantity is averaged over the hours that had a value of it.
+    // Each quantity is averaged over the hours that had a value of it; one no hour
+    // had has no average.
     const std::shared_ptr<const RangeSummary> sum = rangeSummary(startIndex, hours * 60);
-    const auto mean = [&](int c) {
+    const auto mean = [&](int c,
+                          std::optional<DataTypeCode> code = std::nullopt) -> std::optional<float> {
         const RangeSummary::Channel& s = sum->channels[static_cast<std::size_t>(c)];
-        return s.count > 0 ? static_cast<float>(s.sum / s.count) : 0.0f;
+        if (s.count == 0) return std::nullopt;
+        const auto v = static_cast<float>(s.sum / s.count);
+        return code ? converted(v, *code) : v;
     };
     PeriodAverages a;
-    a.avg_temp = converted(mean(kHourTemperature), DataType::Temperature);
-    a.avg_dew = converted(mean(kHourDewPoint), DataType::Dewpoint);
-    a.avg_windchill = converted(mean(kHourWindChill), DataType::WindChill);
-    a.avg_heatindex = converted(mean(kHourHeatIndex), DataType::Temperature);
-    a.avg_cloudbase = 0.0f;
+    a.avg_temp = mean(kHourTemperature, DataType::Temperature);
+    a.avg_dew = mean(kHourDewPoint, DataType::Dewpoint);
+    a.avg_windchill = mean(kHourWindChill, DataType::WindChill);
+    a.avg_heatindex = mean(kHourHeatIndex, DataType::Temperature);
     a.avg_rh = mean(kHourHumidity);
-    a.avg_pressure = converted(mean(kHourPressure), DataType::Pressure);
-    a.avg_windspeed = converted(mean(kHourWindSpeed), DataType::WindSpeed);
-    a.avg_windgust = converted(mean(kHourGust), DataType::WindSpeed);
+    a.avg_pressure = mean(kHourPressure, DataType::Pressure);
+    a.avg_windspeed = mean(kHourWindSpeed, DataType::WindSpeed);
+    a.avg_windgust = mean(kHourGust, DataType::WindSpeed);
     a.avg_winddirection = mean(kHourWindDirection);
-    a.avg_precipitation = converted(mean(kHourRainRate), DataType::RainRate);
-    a.avg_int_temp = converted(mean(kHourIndoorTemperature), DataType::Temperature);
+    a.avg_precipitation = mean(kHourRainRate, DataType::RainRate);
+    a.avg_int_temp = mean(kHourIndoorTemperature, DataType::Temperature);
     a.avg_int_hum = mean(kHourIndoorHumidity);
-    a.avg_solar_radiation = converted(mean(kHourSolar), DataType::SolarRadiation);
-    a.avg_uv = converted(mean(kHourUV), DataType::UVIndex);
+    a.avg_solar_radiation = mean(kHourSolar, DataType::SolarRadiation);
+    a.avg_uv = mean(kHourUV, DataType::UVIndex);
     return a;
 }
 
-float StatsManagerThread::getTotalSunShineHoursOverPeriod(float hours, int startIndex,
-                                                          bool use_invalid) {
+std::optional<float> StatsManagerThread::getTotalSunShineHoursOverPeriod(float hours,
+                                                                         int startIndex,
+                                                                         bool use_invalid) {
     static_cast<void>(use_invalid);
-    return rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->sunshineHours;
+    const std::shared_ptr<const RangeSummary> sum =
+        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
+    if (!sum->sunshineCounted) return std::nullopt;
+    return sum->sunshineHours;
 }
 
-float StatsManagerThread::getWindRunOverPeriodConverted(float hours, int startIndex,
-                                                        bool use_invalid) {
+std::optional<float> StatsManagerThread::getWindRunOverPeriodConverted(float hours, int startIndex,
+                                                                       bool use_invalid) {
     static_cast<void>(use_invalid);
     // The hour's own wind run: the sum of its minutes. The hour's "average" wind
     // speed is a running value weighted towards its last minutes, so it is no
     // measure of the distance the wind ran.
-    return converted(rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->windRunKm,
-                     DataType::WindRun);
+    const std::shared_ptr<const RangeSummary> sum =
+        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
+    if (!sum->windRunCounted) return std::nullopt;
+    return converted(sum->windRunKm, DataType::WindRun);
 }
 
-float StatsManagerThread::getTotalPrecipitationOverPeriod(float hours, int startIndex,
-                                                          bool use_invalid) {
+std::optional<float> StatsManagerThread::getTotalPrecipitationOverPeriod(float hours,
+                                                                         int startIndex,
+                                                                         bool use_invalid) {
     static_cast<void>(use_invalid);
-    return converted(rangeSummary(startIndex, static_cast<int>(hours * 60.0f))->rainMm,
-                     DataType::RainRate);
+    const std::shared_ptr<const RangeSummary> sum =
+        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
+    if (!sum->rainCounted) return std::nullopt;
+    return converted(sum->rainMm, DataType::RainRate);
 }
 
 std::optional<double> StatsManagerThread::findLastRainDate(float* rain) {

@@ -9,6 +9,7 @@
 // Thread-safety: plain values.
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 struct StatsQuery {
@@ -24,10 +25,21 @@ struct StatsQuery {
 };
 
 struct StatsQueryReply {
+    /// The value of a reply whose range held no reading of the quantity. The reply is
+    /// a plain record handed to plug-ins, so the mark stays a value here; readers in
+    /// the program take measured().
+    static constexpr float kNoData = -1000000.0f;
+
     StatsQuery query;        ///< as asked
-    float value = 0.0f;      ///< display units; -1000000 when a highest/lowest found no data
+    float value = 0.0f;      ///< display units; kNoData when the range held no reading
     std::int32_t index = 0;  ///< the sample index of a highest or lowest
     std::uint8_t valid = 0;  ///< 1 when the query type was 1 to 4
+
+    /// The value, or none when the range held no reading of the quantity.
+    std::optional<float> measured() const {
+        if (value == kNoData) return std::nullopt;
+        return value;
+    }
 };
 
 static_assert(std::is_trivially_copyable_v<StatsQuery> && sizeof(StatsQuery) == 24,

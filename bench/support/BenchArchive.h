@@ -44,7 +44,7 @@ public:
         return dms[static_cast<std::size_t>(location)] != nullptr;
     }
     bool channelExists(int) override { return true; }
-    float stationRain24Hour_mm() override { return 0.0f; }
+    std::optional<float> stationRain24Hour_mm() override { return 0.0f; }
     void logEntry(const QString&) override {}
     void consoleTrace(const QString&) override {}
     bool sendEmail(const QString&, const QString&, const QString&) override { return false; }

@@ -43,21 +43,21 @@ CustomAxis ControllerCustomGraphHost::axisForLocation(DataTypeCode code,
 
 float ControllerCustomGraphHost::statsAverage(DataTypeCode code, int startIndex, int endIndex) {
     StatsManager* stats = with_.stats ? with_.stats() : nullptr;
-    float value = kNoStatistics;
+    std::optional<float> value;
     if (stats) stats->findAverageInDateRange(&value, 0, code, startIndex, endIndex);
-    return value;
+    return value.value_or(kNoStatistics);
 }
 
 float ControllerCustomGraphHost::statsExtreme(DataTypeCode code, bool highest, int startIndex,
                                               int endIndex) {
     StatsManager* stats = with_.stats ? with_.stats() : nullptr;
-    float value = kNoStatistics;
+    std::optional<float> value;
     int index = 0;
     if (stats) {
         stats->findHighestOrLowestInDateRange(&value, &index, 0, code, highest, startIndex,
                                               endIndex);
     }
-    return value;
+    return value.value_or(kNoStatistics);
 }
 
 QString ControllerCustomGraphHost::unitsString(DataTypeCode code) {

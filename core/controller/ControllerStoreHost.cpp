@@ -168,8 +168,10 @@ bool ControllerStoreHost::channelExists(int channelType) {
     return station && station->channelExists(channelType);
 }
 
-float ControllerStoreHost::stationRain24Hour_mm() {
-    return with_.realTime.immediateWeather().precipitation_in_mm_24hour;
+std::optional<float> ControllerStoreHost::stationRain24Hour_mm() {
+    const WeatherReading w = with_.realTime.immediateWeather();
+    if (!w.got_precipitation_per_24hour) return std::nullopt;
+    return w.precipitation_in_mm_24hour;
 }
 
 bool ControllerStoreHost::sendEmail(const QString& subject, const QString& content,

@@ -98,7 +98,7 @@ public:
     QString getUnitsStringAbs(DataTypeCode code) override;
     bool isLocationInUse(int location) override;
     bool channelExists(int channelType) override;
-    float stationRain24Hour_mm() override;
+    std::optional<float> stationRain24Hour_mm() override;
     bool sendEmail(const QString& subject, const QString& content, const QString& address) override;
 
 private:

@@ -293,8 +293,9 @@ QString Pass::statistics(const Variable& v, const QString& function, const QStri
     query.location = 0;
     const StatsQueryReply reply = source_.handleQuery(query);
 
-    if (wantTime) return timeOf(reply.index, range.time);
+    // A range without a reading of the quantity has no figure, and no time of one.
     if (reply.value == kNoStats || reply.value == -kNoStats) return kNotAvailable;
+    if (wantTime) return timeOf(reply.index, range.time);
     return statisticsNumber(v, type, reply.value, range);
 }
 

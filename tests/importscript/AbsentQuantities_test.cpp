@@ -141,12 +141,12 @@ TEST_F(AbsentQuantities, NoFigureIsMadeOfAQuantityTheFileDidNotHold) {
     // Statistics of periods and records, and the queries of the pages' tags.
     const std::shared_ptr<StatsManagerThread> thread = stats.stats[0];
     const int oldest = dm().getOldestIndex();
-    EXPECT_NE(thread->findHighestOrLowestOverRange(0, oldest, DataType::Temperature, true).value,
-              ExtremeResult::kNoData);
+    EXPECT_TRUE(thread->findHighestOrLowestOverRange(0, oldest, DataType::Temperature, true)
+                    .value.has_value());
     for (const DataTypeCode code : kNotCarriedCodes) {
         for (const bool highest : {true, false}) {
             const ExtremeResult r = thread->findHighestOrLowestOverRange(0, oldest, code, highest);
-            EXPECT_EQ(r.value, ExtremeResult::kNoData) << code << " " << highest;
+            EXPECT_FALSE(r.value.has_value()) << code << " " << highest;
             EXPECT_FALSE(r.date.has_value()) << code;
         }
     }
@@ -155,13 +155,13 @@ TEST_F(AbsentQuantities, NoFigureIsMadeOfAQuantityTheFileDidNotHold) {
     EXPECT_EQ(week.min_windgust, 10000.0f);
     EXPECT_EQ(week.max_heatindex, -10000.0f);
     auto manager = managerMadeAt(now());
-    float value = 0.0f;
+    std::optional<float> value;
     std::optional<double> date;
     manager->findHighestOrLowest(&value, &date, 0, DataType::Gust, true);
-    EXPECT_EQ(value, StatsManager::kNoData);
+    EXPECT_FALSE(value.has_value());
     EXPECT_FALSE(date.has_value());
     manager->findHighestOrLowest(&value, &date, 0, DataType::Temperature, false);
-    EXPECT_FLOAT_EQ(value, 5.0f);
+    EXPECT_FLOAT_EQ(value.value_or(-1), 5.0f);
     StatsQuery query;
     query.query_type = 2;
     query.data_type = DataType::WindChill;

@@ -90,8 +90,8 @@ TEST_F(StatsThreadTest, ALocationNotInUseLoadsNothing) {
     EXPECT_TRUE(host_.console.contains(
         QStringLiteral("Location not in use, SM1 not initialising. Good bye.")));
     EXPECT_FALSE(stats.getStatsAtIndex(0, 2, 12).has_value());
-    EXPECT_EQ(stats.findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value,
-              -1000000.0f);
+    EXPECT_FALSE(
+        stats.findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value.has_value());
 }
 
 TEST_F(StatsThreadTest, TheHistoryEndsAtTheFirstMissingMonth) {
@@ -101,7 +101,7 @@ TEST_F(StatsThreadTest, TheHistoryEndsAtTheFirstMissingMonth) {
     StatsManagerThread stats(1, dm_.get(), host_, *defaults_);
     EXPECT_EQ(stats.history()->at(0), nullptr);
     EXPECT_EQ(stats.history()->at(1), nullptr);
-    EXPECT_EQ(stats.getTotalPrecipitationOverPeriod(24.0f * 40, 0, false), 0.0f);
+    EXPECT_FALSE(stats.getTotalPrecipitationOverPeriod(24.0f * 40, 0, false).has_value());
     EXPECT_TRUE(host_.console.filter(QStringLiteral("Stats(1) took")).size() == 1);
 }
 
@@ -173,11 +173,12 @@ TEST_F(StatsThreadTest, TotalsOfADayAddTheCurrentHourAndTheDayBefore) {
                               {kHourWindSpeed, value(9.0f, 0, 1.0f, 5, 7.0f)}}));
     }
     setUp(at(2024, 5, 3, 12, 30), {{0, hrsText(lines)}});
-    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false), 25.0f);
-    EXPECT_FLOAT_EQ(stats_->getWindRunOverPeriodConverted(24.0f, 0, false), 50.0f);
-    EXPECT_FLOAT_EQ(stats_->getTotalSunShineHoursOverPeriod(24.0f, 0, false), 12.5f);
+    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false).value_or(-1), 25.0f);
+    EXPECT_FLOAT_EQ(stats_->getWindRunOverPeriodConverted(24.0f, 0, false).value_or(-1), 50.0f);
+    EXPECT_FLOAT_EQ(stats_->getTotalSunShineHoursOverPeriod(24.0f, 0, false).value_or(-1), 12.5f);
     setUnits(*dm_, {{"precipitationUnitsMenu", 1}});
-    EXPECT_NEAR(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false), 25.0f / 25.4f, 1e-5);
+    EXPECT_NEAR(stats_->getTotalPrecipitationOverPeriod(24.0f, 0, false).value_or(-1),
+                25.0f / 25.4f, 1e-5);
 }
 
 TEST_F(StatsThreadTest, HighestAndLowestWithTheirTimes) {
@@ -213,11 +214,12 @@ TEST_F(StatsThreadTest, HighestAndLowestWithTheirTimes) {
                                                     {DataType::Humidity, false},
                                                     {DataType::Humidity, true}}) {
         const ExtremeResult r = stats_->findHighestOrLowestOverRange(0, 600, code, highest);
-        EXPECT_EQ(r.value, -1000000.0f);
+        EXPECT_FALSE(r.value.has_value());
         EXPECT_FALSE(r.date.has_value());
     }
     setUnits(*dm_, {{"temperatureUnitsMenu", 1}});
-    EXPECT_FLOAT_EQ(stats_->findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value,
+    EXPECT_FLOAT_EQ(stats_->findHighestOrLowestOverRange(0, 600, DataType::Temperature, true)
+                        .value.value_or(-1),
                     68.0f);
 }
 
@@ -272,11 +274,12 @@ TEST_F(StatsThreadTest, ARepeatedQueryFollowsTheReReadMonthAndTheHourOfNow) {
         SCOPED_TRACE(step.name);
         step.change();
         for (int twice = 0; twice < 2; ++twice) {
-            EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false), step.rain);
-            EXPECT_FLOAT_EQ(
-                stats_->findHighestOrLowestOverRange(0, 60, DataType::Temperature, true).value,
-                step.highest);
-            EXPECT_FLOAT_EQ(stats_->getAverageOverPeriodInHours(1, 0, false).avg_temp,
+            EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false).value_or(-1),
+                            step.rain);
+            EXPECT_FLOAT_EQ(stats_->findHighestOrLowestOverRange(0, 60, DataType::Temperature, true)
+                                .value.value_or(-1),
+                            step.highest);
+            EXPECT_FLOAT_EQ(stats_->getAverageOverPeriodInHours(1, 0, false).avg_temp.value_or(-1),
                             step.average);
         }
     }
@@ -302,7 +305,11 @@ TEST_F(StatsThreadTest, MinimaAndMaxima) {
     EXPECT_TRUE(m.valid);
     // No indoor sensor: nothing to report rather than a zero.
     EXPECT_EQ(m.min_int_hum, 10000.0f);
-    EXPECT_EQ(m.max_uv, 0.0f);  // not computed here
+    EXPECT_FALSE(m.measured(DataType::IndoorHumidity).has_value());
+    EXPECT_TRUE(m.measured(DataType::Temperature).has_value());
+    // Not computed here: no measurement either, rather than a zero.
+    EXPECT_FALSE(m.highest(DataType::UVIndex).has_value());
+    EXPECT_FALSE(m.lowest(DataType::ExtraTemperature1).has_value());
     // Cloud base from the hour's highest temperature and dew point, cut to tens.
     const auto toF = [](float c) { return c * 9.0f / 5.0f + 32.0f; };
     const float low = WeatherAlgorithms::calcCloudBase(toF(10.0f), toF(10.0375f));
@@ -324,15 +331,15 @@ TEST_F(StatsThreadTest, AveragesCountTheHoursThatHadAValue) {
                               {kHourSolar, flat(300.0f)}}),
                         hour(3, 11, {{kHourTemperature, value(12, 0, 8, 0, 20.0f)}})})}});
     PeriodAverages a = stats_->getAverageOverPeriodInHours(1, 0, false);
-    EXPECT_FLOAT_EQ(a.avg_temp, 15.0f);
-    EXPECT_FLOAT_EQ(a.avg_solar_radiation, 300.0f);
-    EXPECT_EQ(a.avg_int_hum, 0.0f);
+    EXPECT_FLOAT_EQ(a.avg_temp.value_or(-1), 15.0f);
+    EXPECT_FLOAT_EQ(a.avg_solar_radiation.value_or(-1), 300.0f);
+    EXPECT_FALSE(a.avg_int_hum.has_value());  // no hour had it: no average, not 0
 
-    // No data at all: zeros, then converted.
+    // No data at all: no averages, neither 0 nor 0 converted (32 degrees F).
     setUnits(*dm_, {{"temperatureUnitsMenu", 1}});
     a = stats_->getAverageOverPeriodInHours(24, 1440, false);
-    EXPECT_FLOAT_EQ(a.avg_temp, 32.0f);
-    EXPECT_EQ(a.avg_pressure, 0.0f);
+    EXPECT_FALSE(a.avg_temp.has_value());
+    EXPECT_FALSE(a.avg_pressure.has_value());
 }
 
 TEST_F(StatsThreadTest, LastDayOfRain) {
@@ -383,7 +390,7 @@ TEST_F(StatsThreadTest, AQueryKeepsTheMonthItReadsWhileItIsReplaced) {
     stats_->update();
     ASSERT_FALSE(oldMonth.expired());
     EXPECT_EQ(held->at(0)->hours[2][12][kHourRain].max, 1.0f);
-    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false), 3.0f);
+    EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false).value_or(-1), 3.0f);
 
     // Readers on other threads while the main thread replaces the month again and
     // again: each reads a whole month, the old or the new.
@@ -393,7 +400,8 @@ TEST_F(StatsThreadTest, AQueryKeepsTheMonthItReadsWhileItIsReplaced) {
     for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&] {
             while (!stop.load()) {
-                const float r = stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false);
+                const float r =
+                    stats_->getTotalPrecipitationOverPeriod(1.0f, 0, false).value_or(-1);
                 if (r != 3.0f && r != 5.0f) ++wrong;
             }
         });

@@ -41,7 +41,7 @@ public:
     bool channelExists(int channelType) override {
         return channelType == StatsManager::kSolarChannelType && solar;
     }
-    float stationRain24Hour_mm() override { return rain24_mm; }
+    std::optional<float> stationRain24Hour_mm() override { return rain24_mm; }
     void logEntry(const QString& text) override { logs << text; }
     void consoleTrace(const QString& text) override { console << text; }
     bool sendEmail(const QString& subject, const QString& content,
@@ -62,7 +62,7 @@ public:
                                              {DataType::UVIndex, QStringLiteral("")}};
     std::array<bool, 3> inUse{true, true, true};
     bool solar = false;
-    float rain24_mm = 0.0f;
+    std::optional<float> rain24_mm = 0.0f;  ///< none: the station has no rain gauge
     QStringList logs, console;
     std::vector<Mail> mails;
 };
@@ -88,6 +88,36 @@ protected:
         stats.stats[i] =
             std::make_shared<StatsManagerThread>(location, dms_[i].get(), host_, *defaults_);
     }
+    /// The station from 00:00 on 1 May 2024 to 12:30 on 3 May (the clock's now), a
+    /// reading every ten minutes from a file that held temperature and pressure
+    /// alone (an import, or a station without the other sensors): 10 degrees and
+    /// 1000 mb, but 2 degrees and 990 mb at 03:00 on 1 May, 20 degrees at 14:00 on
+    /// 2 May, and on 3 May 12 degrees, 4 degrees at 06:00 and 1020 mb at 09:00. The
+    /// station's reading has no 24-hour rain.
+    void temperatureAndPressureAlone() {
+        writeMinutes(0, 2024, 5, every(10, 1, 0, 0, 2 * 144 + 76, [](int k) {
+                         const int day = k / 144 + 1;
+                         const int minute = k % 144 * 10;
+                         const auto is = [&](int d, int h) { return day == d && minute == h * 60; };
+                         float t = day == 3 ? 12.0f : 10.0f;
+                         float p = 1000.0f;
+                         if (is(1, 3)) {
+                             t = 2.0f;
+                             p = 990.0f;
+                         }
+                         if (is(2, 14)) t = 20.0f;
+                         if (is(3, 6)) t = 4.0f;
+                         if (is(3, 9)) p = 1020.0f;
+                         SampleRecord r;
+                         r.core.validation = kGoodSample;
+                         r.set(SampleField::Temperature, t);
+                         r.set(SampleField::Pressure, p);
+                         return r;
+                     }));
+        load(0, at(2024, 5, 3, 12, 30));
+        stats.rain24_mm = std::nullopt;
+    }
+
     /// A statistics manager made at `created` (its record checks count from then).
     std::unique_ptr<StatsManager> managerMadeAt(double created) {
         const double keep = clock_.now();

@@ -50,9 +50,10 @@ TEST_F(StatsTablesTest, MonthsWithAndWithoutFigures) {
     EXPECT_EQ(m.getRecordsString(1, DataType::Temperature, 2, state),
               header + QStringLiteral("Mean\n2024  ") + kNA + QStringLiteral("5.00   8.00   ") +
                   naTimes(9) + QStringLiteral("6.5000 "));
-    // Nothing to find in any month: every cell N/A and a summary of 0.
+    // Nothing to find in any month: every cell N/A, and the year's mean of no figure
+    // is none either.
     EXPECT_EQ(m.getRecordsString(1, DataType::CloudBase, 1, state),
-              header + QStringLiteral("Mean\n2024  ") + naTimes(12) + QStringLiteral("0.0000 "));
+              header + QStringLiteral("Mean\n2024  ") + naTimes(13));
 }
 
 TEST_F(StatsTablesTest, RainTotalsAndTheAnnualOffset) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "platform/PortMessage.h"
@@ -134,6 +135,104 @@ TEST_F(StatsTextTest, AnInternetLocationAlone) {
     stats.units[DataType::Temperature] = QStringLiteral("°F");
     EXPECT_TRUE(m.getStatsForLocation(1)->contains(QStringLiteral("\nTemperature (°C)\n")));
     EXPECT_FALSE(m.getStatsForLocation(2).has_value());
+}
+
+TEST_F(StatsTextTest, QuantitiesNoReadingHeldShowNotAvailable) {
+    temperatureAndPressureAlone();
+    setInUse(1, false);
+    setInUse(2, false);
+    stats.inUse = {true, false, false};
+    stats.solar = true;  // the channel is there; the file carried none of it
+    StatsManager m(stats, *defaults_);
+    const QString text = m.getStatsString();
+
+    // No starting value of an extreme, no-data mark of a search, or either converted
+    // to display units, whatever its formatting.
+    for (const char* mark : {"10000", "9999", "1000000", "-1000", "18032", "17968"})
+        EXPECT_FALSE(text.contains(QLatin1String(mark))) << mark;
+
+    const QString na4 =
+        QStringLiteral("28 days: N/A      7 days: N/A      24hrs: N/A      Today: N/A");
+    const QString naMaxMin = QStringLiteral("\tMaximum: ") + na4 + QStringLiteral("\n\tMinimum: ") +
+                             na4 + QStringLiteral("\n");
+    const QString naAverage = QStringLiteral("\tAverage: ") + na4 + QStringLiteral("    \n");
+    const QString na = QStringLiteral("N/A    ");
+    const auto table = [](const char* heading, const char* summary) {
+        return QStringLiteral("\n\n") + QString::fromUtf8(heading) +
+               QStringLiteral(
+                   "\nYear  Jan    Feb    Mar    Apr    May    Jun    Jul    Aug    "
+                   "Sep    Oct    Nov    Dec    ") +
+               QString::fromLatin1(summary) + QStringLiteral("\n2024  ");
+    };
+    const QStringList expected = {
+        // The records: the wind speed alone has none.
+        QStringLiteral("\n\nHighest recorded temperature: 20.0 °C on 2:00 PM 02-May-2024\n"
+                       "Lowest recorded temperature: 2.0 °C on 3:00 AM 01-May-2024\n"
+                       "Total recorded temperature range: 18.0 °C\n"
+                       "\nHighest recorded pressure: 1020.0 mb on 9:00 AM 03-May-2024\n"
+                       "Lowest recorded pressure: 990.0 mb on 3:00 AM 01-May-2024\n"
+                       "Total recorded pressure range: 30.0 mb\n"
+                       "\nHighest recorded wind speed: N/A\n"),
+        // The extremes of the periods; 24 hours from 12:30 yesterday, today from midnight.
+        QStringLiteral(
+            "\nTemperature (°C)\n"
+            "\tMaximum: 28 days: 20.0     7 days: 20.0     24hrs: 20.0     Today: 12.0\n"
+            "\tMinimum: 28 days: 2.0      7 days: 2.0      24hrs: 4.0      Today: 4.0\n"),
+        QStringLiteral("\nDew Point (°C)\n") + naMaxMin + naAverage,
+        QStringLiteral("\nHeat Index (°C)\n") + naMaxMin + naAverage,
+        QStringLiteral("\nWind Chill (°C)\n") + naMaxMin + naAverage,
+        QStringLiteral("\nWind Speed - 10 Minute Gust (km/h)\n") + naMaxMin + naAverage,
+        QStringLiteral("\nWind Speed - 10 Minute Average (km/h)\n") + naMaxMin + naAverage,
+        QStringLiteral("\nWind Run (km)\n\t Total:  ") + na4 + QStringLiteral("    \n"),
+        QStringLiteral("\nWind Direction (Degrees)\n") + naAverage,
+        QStringLiteral(
+            "\nPressure (mb)\n"
+            "\tMaximum: 28 days: 1020.00  7 days: 1020.00  24hrs: 1020.00  Today: 1020.00\n"
+            "\tMinimum: 28 days: 990.00  7 days: 990.00  24hrs: 1000.00  Today: 1000.00\n"),
+        // No rain gauge: no rain total, not a dry 0.
+        QStringLiteral("\nPrecipitation (mm)\n\tMax(/h): ") + na4 +
+            QStringLiteral("\n\tTotals:  28 days: N/A      7 days: N/A      24hrs: N/A      "
+                           "today: N/A\n"),
+        QStringLiteral("\nSolar Radiation (W/m^2)\n\tMax: ") + na4 + QStringLiteral("\n") +
+            naAverage,
+        // The year tables: a month without a reading has no figure, a year without
+        // one no summary.
+        table("Temperature(°C) (Maximum)", "Mean") + na.repeated(4) + QStringLiteral("20.00  ") +
+            na.repeated(7) + QStringLiteral("20.0000"),
+        table("Windchill(°C) (Average)", "Mean") + na.repeated(13),
+        table("Wind Run(km)", "Total") + na.repeated(13),
+        table("Precipitation(mm) (Total)", "Total") + na.repeated(13),
+        table("Sunshine hours (Total)", "Total") + na.repeated(13),
+    };
+    for (const QString& part : expected)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\nin\n" << text.toStdString();
+
+    // The averages of what was measured are figures between its extremes.
+    const QRegularExpression average(QStringLiteral(
+        "\\nTemperature \\(°C\\)\\n[^\\n]*\\n[^\\n]*\\n\\tAverage: 28 days: (\\S+) +7 days: "
+        "(\\S+) +24hrs: (\\S+) +Today: (\\S+) *\\n\\nDew Point"));
+    const QRegularExpressionMatch found = average.match(text);
+    ASSERT_TRUE(found.hasMatch());
+    for (int k = 1; k <= 4; ++k) {
+        bool ok = false;
+        const double v = found.captured(k).toDouble(&ok);
+        EXPECT_TRUE(ok && v >= 2.0 && v <= 20.0) << found.captured(k).toStdString();
+    }
+    const QRegularExpression pressureAverage(
+        QStringLiteral("\\tAverage: 28 days: (\\S+)  7 days: (\\S+)  24hrs: (\\S+)  Today: "
+                       "(\\S+)\\n\\nPrecipitation"));
+    const QRegularExpressionMatch pressure = pressureAverage.match(text);
+    ASSERT_TRUE(pressure.hasMatch());
+    for (int k = 1; k <= 4; ++k) {
+        const double v = pressure.captured(k).toDouble();
+        EXPECT_TRUE(v >= 990.0 && v <= 1020.0) << pressure.captured(k).toStdString();
+    }
+
+    // Nor does any of it make a weather record.
+    auto checker = managerMadeAt(at(2024, 5, 3, 8, 0));
+    checker->checkForNewRecord(0, 0, 0, 0, 0, 0, 0);
+    EXPECT_TRUE(stats.mails.empty());
+    EXPECT_TRUE(stats.logs.isEmpty()) << stats.logs.join(u'\n').toStdString();
 }
 
 TEST_F(StatsTextTest, TheHeadingTime) {

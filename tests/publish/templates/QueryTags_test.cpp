@@ -284,6 +284,11 @@ TEST_F(QueryTagsTest, NoDataAnswersNotAvailable) {
         {"TEMPERATURE:MIN:TODAY", 1000000.0f, "N/A"},
         {"RAIN:TOTAL:THISSEASON", -1000000.0f, "N/A"},
         {"TEMPERATURE:MAX:TODAY", -999999.0f, "-999999.00"},
+        // An average or total of no reading, and the time of an extreme never found.
+        {"WINDCHILL:AVERAGE:THISMONTH", -1000000.0f, "N/A"},
+        {"WINDRUN:TOTAL:YESTERDAY", -1000000.0f, "N/A"},
+        {"WINDGUST:MAX:TODAY:TIME", -1000000.0f, "N/A"},
+        {"TEMPERATURE:MIN:LASTYEAR:TIME", 1000000.0f, "N/A"},
         // Today's rain comes from the station's reading, which has the same mark.
         {"RAIN:TOTAL:TODAY", 1000000.0f, "N/A", false},
         {"RAIN:TOTAL:TODAY", -1000000.0f, "N/A", false},

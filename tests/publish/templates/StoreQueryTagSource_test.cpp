@@ -64,6 +64,36 @@ TEST_F(StoreQueryTagSourceTest, AnswersFromTheStationsStatisticsAndReading) {
     }
 }
 
+TEST_F(StoreQueryTagSourceTest, AQuantityNoReadingHeldAnswersNotAvailable) {
+    temperatureAndPressureAlone();
+    defaults_->setInteger(QStringLiteral("timeUnitsMenu"), 1);
+    defaults_->setDouble(QStringLiteral("rainSeasonOffset"), 2.5);
+    struct Case {
+        const char* name;  // the tag
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"STAT$TEMPERATURE:MAX:24HRS:TIME$", "14:00"},
+        {"STAT$PRESSURE:MIN:THISMONTH$", "990.00"},
+        {"STAT$WINDGUST:MAX:TODAY$", "N/A"},
+        {"STAT$WINDGUST:MAX:TODAY:TIME$", "N/A"},
+        {"STAT$WINDCHILL:MIN:THISWEEK$", "N/A"},
+        {"STAT$WINDCHILL:AVERAGE:THISMONTH$", "N/A"},
+        {"STAT$EXTHUMIDITY:AVERAGE:ALLTIME$", "N/A"},
+        {"STAT$DEWPOINT:AVERAGE:TODAY$", "N/A"},
+        {"STAT$WINDDIRECTION:AVERAGE:TODAY$", "N/A"},
+        // No rain gauge: no rain total, and no season's offset on top of none.
+        {"STAT$RAIN:TOTAL:THISMONTH$", "N/A"},
+        {"STAT$RAIN:TOTAL:THISSEASON$", "N/A"},
+        {"STAT$WINDRUN:TOTAL:YESTERDAY$", "N/A"},
+        {"STAT$SUNSHINEHOURS:TOTAL:THISMONTH$", "N/A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(processed(QString::fromLatin1(c.name)), QString::fromLatin1(c.text));
+    }
+}
+
 TEST_F(StoreQueryTagSourceTest, ReadsTheSettingsUnitsAndHourChangeOfTheStation) {
     defaults_->setDouble(QStringLiteral("rainSeasonOffset"), 2.5);
     defaults_->setDouble(QStringLiteral("rainAnnualOffset"), 40.0);

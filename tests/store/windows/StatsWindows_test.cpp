@@ -190,6 +190,56 @@ TEST_F(StatsWindowsTest, FindAnswersInTheResultsView) {
     EXPECT_EQ(c.charFormat().font().pointSize(), 12);
 }
 
+TEST_F(StatsWindowsTest, QuantitiesNoReadingHeldShowNotAvailable) {
+    temperatureAndPressureAlone();
+    setInUse(1, false);
+    setInUse(2, false);
+    stats.inUse = {true, false, false};
+    StatsManager m(stats, *defaults_);
+    StatsText text;
+    m.getStatsString(text);
+    StatsWindow window([] {}, *defaults_);
+    window.displayStatsString(text.toHtml());
+    const QString shown = window.textView()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\nHighest recorded wind speed: N/A\n")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "\nWind Chill (°C)\n"
+        "\tMaximum: 28 days: N/A      7 days: N/A      24hrs: N/A      Today: N/A\n"
+        "\tMinimum: 28 days: N/A      7 days: N/A      24hrs: N/A      Today: N/A\n"
+        "\tAverage: 28 days: N/A      7 days: N/A      24hrs: N/A      Today: N/A    \n")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "\tMaximum: 28 days: 20.0     7 days: 20.0     24hrs: 20.0     Today: 12.0\n")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("10000")));
+
+    // The query dialog over the last 24 hours: the measured quantity at its minute,
+    // the others without a figure.
+    QueryDialog dialog(m, stats, *defaults_);
+    dialog.locationMenu()->setCurrentIndex(0);
+    struct Case {
+        int tab;
+        int item;
+        const char* sentence;
+    };
+    const std::vector<Case> cases = {
+        {0, 0,
+         "The highest temperature recorded for Home over the above date range is 20.0 °C on "
+         "02-May-2024 at 02:00 PM."},
+        {0, 3, "The highest wind speed recorded for Home over the above date range is N/A."},
+        {1, 1, "The lowest dew point recorded for Home over the above date range is N/A."},
+        {2, 3, "The average wind speed for Home over the above date range is N/A."},
+        {3, 0, "The total precipitation recorded for Home over the above date range is N/A."},
+    };
+    QComboBox* menus[] = {dialog.maximumMenu(), dialog.minimumMenu(), dialog.averageMenu(),
+                          dialog.totalMenu()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        dialog.tabs()->setCurrentIndex(c.tab);
+        menus[c.tab]->setCurrentIndex(c.item);
+        dialog.findChild<QPushButton*>(QStringLiteral("find"))->click();
+        EXPECT_EQ(dialog.resultsTextField()->toPlainText(), QString::fromUtf8(c.sentence));
+    }
+}
+
 TEST_F(StatsWindowsTest, TheQueryButtonOpensTheDialogAsASheetUntilCancel) {
     station();
     StatsManager m(stats, *defaults_);
