@@ -96,8 +96,7 @@ std::unique_ptr<OpenAlert> openAlertBox(const AlertRequest& alert,
                                         std::function<void(int answer)> answered) {
     // Nothing waits for it, so a box without a screen to show it on holds up no
     // one: it is left open, its question unanswered, and said where it can be read.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen") ||
-        QGuiApplication::platformName() == QLatin1String("minimal")) {
+    if (noDisplayToShowWindows()) {
         std::fprintf(stderr, "QND question (no display to show it): %s\n%s\nLeft unanswered.\n",
                      qPrintable(alert.title), qPrintable(alert.text));
     }
