@@ -55,7 +55,8 @@ qnd::Status OwedArchiveGaps::owe(double first, double last) {
         joined.last = std::max(joined.last, g.last);
     }
     kept.push_back(joined);
-    std::sort(kept.begin(), kept.end(), [](const Gap& a, const Gap& b) { return a.first < b.first; });
+    std::sort(kept.begin(), kept.end(),
+              [](const Gap& a, const Gap& b) { return a.first < b.first; });
     gaps_ = std::move(kept);
     return save();
 }
@@ -67,7 +68,8 @@ qnd::Status OwedArchiveGaps::answered(double first, double last) {
             kept.push_back(g);
             continue;
         }
-        if (g.first < first) kept.push_back({g.first, std::floor(first / kMinute) * kMinute - kMinute});
+        if (g.first < first)
+            kept.push_back({g.first, std::floor(first / kMinute) * kMinute - kMinute});
         if (last < g.last) kept.push_back({std::floor(last / kMinute) * kMinute + kMinute, g.last});
     }
     if (kept.size() == gaps_.size() &&

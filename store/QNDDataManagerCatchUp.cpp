@@ -26,7 +26,8 @@ constexpr char kOwedGapsFile[] = "/ArchiveGaps.txt";
 /// The minute an instant falls in, as the log names minutes.
 QString minuteTextOf(double t) {
     const storecal::LocalFields f = storecal::localFields(t);
-    return QNDDataManager::minuteText({f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
+    return QNDDataManager::minuteText(
+        {f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
 }
 
 }  // namespace
@@ -180,12 +181,12 @@ void QNDDataManager::endCatchUp(GapFill& fill) {
 void QNDDataManager::cancelCatchUp() {
     if (!catchUp_ || !catchUp_->job || catchUp_->merged || catchUp_->job->isCancelled()) return;
     catchUp_->job->cancel();
-    host_.logEntry(QStringLiteral("Location %1:  The station's archive download stopped for the "
-                                  "quit: the minutes from %2 to %3 are asked for at the next "
-                                  "start.")
-                       .arg(location_ + 1)
-                       .arg(minuteTextOf(catchUp_->firstMissing()),
-                            minuteTextOf(catchUp_->lastMissing())));
+    host_.logEntry(
+        QStringLiteral("Location %1:  The station's archive download stopped for the "
+                       "quit: the minutes from %2 to %3 are asked for at the next "
+                       "start.")
+            .arg(location_ + 1)
+            .arg(minuteTextOf(catchUp_->firstMissing()), minuteTextOf(catchUp_->lastMissing())));
 }
 
 void QNDDataManager::retryOwedGap() {

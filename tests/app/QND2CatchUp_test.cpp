@@ -51,7 +51,9 @@ TEST_F(QND2CatchUp, AConnectionDroppedDuringTheDownloadIsAskedAgainAfterTheHold)
     EXPECT_TRUE(sim_.command(QStringLiteral("drop-after 20000"))) << diagnosis();
 
     ASSERT_TRUE(pollUntil(
-        [&] { return output().contains(QStringLiteral("The station's archive could not be read")); },
+        [&] {
+            return output().contains(QStringLiteral("The station's archive could not be read"));
+        },
         kSamplesLimit_ms))
         << diagnosis();
     EXPECT_TRUE(output().contains(
@@ -95,15 +97,16 @@ TEST_F(QND2CatchUp, AQuitDuringASlowDownloadEndsInOrderAndTheNextStartAsksAgain)
     // The next start, the link well again: the archive is asked for the gap it owes.
     ASSERT_TRUE(sim_.command(QStringLiteral("clear-faults")));
     QND2Run again;
-    again.setEnvironment(QStringLiteral("QND_CLOCK_RATE"), qnd_.process()
-                                                                .processEnvironment()
-                                                                .value(QStringLiteral("QND_CLOCK_RATE")));
+    again.setEnvironment(
+        QStringLiteral("QND_CLOCK_RATE"),
+        qnd_.process().processEnvironment().value(QStringLiteral("QND_CLOCK_RATE")));
     again.setEnvironment(
         QStringLiteral("QND_CLOCK_ANCHOR"),
         qnd_.process().processEnvironment().value(QStringLiteral("QND_CLOCK_ANCHOR")));
     ASSERT_TRUE(again.start(home));
-    ASSERT_TRUE(pollUntil(again, [&] { return storedLines(home) >= before + kMissing; },
-                          kStartUpLimit_ms + 2 * kSamplesLimit_ms))
+    ASSERT_TRUE(pollUntil(
+        again, [&] { return storedLines(home) >= before + kMissing; },
+        kStartUpLimit_ms + 2 * kSamplesLimit_ms))
         << diagnosis(again);
     ASSERT_EQ(::kill(static_cast<pid_t>(again.process().processId()), SIGTERM), 0);
     ASSERT_TRUE(waitForEnd(again, kQuitLimit_ms)) << diagnosis(again);

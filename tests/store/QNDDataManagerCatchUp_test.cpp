@@ -157,10 +157,10 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
             storeAt(*dm, newReading() + 600.0, 12.0f);
             ASSERT_EQ(history_.downloads.size(), 2u);
             EXPECT_DOUBLE_EQ(history_.downloads[1], missingMinute(1));
-            EXPECT_TRUE(Host::has(host_.logs,
-                                  QStringLiteral("Location 1:  The station's archive is asked "
-                                                 "again for the minutes from %1 to %2.")
-                                      .arg(from, to)));
+            EXPECT_TRUE(
+                Host::has(host_.logs, QStringLiteral("Location 1:  The station's archive is asked "
+                                                     "again for the minutes from %1 to %2.")
+                                          .arg(from, to)));
         }
 
         EXPECT_EQ(archiveMinutesStored(), c.gapStored);
