@@ -1,8 +1,7 @@
 #include "store/ArchiveAnswers.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "store/StationHistorySource.h"
 
 namespace {
 
@@ -13,6 +12,23 @@ void clearRecord(HistoricalReading& h) {
 
 bool sameRecord(const HistoricalReading& a, const HistoricalReading& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool stopped(const std::function<bool()>& stop) {
+    return stop && stop();
+}
+
+void askMinutes(StationArchive& archive, double firstMinute, int count,
+                const std::function<bool()>& stop, ArchiveAnswers& answers) {
+    HistoricalReading record;
+    for (int j = 0; j < count && !stopped(stop); ++j) {
+        bool found = false;
+        for (int attempt = 0; attempt < 4 && !found; ++attempt) {
+            clearRecord(record);
+            found = archive.getHistoricalFromHW(firstMinute + 60.0 * j, record);
+        }
+        answers.add(found, record);
+    }
 }
 
 }  // namespace
@@ -32,25 +48,33 @@ void ArchiveAnswers::add(bool found, const HistoricalReading& record) {
     recordOf_.push_back(static_cast<std::int32_t>(records_.size() - 1));
 }
 
-ArchiveAnswers readArchive(StationHistorySource& archive, const ArchiveRequest& request) {
+int ArchiveAnswers::minutesFound() const {
+    return static_cast<int>(
+        std::count_if(recordOf_.begin(), recordOf_.end(), [](std::int32_t r) { return r >= 0; }));
+}
+
+ArchiveAnswers readArchive(StationArchive& archive, const ArchiveRequest& request,
+                           const std::function<bool()>& stop) {
     ArchiveAnswers answers;
     clearRecord(answers.farEnd);
+    if (stopped(stop)) return answers;
     archive.downloadHistoricalFromHW(request.downloadFrom);
     HistoricalReading record;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !stopped(stop); ++attempt) {
         clearRecord(record);
         if (!archive.getHistoricalFromHW(request.newest, record)) continue;
         answers.farEndFound = true;
         archive.getOldestHistoricalFromHW(answers.farEnd);
         break;
     }
-    for (int j = 0; j < request.minutes; ++j) {
-        bool found = false;
-        for (int attempt = 0; attempt < 4 && !found; ++attempt) {
-            clearRecord(record);
-            found = archive.getHistoricalFromHW(request.firstMinute + 60.0 * j, record);
-        }
-        answers.add(found, record);
-    }
+    askMinutes(archive, request.firstMinute, request.minutes, stop, answers);
+    return answers;
+}
+
+ArchiveAnswers readMinutes(StationArchive& archive, double firstMinute, int count,
+                           const std::function<bool()>& stop) {
+    ArchiveAnswers answers;
+    clearRecord(answers.farEnd);
+    askMinutes(archive, firstMinute, count, stop, answers);
     return answers;
 }

@@ -10,15 +10,27 @@
 // archive period longer than a minute answers each of its minutes alike), so a gap of
 // months costs a few bytes a minute.
 //
-// Thread-safety: readArchive() runs on the thread that reads the archive; the answers
-// are handed over whole and read on the main thread afterwards.
+// Thread-safety: readArchive() and readMinutes() run on the thread that reads the
+// archive; the answers are handed over whole and read on the main thread afterwards.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drivers/api/HistoricalReading.h"
 
-class StationHistorySource;
+/// The station's archive as a gap fill asks it: the three history calls.
+class StationArchive {
+public:
+    virtual ~StationArchive() = default;
+    /// Starts reading the station's archive from `fromDate` (seconds since 1970) on.
+    virtual void downloadHistoricalFromHW(double fromDate) = 0;
+    /// The archive record of the minute `date`, when the station has one. The record
+    /// is cleared before the call.
+    virtual bool getHistoricalFromHW(double date, HistoricalReading& where) = 0;
+    /// The oldest archive record read.
+    virtual void getOldestHistoricalFromHW(HistoricalReading& where) = 0;
+};
 
 struct ArchiveRequest {
     double downloadFrom = 0.0;  ///< the first missing minute, seconds since 1970
@@ -39,11 +51,19 @@ public:
     /// Appends the next minute's answer.
     void add(bool found, const HistoricalReading& record);
     int minutesAnswered() const { return static_cast<int>(recordOf_.size()); }
+    /// How many of the minutes asked got a record.
+    int minutesFound() const;
 
 private:
     std::vector<HistoricalReading> records_;
     std::vector<std::int32_t> recordOf_;  ///< per minute: an index into records_, -1 for none
 };
 
-/// Asks the archive the request's questions through `archive`'s history calls.
-ArchiveAnswers readArchive(StationHistorySource& archive, const ArchiveRequest& request);
+/// Asks the archive the request's questions. `stop` is asked between questions: once
+/// it answers true no further question is asked (the answers end early).
+ArchiveAnswers readArchive(StationArchive& archive, const ArchiveRequest& request,
+                           const std::function<bool()>& stop = {});
+/// Asks for `count` minutes from `firstMinute` on, up to 4 requests each, as the
+/// minutes of a request; `stop` as above.
+ArchiveAnswers readMinutes(StationArchive& archive, double firstMinute, int count,
+                           const std::function<bool()>& stop = {});

@@ -21,8 +21,6 @@ QNDDataManager::QNDDataManager(int location, DataManagerHost& host, qnd::Default
 QNDDataManager::QNDDataManager(int location, DataManagerHost& host)
     : QNDDataManager(location, host, qnd::Defaults::standard()) {}
 
-QNDDataManager::~QNDDataManager() = default;
-
 void QNDDataManager::setHistorySource(StationHistorySource* source) {
     history_ = source;
 }

@@ -33,7 +33,11 @@
 // at the following turn of the main thread's event loop. Readers meanwhile find the
 // minutes as they were before the gap fill (a month read from its file after the
 // merge holds them already); a reading stored meanwhile waits for the end of the
-// gap fill. The catch-up state belongs to the main thread. The current values,
+// gap fill. The catch-up state belongs to the main thread. A gap the archive has not
+// been read for (its download failed, or the program quit during it) stays owed
+// (OwedArchiveGaps, kept in the location's folder) and is asked for again with the
+// first reading stored after the driver's hold, or after the next start; the manager
+// going away stops a download under way and waits for its end. The current values,
 // the time of the last good sample and the index counters are atomics, read without
 // the monitor (a reader may see fields of two successive readings). The index
 // arithmetic needs no lock. set_units() is called on the main thread; convert()
@@ -60,12 +64,14 @@
 #include "store/DMSampleCache.h"
 #include "store/DataPaths.h"
 #include "store/MinMaxStruct.h"
+#include "store/OwedArchiveGaps.h"
 #include "store/ReadingToStore.h"
 #include "store/StationPause.h"
 #include "store/UnitChoices.h"
 #include "store/WindRunData.h"
 
 class ArchiveAnswers;
+class ArchiveCatchUp;
 class DataManagerHost;
 class QObject;
 class StationHistorySource;
@@ -255,6 +261,12 @@ public:
     /// Main thread: runs `then` once the gap fill under way has been merged and the
     /// readings held back for it stored; at once when none is under way.
     void whenCaughtUp(std::function<void()> then);
+    /// Main thread, for the quit: the station archive's download under way stops
+    /// between two of its pages, and its gap stays owed for the next start. Nothing
+    /// is merged. Returns at once; the destructor waits for the download's end.
+    void cancelCatchUp();
+    /// Main thread: the station location's gaps the archive still owes an answer for.
+    const OwedArchiveGaps& owedArchiveGaps() const { return owed_; }
 
     /// The newest reading's values (stored units). A quantity the newest reading did
     /// not carry holds a default or an older value: ask currentHoldsValue() first.
@@ -584,21 +596,51 @@ private:
     /// fill copy's is kFillCopy); -1 when there is none.
     int newestIndexFrom(int first, bool (*accept)(std::int32_t validation));
 
-    // Gap filling (QNDDataManagerGapFill.cpp).
+    // Gap filling (QNDDataManagerGapFill.cpp) and the station's catch-up
+    // (QNDDataManagerCatchUp.cpp).
     /// Pauses the station's driver thread until the guard goes; no pause for the
     /// other locations.
     StationPause pauseStation();
     /// One gap to fill: its two ends, the minutes between, and what waits for it.
     struct GapFill;
+    /// What a fill stored.
+    struct FillCount {
+        int fromArchive = 0;  ///< minutes the archive answered
+        int drawn = 0;        ///< minutes on a straight line
+        int leftEmpty = 0;    ///< minutes left as they were
+    };
+    /// The old sample before index 0's reading and the gap to it, after the fill
+    /// copies; null when there is no gap to fill (monitor held).
+    std::shared_ptr<GapFill> findGap(StationPause& paused);
     /// Fills the gap's minutes from the archive's answers (null: by straight lines
-    /// alone) and saves the month. Monitor held.
-    void fillGap(GapFill& fill, const ArchiveAnswers* archive);
+    /// alone). Monitor held.
+    FillCount fillGap(GapFill& fill, const ArchiveAnswers* archive);
+    /// Stores the archive's minutes after the newest reading that no reading holds.
+    /// Monitor held.
+    int storeMinutesSince(GapFill& fill, const ArchiveAnswers& since);
+    /// The driver runs again, and the month is saved. Monitor held.
+    void saveAfterGap(GapFill& fill);
+    /// "Location n:  m minutes without readings left empty: ..."
+    void logLeftEmpty(int minutes);
     /// The end of every gap fill: the cache laid out again, the progress display
     /// closed. Monitor held.
     void layOutAfterGap();
+    /// Asks the station's archive for a gap (read aside). Monitor held.
+    void startCatchUp(const std::shared_ptr<GapFill>& fill);
+    /// A gap the archive owes, when its time has come and no catch-up is under way:
+    /// asks for it. Main thread.
+    void retryOwedGap();
+    /// Reads the owed gaps of the station's location at its start.
+    void loadOwedGaps();
+    /// Logs a failure to keep the record of the owed gaps.
+    void keepOwed(const qnd::Status& kept);
     /// The archive has answered a gap fill: the merge; read aside, the rest follows
     /// at the next turn of the event loop.
-    void finishCatchUp(const std::shared_ptr<GapFill>& fill, const ArchiveAnswers& archive);
+    void finishCatchUp(const std::shared_ptr<GapFill>& fill);
+    /// The merge of a catch-up that was not cancelled. Monitor held.
+    void mergeCatchUp(GapFill& fill);
+    /// The log line of a catch-up's outcome.
+    void reportCatchUp(const GapFill& fill, const FillCount& count);
     /// The end of a gap fill read aside: the cache laid out again, then what waited.
     void endCatchUp(GapFill& fill);
     /// Keeps a reading for the gap fill under way to store after its merge; false
@@ -671,10 +713,11 @@ private:
     /// The newest rain counter stored with a known value; negative: none yet.
     float last_rain_counter_ = -1.0f;
 
-    // Main thread: the gap fill waiting for the station's archive, if any, and where
-    // the end of a merge is queued to.
+    // Main thread: the gap fill waiting for the station's archive, if any, where the
+    // end of a merge is queued to, and the gaps the archive still owes.
     std::shared_ptr<GapFill> catchUp_;
     std::unique_ptr<QObject> turns_;
+    OwedArchiveGaps owed_;
 
     /// Takes the current values, and what they carry, from a measured minute taken at
     /// `takenAt`; any other minute (a default one: none read yet) carries nothing.

@@ -407,6 +407,7 @@ void QNDDataManager::initLocation() {
         takeCurrentFrom(newest, newest.time_of_sample > 0.0 ? newest.time_of_sample
                                                             : getDateFromIndex(measured));
     }
+    loadOwedGaps();
 }
 
 // ---- walks ----

@@ -1,15 +1,15 @@
 // Gap filling: copies of the newest minute into the minutes after it, then the
 // minutes missing before it, from the station's archive where it has them and, across
-// a short outage, by straight lines elsewhere. The station's archive is read aside (its
-// download takes minutes) and merged when its answers are back.
+// a short outage, by straight lines elsewhere. Asking the station's archive (read
+// aside: its download takes minutes) is QNDDataManagerCatchUp.cpp's.
 
-#include <QObject>
+#include "store/QNDDataManagerGapFill.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "platform/QueuedCall.h"
 #include "store/ArchiveAnswers.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
@@ -17,11 +17,6 @@
 #include "store/StationHistorySource.h"
 
 namespace {
-
-// The longest gap between two readings that a straight line joins, in minutes. It
-// smooths over a short outage; beyond that a straight line is weather nobody saw (the
-// graphs already join readings up to an hour apart), so the minutes stay empty.
-constexpr int kLongestStraightLineMinutes = 120;
 
 // The quantities a fill draws straight lines for, with the archive field that gives
 // their far end.
@@ -97,29 +92,159 @@ void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
     }
 }
 
+// The running totals of a fill, minute by minute on from the stored minute before it.
+class RunningTotals {
+public:
+    RunningTotals(const SampleRecord& start, const DMSample& startCore) {
+        const auto extraOf = [&start](ExtraField f) {
+            return start.extras.has(f) ? start.extras.get(f) : 0.0f;
+        };
+        monthRain_ = extraOf(ExtraField::MonthlyRain);
+        yearRain_ = extraOf(ExtraField::YearlyRain);
+        dayEt_ = extraOf(ExtraField::DailyEt);
+        monthEt_ = extraOf(ExtraField::MonthlyEt);
+        yearEt_ = extraOf(ExtraField::YearlyEt);
+        etForMonth_ = dayEt_;
+        etForYear_ = dayEt_;
+        // The station's rain counter as last known: minutes without a counter of
+        // their own carry it, so no rain appears where none was measured. Unknown
+        // while the start held none: the archive's first counter is then the start,
+        // not rain.
+        counter_ = startCore.total_rain_in_mm;
+        counterKnown_ = startCore.has(SampleField::RainTotal);
+    }
+
+    /// A minute at `f` begins; `lastHour` is the hour of the minute before it. At
+    /// midnight the day's ET goes into the year's, and the day (and the month, the
+    /// year) start again.
+    void beginMinute(const storecal::LocalFields& f, int& lastHour) {
+        if (f.hour == 0 && lastHour == 23) {
+            yearEt_ += etForYear_;
+            if (f.day == 1) {
+                if (f.month == 1) {
+                    yearRain_ = monthRain_ = monthEt_ = dayEt_ = yearEt_ = 0.0f;
+                } else {
+                    dayEt_ = monthRain_ = monthEt_ = 0.0f;
+                }
+            } else {
+                monthEt_ += etForMonth_;
+                dayEt_ = 0.0f;
+            }
+            etForMonth_ = etForYear_ = 0.0f;
+        }
+        lastHour = f.hour;
+    }
+
+    /// The archive's running total as a minute ends. It is taken whatever its flag
+    /// says: the drivers answer a minute without setting it. A negative total is a
+    /// driver's "not known": the minute carries the last.
+    void takeCounter(const HistoricalReading* rain) {
+        if (!rain || rain->total_rain_in_mm < 0.0f) return;
+        // A counter that fell has started again (a day's total after midnight, a
+        // station reset): all it holds has fallen since.
+        const float now_mm = rain->total_rain_in_mm;
+        const float delta = !counterKnown_ ? 0.0f : now_mm >= counter_ ? now_mm - counter_ : now_mm;
+        monthRain_ += delta;
+        yearRain_ += delta;
+        counter_ = now_mm;
+        counterKnown_ = true;
+    }
+
+    /// An archive minute: its values as the minute starts, the hour's ET at the top of
+    /// the hour, and the totals.
+    SampleRecord archiveMinute(const HistoricalReading& atStart, int minuteOfHour) {
+        SampleRecord minute;
+        minute.core.validation = kGoodSample;
+        // What the archive's record does not give is left out, never made up.
+        for (const FilledQuantity& fq : kQuantities) {
+            if (fq.present(atStart)) minute.set(fq.field, fq.value(atStart));
+        }
+        takeArchiveSensors(atStart, minute.extras);
+        if (atStart.et_1hour > 0.0f && minuteOfHour == 0) {
+            dayEt_ += atStart.et_1hour;
+            etForMonth_ += atStart.et_1hour;
+            etForYear_ += atStart.et_1hour;
+        }
+        stampCounter(minute);
+        minute.extras.set(ExtraField::MonthlyRain, monthRain_);
+        minute.extras.set(ExtraField::YearlyRain, yearRain_);
+        minute.extras.set(ExtraField::DailyEt, dayEt_);
+        minute.extras.set(ExtraField::MonthlyEt, monthEt_);
+        minute.extras.set(ExtraField::YearlyEt, yearEt_);
+        return minute;
+    }
+
+    void stampCounter(SampleRecord& minute) const {
+        if (counterKnown_) minute.set(SampleField::RainTotal, counter_);
+    }
+
+private:
+    float monthRain_ = 0.0f, yearRain_ = 0.0f, dayEt_ = 0.0f, monthEt_ = 0.0f, yearEt_ = 0.0f;
+    float etForMonth_ = 0.0f, etForYear_ = 0.0f;
+    float counter_ = 0.0f;
+    bool counterKnown_ = false;
+};
+
+// The straight lines of a fill: each quantity's step per minute and running value, and
+// whether it has both ends to be drawn at all.
+struct StraightLines {
+    float running[kQuantityCount];
+    float step[kQuantityCount];
+    // A straight line needs both of its ends: a quantity either end does not hold (a
+    // minute imported without it) is left out of the minutes between.
+    bool drawn[kQuantityCount];
+
+    StraightLines(const DMSample& old, const DMSample& far, const HistoricalReading* archiveFar,
+                  int m) {
+        for (std::size_t q = 0; q < kQuantityCount; ++q) {
+            const FilledQuantity& fq = kQuantities[q];
+            const bool fromArchive = archiveFar && fq.present(*archiveFar);
+            drawn[q] = old.has(fq.field) && (fromArchive || far.has(fq.field));
+            const float o = old.get(fq.field);
+            const float v = fromArchive ? fq.value(*archiveFar) : far.get(fq.field);
+            const bool moves = fq.stepFromOldValue ? o != 0.0f : v - o != 0.0f;
+            step[q] = moves ? (v - o) / static_cast<float>(m) : 0.0f;
+            running[q] = o;
+        }
+    }
+    void advance() {
+        for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
+        float& direction = running[kDirection];
+        if (direction > 360.0f) direction -= 360.0f;
+    }
+    void stamp(SampleRecord& minute) const {
+        for (std::size_t q = 0; q < kQuantityCount; ++q) {
+            if (drawn[q]) minute.set(kQuantities[q].field, running[q]);
+        }
+    }
+};
+
 }  // namespace
 
-struct QNDDataManager::GapFill {
-    explicit GapFill(StationPause paused) : pause(std::move(paused)) {}
-
-    int m = 0;               ///< the missing minutes, indexes m down to 1
-    DMSample old;            ///< the sample before the gap
-    DMSample newest;         ///< the reading after it
-    SampleRecord oldRecord;  ///< the same with its totals
-    double lastGood = 0.0;   ///< the time of the new reading
-    ArchiveRequest request;
-    /// The station driver thread stays paused until the minutes are in.
-    StationPause pause;
-    /// The store that asked went on before the merge: what it left undone waits for it.
-    bool aside = false;
-    std::vector<ReadingToStore> heldBack;
-    std::vector<std::function<void()>> afterwards;
-};
+double QNDDataManager::GapFill::minuteOf(double t) {
+    return std::floor(t / 60.0) * 60.0;
+}
 
 bool QNDDataManager::interpolateSamples() {
     std::lock_guard lock(monitor_);
     StationPause paused = pauseStation();
+    const std::shared_ptr<GapFill> fill = findGap(paused);
+    if (!fill) return false;
+    if (location_ != 0 || history_ == nullptr) {
+        const FillCount count = fillGap(*fill, nullptr);
+        if (location_ == 0 && count.leftEmpty > 0) logLeftEmpty(count.leftEmpty);
+        saveAfterGap(*fill);
+        layOutAfterGap();
+        return true;
+    }
+    // The station's archive, from the first missing minute on: its far end, then each
+    // minute. Read aside; the merge waits for the answers, readings stored meanwhile
+    // wait for the merge.
+    startCatchUp(fill);
+    return true;
+}
 
+std::shared_ptr<QNDDataManager::GapFill> QNDDataManager::findGap(StationPause& paused) {
     // Copies of the newest minute into the minutes after it, so that a read of the
     // near future finds the latest values. Minutes that already hold a stored sample
     // (the hour the clock repeats when it moves back) keep it. The minutes are those
@@ -176,7 +301,7 @@ bool QNDDataManager::interpolateSamples() {
         const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
         threshold = std::clamp(period + 5, 10, 30);
     }
-    if (gap < threshold || old.validation == kVoidSample) return false;
+    if (gap < threshold || old.validation == kVoidSample) return nullptr;
     // Said only when the station's archive is asked: with no earlier sample (the
     // look-back ran into the void) nothing is downloaded, whatever the gap.
     if (location_ == 0 && history_ && gap > threshold)
@@ -187,74 +312,7 @@ bool QNDDataManager::interpolateSamples() {
     fill->newest = getSampleByIndex(0);
     fill->oldRecord = getSampleRecordByIndex(oldIndex);
     fill->lastGood = lastGood;
-    if (location_ != 0 || history_ == nullptr) {
-        fillGap(*fill, nullptr);
-        layOutAfterGap();
-        return true;
-    }
-
-    // The station's archive, from the first missing minute on: its far end, then each
-    // minute. Read aside; the merge waits for the answers, readings stored meanwhile
-    // wait for the merge.
-    // The minutes filled count back from the newest reading's time, so the archive is
-    // asked from the first of them: an index of the gap would name another minute
-    // where the clock moved in it.
-    const int m = fill->m;
-    const double firstMinute = std::floor((lastGood - 60.0 * m) / 60.0) * 60.0;
-    fill->request = ArchiveRequest{firstMinute, t0, firstMinute, m + 1};
-    catchUp_ = fill;
-    if (!turns_) turns_ = std::make_unique<QObject>();
-    auto answers = std::make_shared<ArchiveAnswers>();
-    StationHistorySource* archive = history_;
-    const std::weak_ptr<GapFill> waiting = fill;
-    try {
-        history_->readArchiveAside([archive, request = fill->request,
-                                    answers] { *answers = readArchive(*archive, request); },
-                                   [this, waiting, answers] {
-                                       if (const std::shared_ptr<GapFill> f = waiting.lock())
-                                           finishCatchUp(f, *answers);
-                                   });
-    } catch (...) {
-        catchUp_.reset();
-        throw;
-    }
-    if (catchUp_ == fill) fill->aside = true;
-    return true;
-}
-
-void QNDDataManager::finishCatchUp(const std::shared_ptr<GapFill>& fill,
-                                   const ArchiveAnswers& archive) {
-    std::lock_guard lock(monitor_);
-    fillGap(*fill, &archive);
-    if (!fill->aside) {
-        // Within the store that asked, which goes on from here.
-        layOutAfterGap();
-        catchUp_.reset();
-        return;
-    }
-    // The cache is laid out again at the next turn of the event loop: whoever waits
-    // to be answered on this thread waits for one of the two, not for both.
-    qnd::queueCall(turns_.get(), [this, waiting = std::weak_ptr<GapFill>(fill)] {
-        if (const std::shared_ptr<GapFill> f = waiting.lock()) endCatchUp(*f);
-    });
-}
-
-void QNDDataManager::endCatchUp(GapFill& fill) {
-    {
-        std::lock_guard lock(monitor_);
-        layOutAfterGap();
-    }
-    const std::shared_ptr<GapFill> done = std::exchange(catchUp_, nullptr);
-    // The store returned before the merge: its last step, then the readings and the
-    // work that waited, in the order they came.
-    if (location_ == 0) initAnnualMinMax();
-    for (const ReadingToStore& r : fill.heldBack) insert_reading(r);
-    if (catchUp_) {
-        // A held-back reading found another gap: what waited waits for that one too.
-        for (auto& then : fill.afterwards) catchUp_->afterwards.push_back(std::move(then));
-        return;
-    }
-    for (const auto& then : fill.afterwards) then();
+    return fill;
 }
 
 bool QNDDataManager::holdBack(const ReadingToStore& reading) {
@@ -271,44 +329,21 @@ void QNDDataManager::whenCaughtUp(std::function<void()> then) {
     }
 }
 
-void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
+QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
     const int m = fill.m;
-    const DMSample& old = fill.old;
-    const SampleRecord& oldRecord = fill.oldRecord;
     const double lastGood = fill.lastGood;
 
     // The far end of the straight lines.
-    const DMSample& far = fill.newest;
     const bool archiveFar = archive && archive->farEndFound;
     if (archiveFar) {
         history_->setUpdateMinMaxAfterHistorical();
         history_->reset_AS_lockout();
     }
-    float running[kQuantityCount];
-    float step[kQuantityCount];
-    // A straight line needs both of its ends: a quantity either end does not hold (a
-    // minute imported without it) is left out of the minutes between.
-    bool drawn[kQuantityCount];
-    for (std::size_t q = 0; q < kQuantityCount; ++q) {
-        const FilledQuantity& fq = kQuantities[q];
-        const bool farHolds = archiveFar && fq.present(archive->farEnd) ? true : far.has(fq.field);
-        drawn[q] = old.has(fq.field) && farHolds;
-        const float o = old.get(fq.field);
-        const float v = archiveFar && fq.present(archive->farEnd) ? fq.value(archive->farEnd)
-                                                                  : far.get(fq.field);
-        const bool moves = fq.stepFromOldValue ? o != 0.0f : v - o != 0.0f;
-        step[q] = moves ? (v - o) / static_cast<float>(m) : 0.0f;
-        running[q] = o;
-    }
+    StraightLines lines(fill.old, fill.newest, archiveFar ? &archive->farEnd : nullptr, m);
 
-    // The gap runs from the old sample's minute to the new reading's.
-    const bool drawLines = m + 1 <= kLongestStraightLineMinutes;
-    const auto logLeftEmpty = [this](int minutes) {
-        host_.logEntry(QStringLiteral("Location %1:  %2 minutes without readings left empty: too "
-                                      "long a gap to draw a straight line across.")
-                           .arg(location_ + 1)
-                           .arg(minutes));
-    };
+    // The gap runs from the old sample's minute to the new reading's. A gap the archive
+    // owed had its lines drawn (or not) when it was first filled.
+    const bool drawLines = !fill.owed && fill.shortEnoughForLines();
     if (location_ != 0 && !drawLines) {
         logLeftEmpty(m);
     } else if (location_ != 0) {
@@ -319,22 +354,11 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
                 .arg(m));
     }
 
-    // Running totals, from the old sample.
-    const auto extraOf = [&oldRecord](ExtraField f) {
-        return oldRecord.extras.has(f) ? oldRecord.extras.get(f) : 0.0f;
-    };
-    float monthRain = extraOf(ExtraField::MonthlyRain);
-    float yearRain = extraOf(ExtraField::YearlyRain);
-    float dayEt = extraOf(ExtraField::DailyEt);
-    float monthEt = extraOf(ExtraField::MonthlyEt);
-    float yearEt = extraOf(ExtraField::YearlyEt);
-    float etForMonth = dayEt;
-    float etForYear = dayEt;
-    // The station's rain counter as last known: minutes without a counter of their
-    // own carry it, so no rain appears where none was measured. Unknown while the old
-    // minute held none: the archive's first counter is then the start, not rain.
-    float counter = old.total_rain_in_mm;
-    bool counterKnown = old.has(SampleField::RainTotal);
+    RunningTotals totals(fill.oldRecord, fill.old);
+    // The hour the last fill ended in tells it that it crossed midnight; a gap asked
+    // for again starts from its own old sample.
+    int ownHour = storecal::localFields(fill.firstMissing() - 60.0).hour;
+    int& lastHour = fill.owed ? ownHour : old_sample_hour_;
 
     // Each minute's values are the archive's as its minute starts; its rain counter is
     // the archive's as the minute ends, so that a record's rain lands in the last
@@ -342,89 +366,70 @@ void QNDDataManager::fillGap(GapFill& fill, const ArchiveAnswers* archive) {
     // in the day it fell in. One answer serves as one minute's end and the next one's
     // start.
     const HistoricalReading* atStart = archive ? archive->minute(0) : nullptr;
-    int leftEmpty = 0;
-
+    FillCount count;
     for (int j = 1; j <= m; ++j) {
-        for (std::size_t q = 0; q < kQuantityCount; ++q) running[q] += step[q];
+        lines.advance();
         const double t = lastGood - 60.0 * (m - j + 1);
         const storecal::LocalFields f = storecal::localFields(t);
-        if (f.hour == 0 && old_sample_hour_ == 23) {
-            yearEt += etForYear;
-            if (f.day == 1) {
-                if (f.month == 1) {
-                    yearRain = monthRain = monthEt = dayEt = yearEt = 0.0f;
-                } else {
-                    dayEt = monthRain = monthEt = 0.0f;
-                }
-            } else {
-                monthEt += etForMonth;
-                dayEt = 0.0f;
-            }
-            etForMonth = etForYear = 0.0f;
-        }
-        old_sample_hour_ = f.hour;
-        float& direction = running[kDirection];
-        if (direction > 360.0f) direction -= 360.0f;
-
+        totals.beginMinute(f, lastHour);
         const HistoricalReading* atEnd = archive ? archive->minute(j) : nullptr;
-        const bool fromArchive = atStart != nullptr;
-        // The archive's running total is taken whatever its flag says: the drivers
-        // answer a minute without setting it. A negative total is a driver's "not
-        // known": the minute carries the last.
-        const HistoricalReading* rain = atEnd ? atEnd : atStart;
-        if (rain && rain->total_rain_in_mm >= 0.0f) {
-            // A counter that fell has started again (a day's total after midnight, a
-            // station reset): all it holds has fallen since.
-            const float now_mm = rain->total_rain_in_mm;
-            const float delta = !counterKnown       ? 0.0f
-                                : now_mm >= counter ? now_mm - counter
-                                                    : now_mm;
-            monthRain += delta;
-            yearRain += delta;
-            counter = now_mm;
-            counterKnown = true;
-        }
+        totals.takeCounter(atEnd ? atEnd : atStart);
 
+        // A minute left as it is still runs the totals above, so the archive's minutes
+        // after it carry the same totals as if it had been drawn.
         SampleRecord minute;
-        minute.core.validation = kGoodSample;
-        if (fromArchive) {
-            // What the archive's record does not give is left out, never made up.
-            for (const FilledQuantity& fq : kQuantities) {
-                if (fq.present(*atStart)) minute.set(fq.field, fq.value(*atStart));
-            }
-            takeArchiveSensors(*atStart, minute.extras);
-            if (atStart->et_1hour > 0.0f && f.minute == 0) {
-                dayEt += atStart->et_1hour;
-                etForMonth += atStart->et_1hour;
-                etForYear += atStart->et_1hour;
-            }
-            if (counterKnown) minute.set(SampleField::RainTotal, counter);
-            minute.extras.set(ExtraField::MonthlyRain, monthRain);
-            minute.extras.set(ExtraField::YearlyRain, yearRain);
-            minute.extras.set(ExtraField::DailyEt, dayEt);
-            minute.extras.set(ExtraField::MonthlyEt, monthEt);
-            minute.extras.set(ExtraField::YearlyEt, yearEt);
+        int* counted = &count.leftEmpty;
+        if (atStart) {
+            minute = totals.archiveMinute(*atStart, f.minute);
+            counted = &count.fromArchive;
         } else if (drawLines) {
-            for (std::size_t q = 0; q < kQuantityCount; ++q) {
-                if (drawn[q]) minute.set(kQuantities[q].field, running[q]);
-            }
-            if (counterKnown) minute.set(SampleField::RainTotal, counter);
+            minute.core.validation = kGoodSample;
+            lines.stamp(minute);
+            totals.stampCounter(minute);
+            counted = &count.drawn;
         }
-        // A minute left empty still ran the totals above, so the archive's minutes after
-        // it carry the same totals as if it had been drawn.
-        if (fromArchive || drawLines) {
+        if (minute.core.validation == kGoodSample) {
             minute.core.time_of_sample = t;
-            setSampleByDate(t, minute);
-        } else {
-            ++leftEmpty;
+            if (!setSampleByDate(t, minute)) counted = &count.leftEmpty;
         }
+        ++*counted;
         atStart = atEnd;
     }
+    return count;
+}
 
-    if (location_ == 0 && leftEmpty > 0) logLeftEmpty(leftEmpty);
+int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since) {
+    const double first = fill.job ? fill.job->sinceMinute() : 0.0;
+    RunningTotals totals(fill.sinceBase, fill.sinceBase.core);
+    int lastHour = storecal::localFields(first - 60.0).hour;
+    int stored = 0;
+    for (int k = 0; k < since.minutesAnswered(); ++k) {
+        const HistoricalReading* atStart = since.minute(k);
+        const HistoricalReading* atEnd = since.minute(k + 1);
+        const double t = first + 60.0 * k;
+        const storecal::LocalFields f = storecal::localFields(t);
+        totals.beginMinute(f, lastHour);
+        totals.takeCounter(atEnd ? atEnd : atStart);
+        // A minute a reading holds keeps it: the reading is the station's own.
+        if (!atStart || isStoredSample(readHeldSlot(t).validation)) continue;
+        SampleRecord minute = totals.archiveMinute(*atStart, f.minute);
+        minute.core.time_of_sample = t;
+        if (setSampleByDate(t, minute)) ++stored;
+    }
+    return stored;
+}
+
+void QNDDataManager::saveAfterGap(GapFill& fill) {
     fill.pause.resume();
     host_.logEntry(QStringLiteral("Location %1:  Saving data set.").arg(location_ + 1));
     saveDataSet();
+}
+
+void QNDDataManager::logLeftEmpty(int minutes) {
+    host_.logEntry(QStringLiteral("Location %1:  %2 minutes without readings left empty: too "
+                                  "long a gap to draw a straight line across.")
+                       .arg(location_ + 1)
+                       .arg(minutes));
 }
 
 void QNDDataManager::layOutAfterGap() {

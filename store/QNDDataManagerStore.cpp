@@ -191,6 +191,9 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
     // read; the walk takes the monitor itself, month by month. A gap being filled from
     // the archive asks for them once its minutes are in.
     if (location_ == 0 && !catchUp_) initAnnualMinMax();
+    // A gap the station's archive still owes is asked for once the driver's hold has
+    // ended, with the first good reading after it (after a start: the first one).
+    if (reading.validation == kGoodSample) retryOwedGap();
 }
 
 void QNDDataManager::insert_synth_data(bool save) {

@@ -6,23 +6,25 @@
 // minutes, by interpolation elsewhere when the outage was short.
 //
 // The archive is read aside: a station's download takes from seconds to minutes, so
-// the gap fill hands its questions to readArchiveAside(), which asks them where the
-// wait holds up no one and hands the answers back to the main thread. The owner of a
-// station driver thread reads the archive there; without one (and by default) the
-// questions are asked at once, on the caller's thread.
+// the gap fill hands its catch-up (ArchiveCatchUp: the questions, and the place for
+// the answers) to readArchiveAside(), which runs it where the wait holds up no one
+// and hands back to the main thread. The owner of a station driver thread runs it
+// there, with the station's archive as that thread reaches it; without one (and by
+// default) it runs at once, on the caller's thread, through the calls below.
 //
 // Thread-safety: the main thread, inside the store of a reading (the data manager's
-// monitor held), but for the three archive calls, which the work handed to
-// readArchiveAside() makes on the thread it runs on.
+// monitor held), but for the three archive calls, which the catch-up makes on the
+// thread it runs on.
 
 #include <functional>
+#include <memory>
 
 #include "drivers/api/HistoricalReading.h"
+#include "store/ArchiveAnswers.h"
+#include "store/ArchiveCatchUp.h"
 
-class StationHistorySource {
+class StationHistorySource : public StationArchive {
 public:
-    virtual ~StationHistorySource() = default;
-
     /// Pauses the station driver thread (`wait` as the controller defines it).
     virtual void stopWeatherUpdateThread(bool wait) = 0;
     virtual void startWeatherUpdateThread() = 0;
@@ -34,21 +36,18 @@ public:
     /// Asks for the minima and maxima to be refreshed once the archive is merged.
     virtual void setUpdateMinMaxAfterHistorical() = 0;
 
-    /// Runs `work` where reading the station's archive holds up no one, then `then`
-    /// on the main thread. By default both run at once, on the caller's thread; an
-    /// exception from `work` then reaches the caller and `then` does not run.
-    virtual void readArchiveAside(std::function<void()> work, std::function<void()> then) {
-        work();
+    /// Runs `catchUp` where reading the station's archive holds up no one, then
+    /// `then` on the main thread. Whoever runs it keeps what it reads the archive
+    /// through alive until run() has ended, and hands a driver's report of an archive
+    /// it could not read to it. By default both run at once, on the caller's thread,
+    /// through this object's archive calls; an exception from the archive then reaches
+    /// the caller and `then` does not run.
+    virtual void readArchiveAside(const std::shared_ptr<ArchiveCatchUp>& catchUp,
+                                  std::function<void()> then) {
+        catchUp->run(*this);
         then();
     }
 
-    /// Starts reading the station's archive from `fromDate` (seconds since 1970) on.
-    virtual void downloadHistoricalFromHW(double fromDate) = 0;
-    /// The archive record of the minute `date`, when the station has one. The record
-    /// is cleared before the call.
-    virtual bool getHistoricalFromHW(double date, HistoricalReading& where) = 0;
-    /// The oldest archive record read.
-    virtual void getOldestHistoricalFromHW(HistoricalReading& where) = 0;
     /// The archive's progress display is closed.
     virtual void closeHistoricalProgress() = 0;
 };

@@ -38,14 +38,13 @@ void ControllerStationHistory::setUpdateMinMaxAfterHistorical() {
     if (with_.updateMinMaxAfterHistorical) with_.updateMinMaxAfterHistorical();
 }
 
-void ControllerStationHistory::readArchiveAside(std::function<void()> work,
+void ControllerStationHistory::readArchiveAside(const std::shared_ptr<ArchiveCatchUp>& catchUp,
                                                 std::function<void()> then) {
     if (StationPlugInManager* s = station()) {
-        s->readHistoryAside(std::move(work), std::move(then));
+        s->readHistoryAside(catchUp, std::move(then));
         return;
     }
-    work();
-    then();
+    StationHistorySource::readArchiveAside(catchUp, std::move(then));
 }
 
 void ControllerStationHistory::downloadHistoricalFromHW(double fromDate) {

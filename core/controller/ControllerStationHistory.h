@@ -4,15 +4,17 @@
 // sampling period, the archive records, and the relays that follow a merge of
 // archive minutes (adaptive sampling re-armed, minima and maxima refreshed).
 //
-// The archive is read on the station driver thread (the host's history job), so
-// that its download holds up neither the main thread nor the store. Without a
-// station driver host the archive has nothing and there is nothing to pause.
+// The archive is read on the station driver thread (the host's history job, which
+// the host runs through its own forwarders and waits for before it goes), so that
+// its download holds up neither the main thread nor the store. Without a station
+// driver host the archive has nothing and there is nothing to pause.
 //
 // Thread-safety: main thread, inside the store of a reading (QNDDataManager holds
 // its monitor meanwhile), but for the archive calls, made on the thread of the
 // history job.
 
 #include <functional>
+#include <memory>
 
 #include "store/StationHistorySource.h"
 
@@ -40,7 +42,8 @@ public:
     int getSampleTimeInMinutes() override;
     void reset_AS_lockout() override;
     void setUpdateMinMaxAfterHistorical() override;
-    void readArchiveAside(std::function<void()> work, std::function<void()> then) override;
+    void readArchiveAside(const std::shared_ptr<ArchiveCatchUp>& catchUp,
+                          std::function<void()> then) override;
     void downloadHistoricalFromHW(double fromDate) override;
     bool getHistoricalFromHW(double date, HistoricalReading& where) override;
     void getOldestHistoricalFromHW(HistoricalReading& where) override;

@@ -69,6 +69,7 @@
 #include "platform/speech/Speaker.h"
 #include "publish/dataserver/BonjourSharingController.h"
 #include "publish/ftp/FTPAccounts.h"
+#include "store/QNDDataManager.h"
 #include "store/export/DataExport.h"
 #include "store/journal/JournalModel.h"
 
@@ -217,7 +218,9 @@ QNDController::~QNDController() {
     // Scripts stop reaching the program before anything they read goes.
     scripting_.reset();
     // Whatever calls into the controller from another thread stops first: the
-    // station driver thread, the workers, the watchdog.
+    // station driver thread (a catch-up's download on it told to stop, and the
+    // thread joined), the workers, the watchdog.
+    if (QNDDataManager* station = get_QNDdatamanager(0)) station->cancelCatchUp();
     stationHost_.reset();
     realTime_.setDataServer(nullptr);
     chain_->stopThreads();

@@ -868,10 +868,12 @@ private:
     std::unique_ptr<HistoryDownloadProgress> historyProgress_;
     std::unique_ptr<locationLookup> locationLookup_;
 
-    // The data of the three locations, and what they ask of the program.
+    // The data of the three locations, and what they ask of the program. The station
+    // location's store reaches the station's history through stationHistory_ until
+    // it goes (a catch-up's pause ends with it), so it is declared after it.
     std::unique_ptr<ControllerStoreHost> storeHost_;
-    std::unique_ptr<LocationStores> stores_;
     std::unique_ptr<ControllerStationHistory> stationHistory_;
+    std::unique_ptr<LocationStores> stores_;
     std::unique_ptr<StationDataManagerView> stationDataView_;
     std::unique_ptr<qnd::WorkerThread> statsThread_;
 

@@ -66,6 +66,9 @@ void QNDController::applicationShouldTerminate() {
     if (shutting_down.exchange(true)) return;
     showQuitWindow();
     log_.do_log_entry(tr("QND is shutting down - please wait..."));
+    // A station archive download under way stops at its next page, during the pause
+    // below; its gap is asked for again at the next start.
+    if (QNDDataManager* station = get_QNDdatamanager(0)) station->cancelCatchUp();
     // Lets the log's speech finish.
     pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
                                                                             : kQuitPause_s);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <QPluginLoader>
+#include <QThread>
 #include <algorithm>
 
 #include "alerts/MailService.h"
@@ -17,6 +18,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WorkerThread.h"
+#include "store/ArchiveCatchUp.h"
 #include "store/WeatherAlgorithms.h"
 
 namespace {
@@ -29,27 +31,12 @@ float celsiusToFahrenheit(float c) {
     return c * 9.0f / 5.0f + 32.0f;
 }
 
-/// The history job running on a thread, and the host it runs for: what its driver
-/// is told about the stored history.
-struct RunningBasis {
-    const void* host = nullptr;
-    const void* basis = nullptr;
-};
-thread_local RunningBasis runningBasis;
+/// How long the host waits for its driver thread before it says it still waits.
+constexpr std::chrono::milliseconds kThreadStopWait{5000};
 
-/// Puts a basis in force on this thread for as long as it lives.
-class BasisScope {
-public:
-    BasisScope(const void* host, const void* basis) : saved_(runningBasis) {
-        runningBasis = {host, basis};
-    }
-    ~BasisScope() { runningBasis = saved_; }
-    BasisScope(const BasisScope&) = delete;
-    BasisScope& operator=(const BasisScope&) = delete;
-
-private:
-    RunningBasis saved_;
-};
+QDateTime dateOf(double seconds) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0));
+}
 
 const char kStaleSubject[] = "QND:StationPlugInManager: ***Stale Data Alert***";
 const char kStaleBody[] =
@@ -65,7 +52,18 @@ StationPlugInManager::StationPlugInManager(StationHostController* controller, Ma
     : myController(controller), mail_(mail) {}
 
 StationPlugInManager::~StationPlugInManager() {
-    // The thread calls back into this object: it goes first.
+    // The thread calls back into this object, and a catch-up it reads uses the
+    // driver: a download under way is told to stop between two pages, and the thread
+    // is joined before anything here goes, however long the call in progress takes.
+    {
+        QMutexLocker lock(&historyMutex_);
+        if (history_) history_->cancel();
+    }
+    if (thread_) {
+        while (!thread_->quitAndWait(kThreadStopWait))
+            QNDLog(
+                QStringLiteral("The station driver thread has not stopped yet; waiting for it."));
+    }
     thread_.reset();
     myHWWXThread.store(nullptr);
 }
@@ -563,38 +561,42 @@ QDateTime StationPlugInManager::geRainStormStartDate() {
 
 // ---- History ---------------------------------------------------------------------
 
-const StationPlugInManager::HistoryBasis* StationPlugInManager::basisHere() const {
-    return runningBasis.host == this ? static_cast<const HistoryBasis*>(runningBasis.basis)
-                                     : nullptr;
+std::shared_ptr<ArchiveCatchUp> StationPlugInManager::historyHere() const {
+    QMutexLocker lock(&historyMutex_);
+    return history_ && history_->runsOnThisThread() ? history_ : nullptr;
 }
 
-void StationPlugInManager::readHistoryAside(std::function<void()> work,
-                                            std::function<void()> then) {
-    // Taken here, on the main thread: the job's driver asks under the driver lock,
-    // where the store's monitor must not be waited for, and the store stands still
-    // until the job's answers are merged.
-    auto basis = std::make_shared<HistoryBasis>();
-    if (myController) {
-        basis->last_good_date = myController->getLastKnownGoodDataDate();
-        basis->last_raw_rain_mm = myController->getLastKnownRawRainInMM();
+void StationPlugInManager::runHistory(const std::shared_ptr<ArchiveCatchUp>& catchUp) {
+    {
+        QMutexLocker lock(&historyMutex_);
+        history_ = catchUp;
     }
+    struct Clear {
+        StationPlugInManager& host;
+        ~Clear() {
+            QMutexLocker lock(&host.historyMutex_);
+            host.history_.reset();
+        }
+    } clear{*this};
+    catchUp->run(archive_);
+}
+
+void StationPlugInManager::readHistoryAside(const std::shared_ptr<ArchiveCatchUp>& catchUp,
+                                            std::function<void()> then) {
     WeatherStationThreadObject* thread = myHWWXThread.load();
-    if (thread && thread_ && thread_->isRunning()) {
+    if (thread && thread_) {
         // Handed back through the same queue as the driver's progress panel, so the
-        // panel's last word comes before the merge.
-        const bool posted = thread_->post([this, thread, basis, work, then] {
-            {
-                BasisScope scope(this, basis.get());
-                thread->runJob(work);
-            }
+        // panel's last word comes before the merge. The thread is joined before this
+        // host goes, so the job may use it.
+        const bool posted = thread_->isRunning() && thread_->post([this, thread, catchUp, then] {
+            thread->runJob([this, &catchUp] { runHistory(catchUp); });
             mainThread_.run(then);
         });
         if (posted) return;
+        // The thread has stopped: the program is quitting, and nothing is read.
+        catchUp->cancel();
     }
-    {
-        BasisScope scope(this, basis.get());
-        work();
-    }
+    runHistory(catchUp);
     then();
 }
 
@@ -632,6 +634,19 @@ bool StationPlugInManager::downloadHistoricalFromHW(const QDateTime& date) {
     StationDriverLocker lock(driverLock_);
     driver->getHistoricalFromHW(date, &scratch);
     return false;
+}
+
+void StationPlugInManager::HostArchive::downloadHistoricalFromHW(double fromDate) {
+    host_.downloadHistoricalFromHW(dateOf(fromDate));
+}
+
+bool StationPlugInManager::HostArchive::getHistoricalFromHW(double date, HistoricalReading& where) {
+    return host_.getHistoricalFromHW(dateOf(date), &where);
+}
+
+void StationPlugInManager::HostArchive::getOldestHistoricalFromHW(HistoricalReading& where) {
+    where = HistoricalReading{};
+    host_.getOldestHistoricalFromHW(&where);
 }
 
 // ---- Current conditions -------------------------------------------------------------
@@ -743,13 +758,27 @@ void StationPlugInManager::closeHistoricalProgress() {
 }
 
 QDateTime StationPlugInManager::getLastKnownGoodDataDate() {
-    if (const HistoryBasis* basis = basisHere()) return basis->last_good_date;
+    if (const std::shared_ptr<ArchiveCatchUp> job = historyHere())
+        return dateOf(job->storedEnd().last_good_date);
     return myController ? myController->getLastKnownGoodDataDate() : QDateTime();
 }
 
 float StationPlugInManager::getLastKnownRawRainInMM() {
-    if (const HistoryBasis* basis = basisHere()) return basis->last_raw_rain_mm;
+    if (const std::shared_ptr<ArchiveCatchUp> job = historyHere())
+        return job->storedEnd().last_raw_rain_mm;
     return myController ? myController->getLastKnownRawRainInMM() : 0.0f;
+}
+
+bool StationPlugInManager::isHistoryDownloadCancelled() {
+    // Asked to stop with the thread (the host goes), or by the catch-up's owner.
+    if (QThread::currentThread()->isInterruptionRequested()) return true;
+    QMutexLocker lock(&historyMutex_);
+    return history_ && history_->isCancelled();
+}
+
+void StationPlugInManager::historyUnreadUntil(double retry_at) {
+    QMutexLocker lock(&historyMutex_);
+    if (history_) history_->reportUnread(retry_at);
 }
 
 float StationPlugInManager::calcWindChillInC(float temperature_C, float windspeed_kmh) {

@@ -20,7 +20,12 @@
 // driver thread (readHistoryAside), as a job between two updates, so the
 // download of a console's whole archive holds up neither the main thread nor the
 // store; a waiting pause (a driver's own station commands from its preferences)
-// waits for that job as for an update.
+// waits for that job as for an update. The job is the store's catch-up
+// (ArchiveCatchUp), run through this host's own history forwarders: the host
+// hands it the driver's report of an archive it could not read, and tells the
+// driver to stop its download when the catch-up is cancelled or the host goes.
+// The host's destructor stops the driver thread and waits for it, however long
+// the driver's call in progress takes.
 //
 // Lock order: the store's monitor comes before the driver lock, never after it.
 // A driver that asks the store for today's rain from inside one of its calls (a
@@ -69,8 +74,10 @@
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "drivers/api/StationPlugInProtocol.h"
 #include "drivers/api/WeatherReading.h"
+#include "store/ArchiveAnswers.h"
 #include "store/DataTypeCode.h"
 
+class ArchiveCatchUp;
 class MailService;
 class QPluginLoader;
 class StationHostController;
@@ -176,13 +183,14 @@ public:
 
     // ---- History ----
 
-    /// Main thread: runs `work` (history requests through the forwarders below) on
-    /// the driver thread as a job between two updates, then hands `then` to the
-    /// main thread, after whatever the driver handed over meanwhile (its progress
-    /// panel). Without a running driver thread both run at once, here. While `work`
-    /// runs, the driver is told the end of the stored history as it stood when this
-    /// was called.
-    void readHistoryAside(std::function<void()> work, std::function<void()> then);
+    /// Main thread: runs the catch-up (its history requests through the forwarders
+    /// below) on the driver thread as a job between two updates, then hands `then`
+    /// to the main thread, after whatever the driver handed over meanwhile (its
+    /// progress panel). Without a driver thread both run at once, here; with one
+    /// that has stopped, the catch-up is cancelled. While it runs, the driver is told
+    /// the end of the stored history the catch-up carries.
+    void readHistoryAside(const std::shared_ptr<ArchiveCatchUp>& catchUp,
+                          std::function<void()> then);
     /// Clears the caller's record, then has the driver fill it for that date.
     bool getHistoricalFromHW(const QDateTime& date, HistoricalReading* where);
     bool getOldestHistoricalFromHW(HistoricalReading* where);
@@ -234,6 +242,11 @@ public:
     bool stopUpdateThread(bool wait) override;
     void startUpdateThread() override;
     void performCriticalAlertWithQuit(const QString& title, const QString& message) override;
+    /// True while the catch-up being read is cancelled, or the driver thread is asked
+    /// to stop.
+    bool isHistoryDownloadCancelled() override;
+    /// Handed to the catch-up being read.
+    void historyUnreadUntil(double retry_at) override;
 
 private:
     /// The station location's data manager as the drivers reach it: under the
@@ -276,13 +289,21 @@ private:
     void announceStaleChange(bool stale);
     void storeDailyRainFromStore(WeatherReading& w);
 
-    /// The end of the stored history as a history job's driver is told it.
-    struct HistoryBasis {
-        QDateTime last_good_date;
-        float last_raw_rain_mm = 0.0f;
+    /// The station's archive as a catch-up reads it: this host's history forwarders.
+    class HostArchive final : public StationArchive {
+    public:
+        explicit HostArchive(StationPlugInManager& host) : host_(host) {}
+        void downloadHistoricalFromHW(double fromDate) override;
+        bool getHistoricalFromHW(double date, HistoricalReading& where) override;
+        void getOldestHistoricalFromHW(HistoricalReading& where) override;
+
+    private:
+        StationPlugInManager& host_;
     };
-    /// The basis of the history job running on this thread for this host, if any.
-    const HistoryBasis* basisHere() const;
+    /// Runs a catch-up here, as the one being read while it runs.
+    void runHistory(const std::shared_ptr<ArchiveCatchUp>& catchUp);
+    /// The catch-up being read on this thread, if any.
+    std::shared_ptr<ArchiveCatchUp> historyHere() const;
 
     StationHostController* myController;
     MailService* mail_;
@@ -301,6 +322,12 @@ private:
     std::atomic<WeatherStationThreadObject*> myHWWXThread{nullptr};
     mutable StationDriverLock driverLock_;
     mutable DriverDataView driverData_{*this};
+    HostArchive archive_{*this};
+
+    // The catch-up being read (on the driver thread, or here without one), guarded by
+    // historyMutex_.
+    mutable QMutex historyMutex_;
+    std::shared_ptr<ArchiveCatchUp> history_;
 
     // Guarded by stateMutex_.
     mutable QMutex stateMutex_;

@@ -735,13 +735,15 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     bool fetched = false;
     if (!have_archive_data) {
         // Asked again for every minute of a gap: a download that failed is not
-        // repeated for each of them.
-        if (!mayFetchArchive()) return false;
+        // repeated for each of them, and the gap fill is told to ask again later.
+        if (!mayFetchArchive() || historyDownloadCancelled()) return archiveUnread();
         if (!downloadRecords(fd)) {
             archiveFetchFailed();
-            return false;
+            return archiveUnread();
         }
         fetched = true;
+    } else {
+        correctForStoredEnd();
     }
     if (sortedArray.isEmpty()) return false;
     const auto timeOf = [](const QVariantMap& r) {
@@ -753,11 +755,13 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     // that lies in records the console has logged since the download.
     const qint64 period_s = static_cast<qint64>(archive_period) * 60;
     const auto stale = [&] { return wanted > timeOf(sortedArray.last()).addSecs(period_s); };
-    if (stale() && !fetched && mayFetchArchive()) {
+    if (stale() && !fetched && mayFetchArchive() && !historyDownloadCancelled()) {
         const QDateTime newest = timeOf(sortedArray.last());
         QList<QVariantMap> fresh;
         if (!dumpArchive(fd, newest, fresh)) {
+            // The kept records still answer what they hold.
             archiveFetchFailed();
+            archiveUnread();
         } else {
             for (const QVariantMap& r : std::as_const(fresh)) {
                 if (timeOf(r) > newest) archiveArray.append(r);
@@ -811,6 +815,16 @@ void NetLoggerDriver::sortAndCorrect() {
     const QDateTime last_sample =
         myController ? myController->getLastKnownGoodDataDate() : QDateTime();
     vantage::correctRain(sortedArray, last_rain, last_sample, archive_period);
+    corrected_for_date_ = last_sample;
+    corrected_for_rain_mm_ = last_rain;
+}
+
+void NetLoggerDriver::correctForStoredEnd() {
+    if (!myController) return;
+    if (myController->getLastKnownGoodDataDate() == corrected_for_date_ &&
+        myController->getLastKnownRawRainInMM() == corrected_for_rain_mm_)
+        return;
+    sortAndCorrect();
 }
 
 bool NetLoggerDriver::dumpArchive(std::int32_t sockfd, const QDateTime& after,
@@ -824,7 +838,8 @@ bool NetLoggerDriver::dumpArchive(std::int32_t sockfd, const QDateTime& after,
     }
 
     QByteArray header;
-    for (int attempt = 0; attempt < kCommandTries && header.isEmpty(); ++attempt) {
+    for (int attempt = 0;
+         attempt < kCommandTries && header.isEmpty() && !historyDownloadCancelled(); ++attempt) {
         comms_.pause(kCommandSettle_s);
         comms_.write_davis_device(sockfd, kDumpAfter);
         comms_.pause(kCommandSettle_s);
@@ -848,35 +863,22 @@ bool NetLoggerDriver::dumpArchive(std::int32_t sockfd, const QDateTime& after,
     if (myController) myController->showHistoricalProgress(pages);
     archive_decoder_.collector = rain_collector_type;
 
-    const auto aborted = [] {
-        console(QStringLiteral(
-            "***Failed*** - Aborting. I'm sure DataManager won't be happy with my rather shoddy "
-            "performance and will retry..."));
-        return false;
-    };
     for (int i = 1; i <= pages; ++i) {
+        if (historyDownloadCancelled()) {
+            console(QStringLiteral("Archive download cancelled."));
+            return false;
+        }
         console(qnd::cformat("Reading historical block %i of %i %i%% done", i, pages,
                              (i - 1) * 100 / pages));
-        QByteArray page;
-        for (int repeats = 0;; ++repeats) {
-            page = comms_.read_davis_device(sockfd, vantage::kArchivePageSize);
-            int misses = page.isEmpty() ? 1 : 0;
-            while (page.size() < vantage::kArchivePageSize && misses < kPageMisses) {
-                const QByteArray more =
-                    comms_.read_davis_device(sockfd, vantage::kArchivePageSize - page.size());
-                if (more.isEmpty()) {
-                    if (++misses < kPageMisses) comms_.pause(kCommandSettle_s);
-                    continue;
-                }
-                page += more;
+        const QByteArray page = readArchivePage(sockfd);
+        if (page.isEmpty()) {
+            if (!historyDownloadCancelled()) {
+                console(
+                    QStringLiteral("***Failed*** - Aborting. I'm sure DataManager won't be "
+                                   "happy with my rather shoddy performance and will "
+                                   "retry..."));
             }
-            if (page.size() < vantage::kArchivePageSize) return aborted();
-            if (vantage::check_CRC(page)) break;
-            if (repeats >= kMaxPageRepeats) return aborted();
-            console(QStringLiteral("***CRC Error*** - retrying..."));
-            comms_.pause(kCommandSettle_s);
-            comms_.write_davis_device(sockfd, QByteArray(1, kNak));
-            comms_.pause(0.05);
+            return false;
         }
         if (myController)
             vantage::storeArchiveData(page.constData() + 1, archive_decoder_, *myController, into);
@@ -885,6 +887,32 @@ bool NetLoggerDriver::dumpArchive(std::int32_t sockfd, const QDateTime& after,
         comms_.pause(0.05);
     }
     return true;
+}
+
+QByteArray NetLoggerDriver::readArchivePage(std::int32_t sockfd) {
+    for (int repeats = 0;; ++repeats) {
+        QByteArray page = comms_.read_davis_device(sockfd, vantage::kArchivePageSize);
+        int misses = page.isEmpty() ? 1 : 0;
+        while (page.size() < vantage::kArchivePageSize && misses < kPageMisses) {
+            // A console gone quiet costs a read's wait per miss: the quit does not
+            // wait for all of them.
+            if (historyDownloadCancelled()) return {};
+            const QByteArray more =
+                comms_.read_davis_device(sockfd, vantage::kArchivePageSize - page.size());
+            if (more.isEmpty()) {
+                if (++misses < kPageMisses) comms_.pause(kCommandSettle_s);
+                continue;
+            }
+            page += more;
+        }
+        if (page.size() < vantage::kArchivePageSize) return {};
+        if (vantage::check_CRC(page)) return page;
+        if (repeats >= kMaxPageRepeats || historyDownloadCancelled()) return {};
+        console(QStringLiteral("***CRC Error*** - retrying..."));
+        comms_.pause(kCommandSettle_s);
+        comms_.write_davis_device(sockfd, QByteArray(1, kNak));
+        comms_.pause(0.05);
+    }
 }
 
 bool NetLoggerDriver::zeroArchiveThreadStopped() {

@@ -175,10 +175,18 @@ private:
     /// Sends a command and reads its acknowledge, up to 10 times; true once acknowledged.
     bool commandWithAck(const QByteArray& command, int reply_max);
     /// Reads the records closing after `after` (all of them when invalid) into
-    /// `into`, page by page; false when the console would not give them all.
+    /// `into`, page by page; false when the console would not give them all, or the
+    /// host cancelled the download (checked between two pages).
     bool dumpArchive(std::int32_t sockfd, const QDateTime& after, QList<QVariantMap>& into);
-    /// sortedArray from archiveArray, in time order, with the day's running rain.
+    /// Reads one page, asking for it again after a bad CRC; empty when the console
+    /// would not give it (or the download was cancelled).
+    QByteArray readArchivePage(std::int32_t sockfd);
+    /// sortedArray from archiveArray, in time order, with the day's running rain
+    /// continuing the end of the stored history the host tells.
     void sortAndCorrect();
+    /// sortAndCorrect() again when the host tells another end of the stored history
+    /// than the kept records continue (a later gap, one asked for again).
+    void correctForStoredEnd();
 
     nlgr::NetLoggerDriverSerialComms comms_;
     nlgr::NetLoggerPowerWatch power_;
@@ -221,6 +229,9 @@ private:
     bool have_archive_data = false;
     QList<QVariantMap> archiveArray;
     QList<QVariantMap> sortedArray;
+    // The end of the stored history sortedArray's running rain continues.
+    QDateTime corrected_for_date_;
+    float corrected_for_rain_mm_ = 0.0f;
     vantage::ArchiveDecoder archive_decoder_;
 
     QStringList channel_names_;

@@ -180,8 +180,12 @@ private:
                          std::optional<int>& previousCount, double& rainRate);
     void appendArchiveEntry(const ws2300::ArchiveRecord& record, const QDateTime& t,
                             double rainRate, int rainCount);
-    /// The downloaded records become the list the history answers come from.
+    /// The downloaded records become the list the history answers come from, their
+    /// rain continuing the end of the stored history the host tells.
     void keepArchive(const QDateTime& latest, int period);
+    /// keepArchive() again when the host tells another end of the stored history than
+    /// the kept list continues (a later gap, one asked for again).
+    void keepForStoredEnd();
     bool isStale(const QDateTime& wanted) const;
 
     std::unique_ptr<serialDriver> serial_;  // created by initWithQND
@@ -204,4 +208,6 @@ private:
     QList<QVariantMap> sortedArray;
     QDateTime archive_latest_;         // the station's newest record, as its download found it
     int archive_download_period_ = 0;  // minutes between the downloaded records
+    QDateTime kept_for_date_;          // the end of the stored history sortedArray continues
+    float kept_for_rain_mm_ = 0.0f;
 };

@@ -224,7 +224,8 @@ bool NibbleSerialDriver::downloadHistoricalWeather() {
 
 int NibbleSerialDriver::readArchiveInfoWithAttempts(ws2300::ArchiveInfo* info) {
     int r = -1;
-    for (int attempt = 1; attempt <= kArchiveInfoAttempts && r < 0; ++attempt) {
+    for (int attempt = 1; attempt <= kArchiveInfoAttempts && r < 0 && !historyDownloadCancelled();
+         ++attempt) {
         r = getArchiveInfo(info);
         if (r < 0) pause(kArchiveInfoPause_s);
     }
@@ -261,12 +262,12 @@ bool NibbleSerialDriver::awaitArchiveReady(int latestSlot) {
     // The station must answer both before the ring is read; neither value is kept.
     int failures = 0;
     while (!(rain_total() >= 0.0)) {
-        if (++failures >= kStartReadFailures) return false;
+        if (++failures >= kStartReadFailures || historyDownloadCancelled()) return false;
         pause(kStartReadPause_s);
     }
     ws2300::ArchiveRecord probe;
     while (getArchiveRecord(latestSlot, &probe) < 0) {
-        if (++failures >= kStartReadFailures) return false;
+        if (++failures >= kStartReadFailures || historyDownloadCancelled()) return false;
         pause(kStartReadPause_s);
     }
     return true;
@@ -280,6 +281,10 @@ bool NibbleSerialDriver::readArchiveRing(int latestSlot, int n, const QDateTime&
     int first = latestSlot - n;
     if (first < 0) first += ws2300::kArchiveSlots;
     for (int k = 0; k < n; ++k) {
+        if (historyDownloadCancelled()) {
+            ws2300Console(QStringLiteral("Hist: archive download cancelled."));
+            return false;
+        }
         if (myController) myController->updateHistoricalProgress(k);
         const int index = (first + k) % ws2300::kArchiveSlots;
         ws2300::ArchiveRecord record;
@@ -364,11 +369,21 @@ void NibbleSerialDriver::keepArchive(const QDateTime& latest, int period) {
     sortedArray = archiveArray;
     std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
     if (myController) {
-        continueStoredRain(sortedArray, myController->getLastKnownRawRainInMM(),
-                           myController->getLastKnownGoodDataDate(), period, rainMultiplier());
+        kept_for_date_ = myController->getLastKnownGoodDataDate();
+        kept_for_rain_mm_ = myController->getLastKnownRawRainInMM();
+        continueStoredRain(sortedArray, kept_for_rain_mm_, kept_for_date_, period,
+                           rainMultiplier());
     }
     archive_latest_ = latest;
     archive_download_period_ = period;
+}
+
+void NibbleSerialDriver::keepForStoredEnd() {
+    if (!myController || archiveArray.isEmpty()) return;
+    if (myController->getLastKnownGoodDataDate() == kept_for_date_ &&
+        myController->getLastKnownRawRainInMM() == kept_for_rain_mm_)
+        return;
+    keepArchive(archive_latest_, archive_download_period_);
 }
 
 // --- History answers ------------------------------------------------------------------------
@@ -383,12 +398,14 @@ bool NibbleSerialDriver::getHistoricalWeather(const QDateTime& wanted, Historica
     if (!where) return false;
     if (!have_archive_data) {
         // Asked again for every minute of a gap: a download that failed is not
-        // repeated for each of them.
-        if (!mayFetchArchive()) return false;
+        // repeated for each of them, and the gap fill is told to ask again later.
+        if (!mayFetchArchive() || historyDownloadCancelled()) return archiveUnread();
         if (!downloadHistoricalWeather()) {
             archiveFetchFailed();
-            return false;
+            return archiveUnread();
         }
+    } else {
+        keepForStoredEnd();
     }
     std::memset(static_cast<void*>(where), 0, kHistoryRecordBytes);
     if (sortedArray.isEmpty() || wanted < dateOf(sortedArray.first())) return false;

@@ -75,6 +75,15 @@ public:
     /// Undoes one pause; the thread updates again when none is left.
     virtual void startUpdateThread() = 0;
 
+    /// Asked by a history download between two of its pages or records: true once
+    /// it is to stop (the program quits, or the gap fill that asked is gone). The
+    /// download then ends at once, as a failed one. Any thread.
+    virtual bool isHistoryDownloadCancelled() { return false; }
+    /// A history request could not read the station's archive (its download failed,
+    /// or a failed one holds off the next until `retry_at`, seconds since 1970): the
+    /// gap fill keeps the gap and asks for it again after that time. Any thread.
+    virtual void historyUnreadUntil(double retry_at) { static_cast<void>(retry_at); }
+
     /// A critical alert with that title and message, then the program quits.
     virtual void performCriticalAlertWithQuit(const QString& title, const QString& message) = 0;
 };

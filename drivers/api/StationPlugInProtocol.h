@@ -31,7 +31,9 @@
 //  8. showPrefs() on the main thread, beside the running driver thread;
 //  9. history requests on the driver thread while its updates are paused (a gap
 //     fill's requests, between two updates, however long its download takes),
-//     never beside an update;
+//     never beside an update. A download asks the host between its pages or
+//     records whether it is cancelled (the program quits), and tells the host
+//     when it could not read the archive (interface version 2 on);
 // 10. the optional operations, whose empty answer means "not implemented".
 //
 // Thread-safety: two threads reach a driver, the driver thread (prepareToRun,
@@ -59,8 +61,10 @@
 
 class QObject;
 
-/// The interface version this header describes.
-inline constexpr std::uint32_t kStationPlugInInterfaceVersion = 1;
+/// The interface version this header describes. 2 added the host's
+/// isHistoryDownloadCancelled() and historyUnreadUntil(), which a driver of version 1
+/// never calls.
+inline constexpr std::uint32_t kStationPlugInInterfaceVersion = 2;
 
 /// The most channels a driver may declare: the host's table of 100 also holds
 /// its two calculated channels.

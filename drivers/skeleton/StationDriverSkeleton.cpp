@@ -326,15 +326,29 @@ bool StationDriverSkeleton::mayFetchArchive() const {
     return now() >= archive_hold_until_;
 }
 
+bool StationDriverSkeleton::historyDownloadCancelled() const {
+    return myController && myController->isHistoryDownloadCancelled();
+}
+
 void StationDriverSkeleton::archiveFetchFailed() {
+    if (historyDownloadCancelled()) {
+        // The program quits: the next start asks again, and nothing is held off.
+        console(QStringLiteral("Archive fetch stopped: the download was cancelled."));
+        return;
+    }
     archive_hold_until_ = now() + kFailedArchiveHold_s;
     console(QStringLiteral("Archive fetch failed; the next one is not tried before %1")
                 .arg(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(archive_hold_until_))
                          .toString(Qt::ISODate)));
     if (myController)
         myController->logString(
-            localised("Could not read the station's archive. Missing minutes are filled in by "
-                      "interpolation; the archive is tried again in 10 minutes."));
+            localised("Could not read the station's archive. It is not read again for 10 "
+                      "minutes."));
+}
+
+bool StationDriverSkeleton::archiveUnread() {
+    if (myController) myController->historyUnreadUntil(std::max(archive_hold_until_, now()));
+    return false;
 }
 
 void StationDriverSkeleton::archiveHasNothingNewer(int period_minutes) {

@@ -199,13 +199,20 @@ protected:
     // waiting for it. A fetch from the station that cannot help (it failed, or
     // the station has logged nothing newer) must not be repeated for the next
     // minute of the same gap: after one, no fetch is tried until a hold ends,
-    // and the requests meanwhile are answered from what the driver holds.
+    // and the requests meanwhile are answered from what the driver holds. A
+    // download stops between two pages or records once the host cancels it.
 
     /// True when a fetch may be tried now.
     bool mayFetchArchive() const;
-    /// A fetch failed: logged (the missing minutes are filled by interpolation),
-    /// and none is tried for kFailedArchiveHold_s.
+    /// True once the host wants the download under way to stop (the program quits).
+    bool historyDownloadCancelled() const;
+    /// A fetch failed: logged, and none is tried for kFailedArchiveHold_s. A
+    /// cancelled one is only noted on the console, and holds nothing off.
     void archiveFetchFailed();
+    /// The archive could not be read for a request (a fetch failed, or one is held
+    /// off): told to the host, whose gap fill asks again once the hold ends.
+    /// Returns false, the request's answer.
+    bool archiveUnread();
     /// The station had no record for the time wanted: it logs its next one after
     /// an archive period (`period_minutes`, at least 1), and none is fetched before.
     void archiveHasNothingNewer(int period_minutes);

@@ -15,6 +15,7 @@
 #include "core/stationhost/WeatherStationThreadObject.h"
 #include "core/stationhost_fixture.h"
 #include "platform/PortMessage.h"
+#include "store/ArchiveCatchUp.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
@@ -181,6 +182,8 @@ TEST_P(OffThreadCalls, WaitForTheUpdateInProgressInsteadOfRunningBesideIt) {
 }
 
 const QDateTime kMinute = QDateTime::fromSecsSinceEpoch(1262304000, Qt::UTC);
+// A catch-up's first minute after the newest reading that has not begun.
+constexpr double kNoMinutesSince = 1.0e18;
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, OffThreadCalls,
@@ -215,21 +218,19 @@ TEST_F(DriverThread, AHistoryJobRunsOnTheThreadAndAWaitingPauseWaitsForIt) {
     const int overlaps = control->overlappingCalls();
     control->holdArchive(true);
 
-    bool jobOnMainThread = true;
-    QDateTime told;
+    // The store's catch-up: one minute asked (and none after it), the stored history
+    // ending where it stood.
+    const double minute = static_cast<double>(kMinute.toSecsSinceEpoch());
+    auto job = std::make_shared<ArchiveCatchUp>(
+        ArchiveRequest{minute, minute, minute, 1}, kNoMinutesSince,
+        ArchiveCatchUp::StoredEnd{static_cast<double>(before.toSecsSinceEpoch()), 0.0f});
     bool handedBack = false;
     bool handedBackOnMainThread = false;
-    host->readHistoryAside(
-        [&] {
-            jobOnMainThread = onMainThread();
-            HistoricalReading r;
-            host->getHistoricalFromHW(kMinute, &r);
-            told = host->getLastKnownGoodDataDate();
-        },
-        [&] {
-            handedBack = true;
-            handedBackOnMainThread = onMainThread();
-        });
+    host->readHistoryAside(job, [&] {
+        handedBack = true;
+        handedBackOnMainThread = onMainThread();
+    });
+    // Returned while the job waits inside the driver: it runs on the driver thread.
     ASSERT_TRUE(waitUntil([this] { return control->isHoldingArchive(); }));
     // The store moves on meanwhile; the job's driver is told it as it was.
     stored = before.addSecs(600);
@@ -242,15 +243,33 @@ TEST_F(DriverThread, AHistoryJobRunsOnTheThreadAndAWaitingPauseWaitsForIt) {
 
     control->holdArchive(false);
     ASSERT_TRUE(waitUntil([&] { return handedBack; }));
-    EXPECT_FALSE(jobOnMainThread);
+    EXPECT_TRUE(job->hasEnded());
+    EXPECT_EQ(job->outcome(), ArchiveCatchUp::Outcome::Read);
     EXPECT_TRUE(handedBackOnMainThread);
-    EXPECT_EQ(told, before);
+    EXPECT_EQ(control->storedEndTold(), before);
     EXPECT_EQ(host->getLastKnownGoodDataDate(), stored) << "outside the job: the store as it is";
     EXPECT_EQ(control->overlappingCalls(), overlaps);
     EXPECT_EQ(host->stopCount(), 0);
     const int after = updates();
     EXPECT_TRUE(waitUntil([&] { return updates() > after; })) << "the driver runs on";
     controller.last_good_date = nullptr;
+}
+
+TEST_F(DriverThread, TheHostGoingAwayStopsAHistoryDownloadAndJoinsTheThread) {
+    // A quit during the catch-up: the download is told to stop between two pages, the
+    // thread is joined before the host goes, and the catch-up ends cancelled.
+    startDriver();
+    control->holdArchive(true);
+    const double minute = static_cast<double>(kMinute.toSecsSinceEpoch());
+    auto job = std::make_shared<ArchiveCatchUp>(ArchiveRequest{minute, minute, minute, 1},
+                                                kNoMinutesSince, ArchiveCatchUp::StoredEnd{});
+    host->readHistoryAside(job, [] {});
+    ASSERT_TRUE(waitUntil([this] { return control->isHoldingArchive(); }));
+    QDeadlineTimer limit(std::chrono::seconds(4));
+    host.reset();
+    EXPECT_FALSE(limit.hasExpired()) << "stopped at the next look, not after the thread limit";
+    EXPECT_TRUE(job->hasEnded());
+    EXPECT_FALSE(control->isHoldingArchive());
 }
 
 // ---- Stale data seen by the running thread -----------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // Test helpers for the data manager: a host that records everything the data
-// manager tells its owner, a scripted station archive, and a fixture that gives each
-// test an empty data folder, its own settings file, a manual clock and a pinned
-// time zone.
+// manager tells its owner, a scripted station history (the shared fake), and a
+// fixture that gives each test an empty data folder, its own settings file, a manual
+// clock and a pinned time zone.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,6 +29,7 @@
 #include "store/QNDDataManager.h"
 #include "store/StationHistorySource.h"
 #include "store/StoreHost_fixture.h"
+#include "support/FakeStationHistory.h"
 #include "support/RecordingStoreHost.h"
 #include "support/TestSupport.h"
 
@@ -44,68 +45,9 @@ namespace dmtest {
 
 using Host = qnd::test::RecordingStoreHost;
 
-/// The station's archive: records by minute (seconds since 1970 / 60). Read at once
-/// unless `readAside` is set; then the questions wait until the test calls answer(),
-/// as a station's download takes its time on the station driver thread.
-class FakeHistory final : public StationHistorySource {
-public:
-    void readArchiveAside(std::function<void()> work, std::function<void()> then) override {
-        if (!readAside) {
-            StationHistorySource::readArchiveAside(std::move(work), std::move(then));
-            return;
-        }
-        pendingWork = std::move(work);
-        pendingThen = std::move(then);
-    }
-    /// Asks the questions waiting aside and hands the answers back; false when none wait.
-    bool answer() {
-        if (!pendingWork) return false;
-        const std::function<void()> work = std::exchange(pendingWork, nullptr);
-        const std::function<void()> then = std::exchange(pendingThen, nullptr);
-        work();
-        then();
-        return true;
-    }
-    void stopWeatherUpdateThread(bool) override { ++pauses; }
-    void startWeatherUpdateThread() override { ++resumes; }
-    int getSampleTimeInMinutes() override { return sampleMinutes; }
-    void reset_AS_lockout() override { ++lockoutResets; }
-    void setUpdateMinMaxAfterHistorical() override { ++minMaxRequests; }
-    void downloadHistoricalFromHW(double fromDate) override {
-        downloads.push_back(fromDate);
-        if (onDownload) onDownload();
-    }
-    bool getHistoricalFromHW(double date, HistoricalReading& where) override {
-        ++requests;
-        const auto it = records.find(static_cast<long long>(std::floor(date / 60.0)));
-        if (it == records.end()) return false;
-        where = it->second;
-        return true;
-    }
-    void getOldestHistoricalFromHW(HistoricalReading& where) override { where = oldest; }
-    void closeHistoricalProgress() override { ++progressCloses; }
-
-    void add(double minuteTime, const HistoricalReading& r) {
-        records[static_cast<long long>(std::floor(minuteTime / 60.0))] = r;
-    }
-    static HistoricalReading cleared() {
-        HistoricalReading r;
-        std::memset(&r, 0, sizeof r);
-        return r;
-    }
-
-    int sampleMinutes = 10;
-    bool readAside = false;
-    std::function<void()> pendingWork;
-    std::function<void()> pendingThen;
-    std::map<long long, HistoricalReading> records;
-    HistoricalReading oldest = cleared();
-    std::vector<double> downloads;
-    /// Runs when a download starts (a driver asks its host about the stored data then).
-    std::function<void()> onDownload;
-    int pauses = 0, resumes = 0, lockoutResets = 0, minMaxRequests = 0, requests = 0,
-        progressCloses = 0;
-};
+/// The station's archive: records by minute (seconds since 1970 / 60), read as the
+/// test chooses (tests/support/FakeStationHistory.h).
+using FakeHistory = qnd::test::FakeStationHistory;
 
 class DataManagerTest : public ::testing::Test {
 protected:

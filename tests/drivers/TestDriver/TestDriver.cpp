@@ -170,8 +170,14 @@ ChannelData TestDriver::getChannelData(std::int32_t channel) const {
 bool TestDriver::getHistoricalFromHW(const QDateTime& wanted, HistoricalReading* where) {
     StationCall call(*this);
     record(QStringLiteral("getHistoricalFromHW:") + wanted.toUTC().toString(Qt::ISODate));
-    waitWhileArchiveHeld();
+    if (!waitWhileArchiveHeld()) {
+        // Cancelled by the host while the archive "downloaded".
+        archiveFetchFailed();
+        return archiveUnread();
+    }
+    const QDateTime told = myController ? myController->getLastKnownGoodDataDate() : QDateTime();
     QMutexLocker lock(&mutex_);
+    stored_end_told_ = told;
     for (const auto& [time, reading] : std::as_const(archive_)) {
         if (minuteOf(time) == minuteOf(wanted)) {
             if (where) *where = reading;
@@ -220,12 +226,18 @@ void TestDriver::waitWhileHeld() {
     holding_ = false;
 }
 
-void TestDriver::waitWhileArchiveHeld() {
+bool TestDriver::waitWhileArchiveHeld() {
     QMutexLocker lock(&hold_mutex_);
-    if (!archive_hold_) return;
+    if (!archive_hold_) return true;
     archive_holding_ = true;
-    while (archive_hold_) qnd::waitOn(hold_released_, hold_mutex_);
+    // As a real download stops between two pages, the held one looks now and then
+    // whether the host has cancelled it.
+    constexpr int kLookEvery_ms = 20;
+    bool cancelled = false;
+    while (archive_hold_ && !(cancelled = historyDownloadCancelled()))
+        qnd::waitOn(hold_released_, hold_mutex_, QDeadlineTimer(kLookEvery_ms));
     archive_holding_ = false;
+    return !cancelled;
 }
 
 // --- The station's side -----------------------------------------------------------
@@ -472,6 +484,7 @@ void TestDriver::resetScript() {
     connect_fails_ = false;
     test_fails_ = false;
     archive_.clear();
+    stored_end_told_ = QDateTime();
     calls_.clear();
     interface_version_ = 0;
     pause_during_update_ = false;
@@ -575,6 +588,11 @@ void TestDriver::holdArchive(bool hold) {
     QMutexLocker lock(&hold_mutex_);
     archive_hold_ = hold;
     if (!hold) hold_released_.wakeAll();
+}
+
+QDateTime TestDriver::storedEndTold() const {
+    QMutexLocker lock(&mutex_);
+    return stored_end_told_;
 }
 
 bool TestDriver::isHoldingArchive() const {

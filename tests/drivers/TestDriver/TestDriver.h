@@ -69,6 +69,7 @@ public:
     bool isHoldingUpdate() const override;
     void holdArchive(bool hold) override;
     bool isHoldingArchive() const override;
+    QDateTime storedEndTold() const override;
     void setPauseDuringUpdate(bool pause) override;
     int overlappingCalls() const override;
 
@@ -92,7 +93,8 @@ private:
 
     void record(const QString& call);
     void waitWhileHeld();
-    void waitWhileArchiveHeld();
+    /// Waits while the archive is held; false when the host cancelled the download.
+    bool waitWhileArchiveHeld();
     ChannelData readingChannel(ChannelType type) const;
     void checkOne(ChannelType type, float raw, bool& speed_read, bool& speed_accepted);
 
@@ -109,6 +111,7 @@ private:
     bool connect_fails_ = false;
     bool test_fails_ = false;
     QList<QPair<QDateTime, HistoricalReading>> archive_;
+    QDateTime stored_end_told_;
     QStringList calls_;
     bool port_open_ = false;  // opened by the host's thread, closed by sleep or a reset
     QString port_path_;

@@ -75,10 +75,14 @@ public:
     virtual bool isHoldingUpdate() const = 0;
     /// While held, every getHistoricalFromHW() stops inside, after it is recorded,
     /// until the hold is released: an archive whose download takes as long as the
-    /// test wants.
+    /// test wants. A host that cancels the download ends the wait: the request then
+    /// fails as a cancelled download does.
     virtual void holdArchive(bool hold) = 0;
     /// True while a getHistoricalFromHW() waits inside for the hold to be released.
     virtual bool isHoldingArchive() const = 0;
+    /// The end of the stored history the host told at the last getHistoricalFromHW(),
+    /// as a driver asks it for its rain totals.
+    virtual QDateTime storedEndTold() const = 0;
     /// While set, every updateData() pauses its own thread through the host
     /// (waiting) and resumes it, recording the host's answer as "pause:1" or "pause:0".
     virtual void setPauseDuringUpdate(bool pause) = 0;
