@@ -15,6 +15,12 @@ function(qnd_warnings target)
     # a std::optional<QString> unset, and would fail the build on warnings the
     # normal build, which checks the same code, does not give.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+    # This compiler's runtime misreads the thread-local storage of libraries loaded
+    # at run time, which crashes the leak check at exit (see the file).
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND QND_ASAN_MISREADS_DYNAMIC_TLS)
+      target_sources(${target} PRIVATE ${QND_SANITIZER_DIR}/asan_default_options.cpp)
+    endif()
   elseif(QND_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
@@ -35,6 +41,13 @@ endfunction()
 # behaviour only once told to halt. Each sanitizer needs one variable, set through
 # ENVIRONMENT_MODIFICATION: test discovery passes a property one value only.
 set(QND_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
+# Runtimes from GCC 14 and Clang 17 on ask the allocator where a block of dynamic
+# thread-local storage begins instead of guessing from its address.
+set(QND_ASAN_MISREADS_DYNAMIC_TLS OFF)
+if((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+   OR (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 17))
+  set(QND_ASAN_MISREADS_DYNAMIC_TLS ON)
+endif()
 set(QND_TEST_SANITIZER_PROPERTIES)
 if(QND_SANITIZE)
   set(QND_TEST_SANITIZER_PROPERTIES ENVIRONMENT_MODIFICATION

@@ -11,13 +11,16 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/qnd2_fixture.h"
@@ -78,6 +81,32 @@ private:
     bool hidden_ = false;
     std::string error_;
 };
+
+/// This process's sanitizer options, each suppressions file they name copied into
+/// `folder` and named there instead: a sanitized program started once the trees
+/// holding those files are hidden stops before it runs when it cannot read one. Only
+/// the variables that name such a file are given; nothing when a copy fails.
+std::optional<SettingsList> sanitizerOptionsReadingFrom(const QString& folder) {
+    static const QString kKey = QStringLiteral("suppressions=");
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    SettingsList options;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const QString variable = QString::fromLatin1(name);
+        QStringList parts = env.value(variable).split(QLatin1Char(':'));
+        bool named = false;
+        for (QString& part : parts) {
+            if (!part.startsWith(kKey)) continue;
+            const QString file = part.mid(kKey.size());
+            const QString copy = folder + QLatin1Char('/') + variable + QLatin1Char('-') +
+                                 QFileInfo(file).fileName();
+            if (!QFile::copy(file, copy)) return std::nullopt;
+            part = kKey + copy;
+            named = true;
+        }
+        if (named) options.append({variable, parts.join(QLatin1Char(':'))});
+    }
+    return options;
+}
 
 class InstalledTree : public QND2Test {
 protected:
@@ -317,6 +346,11 @@ TEST_F(InstalledTree, InstalledQND2StoresASampleWithTheSourceAndBuildTreesOutOfR
     ASSERT_TRUE(writeSettings(home, quietSettings()));
     ASSERT_FALSE(home.startsWith(kBuildTree) || home.startsWith(sourceDir()));
     ASSERT_FALSE(root_.startsWith(kBuildTree) || root_.startsWith(sourceDir()));
+    // A sanitized build's suppressions lie in the source tree.
+    const std::optional<SettingsList> sanitizerOptions =
+        sanitizerOptionsReadingFrom(makeScratchFolder(QStringLiteral("sanitizer-options")));
+    ASSERT_TRUE(sanitizerOptions) << "a sanitizer's suppressions file cannot be copied";
+    for (const auto& [variable, value] : *sanitizerOptions) qnd_.setEnvironment(variable, value);
 
     // A mount namespace of this thread's own, private, so that covering the trees with
     // empty folders touches nothing outside this test; the programs it starts inherit it.
