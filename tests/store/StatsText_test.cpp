@@ -249,8 +249,8 @@ TEST_F(StatsTextTest, AStationWithoutAThermometerShowsItsPressureStatistics) {
         QStringLiteral("\nHighest recorded pressure: 1020.0 mb on 9:00 AM 03-May-2024\n"
                        "Lowest recorded pressure: 990.0 mb on 3:00 AM 01-May-2024\n"),
         QStringLiteral("\nHighest recorded temperature: N/A\n"),
-        QStringLiteral("\nTemperature (°C)\n\tMaximum: ") + na4 +
-            QStringLiteral("\n\tMinimum: ") + na4 + QStringLiteral("\n"),
+        QStringLiteral("\nTemperature (°C)\n\tMaximum: ") + na4 + QStringLiteral("\n\tMinimum: ") +
+            na4 + QStringLiteral("\n"),
         QStringLiteral(
             "\nPressure (mb)\n"
             "\tMaximum: 28 days: 1020.00  7 days: 1020.00  24hrs: 1020.00  Today: 1020.00\n"
