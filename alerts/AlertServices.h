@@ -22,6 +22,9 @@ public:
     /// False while the newest stored minute holds no measured values: no reading yet,
     /// or only defaults stored in place of a failed fetch.
     virtual bool hasMeasuredData() = 0;
+    /// Whether the newest measured reading carried the quantity code; the current
+    /// getters below give a default or an older value for one it did not carry.
+    virtual bool currentHoldsValue(DataTypeCode code) = 0;
     /// The newest stored temperature, degrees Celsius.
     virtual float get_current_temperature() = 0;
     /// The same in degrees Celsius (false) or in the user's temperature unit (true).
@@ -37,8 +40,9 @@ public:
     virtual float get_current_rh() = 0;
     /// Degrees.
     virtual float get_current_winddirection() = 0;
-    /// Rain since local midnight, display units.
-    virtual float getDailyRain() = 0;
+    /// Rain since local midnight, display units; none when nothing measured the rain
+    /// today (a location without a rain gauge).
+    virtual std::optional<float> measuredDailyRain() = 0;
     /// The newest converted value minus the one an hour before; 10000000 when there
     /// is no valid sample from an hour before.
     virtual float getHourDelta(DataTypeCode code) = 0;

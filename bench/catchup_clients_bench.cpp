@@ -105,6 +105,7 @@ public:
     float getDailyRainWithCurrent(float total_rain_mm) override {
         return dm_.getDailyRainWithCurrent(total_rain_mm);
     }
+    std::optional<float> measuredDailyRain() override { return dm_.measuredDailyRain(); }
     void updateImmediateWeather() override {
         StationPlugInManager* h = host.load();
         if (!h) return;

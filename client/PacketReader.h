@@ -64,6 +64,8 @@ struct ClientWeather {
     /// Holds the reply's 10-minute gust.
     float windspeed_gust_15_minutes_KMH = 0;
     float average_winddirection = 0;
+    /// Solar radiation and UV come without a flag; today's highest of each is below
+    /// zero (the server's starting mark) while no reading of the day held it.
     float solar = 0;
     float solar_max = 0;
     float uv = 0;
@@ -76,6 +78,8 @@ struct ClientWeather {
 /// Today's minimum and maximum of 13 quantities, in the order the reply carries
 /// them; after a reply that carried all of them they are in the user's units (cloud
 /// base in feet or metres). A reply cut among them leaves those it carried as sent.
+/// A quantity no reading of the day held comes with the server's starting marks, its
+/// minimum above its maximum: the markers then take the first value shown.
 struct ClientMinMax {
     float min_temp = 0, max_temp = 0;
     float min_dew = 0, max_dew = 0;

@@ -66,8 +66,14 @@ struct HourStatsMonth {
     /// (every minute -1, every value 0).
     HourRecord hours[31][24];
 
-    /// An hour record has data when its temperature maximum has a minute.
-    static bool hasData(const HourRecord& r) { return r[kHourTemperature].max_minute >= 0; }
+    /// An hour record has data when some quantity has a value in it (its maximum has a
+    /// minute): an hour of a station or a file without a thermometer counts too.
+    static bool hasData(const HourRecord& r) {
+        for (int c = kHourTemperature; c <= kHourUV; ++c) {
+            if (r[static_cast<std::size_t>(c)].max_minute >= 0) return true;
+        }
+        return false;
+    }
 };
 
 namespace hourlystats {

@@ -556,10 +556,11 @@ float QNDDataManager::getHourDelta(DataTypeCode code) {
     if (!isDataValid1HourAgo()) return 10000000.0f;
     // A quantity the minute an hour ago does not hold has no change: its default would
     // make one up. The cloud base an hour ago is read by index, as its getter does.
+    // Nor has one the newest reading did not carry: its default would stand for now.
     if (code != DataType::WindDirection && isMinuteQuantity(code)) {
         const DMSample then =
             code == DataType::CloudBase ? getSampleByIndex(60) : getSampleInPastMinutes(60);
-        if (!holdsValue(then, code)) return 10000000.0f;
+        if (!holdsValue(then, code) || !currentHoldsValue(code)) return 10000000.0f;
     }
     switch (code) {
         case DataType::Temperature:

@@ -317,7 +317,8 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
               [&](int index, const HourRecord& r) {
                   const HourStats& t = r[kHourTemperature];
                   const HourStats& d = r[kHourDewPoint];
-                  if (hasValue(d)) {
+                  // Worked out from both: an hour without a temperature has none.
+                  if (hasValue(t) && hasValue(d)) {
                       const float cloudBase = WeatherAlgorithms::calcCloudBase(toFahrenheit(t.max),
                                                                                toFahrenheit(d.max));
                       if (cloudBase > m.max_cloudbase) {

@@ -18,6 +18,13 @@ QString withUnit(double value, int precision, const QString& unit) {
     return formatAlertNumber(value, precision) + QLatin1Char(' ') + unit;
 }
 
+// A quantity the location's reading did not carry has no value to mail, and no
+// default stands in for one.
+QString withUnit(const std::optional<float>& value, int precision, const QString& unit) {
+    if (!value) return QCoreApplication::translate("AlertMail", "N/A");
+    return withUnit(static_cast<double>(*value), precision, unit);
+}
+
 // The mark of a change the data manager cannot know is no change to mail.
 QString changeWithUnit(float change, int precision, const QString& unit) {
     if (!isChangeKnown(change)) return QCoreApplication::translate("AlertMail", "no change known");

@@ -37,7 +37,9 @@ QString alertMailSendTime(double time_s);
 QString formatAlertNumber(double value, int precision);
 
 /// The template with every tag replaced: the rule's name, the location's display
-/// name, the snapshot's values, the time of sending and the unit texts.
+/// name, the snapshot's values, the time of sending and the unit texts. A value the
+/// snapshot has none of is "N/A" (without a unit), a change it knows none of "no
+/// change known".
 QString fillAlertMailTags(const QString& mailTemplate, const QString& ruleName,
                           const QString& locationName, const CurrentAlertData& data,
                           double sentAt_s, const AlertMailUnits& units);

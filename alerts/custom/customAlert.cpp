@@ -120,7 +120,6 @@ qnd::Status customAlert::collectData() {
                            "rules are not checked this tick")
                 .arg(my_location));
     }
-    CurrentAlertData& s = current_data_struct;
     if (my_location != 0 && !d->hasMeasuredData()) {
         // Its current values are defaults no observation gave: no rule may fire on them.
         return qnd::Status::notFound(
@@ -129,71 +128,123 @@ qnd::Status customAlert::collectData() {
                 .arg(my_location));
     }
     if (my_location != 0) {
-        s.currentTemperature = d->get_current_temperature_converted();
-        s.currentHumidity = d->get_current_rh();
-        s.currentDewpoint = d->get_current_dewpoint_converted();
-        s.currentPressure = d->get_current_pressure_converted();
-        s.currentWindspeed = d->get_current_gust_converted();
-        s.currentWinddirection = d->get_current_winddirection();
-        s.currentInternalTemperature = d->get_current_internal_temperature_converted();
-        s.currentHeatIndex = d->get_current_heat_index_converted();
-        s.currentRainRate = d->get_current_rain_rate_converted();
-        s.currentDailyRain = d->getDailyRain();
-        s.currentSolar = 0.0f;
-        s.currentUV = 0.0f;
+        collectStored(*d);
     } else {
-        // The reading's presence flags are not consulted: a missing value reads as
-        // what the station host last held for it.
-        const WeatherReading hw = controller.getImmediateHWWeather();
-        const auto conv = [d](float value, DataTypeCode code) {
-            return static_cast<float>(d->convert(value, code));
-        };
-        s.currentTemperature = conv(hw.ext_temperature_in_C, DataType::Temperature);
-        s.currentDewpoint = conv(hw.dewpoint_in_C, DataType::Dewpoint);
-        s.currentPressure = conv(hw.rel_pressure_in_MB, DataType::Pressure);
-        s.currentWindspeed = conv(hw.windspeed_in_KMH, DataType::WindSpeed);
-        s.currentWinddirection = hw.average_winddirection;
-        s.currentInternalTemperature = conv(hw.int_temperature_in_C, DataType::Temperature);
-        s.currentRainRate = conv(hw.precipitation_in_mm_per_hour, DataType::RainRate);
-        s.currentDailyRain = d->getDailyRain();
-        s.currentSolar = hw.solar_radiation_WM2;
-        s.currentUV = hw.uv_index;
-        s.currentHumidity = static_cast<float>(hw.ext_humidity);
+        collectStation(*d);
+    }
+    collectChanges(*d);
+    return qnd::Status::success();
+}
+
+void customAlert::collectStored(AlertLocationData& d) {
+    CurrentAlertData& s = current_data_struct;
+    // What the newest reading carried, and nothing for what it did not.
+    const auto held = [&d](DataTypeCode code, float value) -> std::optional<float> {
+        if (!d.currentHoldsValue(code)) return std::nullopt;
+        return value;
+    };
+    s.currentTemperature = held(DataType::Temperature, d.get_current_temperature_converted());
+    s.currentHumidity = held(DataType::Humidity, d.get_current_rh());
+    s.currentDewpoint = held(DataType::Dewpoint, d.get_current_dewpoint_converted());
+    s.currentPressure = held(DataType::Pressure, d.get_current_pressure_converted());
+    s.currentWindspeed = held(DataType::Gust, d.get_current_gust_converted());
+    s.currentWinddirection = held(DataType::WindDirection, d.get_current_winddirection());
+    s.currentInternalTemperature =
+        held(DataType::IndoorTemperature, d.get_current_internal_temperature_converted());
+    s.currentHeatIndex = held(DataType::HeatIndex, d.get_current_heat_index_converted());
+    s.currentRainRate = held(DataType::RainRate, d.get_current_rain_rate_converted());
+    s.currentDailyRain = d.measuredDailyRain();
+    // The other locations' readings have no solar radiation or UV.
+    s.currentSolar = std::nullopt;
+    s.currentUV = std::nullopt;
+}
+
+void customAlert::collectStation(AlertLocationData& d) {
+    CurrentAlertData& s = current_data_struct;
+    // Only what the station's reading carries: a missing value is not what the
+    // station host last held for it.
+    const WeatherReading hw = controller.getImmediateHWWeather();
+    const auto conv = [&d](bool got, float value, DataTypeCode code) -> std::optional<float> {
+        if (!got) return std::nullopt;
+        return static_cast<float>(d.convert(value, code));
+    };
+    const auto plain = [](bool got, float value) -> std::optional<float> {
+        if (!got) return std::nullopt;
+        return value;
+    };
+    s.currentTemperature =
+        conv(hw.got_ext_temperature, hw.ext_temperature_in_C, DataType::Temperature);
+    s.currentDewpoint = conv(hw.got_dewpoint, hw.dewpoint_in_C, DataType::Dewpoint);
+    s.currentPressure = conv(hw.got_rel_pressure, hw.rel_pressure_in_MB, DataType::Pressure);
+    s.currentWindspeed = conv(hw.got_windspeed, hw.windspeed_in_KMH, DataType::WindSpeed);
+    s.currentWinddirection = plain(hw.got_winddirection, hw.average_winddirection);
+    s.currentInternalTemperature =
+        conv(hw.got_int_temperature, hw.int_temperature_in_C, DataType::Temperature);
+    s.currentRainRate =
+        conv(hw.got_precipitation_per_hour, hw.precipitation_in_mm_per_hour, DataType::RainRate);
+    s.currentDailyRain = d.measuredDailyRain();
+    s.currentSolar = plain(hw.got_solar_radiation, hw.solar_radiation_WM2);
+    s.currentUV = plain(hw.got_uv_index, hw.uv_index);
+    s.currentHumidity = plain(hw.got_ext_hum, static_cast<float>(hw.ext_humidity));
+    s.currentHeatIndex = std::nullopt;
+    if (hw.got_ext_temperature && hw.got_ext_hum) {
         const float temperature_F = hw.ext_temperature_in_C * 9.0f / 5.0f + 32.0f;
         const float heatIndex_F =
-            heatIndex_ ? heatIndex_(temperature_F, s.currentHumidity) : temperature_F;
+            heatIndex_ ? heatIndex_(temperature_F, static_cast<float>(hw.ext_humidity))
+                       : temperature_F;
         const auto heatIndex_C =
             static_cast<float>((static_cast<double>(heatIndex_F) - 32.0) * 0.5555555555555556);
-        s.currentHeatIndex = conv(heatIndex_C, DataType::HeatIndex);
+        s.currentHeatIndex = static_cast<float>(d.convert(heatIndex_C, DataType::HeatIndex));
     }
+}
 
-    s.deltaTemperature = d->getHourDelta(DataType::Temperature);
-    s.deltaDewpoint = d->getHourDelta(DataType::Dewpoint);
-    s.deltaPressure = d->getHourDelta(DataType::Pressure);
-    s.deltaWindspeed = d->getHourDelta(DataType::WindSpeed);
-    s.deltaInternalTemperature = d->getHourDelta(DataType::IndoorTemperature);
-    s.deltaHeatIndex = d->getHourDelta(DataType::HeatIndex);
-    s.deltaHumidity = d->getHourDelta(DataType::Humidity);
+void customAlert::collectChanges(AlertLocationData& d) {
+    CurrentAlertData& s = current_data_struct;
+    s.deltaTemperature = d.getHourDelta(DataType::Temperature);
+    s.deltaDewpoint = d.getHourDelta(DataType::Dewpoint);
+    s.deltaPressure = d.getHourDelta(DataType::Pressure);
+    s.deltaWindspeed = d.getHourDelta(DataType::WindSpeed);
+    s.deltaInternalTemperature = d.getHourDelta(DataType::IndoorTemperature);
+    s.deltaHeatIndex = d.getHourDelta(DataType::HeatIndex);
+    s.deltaHumidity = d.getHourDelta(DataType::Humidity);
 
     if (my_location != 0) {
-        s.deltaRainRate = d->getHourDelta(DataType::RainRate);
-        s.deltaSolar = d->getHourDelta(DataType::SolarRadiation);
-        s.deltaUV = d->getHourDelta(DataType::UVIndex);
+        s.deltaRainRate = d.getHourDelta(DataType::RainRate);
+        s.deltaSolar = d.getHourDelta(DataType::SolarRadiation);
+        s.deltaUV = d.getHourDelta(DataType::UVIndex);
     } else {
-        // The station's own values change from tick to tick, not over the hour.
-        if (have_old_data_for_deltas) {
-            s.deltaRainRate = s.currentRainRate - delta_calc_old_rain_rate;
-            s.deltaSolar = s.currentSolar - delta_calc_old_solar;
-            s.deltaUV = s.currentUV - delta_calc_old_uv;
-        } else {
-            s.deltaRainRate = s.deltaSolar = s.deltaUV = 0.0f;
-            have_old_data_for_deltas = true;
-        }
+        // The station's own values change from tick to tick, not over the hour; a
+        // value missing now or at the tick before has no change.
+        const auto tickChange = [this](const std::optional<float>& now,
+                                       const std::optional<float>& before) {
+            if (!have_old_data_for_deltas) return 0.0f;
+            return now && before ? *now - *before : kNoChangeKnown;
+        };
+        s.deltaRainRate = tickChange(s.currentRainRate, delta_calc_old_rain_rate);
+        s.deltaSolar = tickChange(s.currentSolar, delta_calc_old_solar);
+        s.deltaUV = tickChange(s.currentUV, delta_calc_old_uv);
+        have_old_data_for_deltas = true;
         delta_calc_old_rain_rate = s.currentRainRate;
         delta_calc_old_solar = s.currentSolar;
         delta_calc_old_uv = s.currentUV;
     }
-    return qnd::Status::success();
+
+    // No change is known of a quantity the reading does not carry now.
+    const std::pair<const std::optional<float>*, float*> pairs[] = {
+        {&s.currentTemperature, &s.deltaTemperature},
+        {&s.currentDewpoint, &s.deltaDewpoint},
+        {&s.currentPressure, &s.deltaPressure},
+        {&s.currentWindspeed, &s.deltaWindspeed},
+        {&s.currentInternalTemperature, &s.deltaInternalTemperature},
+        {&s.currentHeatIndex, &s.deltaHeatIndex},
+        {&s.currentHumidity, &s.deltaHumidity},
+        {&s.currentRainRate, &s.deltaRainRate},
+        {&s.currentSolar, &s.deltaSolar},
+        {&s.currentUV, &s.deltaUV},
+    };
+    for (const auto& [current, change] : pairs) {
+        if (!current->has_value()) *change = kNoChangeKnown;
+    }
 }
 
 void customAlert::runAlert(const RuleDictionary& rule, const CurrentAlertData& data) {

@@ -28,11 +28,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "alerts/rules/RuleDictionary.h"
 #include "platform/Status.h"
 
 class AlertHost;
+class AlertLocationData;
 class AlertMail;
 class RuleList;
 class SmsSender;
@@ -86,6 +88,12 @@ public:
 
 private:
     void sendSms(const RuleDictionary& rule, bool clearing);
+    /// The current values of location 1 or 2 from its newest stored reading.
+    void collectStored(AlertLocationData& data);
+    /// The current values of the station's location from its live reading.
+    void collectStation(AlertLocationData& data);
+    /// The changes; none known for a quantity without a current value.
+    void collectChanges(AlertLocationData& data);
 
     const int my_location;
     RuleList& rules_;
@@ -98,8 +106,8 @@ private:
 
     // The alert cycle's thread only.
     CurrentAlertData current_data_struct;
-    float delta_calc_old_solar = 0.0f;
-    float delta_calc_old_uv = 0.0f;
-    float delta_calc_old_rain_rate = 0.0f;
+    std::optional<float> delta_calc_old_solar;
+    std::optional<float> delta_calc_old_uv;
+    std::optional<float> delta_calc_old_rain_rate;
     bool have_old_data_for_deltas = false;
 };

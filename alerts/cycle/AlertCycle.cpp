@@ -155,12 +155,21 @@ void AlertCycle::runAlerts() {
         if (!host_.isLocationInUse(location)) continue;
         const AlertCycleLocation& alerts = locations_[static_cast<size_t>(location)];
         if (alerts.ice) {
-            if (AlertLocationData* data = host_.locationData(location))
+            // A temperature the newest reading did not carry (filled in, or a default)
+            // is no reading: the tick is skipped and the last one stays the one the
+            // next reading is compared with.
+            AlertLocationData* data = host_.locationData(location);
+            if (data && data->currentHoldsValue(DataType::Temperature))
                 alerts.ice->check_temperature(data->get_current_temperature());
         }
         if (alerts.clearSky) alerts.clearSky->check_clear_sky(host_.get_current_str(location));
-        // Every location's rain alert watches the station's rain rate.
-        if (alerts.rain) alerts.rain->check_rain(HW_weather.precipitation_in_mm_per_hour);
+        // Every location's rain alert watches the station's rain rate; a rate that is
+        // not valid is no rain.
+        if (alerts.rain) {
+            alerts.rain->check_rain(HW_weather.got_precipitation_per_hour
+                                        ? HW_weather.precipitation_in_mm_per_hour
+                                        : 0.0f);
+        }
         if (alerts.customRules) alerts.customRules(host_.get_current_str(location));
     }
     rainBucket_.run(HW_weather.precipitation_in_mm_24hour, HW_weather.precipitation_in_mm_per_hour);

@@ -99,20 +99,23 @@ inline bool isChangeKnown(float change) {
 }
 
 /// The snapshot a rule is evaluated against: values in the user's display units.
-/// A change (delta...) may be the mark of no change known (isChangeKnown()).
+/// A current value is none when the location's reading does not carry the quantity
+/// (a station without that sensor, a value not valid, a location that never reports
+/// it): no condition on it holds. A change (delta...) may be the mark of no change
+/// known (isChangeKnown()).
 struct CurrentAlertData {
-    float currentTemperature = 0.0f;
-    float currentDewpoint = 0.0f;
-    float currentHumidity = 0.0f;  ///< percent
-    float currentPressure = 0.0f;
-    float currentWindspeed = 0.0f;
-    float currentWinddirection = 0.0f;  ///< degrees
-    float currentInternalTemperature = 0.0f;
-    float currentHeatIndex = 0.0f;
-    float currentRainRate = 0.0f;
-    float currentDailyRain = 0.0f;
-    float currentSolar = 0.0f;  ///< W/m²
-    float currentUV = 0.0f;
+    std::optional<float> currentTemperature;
+    std::optional<float> currentDewpoint;
+    std::optional<float> currentHumidity;  ///< percent
+    std::optional<float> currentPressure;
+    std::optional<float> currentWindspeed;
+    std::optional<float> currentWinddirection;  ///< degrees
+    std::optional<float> currentInternalTemperature;
+    std::optional<float> currentHeatIndex;
+    std::optional<float> currentRainRate;
+    std::optional<float> currentDailyRain;
+    std::optional<float> currentSolar;  ///< W/m²
+    std::optional<float> currentUV;
 
     float deltaTemperature = 0.0f;
     float deltaDewpoint = 0.0f;

@@ -44,7 +44,7 @@ bool runTextRule(int condition, const QString& ruleText, const CurrentAlertData&
 }
 
 struct Values {
-    float current = 0.0f;
+    std::optional<float> current;
     float change = 0.0f;
 };
 
@@ -115,10 +115,13 @@ bool runRule(int variable, int condition, const QString& text, float value,
         return runTextRule(condition, text, data, trace);
     const Values v = valuesOf(variable, data, trace);
     switch (condition) {
+        // A quantity the location does not measure is neither above nor below
+        // anything: its default would make "inside temperature below 5" hold on a
+        // station without an inside sensor.
         case static_cast<int>(RuleCondition::Above):
-            return v.current > value;
+            return v.current && *v.current > value;
         case static_cast<int>(RuleCondition::Below):
-            return v.current < value;
+            return v.current && *v.current < value;
         // Without a reading an hour old there is no change: its mark would pass for
         // a rise of ten million on the first tick after every start or outage.
         case static_cast<int>(RuleCondition::RisenBy):

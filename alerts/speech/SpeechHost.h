@@ -12,12 +12,14 @@
 
 #include "store/DataTypeCode.h"
 
-/// The four quantities the sentences speak, in the user's display units.
+/// The four quantities the sentences speak, in the user's display units; none for a
+/// quantity the reading did not carry (a station without an anemometer, a minute
+/// without a reading).
 struct SpeechReadings {
-    double temperature = 0.0;
-    double dewpoint = 0.0;
-    double windspeed = 0.0;
-    double pressure = 0.0;
+    std::optional<double> temperature;
+    std::optional<double> dewpoint;
+    std::optional<double> windspeed;
+    std::optional<double> pressure;
 };
 
 class SpeechHost {
@@ -34,7 +36,7 @@ public:
     virtual std::optional<SpeechReadings> currentReadings(int location) = 0;
     /// The readings `index` minutes back from the newest.
     virtual std::optional<SpeechReadings> readingsAtIndex(int location, int index) = 0;
-    /// The readings of the sample 60 minutes back; none when it holds no value of one
-    /// of them.
+    /// The readings of the sample 60 minutes back, each none when that sample holds no
+    /// value of it.
     virtual std::optional<SpeechReadings> readingsHourAgo(int location) = 0;
 };

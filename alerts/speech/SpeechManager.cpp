@@ -20,9 +20,27 @@ qnd::Defaults& settings() {
     return qnd::Defaults::standard();
 }
 
-double absoluteChange(const SpeechReadings& now, const SpeechReadings& then) {
-    return std::fabs(now.temperature - then.temperature) + std::fabs(now.dewpoint - then.dewpoint) +
-           std::fabs(now.windspeed - then.windspeed) + std::fabs(now.pressure - then.pressure);
+using Quantity = std::optional<double> SpeechReadings::*;
+constexpr Quantity kQuantities[] = {&SpeechReadings::temperature, &SpeechReadings::dewpoint,
+                                    &SpeechReadings::windspeed, &SpeechReadings::pressure};
+
+/// Whether any of the four moved: a quantity read at one time and not at the other
+/// counts as moved, one read at neither as still.
+bool anyMoved(const SpeechReadings& now, const SpeechReadings& then) {
+    for (const Quantity q : kQuantities) {
+        const std::optional<double>& a = now.*q;
+        const std::optional<double>& b = then.*q;
+        if (a.has_value() != b.has_value()) return true;
+        if (a && *a != *b) return true;
+    }
+    return false;
+}
+
+/// The change of a quantity between two readings; none unless both read it.
+std::optional<double> changeOf(const std::optional<double>& now,
+                               const std::optional<double>& then) {
+    if (!now || !then) return std::nullopt;
+    return *now - *then;
 }
 
 }  // namespace
@@ -45,7 +63,7 @@ void SpeechManager::speak_weather(int location) {
     if (ifChanged) {
         const std::optional<SpeechReadings> now = host_.currentReadings(location);
         const std::optional<SpeechReadings> then = host_.readingsAtIndex(location, kPreviousMinute);
-        if (!now || !then || absoluteChange(*now, *then) == 0.0) return;
+        if (!now || !then || !anyMoved(*now, *then)) return;
     }
 
     if (speech && deltas)
@@ -72,10 +90,10 @@ void SpeechManager::speak_current(int location, const QString& city) {
     if (!now) return;
     Speak(qnd::mail::fill(
         qnd::speech::formatText("speak2"),
-        {sentenceTime(), city, host_.get_current_str(location), spokenNumber(now->temperature),
-         host_.getUnitsStringSpeech(1), spokenNumber(now->dewpoint), host_.getUnitsStringSpeech(2),
-         spokenNumber(now->windspeed), host_.getUnitsStringSpeech(5), spokenNumber(now->pressure),
-         host_.getUnitsStringSpeech(4)}));
+        {sentenceTime(), city, host_.get_current_str(location), spokenValue(now->temperature),
+         unitWords(now->temperature, 1), spokenValue(now->dewpoint), unitWords(now->dewpoint, 2),
+         spokenValue(now->windspeed), unitWords(now->windspeed, 5), spokenValue(now->pressure),
+         unitWords(now->pressure, 4)}));
 }
 
 void SpeechManager::speak_deltas(int location, const QString& city) {
@@ -84,9 +102,10 @@ void SpeechManager::speak_deltas(int location, const QString& city) {
     if (!now || !then) return;
     Speak(qnd::mail::fill(
         qnd::speech::formatText("speak3"),
-        {sentenceTime(), city, trendWord(now->temperature - then->temperature),
-         trendWord(now->dewpoint - then->dewpoint), trendWord(now->windspeed - then->windspeed),
-         trendWord(now->pressure - then->pressure)}));
+        {sentenceTime(), city, trendOf(changeOf(now->temperature, then->temperature)),
+         trendOf(changeOf(now->dewpoint, then->dewpoint)),
+         trendOf(changeOf(now->windspeed, then->windspeed)),
+         trendOf(changeOf(now->pressure, then->pressure))}));
 }
 
 void SpeechManager::speak_combined(int location, const QString& city) {
@@ -94,17 +113,29 @@ void SpeechManager::speak_combined(int location, const QString& city) {
     const std::optional<SpeechReadings> then = host_.readingsHourAgo(location);
     if (!now || !then) return;
     // A fall to calm is no falling wind.
-    const double windChange = now->windspeed - then->windspeed;
-    const QString windTrend =
-        windChange < 0.0 && now->windspeed <= 0.0 ? trendWord(0.0) : trendWord(windChange);
+    std::optional<double> windChange = changeOf(now->windspeed, then->windspeed);
+    if (windChange && *windChange < 0.0 && *now->windspeed <= 0.0) windChange = 0.0;
     Speak(qnd::mail::fill(
         qnd::speech::formatText("speak1"),
-        {sentenceTime(), city, host_.get_current_str(location), spokenNumber(now->temperature),
-         host_.getUnitsStringSpeech(1), trendWord(now->temperature - then->temperature),
-         spokenNumber(now->dewpoint), host_.getUnitsStringSpeech(2),
-         trendWord(now->dewpoint - then->dewpoint), spokenNumber(now->windspeed),
-         host_.getUnitsStringSpeech(5), windTrend, spokenNumber(now->pressure),
-         host_.getUnitsStringSpeech(4), trendWord(now->pressure - then->pressure)}));
+        {sentenceTime(), city, host_.get_current_str(location), spokenValue(now->temperature),
+         unitWords(now->temperature, 1), trendOf(changeOf(now->temperature, then->temperature)),
+         spokenValue(now->dewpoint), unitWords(now->dewpoint, 2),
+         trendOf(changeOf(now->dewpoint, then->dewpoint)), spokenValue(now->windspeed),
+         unitWords(now->windspeed, 5), trendOf(windChange), spokenValue(now->pressure),
+         unitWords(now->pressure, 4), trendOf(changeOf(now->pressure, then->pressure))}));
+}
+
+QString SpeechManager::spokenValue(const std::optional<double>& value) {
+    return value ? spokenNumber(*value) : qnd::mail::lookUp("not available");
+}
+
+QString SpeechManager::unitWords(const std::optional<double>& value, DataTypeCode code) {
+    // Nothing to measure in: no unit words after "not available".
+    return value ? host_.getUnitsStringSpeech(code) : QString();
+}
+
+QString SpeechManager::trendOf(const std::optional<double>& change) {
+    return change ? trendWord(*change) : qnd::mail::lookUp("not known");
 }
 
 void SpeechManager::speak_time() {

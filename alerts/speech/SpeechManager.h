@@ -8,8 +8,12 @@
 // Speaker, which queues them and never makes the caller wait.
 //
 // With SpeechIfChanged on, a sample is spoken only when a reading moved since the
-// previous minute: the absolute changes are summed, so that a rise and an equal
-// fall elsewhere still count as movement.
+// previous minute: each quantity is compared on its own, so that a rise and an equal
+// fall elsewhere still count as movement, and one read at only one of the two times
+// counts as moved.
+//
+// A quantity the reading did not carry (a station without an anemometer) is spoken
+// as "not available", and its trend as "not known": never its default.
 //
 // It keeps no state between calls: every sentence is made from the settings and
 // the stored readings of that moment.
@@ -19,6 +23,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
+
+#include "store/DataTypeCode.h"
 
 class SpeechHost;
 struct SpeechReadings;
@@ -58,6 +65,11 @@ public:
 private:
     /// The time text when SpeechTime is on, else a single blank.
     QString sentenceTime();
+    /// A value the reading carried as spokenNumber() says it; one it did not carry as
+    /// "not available", with no unit words after it, and its trend as "not known".
+    static QString spokenValue(const std::optional<double>& value);
+    QString unitWords(const std::optional<double>& value, DataTypeCode code);
+    static QString trendOf(const std::optional<double>& change);
 
     SpeechHost& host_;
     qnd::speech::Speaker& speaker_;

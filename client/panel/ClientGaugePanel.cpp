@@ -21,6 +21,8 @@ namespace qnd::client {
 namespace {
 
 constexpr double kEveryMinuteInterval_s = 10.0;
+/// A lowest marker no reading has set yet: the first value drawn takes its place.
+constexpr float kNoLowest = 10000.0f;
 constexpr float kStartFps = 15.0f;
 constexpr QImage::Format kImageFormat = QImage::Format_ARGB32_Premultiplied;
 const QPointF kLostTextAt(200.0, 200.0);
@@ -122,7 +124,9 @@ void ClientGaugePanel::setMinMax(const ClientMinMax& m) {
     seed(Thermometer::HeatIndex, m.min_heatindex, m.max_heatindex);
     seed(Thermometer::RainRate, m.min_precipitation, m.max_precipitation);
     seed(Thermometer::DailyRain, m.min_cum_precipitation, m.max_cum_precipitation);
-    seed(Thermometer::UV, 0.0f, uv_max);
+    // The packet has no lowest UV of the day: its marker starts from the first value
+    // shown rather than from a 0 no reading gave.
+    seed(Thermometer::UV, kNoLowest, uv_max);
     v_.solar_max = 0.0f;
     barometer_.loadToday(m.min_pressure, m.max_pressure);
     cloudBase_.loadToday(m.min_cloudbase, m.max_cloudbase);

@@ -67,9 +67,16 @@ WindRunData convertWindRun(WindRunData run, int windSpeedUnits) {
 void takeWeather(PanelValues& v, const ClientWeather& w, const PanelUnits& units) {
     const bool imperial = units.units == 1;
     const auto temperature = [imperial](float c) { return imperial ? fahrenheit(c) : c; };
-    v.solar = w.solar;
-    v.solar_max = w.solar_max;
-    v.uv = w.uv;
+    // The packet carries solar radiation and UV without a flag. Today's highest of each
+    // comes with them, still at its starting mark (below zero) while no reading of the
+    // day held it: a station without the sensor shows no value, not a 0.
+    const bool solarMeasured = w.solar_max >= 0.0f;
+    const bool uvMeasured = w.uv_max >= 0.0f;
+    if (solarMeasured) {
+        v.solar = w.solar;
+        v.solar_max = w.solar_max;
+    }
+    if (uvMeasured) v.uv = w.uv;
     if (w.got_windspeed == 1) {
         const float f = windSpeedFactor(units.windSpeed);
         v.external_windspeed = w.windspeed_in_KMH * f;
@@ -110,8 +117,7 @@ void takeWeather(PanelValues& v, const ClientWeather& w, const PanelUnits& units
     v.good_comms = w.good_comms;
     v.bad_comms = w.bad_comms;
     v.implausible_data = w.implausible_data;
-    // The instruments of what the server's reading gives show values from now on; its
-    // packet carries solar radiation and UV without a flag.
+    // The instruments of what the server's reading gives show values from now on.
     const auto gives = [&v](bool got, PanelQuantity q) {
         if (got) v.take(q);
     };
@@ -128,8 +134,8 @@ void takeWeather(PanelValues& v, const ClientWeather& w, const PanelUnits& units
     gives(w.got_precipitation_per_hour == 1, PanelQuantity::RainRate);
     gives(w.got_precipitation_per_24hour == 1, PanelQuantity::DailyRain);
     gives(w.got_ext_hum == 1 && w.got_ext_temperature == 1, PanelQuantity::HeatIndex);
-    gives(true, PanelQuantity::Solar);
-    gives(true, PanelQuantity::UV);
+    gives(solarMeasured, PanelQuantity::Solar);
+    gives(uvMeasured, PanelQuantity::UV);
 }
 
 float easeStep(PanelValues& v) {

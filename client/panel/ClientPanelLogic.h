@@ -25,8 +25,9 @@ float windRunFactor(int windSpeedUnits);
 WindRunData convertWindRun(WindRunData run, int windSpeedUnits);
 
 /// Takes the values of one packet that its flags say the station has, converted to
-/// the user's units; the solar and UV values and the counters always. Does not count
-/// the packet.
+/// the user's units; the solar and UV values when today's highest of each is a
+/// measured one (not the starting mark of a day without a reading of it); the
+/// counters always. Does not count the packet.
 void takeWeather(PanelValues& v, const ClientWeather& w, const PanelUnits& units);
 
 /// One animation step: every display value eases toward its actual value. Returns

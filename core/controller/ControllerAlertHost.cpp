@@ -72,9 +72,13 @@ float ControllerAlertHost::StoredData::get_current_winddirection() {
     return readFrom(
         dm(), [&](QNDDataManager& d) { return d.get_current_winddirection(); }, 0.0f);
 }
-float ControllerAlertHost::StoredData::getDailyRain() {
+std::optional<float> ControllerAlertHost::StoredData::measuredDailyRain() {
     return readFrom(
-        dm(), [&](QNDDataManager& d) { return d.getDailyRain(); }, 0.0f);
+        dm(), [&](QNDDataManager& d) { return d.measuredDailyRain(); }, std::optional<float>());
+}
+bool ControllerAlertHost::StoredData::currentHoldsValue(DataTypeCode code) {
+    return readFrom(
+        dm(), [&](QNDDataManager& d) { return d.currentHoldsValue(code); }, false);
 }
 bool ControllerAlertHost::StoredData::hasMeasuredData() {
     return readFrom(

@@ -62,6 +62,7 @@ private:
     public:
         StoredData(const Collaborators& with, int location) : with_(with), location_(location) {}
         bool hasMeasuredData() override;
+        bool currentHoldsValue(DataTypeCode code) override;
         float get_current_temperature() override;
         float get_current_temperature_in_units(bool userUnits) override;
         float get_current_temperature_converted() override;
@@ -73,7 +74,7 @@ private:
         float get_current_rain_rate_converted() override;
         float get_current_rh() override;
         float get_current_winddirection() override;
-        float getDailyRain() override;
+        std::optional<float> measuredDailyRain() override;
         float getHourDelta(DataTypeCode code) override;
         double convert(float value, DataTypeCode code) override;
         int get_units(DataTypeCode code) override;

@@ -49,7 +49,8 @@ AppStatsReply ControllerAppPlugInHost::processQuery(const AppStatsQuery& query) 
     out.value = static_cast<double>(reply.value);
     out.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(dm->getDateFromIndex(reply.index)),
                                              Qt::UTC);
-    out.valid = reply.valid != 0;
+    // A range without a reading of the quantity answers its no-data mark, no value.
+    out.valid = reply.valid != 0 && reply.measured().has_value();
     return out;
 }
 

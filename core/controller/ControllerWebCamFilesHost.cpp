@@ -31,8 +31,7 @@ qnd::webcam::OverlayChanges ControllerWebCamFilesHost::changes() {
     const ScriptingKeys* keys = with_.scriptingKeys();
     if (!keys) return {none, none, none, none, none, none, none, none, none};
     // A channel the station lacks has no change to show: asking for it anyway gave
-    // "0 minus an hour ago" and a console line for each, at every picture. The two
-    // rain changes read today's rain where their channel is missing.
+    // "0 minus an hour ago" and a console line for each, at every picture.
     const auto measured = [keys](ChannelType type, double (ScriptingKeys::*delta)() const) {
         return keys->hasChannel(type) ? (keys->*delta)() : none;
     };
@@ -43,6 +42,6 @@ qnd::webcam::OverlayChanges ControllerWebCamFilesHost::changes() {
             measured(ChannelType::AverageWindSpeed, &ScriptingKeys::AverageWindSpeedDelta1),
             measured(ChannelType::Gust10Minutes, &ScriptingKeys::WindGustDelta1),
             measured(ChannelType::AverageWindDirection, &ScriptingKeys::AverageWindDirectionDelta1),
-            keys->PrecipitationPerHourDelta1(),
-            keys->PrecipitationDelta1()};
+            measured(ChannelType::RainRate, &ScriptingKeys::PrecipitationPerHourDelta1),
+            measured(ChannelType::RainToday, &ScriptingKeys::PrecipitationDelta1)};
 }

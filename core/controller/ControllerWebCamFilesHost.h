@@ -21,7 +21,8 @@ class Defaults;
 class ControllerWebCamFilesHost final : public qnd::webcam::WebCamFilesHost {
 public:
     struct Collaborators {
-        /// The live reading in the user's units (the real-time updates').
+        /// The live reading in the user's units (the real-time updates'); NaN for a
+        /// quantity the station does not measure.
         std::function<double(DataTypeCode)> realTime;
         std::function<QString()> dateText;
         std::function<QString()> timeText;

@@ -540,6 +540,7 @@ public:
     qnd::MessagePort* mainThreadPort() override { return mainThreadPort_.get(); }
     QNDDataManagerAPI* stationDataManager() override;
     float getDailyRainWithCurrent(float total_rain_mm) override;
+    std::optional<float> measuredDailyRain() override;
     void updateImmediateWeather() override { realTime_.updateImmediateWeather(); }
     void setHWCommsFail() override;
     void clearHWCommsFail() override;

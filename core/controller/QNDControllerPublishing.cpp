@@ -141,7 +141,8 @@ std::unique_ptr<CustomWebPagesThread> QNDController::makeCustomWebPages() {
         StatsManager* stats = getStatsManager();
         if (!stats) return;
         StoreQueryTagSource source(
-            *stats, [this](DataTypeCode code) { return realTime_.getRealTimeDataConverted(code); },
+            *stats,
+            [this](DataTypeCode code) { return realTime_.measuredRealTimeDataConverted(code); },
             [this](const QString& line) { do_log_entry(QStringLiteral("CustomWeb: ") + line); });
         QueryTags(source).processQueryTags(page);
     };
@@ -274,8 +275,11 @@ std::unique_ptr<CWOPUpdateThread> QNDController::makeCWOP() {
         host.storedRain = [this]() -> std::optional<qnd::publish::cwop::StoredRain> {
             QNDDataManager* station = get_QNDdatamanager(0);
             if (!station) return std::nullopt;
+            // A station without a rain gauge sends no 24-hour rain rather than a dry 0.
+            const std::optional<float> measured = station->measuredRainOverPeriod(24.0f, 0, false);
+            if (!measured) return std::nullopt;
             qnd::publish::cwop::StoredRain rain;
-            rain.amount = station->get24HrRain();
+            rain.amount = *measured;
             // Rain unit 0 is millimetres, anything else inches.
             rain.inMillimetres = get_units(DataType::RainRate) == 0;
             return rain;

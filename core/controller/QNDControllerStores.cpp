@@ -124,3 +124,8 @@ float QNDController::getDailyRainWithCurrent(float total_rain_mm) {
     QNDDataManager* station = get_QNDdatamanager(0);
     return station ? station->getDailyRainWithCurrent(total_rain_mm) : 0.0f;
 }
+
+std::optional<float> QNDController::measuredDailyRain() {
+    QNDDataManager* station = get_QNDdatamanager(0);
+    return station ? station->measuredDailyRain() : std::nullopt;
+}

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <limits>
+#include <optional>
 
 #include "core/controller/ControllerWebCamFilesHost.h"
 #include "core/controller/ControllerWebCamHost.h"
@@ -29,6 +31,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "platform/capture/CaptureDevices.h"
 #include "publish/worker/WebFolder.h"
+#include "store/QNDDataManager.h"
 
 namespace {
 
@@ -66,7 +69,13 @@ void QNDController::launchLiveVideo() {
             webCamFilesHost_ = std::make_unique<ControllerWebCamFilesHost>(
                 ControllerWebCamFilesHost::Collaborators{
                     [this](DataTypeCode code) {
-                        return static_cast<double>(realTime_.getRealTimeDataConverted(code));
+                        std::optional<float> value = realTime_.measuredRealTimeDataConverted(code);
+                        // Without the station's own daily total, the stored rain today.
+                        QNDDataManager* station = get_QNDdatamanager(0);
+                        if (!value && code == DataType::Rain24Hours && station)
+                            value = station->measuredDailyRain();
+                        return value ? static_cast<double>(*value)
+                                     : std::numeric_limits<double>::quiet_NaN();
                     },
                     [this] { return getCurrentDateAsString(); },
                     [this] { return getCurrentTimeAsString(); },

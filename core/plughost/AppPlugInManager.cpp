@@ -230,6 +230,9 @@ QString AppPlugInManager::getUnitsLocalisedString(ChannelType type) {
 }
 
 QString AppPlugInManager::getChannelConvertedValueAsLocalisedString(int channel, bool withUnits) {
+    // A channel the station lacks, or one whose value is not valid, gives no number to
+    // show: its default (or the no-value mark of a missing channel) is no reading.
+    if (!services_.getCurrentChannelStatus(channel)) return tr("N/A");
     const ChannelType type = getChannelType(channel);
     const std::int32_t code = channelCode(type);
     const float v = convertToUserUnits(getChannelValue(channel), type);
@@ -249,6 +252,8 @@ QString AppPlugInManager::getChannelConvertedValueAsLocalisedString(int channel,
 float AppPlugInManager::getChannelDelta(int channel) {
     const ChannelType type = getChannelType(channel);
     if (!AppPlugInUnits::hasHourAgoValue(channelCode(type))) return 0.0f;
+    // Nor is there a change without a valid value now.
+    if (!services_.getCurrentChannelStatus(channel)) return std::numeric_limits<float>::quiet_NaN();
     const std::optional<float> hourAgo = services_.valueOneHourAgo(type);
     if (!hourAgo) return std::numeric_limits<float>::quiet_NaN();
     // Directions too are subtracted plainly, without wrapping at 360.

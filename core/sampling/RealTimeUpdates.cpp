@@ -52,7 +52,58 @@ double RealTimeUpdates::convert(float value, DataTypeCode code) const {
 }
 
 float RealTimeUpdates::getRealTimeDataConverted(DataTypeCode code) const {
+    return convertedOf(immediateWeather(), code);
+}
+
+std::optional<float> RealTimeUpdates::measuredRealTimeDataConverted(DataTypeCode code) const {
     const WeatherReading w = immediateWeather();
+    if (!carries(w, code)) return std::nullopt;
+    return convertedOf(w, code);
+}
+
+bool RealTimeUpdates::carries(const WeatherReading& w, DataTypeCode code) {
+    switch (code) {
+        case DataType::Temperature:
+            return w.got_ext_temperature;
+        case DataType::Dewpoint:
+            return w.got_dewpoint;
+        case DataType::WindChill:
+            return w.got_windchill;
+        case DataType::Pressure:
+            return w.got_rel_pressure;
+        // The gusts come from the wind speed's sensor and carry no flag of their own.
+        case DataType::WindSpeed:
+        case DataType::Gust:
+            return w.got_windspeed;
+        case DataType::WindDirection:
+        case DataType::AverageWindDirection:
+            return w.got_winddirection;
+        case DataType::AverageWindSpeed:
+            return w.got_average_windspeed;
+        case DataType::RainRate:
+            return w.got_precipitation_per_hour;
+        case DataType::Rain24Hours:
+            return w.got_precipitation_per_24hour;
+        case DataType::Humidity:
+            return w.got_ext_hum;
+        case DataType::IndoorHumidity:
+            return w.got_int_hum;
+        case DataType::IndoorTemperature:
+            return w.got_int_temperature;
+        case DataType::HeatIndex:
+            return w.got_ext_temperature && w.got_ext_hum;
+        case DataType::CloudBase:
+            return w.got_ext_temperature && w.got_dewpoint;
+        case DataType::SolarRadiation:
+            return w.got_solar_radiation;
+        case DataType::UVIndex:
+            return w.got_uv_index;
+        default:
+            return false;
+    }
+}
+
+float RealTimeUpdates::convertedOf(const WeatherReading& w, DataTypeCode code) const {
     double result = 0.0;
     switch (code) {
         case DataType::Temperature:

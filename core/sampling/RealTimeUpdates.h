@@ -15,6 +15,7 @@
 
 #include <QMutex>
 #include <atomic>
+#include <optional>
 
 #include "drivers/api/WeatherReading.h"
 #include "store/DataTypeCode.h"
@@ -46,9 +47,20 @@ public:
     /// One live quantity in the user's units (valid flags are not consulted);
     /// 0.0 for codes without a live value.
     float getRealTimeDataConverted(DataTypeCode code) const;
+    /// The same, none when the live reading does not carry the quantity (its valid
+    /// flag is clear, or a flag it is worked out from is) or the code has no live
+    /// value. The gusts go with the wind speed's flag, the heat index with the
+    /// temperature's and humidity's, the cloud base with the temperature's and dew
+    /// point's. Today's rain is none without the reading's own daily total.
+    std::optional<float> measuredRealTimeDataConverted(DataTypeCode code) const;
+
+    /// Whether a reading carries a quantity code, as measuredRealTimeDataConverted()
+    /// judges it.
+    static bool carries(const WeatherReading& reading, DataTypeCode code);
 
 private:
     double convert(float value, DataTypeCode code) const;
+    float convertedOf(const WeatherReading& reading, DataTypeCode code) const;
 
     StationHostController* controller_;
     StationPlugInManager* host_ = nullptr;

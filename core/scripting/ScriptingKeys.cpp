@@ -16,6 +16,8 @@ constexpr DataTypeCode kLeafWetnessCode = 19;
 constexpr DataTypeCode kSoilMoistureCode = 20;
 
 constexpr double kNoChange = std::numeric_limits<double>::quiet_NaN();
+/// A reading the station does not give: as a change that cannot be known, NaN.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 ChannelType nth(ChannelType first, int n) {
     return static_cast<ChannelType>(channelCode(first) + n - 1);
@@ -55,15 +57,15 @@ StationPlugInManager* ScriptingKeys::station() const {
 
 // ---- Readings ----
 
-// A channel the station lacks reads 0 without being asked for: asked, the host
-// traces "Bad channel number" at every read, and a script polling the keys fills
-// the console with it. The host's one answer for a missing channel, today's rain
-// for the rain code, is still asked for.
+// A channel the station lacks, or one whose value is not valid, is no reading: it
+// reads NaN, never a 0 or another quantity standing in for it. A missing channel is
+// not asked for: asked, the host traces "Bad channel number" at every read, and a
+// script polling the keys fills the console with it.
 double ScriptingKeys::measured(ChannelType type, DataTypeCode code) const {
     StationPlugInManager* host = station();
-    if (!host) return 0.0;
+    if (!host) return kNoValue;
     const int index = host->findChannelOfType(channelCode(type));
-    if (index < 0 && code != DataType::RainRate) return 0.0;
+    if (index < 0 || !host->getCurrentChannelStatus(index)) return kNoValue;
     return host->getCurrentChannelDataConverted(index, code);
 }
 
@@ -172,7 +174,12 @@ double ScriptingKeys::UVIndexDelta1() const {
 double ScriptingKeys::WorkingChannelValue() const {
     const DataTypeCode code = workingCode(AEWorkingChannel);
     const auto type = static_cast<ChannelType>(AEWorkingChannel);
-    return code < 0 ? unconverted(type) : measured(type, code);
+    if (code >= 0) return measured(type, code);
+    // In base units; a channel the station lacks, or one not valid, has no value.
+    StationPlugInManager* host = station();
+    const int index = host ? host->findChannelOfType(AEWorkingChannel) : -1;
+    if (index < 0 || !host->getCurrentChannelStatus(index)) return kNoValue;
+    return host->getCurrentChannelData(index);
 }
 
 double ScriptingKeys::WorkingChannelStatus() const {
@@ -216,7 +223,10 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
     };
     const auto reading = [&](const char* name, const char* doc, ChannelType type,
                              DataTypeCode code) {
-        number(name, doc, [this, type, code] { return measured(type, code); });
+        const QByteArray full = QByteArray(doc) +
+                                " NaN when the station does not measure it, or its value is not "
+                                "valid.";
+        number(name, full.constData(), [this, type, code] { return measured(type, code); });
     };
     const auto family = [&](const char* prefix, const char* what, ChannelType first, int count,
                             DataTypeCode code) {
@@ -355,7 +365,8 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
                     [this](const QVariant& v) { setWorkingChannel(v.toInt()); }});
     number("WorkingChannelValue",
            "The value of the station's first channel of the working type, in the user's unit "
-           "where the type has one; 0 when the station has no such channel.",
+           "where the type has one; NaN when the station has no such channel, or its value is "
+           "not valid.",
            [this] { return WorkingChannelValue(); });
     number("WorkingChannelStatus", "The status of that channel: 1 valid, 0 not.",
            [this] { return WorkingChannelStatus(); });

@@ -11,7 +11,9 @@
 // sample 60 (or 180) minutes back is not valid (the first hour of the data, a gap),
 // or holds no value of its quantity (a file imported without it), is NaN, never the
 // current value less an empty minute or a default; NaN then reaches scripts as it is
-// and the overlay prints no change.
+// and the overlay prints no change. A reading the station does not give (no channel
+// of its type, or a channel whose value is not valid) is NaN as well, and so is every
+// change of it: never a 0, nor another quantity standing in for it.
 //
 // Thread-safety: the main thread only (the scripting service's event loop). The
 // sources are safe to read there while the station driver thread and the upload

@@ -53,6 +53,9 @@ public:
     /// The station location's rain today including a station rain total not yet
     /// stored, in the user's rain unit.
     virtual float getDailyRainWithCurrent(float total_rain_mm) = 0;
+    /// The station location's rain today from its stored samples, in the user's rain
+    /// unit; none when nothing measured the rain today (no rain gauge).
+    virtual std::optional<float> measuredDailyRain() = 0;
 
     // ---- Station driver thread ----
     /// After every driver update: refresh and publish the live reading.

@@ -326,10 +326,15 @@ void StationPlugInManager::getImmediateWeather(WeatherReading& place) {
 void StationPlugInManager::storeDailyRainFromStore(WeatherReading& w) {
     QNDDataManagerAPI* store = myController ? myController->stationDataManager() : nullptr;
     if (!store) return;
-    float rain = w.got_total_rain ? myController->getDailyRainWithCurrent(w.total_rain_in_mm)
-                                  : store->getDailyRain();
-    if (store->get_units(DataType::RainRate) == 1) rain *= 25.4f;  // the store answers inches
-    w.precipitation_in_mm_24hour = rain;
+    // Without a rain counter in the reading, the stored rain of today; a station
+    // whose gauge measured nothing today (or that has none) has no daily rain, not a
+    // dry 0.
+    std::optional<float> rain = w.got_total_rain
+                                    ? myController->getDailyRainWithCurrent(w.total_rain_in_mm)
+                                    : myController->measuredDailyRain();
+    if (!rain) return;
+    if (store->get_units(DataType::RainRate) == 1) *rain *= 25.4f;  // the store answers inches
+    w.precipitation_in_mm_24hour = *rain;
     w.got_precipitation_per_24hour = true;
 }
 

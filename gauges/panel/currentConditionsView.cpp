@@ -290,7 +290,9 @@ void currentConditionsView::setMinMax(const MinMaxStruct& today) {
         seed(Thermometer::HeatIndex, today.min_heatindex, today.max_heatindex);
         seed(Thermometer::RainRate, today.min_precipitation, today.max_precipitation);
         seed(Thermometer::DailyRain, today.min_cum_precipitation, today.max_cum_precipitation);
-        seed(Thermometer::UV, 0.0f, today.max_uv);
+        // Today's lowest UV as measured, not a 0 no reading gave: a day without a
+        // reading of it leaves the starting mark, which the first value drawn replaces.
+        seed(Thermometer::UV, today.min_uv, today.max_uv);
     }
     {
         QMutexLocker lock(&valuesMutex_);

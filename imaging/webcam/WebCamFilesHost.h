@@ -30,7 +30,8 @@ class WebCamFilesHost {
 public:
     virtual ~WebCamFilesHost() = default;
 
-    /// The live reading of a quantity in the user's units.
+    /// The live reading of a quantity in the user's units; NaN when the station does
+    /// not measure it (or its value is not valid).
     virtual double realTimeValue(DataTypeCode code) = 0;
     /// The current date and time as the program shows them.
     virtual QString currentDateText() = 0;

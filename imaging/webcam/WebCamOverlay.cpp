@@ -155,6 +155,11 @@ QStringList weatherLines(WebCamFilesHost& host, const OverlaySettings& settings)
     for (int i = 0; i < 9; ++i) {
         const LineFormat& f = kLines[i];
         const double value = host.realTimeValue(f.code);
+        // A quantity the station does not measure shows no number, and no change.
+        if (std::isnan(value)) {
+            lines << fillFormat(tableText(f.plain), {tableText(QT_TRANSLATE_NOOP("QND2", "N/A"))});
+            continue;
+        }
         if (i == kDirectionLine && settings.windUnits != 0) {
             lines << fillFormat(tableText(QT_TRANSLATE_NOOP("QND2", "Wind Direction:%@")),
                                 {host.compassWords(value, settings.windUnits)});

@@ -32,6 +32,8 @@ struct AppStatsQuery {
 struct AppStatsReply {
     double value = 0.0;  ///< in the user's units
     QDateTime date;      ///< the sample of a highest or lowest
+    /// False when the query could not be answered, also when the range held no reading
+    /// of the quantity: `value` is then no measurement.
     bool valid = false;
 };
 
@@ -63,10 +65,10 @@ public:
     virtual QString getUnitsLocalisedString(ChannelType type) = 0;
     /// The channel's value in the user's units, formatted in the user's locale, with
     /// its unit text when asked; a compass point for directions when the user chose
-    /// those.
+    /// those; "N/A" (looked up) for a channel without a valid value, or none.
     virtual QString getChannelConvertedValueAsLocalisedString(int channel, bool withUnits) = 0;
     /// The change over the last hour, in the user's units; NaN when no reading of an
-    /// hour ago is known.
+    /// hour ago is known, or the channel has no valid value now.
     virtual float getChannelDelta(int channel) = 0;
     virtual QString getBarometricTrendAsLocalisedString() = 0;
     virtual QString getCurrentDateAsLocalisedString() = 0;

@@ -44,10 +44,15 @@ QString customCGIUrl(const QString& address, const WeatherReading& w, double now
         // The average goes with the current speed: it has no flag of its own.
         url += cformat("&windspeedmphav_10m=%.1f", mph(w.average_windspeed_in_KMH));
     }
-    url += cformat("&windgustmph=%.1f", mph(w.windgust_in_KMH_1_mins));
-    url += cformat("&windgustdir=%i", truncated(w.wind_gust_dir1minute));
-    url += cformat("&windgustmph_10m=%.1f", mph(w.windgust_in_KMH_10_mins));
-    url += cformat("&windgustdir_10m=%i", truncated(w.wind_gust_dir10minute));
+    // The gusts carry no flags of their own: they come from the same sensors as the
+    // wind's speed and direction, and hold 0 where those are missing, which no
+    // receiver could tell from a calm.
+    if (w.got_windspeed) url += cformat("&windgustmph=%.1f", mph(w.windgust_in_KMH_1_mins));
+    if (w.got_winddirection) url += cformat("&windgustdir=%i", truncated(w.wind_gust_dir1minute));
+    if (w.got_windspeed) url += cformat("&windgustmph_10m=%.1f", mph(w.windgust_in_KMH_10_mins));
+    if (w.got_winddirection) {
+        url += cformat("&windgustdir_10m=%i", truncated(w.wind_gust_dir10minute));
+    }
     if (w.got_ext_hum) url += cformat("&humidity=%i", static_cast<int>(w.ext_humidity));
     if (w.got_dewpoint) url += cformat("&dewptf=%.3f", fahrenheit(w.dewpoint_in_C));
     if (w.got_ext_temperature) url += cformat("&tempf=%.3f", fahrenheit(w.ext_temperature_in_C));

@@ -6,7 +6,9 @@
 //
 // The address is used exactly as stored: it carries the "?" and any parameters of
 // its own, and every parameter added here begins with "&". Numbers are written in
-// the C locale; "%i" values are truncated toward zero.
+// the C locale; "%i" values are truncated toward zero. A quantity the station does
+// not measure is left out rather than sent as 0; the gusts go with the wind's speed
+// and direction.
 //
 // Thread-safety: pure functions; any thread.
 

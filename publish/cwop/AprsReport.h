@@ -66,7 +66,7 @@ struct ReportInputs {
     WeatherReading reading;
     /// Whether the station gives a gust: the reading's gust has no flag of its own.
     bool stationHasGust = false;
-    /// Empty when no samples of the last 24 hours are stored.
+    /// Empty when no stored sample of the last 24 hours measured the rain.
     std::optional<StoredRain> storedRain24h;
     Omissions omit;
 };

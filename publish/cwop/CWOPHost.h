@@ -27,7 +27,8 @@ public:
     /// True while the station's history is being downloaded.
     virtual bool isHistoricalDLInProgress() = 0;
     /// Location 1's rain over the last 24 hours from its stored samples, in the user's
-    /// rain unit; empty when there are no stored samples to add up.
+    /// rain unit; empty when no stored sample of them measured the rain (none stored,
+    /// or a station without a rain gauge), so that the report leaves its "p" out.
     virtual std::optional<cwop::StoredRain> get24HrRain() = 0;
     /// Whether the station gives a wind gust: the reading's gust has no flag of its
     /// own, and a station without one leaves it at 0.

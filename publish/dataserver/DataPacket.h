@@ -7,6 +7,11 @@
 // in the C locale whatever the process's locale, so a desktop that writes decimal
 // commas still sends "21.500000".
 //
+// A quantity the station does not measure goes in the packet's own no-value forms,
+// which clients read: a current value with its valid flag clear, and today's extremes
+// of a quantity no reading of the day held at the builder's starting marks (the
+// minimum above the maximum; the solar and UV maxima below zero).
+//
 // A packet never exceeds kDataPacketLimit bytes: a field that would take it past
 // the limit is not written and the packet is refused, so the server sends nothing
 // to that client and goes on with the next.

@@ -255,9 +255,12 @@ std::optional<QString> Pass::answer(const QString& request) {
 }
 
 QString Pass::current(const Variable& v) {
-    // Wind run and sunshine are counted over periods; the reading has neither.
-    const bool none = v.current == 13 || v.current == 50;
-    return numberFor(v, false, none ? 0.0f : source_.currentValue(v.current));
+    // Wind run and sunshine are counted over periods; the reading has neither. Nor
+    // has it a quantity the station does not measure: no 0 stands in for either.
+    if (v.current == 13 || v.current == 50) return kNotAvailable;
+    const std::optional<float> value = source_.currentValue(v.current);
+    if (!value) return kNotAvailable;
+    return numberFor(v, false, *value);
 }
 
 QString Pass::delta(const Variable& v) {
@@ -272,9 +275,9 @@ QString Pass::statistics(const Variable& v, const QString& function, const QStri
 
     // Today's rain total is the station's own count, whatever the option says.
     if (rangeText == QLatin1String("TODAY") && type == kTotal && isRain(v)) {
-        const float today = source_.currentValue(14);
-        if (today == kNoStats || today == -kNoStats) return kNotAvailable;
-        return fixed(2, today);
+        const std::optional<float> today = source_.currentValue(14);
+        if (!today || *today == kNoStats || *today == -kNoStats) return kNotAvailable;
+        return fixed(2, *today);
     }
 
     std::variant<Range, QString> found = rangeOf(rangeText);

@@ -35,8 +35,9 @@ public:
     /// The program clock's now, in seconds since 1970.
     virtual double now() = 0;
     /// The current value of a quantity from the station reading, in display units
-    /// (getRealTimeDataConverted; code 14 is today's rain). Never fails.
-    virtual float currentValue(DataTypeCode code) = 0;
+    /// (getRealTimeDataConverted; code 14 is today's rain); none when the reading does
+    /// not carry it (the station has no such sensor, or its value is not valid).
+    virtual std::optional<float> currentValue(DataTypeCode code) = 0;
     /// The change of a quantity over the last hour in display units (getHourDelta):
     /// 10000000 when there is no valid sample an hour ago, -10000000 for the wind
     /// direction.

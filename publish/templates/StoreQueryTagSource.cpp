@@ -17,18 +17,17 @@ constexpr float kNoDelta = 10000000.0f;
 
 }  // namespace
 
-StoreQueryTagSource::StoreQueryTagSource(StatsManager& stats,
-                                         std::function<float(DataTypeCode)> currentValue,
-                                         std::function<void(const QString&)> log,
-                                         qnd::Defaults& defaults)
+StoreQueryTagSource::StoreQueryTagSource(
+    StatsManager& stats, std::function<std::optional<float>(DataTypeCode)> currentValue,
+    std::function<void(const QString&)> log, qnd::Defaults& defaults)
     : stats_(stats),
       currentValue_(std::move(currentValue)),
       log_(std::move(log)),
       defaults_(defaults) {}
 
-StoreQueryTagSource::StoreQueryTagSource(StatsManager& stats,
-                                         std::function<float(DataTypeCode)> currentValue,
-                                         std::function<void(const QString&)> log)
+StoreQueryTagSource::StoreQueryTagSource(
+    StatsManager& stats, std::function<std::optional<float>(DataTypeCode)> currentValue,
+    std::function<void(const QString&)> log)
     : StoreQueryTagSource(stats, std::move(currentValue), std::move(log),
                           qnd::Defaults::standard()) {}
 
@@ -40,8 +39,12 @@ double StoreQueryTagSource::now() {
     return qnd::Clock::shared().now();
 }
 
-float StoreQueryTagSource::currentValue(DataTypeCode code) {
-    return currentValue_ ? currentValue_(code) : 0.0f;
+std::optional<float> StoreQueryTagSource::currentValue(DataTypeCode code) {
+    std::optional<float> value = currentValue_ ? currentValue_(code) : std::nullopt;
+    if (!value && code == DataType::Rain24Hours) {
+        if (QNDDataManager* dm = station()) value = dm->measuredDailyRain();
+    }
+    return value;
 }
 
 float StoreQueryTagSource::hourDelta(DataTypeCode code) {

@@ -9,6 +9,7 @@
 // must too (the controller's reading is copied under its own lock).
 
 #include <functional>
+#include <optional>
 
 #include "publish/templates/QueryTags.h"
 
@@ -21,16 +22,20 @@ class Defaults;
 
 class StoreQueryTagSource final : public QueryTagSource {
 public:
-    /// `currentValue` is the controller's getRealTimeDataConverted; `log` the pages
-    /// thread's log (which puts its own prefix before the line). The statistics
-    /// manager's host hands out the location's data manager.
-    StoreQueryTagSource(StatsManager& stats, std::function<float(DataTypeCode)> currentValue,
+    /// `currentValue` is the controller's measured live value (none for a quantity
+    /// the reading does not carry); `log` the pages thread's log (which puts its own
+    /// prefix before the line). The statistics manager's host hands out the location's
+    /// data manager. Today's rain without the station's own daily total is the stored
+    /// rain since midnight, none when nothing measured it.
+    StoreQueryTagSource(StatsManager& stats,
+                        std::function<std::optional<float>(DataTypeCode)> currentValue,
                         std::function<void(const QString&)> log, qnd::Defaults& defaults);
-    StoreQueryTagSource(StatsManager& stats, std::function<float(DataTypeCode)> currentValue,
+    StoreQueryTagSource(StatsManager& stats,
+                        std::function<std::optional<float>(DataTypeCode)> currentValue,
                         std::function<void(const QString&)> log);
 
     double now() override;
-    float currentValue(DataTypeCode code) override;
+    std::optional<float> currentValue(DataTypeCode code) override;
     float hourDelta(DataTypeCode code) override;
     StatsQueryReply handleQuery(const StatsQuery& query) override;
     int indexFromDate(double date) override;
@@ -46,7 +51,7 @@ private:
     QNDDataManager* station();
 
     StatsManager& stats_;
-    std::function<float(DataTypeCode)> currentValue_;
+    std::function<std::optional<float>(DataTypeCode)> currentValue_;
     std::function<void(const QString&)> log_;
     qnd::Defaults& defaults_;
 };

@@ -74,4 +74,40 @@ TEST(ServerPacketRoundTrip, TheClientReadsWhatTheServerSent) {
     EXPECT_FLOAT_EQ(read.records.minMax.max_pressure, 1016.0f);
 }
 
+// What the server's station does not measure crosses as the packet's own no-value
+// forms: a clear flag for a current value, and today's extremes still at the
+// starting marks (the minimum above the maximum) for a quantity no reading of the
+// day held, solar radiation and UV among them.
+TEST(ServerPacketRoundTrip, WhatTheStationDoesNotMeasureCrossesAsNoValue) {
+    WeatherReading reading{};
+    reading.ext_temperature_in_C = 12.0f;
+    reading.got_ext_temperature = true;
+    reading.rel_pressure_in_MB = 1008.0f;
+    reading.got_rel_pressure = true;
+    MinMaxStruct today{};
+    today.min_temp = 9.0f;
+    today.max_temp = 13.0f;
+    today.min_int_temp = 10000.0f;
+    today.max_int_temp = -10000.0f;
+    today.max_solar_radiation = -10000.0f;
+    today.max_uv = -10000.0f;
+
+    const auto packet = qnd::publish::dataserver::buildDataPacket(reading, WindRunData{}, today);
+    ASSERT_TRUE(packet.ok()) << packet.status.message().toStdString();
+    DisplayUnits metric;
+    metric.imperial = false;
+    const auto read =
+        qnd::client::readPacket(packet.value, ClientRecords{}, metric, LocalMinute{14, 12, 30});
+    ASSERT_EQ(read.outcome, PacketOutcome::Accepted) << read.status.message().toStdString();
+    const auto& w = read.records.weather;
+    EXPECT_EQ(w.got_ext_temperature, 1);
+    EXPECT_EQ(w.got_int_temperature, 0);
+    EXPECT_EQ(w.got_int_hum, 0);
+    EXPECT_LT(w.solar_max, 0.0f);
+    EXPECT_LT(w.uv_max, 0.0f);
+    const auto& m = read.records.minMax;
+    EXPECT_GT(m.min_int_temp, m.max_int_temp);
+    EXPECT_LT(m.min_temp, m.max_temp);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "core/sampling/AdaptiveSampling.h"
 #include "core/sampling/RealTimeSinks.h"
 #include "core/stationhost/StationPlugInManager.h"
@@ -129,6 +132,46 @@ TEST_P(LiveQuantities, AreConvertedByTheirOwnCode) {
     connectAndActivate();
     live.updateImmediateWeather();
     EXPECT_NEAR(live.getRealTimeDataConverted(c.code), c.expected, 1e-3);
+}
+
+// A station like the table-page one: no indoor sensors, no UV, a solar channel whose
+// value is not valid, and no rain gauge. What its reading does not carry has no
+// measured live value (today's rain is not a dry 0 from the store); what it carries
+// has its converted value.
+TEST_F(LiveUpdates, WhatTheReadingDoesNotCarryHasNoMeasuredValue) {
+    controller.converter = [](float v, DataTypeCode code) { return v + 1000.0 * code; };
+    controller.store.daily_rain = 0.0f;
+    controller.rain_measured = false;  // no rain gauge: nothing measured the rain today
+    control->setChannels({ChannelType::OutsideTemperature, ChannelType::OutsideHumidity,
+                          ChannelType::DewPoint, ChannelType::Pressure, ChannelType::WindSpeed,
+                          ChannelType::Gust10Minutes, ChannelType::SolarRadiation});
+    const float values[] = {30.0f, 70.0f, 20.0f, 1010.0f, 12.0f, 33.0f, 500.0f};
+    for (int i = 0; i < 7; ++i) control->setChannelData(i, ChannelData{values[i], 0, 1});
+    control->setChannelData(6, ChannelData{500.0f, 0, 0});
+    connectAndActivate();
+    live.updateImmediateWeather();
+    struct Case {
+        const char* name;
+        DataTypeCode code;
+        std::optional<float> expected;
+    };
+    const std::vector<Case> cases = {
+        {"temperature", DataType::Temperature, 1030.0f},
+        {"humidity", DataType::Humidity, 70.0f},
+        {"gust, with the wind speed", DataType::Gust, 12033.0f},
+        {"indoor temperature", DataType::IndoorTemperature, std::nullopt},
+        {"indoor humidity", DataType::IndoorHumidity, std::nullopt},
+        {"UV", DataType::UVIndex, std::nullopt},
+        {"solar, not valid", DataType::SolarRadiation, std::nullopt},
+        {"wind direction", DataType::WindDirection, std::nullopt},
+        {"rain rate", DataType::RainRate, std::nullopt},
+        {"today's rain", DataType::Rain24Hours, std::nullopt},
+        {"wind run", DataType::WindRun, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(live.measuredRealTimeDataConverted(c.code), c.expected) << c.name;
+    // Worked out from the temperature and humidity, which it carries.
+    EXPECT_TRUE(live.measuredRealTimeDataConverted(DataType::HeatIndex).has_value());
 }
 
 const double kHeatIndexC =

@@ -102,6 +102,11 @@ float FakeController::getDailyRainWithCurrent(float total_rain_mm) {
     return daily_rain_with_current;
 }
 
+std::optional<float> FakeController::measuredDailyRain() {
+    if (!rain_measured) return std::nullopt;
+    return store.getDailyRain();
+}
+
 void FakeController::updateImmediateWeather() {
     if (real_time) {
         real_time->updateImmediateWeather();

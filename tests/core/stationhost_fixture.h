@@ -56,6 +56,9 @@ public:
     bool have_store = true;
     FakeDataManager store;
     float daily_rain_with_current = 0.0f;
+    /// False: the store measured no rain today (no rain gauge); measuredDailyRain()
+    /// then has none, else the store's daily rain.
+    bool rain_measured = true;
     /// The conversion to the user's units; identity by default.
     std::function<double(float, DataTypeCode)> converter;
     /// The end of the stored history and the rain counter there (nothing stored when
@@ -94,6 +97,7 @@ public:
     QNDDataManagerAPI* stationDataManager() override { return have_store ? &store : nullptr; }
     double convert(float value, DataTypeCode code) override;
     float getDailyRainWithCurrent(float total_rain_mm) override;
+    std::optional<float> measuredDailyRain() override;
     void updateImmediateWeather() override;
     void setHWCommsFail() override { fails_.fetch_add(1); }
     void clearHWCommsFail() override { clears_.fetch_add(1); }

@@ -296,7 +296,7 @@ TEST(CurrentConditionsViewTest, TodaysExtremesSeedTheThermometersAndDials) {
         {Thermometer::HeatIndex, -2.0f, 14.0f, 20.0f},
         {Thermometer::RainRate, 0.0f, 3.0f, 1.0f},
         {Thermometer::DailyRain, 0.0f, 7.0f, 1.0f},
-        {Thermometer::UV, 0.0f, 4.0f, 10.0f},  // the UV minimum is always 0
+        {Thermometer::UV, 1.0f, 4.0f, 10.0f},  // the day's lowest, not a made-up 0
     };
     for (const Case& c : cases) {
         const QMThermometer::State s = rig.panel->thermometerState(c.thermometer);

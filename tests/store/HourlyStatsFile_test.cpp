@@ -393,6 +393,28 @@ TEST(HourlyStatsFileTest, TheFileIsWrittenWholeAndReadsBack) {
     EXPECT_FALSE(HourStatsMonth::hasData(parsed->hours[30][0]));  // and no data
 }
 
+TEST(HourlyStatsFileTest, AnHourHasDataWhenAnyQuantityHasAValue) {
+    const auto hourWith = [](std::initializer_list<int> channels) {
+        HourRecord r{};
+        for (HourStats& s : r) s.max_minute = s.min_minute = -1;
+        for (const int c : channels) r[static_cast<std::size_t>(c)].max_minute = 5;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        HourRecord hour;
+        bool hasData;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", hourWith({}), false},
+        {"temperature", hourWith({kHourTemperature}), true},
+        {"pressure alone", hourWith({kHourPressure}), true},
+        {"UV alone", hourWith({kHourUV}), true},
+        {"indoor readings alone", hourWith({kHourIndoorTemperature, kHourIndoorHumidity}), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HourStatsMonth::hasData(c.hour), c.hasData) << c.name;
+}
+
 TEST(HourlyStatsFileTest, ParserRefusesWhatItCannotTrust) {
     const std::string good = hourlystats::buildText(threeMinutes(), 0);
     const std::string firstLine = good.substr(4, good.find('\n', 4) - 4 + 1);

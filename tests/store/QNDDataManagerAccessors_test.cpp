@@ -240,6 +240,22 @@ TEST_F(AccessorsTest, ChangeOverTheLastHour) {
     EXPECT_EQ(other->getHourDelta(DataType::WindDirection), 10000000.0f);
 }
 
+// A table-page station stores its readings without inside sensors or UV: an hour
+// after a minute that held them (an older station, an import), the newest reading's
+// defaults are no value to take a change from.
+TEST_F(AccessorsTest, NoChangeOfAQuantityTheNewestReadingDidNotCarry) {
+    writeMinutes(1, 2024, 5, {At{3, 10, 0, rec(10.0f)}});
+    auto dm = startAt(1, at(2024, 5, 3, 10, 0));
+    ReadingToStore r = reading(14.0f);
+    r.absent = DMSample::bit(SampleField::IndoorTemperature) |
+               DMSample::bit(SampleField::IndoorHumidity) | DMSample::bit(SampleField::UV);
+    storeAt(*dm, at(2024, 5, 3, 11, 0, 10), r);
+    EXPECT_FLOAT_EQ(dm->getHourDelta(DataType::Temperature), 4.0f);
+    for (const DataTypeCode code :
+         {DataType::IndoorTemperature, DataType::IndoorHumidity, DataType::UVIndex})
+        EXPECT_EQ(dm->getHourDelta(code), 10000000.0f) << code;
+}
+
 TEST_F(AccessorsTest, CompassWords) {
     struct Case {
         float degrees;

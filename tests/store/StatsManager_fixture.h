@@ -94,8 +94,14 @@ protected:
     /// 1000 mb, but 2 degrees and 990 mb at 03:00 on 1 May, 20 degrees at 14:00 on
     /// 2 May, and on 3 May 12 degrees, 4 degrees at 06:00 and 1020 mb at 09:00. The
     /// station's reading has no 24-hour rain.
-    void temperatureAndPressureAlone() {
-        writeMinutes(0, 2024, 5, every(10, 1, 0, 0, 2 * 144 + 76, [](int k) {
+    void temperatureAndPressureAlone() { stationWithout(false); }
+    /// The same station without its thermometer: the pressure alone.
+    void pressureAlone() { stationWithout(true); }
+
+    /// The minutes of temperatureAndPressureAlone(), the temperature left out when
+    /// `noTemperature`.
+    void stationWithout(bool noTemperature) {
+        writeMinutes(0, 2024, 5, every(10, 1, 0, 0, 2 * 144 + 76, [noTemperature](int k) {
                          const int day = k / 144 + 1;
                          const int minute = k % 144 * 10;
                          const auto is = [&](int d, int h) { return day == d && minute == h * 60; };
@@ -110,7 +116,7 @@ protected:
                          if (is(3, 9)) p = 1020.0f;
                          SampleRecord r;
                          r.core.validation = kGoodSample;
-                         r.set(SampleField::Temperature, t);
+                         if (!noTemperature) r.set(SampleField::Temperature, t);
                          r.set(SampleField::Pressure, p);
                          return r;
                      }));

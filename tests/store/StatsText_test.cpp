@@ -235,6 +235,40 @@ TEST_F(StatsTextTest, QuantitiesNoReadingHeldShowNotAvailable) {
     EXPECT_TRUE(stats.logs.isEmpty()) << stats.logs.join(u'\n').toStdString();
 }
 
+TEST_F(StatsTextTest, AStationWithoutAThermometerShowsItsPressureStatistics) {
+    // Hours that held a pressure and no temperature are hours with data.
+    pressureAlone();
+    setInUse(1, false);
+    setInUse(2, false);
+    stats.inUse = {true, false, false};
+    StatsManager m(stats, *defaults_);
+    const QString text = m.getStatsString();
+    const QString na4 =
+        QStringLiteral("28 days: N/A      7 days: N/A      24hrs: N/A      Today: N/A");
+    const QStringList expected = {
+        QStringLiteral("\nHighest recorded pressure: 1020.0 mb on 9:00 AM 03-May-2024\n"
+                       "Lowest recorded pressure: 990.0 mb on 3:00 AM 01-May-2024\n"),
+        QStringLiteral("\nHighest recorded temperature: N/A\n"),
+        QStringLiteral("\nTemperature (°C)\n\tMaximum: ") + na4 + QStringLiteral("\n\tMinimum: ") +
+            na4 + QStringLiteral("\n"),
+        QStringLiteral(
+            "\nPressure (mb)\n"
+            "\tMaximum: 28 days: 1020.00  7 days: 1020.00  24hrs: 1020.00  Today: 1020.00\n"
+            "\tMinimum: 28 days: 990.00  7 days: 990.00  24hrs: 1000.00  Today: 1000.00\n"),
+    };
+    for (const QString& part : expected)
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\nin\n" << text.toStdString();
+
+    StatsQuery q;
+    q.query_type = 1;
+    q.data_type = DataType::Pressure;
+    q.from_index = dms_[0]->getOldestIndex();
+    q.to_index = 0;
+    EXPECT_EQ(m.handleQuery(q).measured(), std::optional<float>(1020.0f));
+    q.data_type = DataType::Temperature;
+    EXPECT_FALSE(m.handleQuery(q).measured().has_value());
+}
+
 TEST_F(StatsTextTest, TheHeadingTime) {
     struct Case {
         int timeUnits;

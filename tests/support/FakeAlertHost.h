@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "alerts/AlertServices.h"
 
@@ -33,6 +34,8 @@ public:
     std::atomic<float> rh{50.0f};
     std::atomic<float> winddirection{0.0f};
     std::atomic<float> dailyRain{0.0f};
+    /// False: nothing measured the rain today (no rain gauge).
+    std::atomic<bool> rainMeasured{true};
     std::atomic<int> temperatureUnit{0};
     std::atomic<bool> measured{true};
     /// Each quantity's hour delta; a code without one gives 10000000.
@@ -48,6 +51,15 @@ public:
     }
 
     bool hasMeasuredData() override { return measured.load(); }
+    /// The quantities the newest reading did not carry (by code).
+    void setNotCarried(std::set<DataTypeCode> codes) {
+        QMutexLocker lock(&mutex_);
+        notCarried_ = std::move(codes);
+    }
+    bool currentHoldsValue(DataTypeCode code) override {
+        QMutexLocker lock(&mutex_);
+        return notCarried_.count(code) == 0;
+    }
     float get_current_temperature() override { return temperature_C.load(); }
     float get_current_temperature_in_units(bool userUnits) override {
         return userUnits ? temperatureUser.load() : temperature_C.load();
@@ -61,7 +73,10 @@ public:
     float get_current_rain_rate_converted() override { return rainRate.load(); }
     float get_current_rh() override { return rh.load(); }
     float get_current_winddirection() override { return winddirection.load(); }
-    float getDailyRain() override { return dailyRain.load(); }
+    std::optional<float> measuredDailyRain() override {
+        if (!rainMeasured.load()) return std::nullopt;
+        return dailyRain.load();
+    }
     float getHourDelta(DataTypeCode code) override {
         QMutexLocker lock(&mutex_);
         const auto it = deltas_.find(code);
@@ -87,6 +102,7 @@ public:
 private:
     QMutex mutex_;
     std::map<DataTypeCode, float> deltas_;
+    std::set<DataTypeCode> notCarried_;
     std::map<DataTypeCode, std::function<std::optional<float>(int)>> atIndex_;
     std::function<double(float, DataTypeCode)> conversion_;
 };

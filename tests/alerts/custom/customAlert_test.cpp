@@ -160,6 +160,7 @@ protected:
         if (location == 0) {
             WeatherReading r;
             r.ext_temperature_in_C = temperature;
+            r.got_ext_temperature = true;
             host_.setReading(r);
         } else {
             host_.data[static_cast<size_t>(location)].temperatureUser = temperature;
@@ -356,6 +357,7 @@ TEST_F(CustomAlertTest, NoRulesNoSnapshot) {
     setRules({});
     WeatherReading r;
     r.precipitation_in_mm_per_hour = 5.0f;
+    r.got_precipitation_per_hour = true;
     host_.setReading(r);
     alerts_[0]->checkRules(QStringLiteral("Rain"));
     // With no rule the snapshot is not taken, so the next one is the first: no
@@ -383,9 +385,9 @@ TEST_F(CustomAlertTest, SnapshotOfLocationsOneAndTwoFromTheirStoredData) {
         d.heatIndex = k + 8.0f;
         d.rainRate = k + 9.0f;
         d.dailyRain = k + 10.0f;
-        const std::pair<DataTypeCode, float> deltas[] = {
-            {1, 11.0f},  {2, 12.0f}, {4, 13.0f}, {5, 14.0f},  {11, 15.0f},
-            {15, 16.0f}, {9, 17.0f}, {7, 18.0f}, {17, 19.0f}, {18, 20.0f}};
+        const std::pair<DataTypeCode, float> deltas[] = {{1, 11.0f}, {2, 12.0f},  {4, 13.0f},
+                                                         {5, 14.0f}, {11, 15.0f}, {15, 16.0f},
+                                                         {9, 17.0f}, {7, 18.0f}};
         for (const auto& [code, v] : deltas) d.setHourDelta(code, k + v);
 
         ASSERT_TRUE(alerts_[location]->collectData().ok());
@@ -400,8 +402,9 @@ TEST_F(CustomAlertTest, SnapshotOfLocationsOneAndTwoFromTheirStoredData) {
         EXPECT_EQ(s.currentHeatIndex, k + 8.0f);
         EXPECT_EQ(s.currentRainRate, k + 9.0f);
         EXPECT_EQ(s.currentDailyRain, k + 10.0f);
-        EXPECT_EQ(s.currentSolar, 0.0f);
-        EXPECT_EQ(s.currentUV, 0.0f);
+        // Their readings have no solar radiation or UV.
+        EXPECT_FALSE(s.currentSolar.has_value());
+        EXPECT_FALSE(s.currentUV.has_value());
         EXPECT_EQ(s.deltaTemperature, k + 11.0f);
         EXPECT_EQ(s.deltaDewpoint, k + 12.0f);
         EXPECT_EQ(s.deltaPressure, k + 13.0f);
@@ -410,8 +413,8 @@ TEST_F(CustomAlertTest, SnapshotOfLocationsOneAndTwoFromTheirStoredData) {
         EXPECT_EQ(s.deltaHeatIndex, k + 16.0f);
         EXPECT_EQ(s.deltaHumidity, k + 17.0f);
         EXPECT_EQ(s.deltaRainRate, k + 18.0f);
-        EXPECT_EQ(s.deltaSolar, k + 19.0f);
-        EXPECT_EQ(s.deltaUV, k + 20.0f);
+        EXPECT_EQ(s.deltaSolar, kNoChangeKnown);
+        EXPECT_EQ(s.deltaUV, kNoChangeKnown);
     }
 }
 
@@ -439,23 +442,26 @@ TEST_F(CustomAlertTest, SnapshotOfLocationZeroFromTheStationReading) {
     r.precipitation_in_mm_per_hour = 1.5f;
     r.solar_radiation_WM2 = 640.0f;
     r.uv_index = 6.0f;
+    r.got_ext_temperature = r.got_ext_hum = r.got_dewpoint = r.got_rel_pressure = true;
+    r.got_windspeed = r.got_winddirection = r.got_int_temperature = true;
+    r.got_precipitation_per_hour = r.got_solar_radiation = r.got_uv_index = true;
     host_.setReading(r);
 
     ASSERT_TRUE(alerts_[0]->collectData().ok());
     const CurrentAlertData& s = alerts_[0]->currentData();
-    EXPECT_FLOAT_EQ(s.currentTemperature, 1030.0f);
-    EXPECT_FLOAT_EQ(s.currentDewpoint, 2021.0f);
-    EXPECT_FLOAT_EQ(s.currentPressure, 5009.5f);
-    EXPECT_FLOAT_EQ(s.currentWindspeed, 5014.0f);
-    EXPECT_FLOAT_EQ(s.currentWinddirection, 225.0f);  // the average, unconverted
-    EXPECT_FLOAT_EQ(s.currentInternalTemperature, 1022.0f);
-    EXPECT_FLOAT_EQ(s.currentRainRate, 7001.5f);
-    EXPECT_FLOAT_EQ(s.currentDailyRain, 3.5f);
-    EXPECT_FLOAT_EQ(s.currentSolar, 640.0f);
-    EXPECT_FLOAT_EQ(s.currentUV, 6.0f);
-    EXPECT_FLOAT_EQ(s.currentHumidity, 60.0f);
+    EXPECT_FLOAT_EQ(*s.currentTemperature, 1030.0f);
+    EXPECT_FLOAT_EQ(*s.currentDewpoint, 2021.0f);
+    EXPECT_FLOAT_EQ(*s.currentPressure, 5009.5f);
+    EXPECT_FLOAT_EQ(*s.currentWindspeed, 5014.0f);
+    EXPECT_FLOAT_EQ(*s.currentWinddirection, 225.0f);  // the average, unconverted
+    EXPECT_FLOAT_EQ(*s.currentInternalTemperature, 1022.0f);
+    EXPECT_FLOAT_EQ(*s.currentRainRate, 7001.5f);
+    EXPECT_FLOAT_EQ(*s.currentDailyRain, 3.5f);
+    EXPECT_FLOAT_EQ(*s.currentSolar, 640.0f);
+    EXPECT_FLOAT_EQ(*s.currentUV, 6.0f);
+    EXPECT_FLOAT_EQ(*s.currentHumidity, 60.0f);
     // 30 °C is 86 °F; the test formula adds rh / 10: 92 °F, 33.33 °C, as code 15.
-    EXPECT_NEAR(s.currentHeatIndex, 15000.0f + (92.0f - 32.0f) * 5.0f / 9.0f, 0.01f);
+    EXPECT_NEAR(*s.currentHeatIndex, 15000.0f + (92.0f - 32.0f) * 5.0f / 9.0f, 0.01f);
     EXPECT_FLOAT_EQ(s.deltaTemperature, -1.0f);
     EXPECT_FLOAT_EQ(s.deltaHumidity, 4.0f);
     EXPECT_FLOAT_EQ(s.deltaInternalTemperature, 0.5f);
@@ -463,6 +469,69 @@ TEST_F(CustomAlertTest, SnapshotOfLocationZeroFromTheStationReading) {
     // No sample an hour old.
     EXPECT_FLOAT_EQ(s.deltaDewpoint, 10000000.0f);
     EXPECT_FLOAT_EQ(s.deltaRainRate, 0.0f);  // the first snapshot
+}
+
+// A station like the table-page one carries no inside temperature or humidity and
+// no UV, and has no rain gauge; an internet location no gust and no inside readings.
+// A rule on what a location does not measure never holds on a default, whichever way
+// it compares, and its mail says N/A where the value would stand.
+TEST_F(CustomAlertTest, RulesOnQuantitiesTheLocationDoesNotMeasureNeverHold) {
+    struct Case {
+        const char* name;
+        int location;
+        int variable;   // RuleVariable
+        int condition;  // RuleCondition: 4 above, 5 below
+        const char* number;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"station temperature below 30", 0, 1, 5, "30", true},
+        {"station inside temperature below 5", 0, 5, 5, "5", false},
+        {"station inside temperature above -50", 0, 5, 4, "-50", false},
+        {"station UV below 1", 0, 10, 5, "1", false},
+        {"station solar below 1", 0, 9, 5, "1", false},
+        {"station daily rain below 1, no gauge", 0, 8, 5, "1", false},
+        {"station rain rate below 1, no gauge", 0, 7, 5, "1", false},
+        {"internet temperature below 30", 1, 1, 5, "30", true},
+        {"internet wind (the gust) below 100", 1, 3, 5, "100", false},
+        {"internet inside temperature below 5", 1, 5, 5, "5", false},
+        {"internet UV below 1", 1, 10, 5, "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeatherReading r;
+        r.ext_temperature_in_C = 12.0f;
+        r.ext_humidity = 80;
+        r.rel_pressure_in_MB = 1012.0f;
+        r.windspeed_in_KMH = 8.0f;
+        r.got_ext_temperature = r.got_ext_hum = r.got_rel_pressure = r.got_windspeed = true;
+        host_.setReading(r);
+        for (auto& d : host_.data) {
+            d.temperatureUser = 12.0f;
+            d.rainMeasured = false;
+            d.setNotCarried({DataType::Gust, DataType::IndoorTemperature, DataType::IndoorHumidity,
+                             DataType::RainRate});
+        }
+        RuleDictionary rule = warmRule("Probe", c.location == 0 ? 0 : 1);
+        rule.conditions[0] = {c.variable, c.condition, QString::fromLatin1(c.number)};
+        rule.emailCheckBox = true;
+        rule.emailTextView = QStringLiteral("T$ IT$ U$ S$ W$ R$ dIT$ dU$");
+        setRules({rule});
+        alerts_[c.location]->checkRules(QStringLiteral("Cloudy"));
+        EXPECT_EQ(triggered(0, c.location), c.holds);
+        if (c.holds) {
+            const QList<RecordingAlertMail::Call> calls = mail_.calls();
+            ASSERT_FALSE(calls.isEmpty());
+            const QString expected = c.location == 0
+                                         ? QStringLiteral(
+                                               "12.0 °C N/A N/A N/A 8.0 km/h N/A no change known "
+                                               "no change known")
+                                         : QStringLiteral(
+                                               "12.0 °C N/A N/A N/A N/A N/A no change known "
+                                               "no change known");
+            EXPECT_EQ(calls.last().text, expected);
+        }
+    }
 }
 
 TEST_F(CustomAlertTest, LocationZeroRainSolarAndUvChangeFromTickToTick) {
@@ -487,6 +556,7 @@ TEST_F(CustomAlertTest, LocationZeroRainSolarAndUvChangeFromTickToTick) {
         r.precipitation_in_mm_per_hour = step.rain;
         r.solar_radiation_WM2 = step.solar;
         r.uv_index = step.uv;
+        r.got_precipitation_per_hour = r.got_solar_radiation = r.got_uv_index = true;
         host_.setReading(r);
         alerts_[0]->checkRules(QStringLiteral("Sunny"));
         const CurrentAlertData& s = alerts_[0]->currentData();

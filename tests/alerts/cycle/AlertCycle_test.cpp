@@ -87,6 +87,8 @@ protected:
         WeatherReading reading;
         reading.precipitation_in_mm_per_hour = rate_mm_per_hour;
         reading.precipitation_in_mm_24hour = total_mm;
+        reading.got_precipitation_per_hour = true;
+        reading.got_precipitation_per_24hour = true;
         host.setReading(reading);
     }
 
@@ -291,6 +293,38 @@ TEST_F(AlertCycleTest, EachLocationsIceAndClearSkyAlertsReadThatLocation) {
         got.append(QStringLiteral("%1 %2").arg(call.kind).arg(call.location));
     EXPECT_EQ(got, (QStringList{QStringLiteral("clear sky 2"), QStringLiteral("clear sky 2"),
                                 QStringLiteral("ice warning 1"), QStringLiteral("ice warning 1")}));
+}
+
+// A location whose newest reading did not carry its temperature (filled in from an
+// older one, or a default), and a station rate that is not valid: neither is taken
+// for a reading. The ice alert skips those ticks and compares the next reading with
+// the last one it had; the rain alert sees no rain.
+TEST_F(AlertCycleTest, AValueTheReadingDidNotCarryRaisesNoAlert) {
+    settings().set(qnd::setting::rainAlertLocationMenu, 0);
+    host.data[1].temperature_C = 4.5f;
+    WeatherReading stale;
+    stale.precipitation_in_mm_per_hour = 5.0f;  // not valid
+    host.setReading(stale);
+    auto cycle = startCycle();
+    clock.advance(120.0);
+    host.data[1].setNotCarried({DataType::Temperature});
+    host.data[1].temperature_C = 0.0f;
+    clock.advance(30.0);
+    host.data[1].setNotCarried({});
+    host.data[1].temperature_C = 5.0f;
+    clock.advance(30.0);
+    for (const auto& call : mail.calls()) {
+        EXPECT_NE(call.kind, QStringLiteral("ice warning")) << call.location;
+        EXPECT_NE(call.kind, QStringLiteral("ice alert")) << call.location;
+        EXPECT_NE(call.kind, QStringLiteral("rain")) << call.location;
+    }
+    // Carried again and below the level: the warning comes from the last reading had.
+    host.data[1].temperature_C = 3.0f;
+    clock.advance(20.0);
+    QStringList ice;
+    for (const auto& call : mail.calls())
+        if (call.kind.startsWith(QStringLiteral("ice"))) ice.append(call.kind);
+    EXPECT_FALSE(ice.isEmpty());
 }
 
 // The cycle on its own worker thread, its clock driven from the test's thread: the

@@ -88,6 +88,28 @@ TEST(RuleEvaluation, NumericConditionsCompareCurrentValuesAndChanges) {
     }
 }
 
+// A quantity the location does not measure has no current value: neither above nor
+// below holds, whatever the number, while its change is still compared as known.
+TEST(RuleEvaluation, AQuantityWithoutACurrentValueIsNeitherAboveNorBelow) {
+    CurrentAlertData data;
+    data.currentTemperature = 25.0f;
+    data.deltaInternalTemperature = 1.5f;
+    struct Case {
+        int var, test;
+        float value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {5, 5, 5.0f, false}, {5, 4, -100.0f, false}, {5, 6, 1.0f, true},     {10, 5, 1.0f, false},
+        {9, 5, 1.0f, false}, {8, 5, 1.0f, false},    {11, 5, 100.0f, false}, {1, 5, 30.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.var) + " / " + std::to_string(c.test) + " / " +
+                     std::to_string(c.value));
+        EXPECT_EQ(runRule(c.var, c.test, QString(), c.value, data), c.expected);
+    }
+}
+
 // With no reading an hour old the data manager marks each change as unknown; a
 // change condition then does not hold, whichever way round its number is.
 TEST(RuleEvaluation, ChangeConditionsDoNotHoldWithoutAReadingAnHourOld) {
@@ -148,8 +170,8 @@ TEST(RuleEvaluation, CodesOutsideTheTablesTraceAndGiveNo) {
     EXPECT_EQ(trace.last(), QStringLiteral("Hit default in QNDRulesController:runRule in "
                                            "varConditionMenu processing. Please report this to "
                                            "Quillmoor."));
-    // An unknown quantity reads as 0.0 and still compares.
-    EXPECT_TRUE(runRule(12, 5, QString(), 1.0f, data, keep));
+    // An unknown quantity has no value: nothing compares with it.
+    EXPECT_FALSE(runRule(12, 5, QString(), 1.0f, data, keep));
     EXPECT_EQ(trace.last(), QStringLiteral("Hit default in QNDRulesController:runRule in varMenu "
                                            "processing. Please report this to Quillmoor."));
 }

@@ -175,6 +175,43 @@ TEST_F(SpeechManagerTest, SpeechIfChangedSpeaksOnlyWhenAReadingMoved) {
     }
 }
 
+// A station without an anemometer: its wind speed is never spoken as a calm 0, nor
+// its trend as steady.
+TEST_F(SpeechManagerTest, AQuantityTheReadingDidNotCarryIsNotAvailable) {
+    host_.now.windspeed = std::nullopt;
+    host_.hourAgo.windspeed = std::nullopt;
+    struct Case {
+        Flags flags;
+        const char* heard;
+    } const cases[] = {
+        {{true, false, false}, "the wind speed is not available , and the pressure is 1013.2"},
+        {{false, true, false}, "the wind speed is not known, and the pressure is falling."},
+        {{true, true, false},
+         "the wind speed is not available  and not known, and the pressure is 1013.2 millibars "
+         "and falling."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard);
+        speaker_.clear();
+        setFlags(c.flags);
+        speech_.speak_weather(0);
+        ASSERT_EQ(speaker_.sentences().size(), 1);
+        const QString spoken = speaker_.sentences()[0];
+        EXPECT_TRUE(spoken.contains(QString::fromUtf8(c.heard))) << spoken.toStdString();
+        EXPECT_FALSE(spoken.contains(QStringLiteral("kilometres per hour")))
+            << spoken.toStdString();
+    }
+    // Read now and not a minute before (or the other way round): it moved.
+    setFlags({false, false, true, true});
+    speaker_.clear();
+    host_.previousMinute = host_.now;
+    speech_.speak_weather(0);
+    EXPECT_TRUE(speaker_.sentences().isEmpty());
+    host_.previousMinute.windspeed = 10.0;
+    speech_.speak_weather(0);
+    EXPECT_EQ(speaker_.sentences().size(), 1);
+}
+
 TEST_F(SpeechManagerTest, AFallToCalmIsSteadyWhenCombinedAndFallingAsAChange) {
     host_.hourAgo = {12.5, 8.0, 5.0, 1013.2};
     host_.now = {12.5, 8.0, 0.0, 1013.2};

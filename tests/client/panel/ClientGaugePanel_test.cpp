@@ -159,6 +159,47 @@ TEST(ClientPanelData, AFieldWhoseFlagIsClearKeepsItsValue) {
     EXPECT_FLOAT_EQ(v.heat_index, heatIndex);
 }
 
+// A server whose station is like the table-page one: no inside sensors, no solar or
+// UV sensor. The packet carries solar radiation and UV without a flag, with today's
+// highest of each still at its starting mark: the client shows no value for them,
+// not a 0, and takes them once the day's highest is a measured one.
+TEST(ClientPanelData, WhatTheServersStationDoesNotMeasureShowsNoValue) {
+    ClientWeather w = clientpaneltest::fullWeather();
+    w.got_int_temperature = 0;
+    w.got_int_hum = 0;
+    w.solar = 0.0f;
+    w.uv = 0.0f;
+    w.solar_max = -10000.0f;
+    w.uv_max = -10000.0f;
+    PanelValues v;
+    takeWeather(v, w, {0, 0, 0});
+    struct Case {
+        PanelQuantity quantity;
+        bool shown;
+    };
+    const Case cases[] = {
+        {PanelQuantity::OutsideTemperature, true},
+        {PanelQuantity::OutsideHumidity, true},
+        {PanelQuantity::IndoorTemperature, false},
+        {PanelQuantity::IndoorHumidity, false},
+        {PanelQuantity::Solar, false},
+        {PanelQuantity::UV, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(v.has(c.quantity), c.shown) << int(c.quantity);
+    EXPECT_GE(v.solar_max, 0.0f) << "no starting mark reaches the dial";
+
+    w.solar = 420.0f;
+    w.solar_max = 610.0f;
+    w.uv = 3.0f;
+    w.uv_max = 5.0f;
+    takeWeather(v, w, {0, 0, 0});
+    EXPECT_TRUE(v.has(PanelQuantity::Solar));
+    EXPECT_TRUE(v.has(PanelQuantity::UV));
+    EXPECT_EQ(v.solar, 420.0f);
+    EXPECT_EQ(v.solar_max, 610.0f);
+    EXPECT_EQ(v.uv, 3.0f);
+}
+
 TEST(ClientPanelData, TheWindRunIsConvertedOncePerPacket) {
     PanelRig rig(QStringLiteral("client-windrun"));
     rig.settings->set(setting::WSUnitsMenu, 1);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -274,7 +275,8 @@ TEST_F(ScriptingKeysTest, EveryKeyReadsItsSourceInItsType) {
         {"UVIndexDelta1", v(24) - past.uv},
         {"NumberOfChannels", 62},
         {"WorkingChannel", 0},
-        {"WorkingChannelValue", 0.0},
+        // No channel of type 0: no value.
+        {"WorkingChannelValue", std::numeric_limits<double>::quiet_NaN()},
         {"WorkingChannelStatus", 0.0},
         {"WorkingChannelName", QString()},
         {"QNDASIFVers", 2.0},
@@ -293,7 +295,10 @@ TEST_F(ScriptingKeysTest, EveryKeyReadsItsSourceInItsType) {
         SCOPED_TRACE(c.key);
         const QVariant got = value(c.key);
         ASSERT_EQ(got.metaType(), c.expected.metaType()) << got.typeName();
-        if (c.expected.metaType() == QMetaType::fromType<double>()) {
+        if (c.expected.metaType() == QMetaType::fromType<double>() &&
+            std::isnan(c.expected.toDouble())) {
+            EXPECT_TRUE(std::isnan(got.toDouble())) << got.toDouble();
+        } else if (c.expected.metaType() == QMetaType::fromType<double>()) {
             // The month file keeps some quantities rounded.
             EXPECT_NEAR(got.toDouble(), c.expected.toDouble(), 0.01);
         } else {
@@ -310,26 +315,47 @@ TEST_F(ScriptingKeysTest, EveryKeyReadsItsSourceInItsType) {
     EXPECT_EQ(value("FTPFailed"), QVariant(true));
 }
 
-TEST_F(ScriptingKeysTest, MissingChannelsReadZeroButTheRainKeysReadThe24HourRain) {
+// A station like the table-page one has no inside sensors, no UV and no rain gauge,
+// and its solar channel may hold no valid value. A script reading what it does not
+// measure gets NaN, as it does for a change it cannot know: not a 0, nor today's
+// rain standing in for a missing rain channel. The comms counters still count.
+TEST_F(ScriptingKeysTest, AReadingTheStationDoesNotGiveReadsNaN) {
     storePast();
-    setUnits("precipitationUnitsMenu", 1);
     controller_.store.daily_rain = 3.5f;  // the store's rain today, mm
-    station({ChannelType::OutsideTemperature});
-    const double rainInches = 3.5f / 25.4;
+    station({ChannelType::OutsideTemperature, ChannelType::SolarRadiation});
+    control_->setChannelData(1, {640.0f, 0, 0});  // not valid
+    refresh();
 
-    for (const char* key : {"DewPoint", "Pressure", "WindSpeed", "AverageWindDirection", "WindGust",
-                            "ExternalRH", "InternalRH", "UVIndex", "T1", "H8", "LW2", "SM3", "ST4",
-                            "CommsCount", "CommsErrorsTO", "CommsErrorsVA", "SensorErrors"}) {
-        EXPECT_EQ(number(key), 0.0) << key;
+    for (const char* key : {"DewPoint",
+                            "Pressure",
+                            "WindSpeed",
+                            "AverageWindDirection",
+                            "WindGust",
+                            "ExternalRH",
+                            "InternalTemp",
+                            "InternalRH",
+                            "UVIndex",
+                            "SolarRadiation",
+                            "T1",
+                            "H8",
+                            "LW2",
+                            "SM3",
+                            "ST4",
+                            "PrecipitationPerHour",
+                            "PrecipitationDaily",
+                            "Precipitation",
+                            "ExternalRHDelta1",
+                            "InternalTempDelta1",
+                            "SolarRadiationDelta1",
+                            "PrecipitationPerHourDelta1",
+                            "PrecipitationDelta1"}) {
+        EXPECT_TRUE(std::isnan(number(key))) << key << " " << number(key);
     }
-    // Single precision on the way: a few parts in ten million.
-    for (const char* key : {"PrecipitationPerHour", "PrecipitationDaily", "Precipitation"})
-        EXPECT_NEAR(number(key), rainInches, 1e-6) << key;
+    for (const char* key : {"CommsCount", "CommsErrorsTO", "CommsErrorsVA", "SensorErrors"})
+        EXPECT_EQ(number(key), 0.0) << key;
     EXPECT_DOUBLE_EQ(number("ExternalTemp"), channelValue(1));
-    // A change over a missing channel starts from the same stand-in.
-    EXPECT_DOUBLE_EQ(number("ExternalRHDelta1"), -70.0);
-    EXPECT_NEAR(number("PrecipitationPerHourDelta1"), rainInches - 1.5 / 25.4, 1e-6);
-    EXPECT_EQ(value("NumberOfChannels"), QVariant(3));
+    EXPECT_FALSE(std::isnan(number("ExternalTempDelta1")));
+    EXPECT_EQ(value("NumberOfChannels"), QVariant(4));
 }
 
 // A script reading every key (a D-Bus GetAll) of a station that lacks most channels
@@ -340,8 +366,8 @@ TEST_F(ScriptingKeysTest, ReadingEveryKeyAsksForNoChannelTheStationLacks) {
     station({ChannelType::OutsideTemperature, ChannelType::Pressure});
     clocklog_test::ConsoleCapture console;
     for (const ScriptingKeys::Key& key : keys_->keys()) static_cast<void>(key.get());
-    EXPECT_EQ(number("DewPoint"), 0.0);
-    EXPECT_EQ(number("T1"), 0.0);
+    EXPECT_TRUE(std::isnan(number("DewPoint")));
+    EXPECT_TRUE(std::isnan(number("T1")));
     EXPECT_DOUBLE_EQ(number("ExternalTemp"), channelValue(1));
     for (const QString& line : console.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("Bad channel number"))) << line.toStdString();
@@ -365,11 +391,9 @@ TEST_F(ScriptingKeysTest, TheOverlayAsksNoChangeOfAChannelTheStationLacks) {
     EXPECT_DOUBLE_EQ(c.temperature, keys_->ExternalTempDelta1());
     EXPECT_DOUBLE_EQ(c.pressure, keys_->PressureDelta3());
     EXPECT_DOUBLE_EQ(c.humidity, keys_->ExternalRHDelta1());
-    for (const double missing : {c.dewPoint, c.windSpeed, c.gust, c.windDirection})
+    for (const double missing :
+         {c.dewPoint, c.windSpeed, c.gust, c.windDirection, c.rainRate, c.dailyRain})
         EXPECT_TRUE(std::isnan(missing)) << missing;
-    // The rain changes read today's rain in place of a missing channel, quietly.
-    EXPECT_FALSE(std::isnan(c.rainRate));
-    EXPECT_FALSE(std::isnan(c.dailyRain));
     for (const QString& line : console.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("Bad channel number"))) << line.toStdString();
 }
@@ -387,8 +411,9 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
         const char* sameAs;  // the key it must equal; null: `value`
         double value;
     };
+    const double none = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, nullptr, 0.0},
+        {0, nullptr, none},
         {2, "DewPoint", 0.0},
         {4, "Pressure", 0.0},
         {14, "InternalTemp", 0.0},
@@ -400,9 +425,9 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
         {41, nullptr, channelValue(41)},
         {1002, nullptr, channelValue(1002)},
         // The calculated channels are not searched.
-        {500, nullptr, 0.0},
-        {501, nullptr, 0.0},
-        {-3, nullptr, 0.0},
+        {500, nullptr, none},
+        {501, nullptr, none},
+        {-3, nullptr, none},
     };
     EXPECT_EQ(value("WorkingChannel"), QVariant(0));
     const ScriptingKeys::Key* working = keys_->find(QStringLiteral("WorkingChannel"));
@@ -412,7 +437,11 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
         working->set(QVariant(c.type));
         EXPECT_EQ(value("WorkingChannel"), QVariant(c.type));
         const double expected = c.sameAs ? number(c.sameAs) : c.value;
-        EXPECT_DOUBLE_EQ(number("WorkingChannelValue"), expected);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(number("WorkingChannelValue")));
+        } else {
+            EXPECT_DOUBLE_EQ(number("WorkingChannelValue"), expected);
+        }
         const bool found = (c.type >= 1 && c.type <= 56) || c.type >= 1000;
         EXPECT_EQ(number("WorkingChannelStatus"), found ? 1.0 : 0.0);
         EXPECT_EQ(value("WorkingChannelName"),
@@ -425,6 +454,7 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
     control_->setChannelData(4, {channelValue(5), 0, 0});
     refresh();
     EXPECT_EQ(number("WorkingChannelStatus"), 0.0);
+    EXPECT_TRUE(std::isnan(number("WorkingChannelValue")));
 }
 
 TEST_F(ScriptingKeysTest, ChangesNeedAValidSampleAtTheirOwnPast) {

@@ -135,6 +135,23 @@ TEST_F(WebCamOverlay, WeatherLinesWithAndWithoutChanges) {
                            "Daily Rain:3.50 (0.20)"}));
 }
 
+// A station without a rain gauge or a humidity sensor: the overlay prints no made-up
+// 0 for either, nor a change.
+TEST_F(WebCamOverlay, AQuantityTheStationDoesNotMeasureShowsNotAvailable) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    host_.values[DataType::Humidity] = none;
+    host_.values[DataType::RainRate] = none;
+    host_.values[DataType::Rain24Hours] = none;
+    wc::OverlaySettings s = plainSettings();
+    s.deltas = true;
+    const QStringList lines = wc::weatherLines(host_, s);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], QStringLiteral("Temperature:12.3 (-1.5)"));
+    EXPECT_EQ(lines[2], QStringLiteral("Humidity:N/A"));
+    EXPECT_EQ(lines[7], QStringLiteral("Rain Rate:N/A"));
+    EXPECT_EQ(lines[8], QStringLiteral("Daily Rain:N/A"));
+}
+
 TEST_F(WebCamOverlay, CompassWordsReplaceTheDegreesWithoutAChange) {
     for (const bool deltas : {false, true}) {
         host_.compassAsked.clear();

@@ -229,6 +229,21 @@ TEST_F(AppPlugInServicesTest, DeltaIsTheChangeOverTheHourInUserUnits) {
     EXPECT_TRUE(std::isnan(h.getChannelDelta(0)));
 }
 
+// A station like the table-page one: a solar channel whose value is not valid, and no
+// inside temperature channel at all. A plug-in shows no number for either (a banner
+// showed the missing channel's -10000 mark, converted), and no change.
+TEST_F(AppPlugInServicesTest, AChannelWithoutAValidValueShowsNotAvailable) {
+    services.channels = {{1, 5.0f}, {23, 0.0f, false}};
+    AppPlugInManager& h = makeHost();
+    const int inside = h.getFirstChannelOfType(ChannelType::InsideTemperature);
+    ASSERT_EQ(inside, -1);
+    EXPECT_EQ(h.getChannelConvertedValueAsLocalisedString(0, true), QStringLiteral("1005.0u1"));
+    EXPECT_EQ(h.getChannelConvertedValueAsLocalisedString(1, true), QStringLiteral("N/A"));
+    EXPECT_EQ(h.getChannelConvertedValueAsLocalisedString(inside, true), QStringLiteral("N/A"));
+    EXPECT_FALSE(std::isnan(h.getChannelDelta(0)));
+    EXPECT_TRUE(std::isnan(h.getChannelDelta(1)));
+}
+
 TEST_F(AppPlugInServicesTest, CustomWebOutputPathIsMadeAndUploadsGoToTheMainThread) {
     const QString web = root + QStringLiteral("/web/out");
     Defaults::standard().set(setting::CustomWebPageSavePath1, web);

@@ -19,6 +19,7 @@ public:
     struct Channel {
         std::int32_t type;
         float value;
+        bool valid = true;  ///< the driver's status of its value
     };
 
     void do_log_entry(const QString& text) override {
@@ -44,7 +45,9 @@ public:
     float getCurrentChannelData(int channel) override {
         return valid(channel) ? channels[static_cast<std::size_t>(channel)].value : 0.0f;
     }
-    bool getCurrentChannelStatus(int channel) override { return valid(channel); }
+    bool getCurrentChannelStatus(int channel) override {
+        return valid(channel) && channels[static_cast<std::size_t>(channel)].valid;
+    }
     int getCurrentChannelSensorErrorCount(int) override { return 0; }
 
     /// Marks the class used: value + 1000 × class.

@@ -88,18 +88,22 @@ TEST(CustomCGIQuery, NumbersAreWrittenTheSameInAnyLocale) {
     EXPECT_TRUE(url.endsWith(kFullQuery)) << url.toStdString();
 }
 
-TEST(CustomCGIQuery, AQuantityWithoutItsFlagIsLeftOutAndTheGustsAlwaysGo) {
+TEST(CustomCGIQuery, AQuantityWithoutItsFlagIsLeftOutAndTheGustsGoWithTheWind) {
     struct Case {
         const char* name;
         void (*clear)(WeatherReading&);
         QStringList leftOut;
     };
     const Case cases[] = {
-        {"direction", [](WeatherReading& w) { w.got_winddirection = false; }, {"&winddir=247"}},
-        // The average has no flag of its own: it goes with the current speed.
+        // The gusts' directions and speeds, and the average speed, have no flags of
+        // their own: they go with the current direction and speed.
+        {"direction",
+         [](WeatherReading& w) { w.got_winddirection = false; },
+         {"&winddir=247", "&windgustdir=250", "&windgustdir_10m=260"}},
         {"speed",
          [](WeatherReading& w) { w.got_windspeed = false; },
-         {"&windspeedmph=9.9", "&windspeedmphav_10m=7.5"}},
+         {"&windspeedmph=9.9", "&windspeedmphav_10m=7.5", "&windgustmph=18.6",
+          "&windgustmph_10m=24.9"}},
         {"humidity", [](WeatherReading& w) { w.got_ext_hum = false; }, {"&humidity=0"}},
         {"dew point", [](WeatherReading& w) { w.got_dewpoint = false; }, {"&dewptf=50.000"}},
         {"temperature",
@@ -134,14 +138,13 @@ TEST(CustomCGIQuery, AQuantityWithoutItsFlagIsLeftOutAndTheGustsAlwaysGo) {
                   kAddress + QStringLiteral("&dateutc=2023-11-14+22%3A13%3A20") + expected);
     }
 
-    // Nothing present: the time, the gusts and the action still go.
+    // Nothing present: the time and the action still go; a gust the station holds
+    // without a wind reading is no reading either.
     WeatherReading none{};
     none.windgust_in_KMH_1_mins = 10.0f;
     none.wind_gust_dir1minute = 359.99f;
     EXPECT_EQ(customCGIUrl(QStringLiteral("http://h/x?"), none, kNow_s, false),
-              QStringLiteral("http://h/x?&dateutc=2023-11-14+22%3A13%3A20&windgustmph=6.2"
-                             "&windgustdir=359&windgustmph_10m=0.0&windgustdir_10m=0"
-                             "&action=update"));
+              QStringLiteral("http://h/x?&dateutc=2023-11-14+22%3A13%3A20&action=update"));
 }
 
 TEST(CustomCGIQuery, WholeNumbersAreTruncatedTowardZero) {

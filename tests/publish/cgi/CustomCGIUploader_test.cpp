@@ -102,9 +102,7 @@ protected:
 /// The query of `freshReading()` at `time` (UTC, "hh%3Amm%3Ass" on 2023-11-14).
 QString expectedQuery(const QString& time) {
     return QStringLiteral("&dateutc=2023-11-14+") + time +
-           QStringLiteral(
-               "&windgustmph=0.0&windgustdir=0&windgustmph_10m=0.0&windgustdir_10m=0"
-               "&humidity=0&tempf=68.000&action=update");
+           QStringLiteral("&humidity=0&tempf=68.000&action=update");
 }
 
 TEST_F(CustomCGIUploaderTest, EnabledAtStartItCountsDownTo74AndUploadsFirstAfter75Seconds) {
@@ -143,16 +141,8 @@ TEST_F(CustomCGIUploaderTest, TheQueryArrivesAsBuiltByteForByteAndKeyByKey) {
                                     expectedQuery(QStringLiteral("22%3A13%3A21")).toLatin1() +
                                     " HTTP/1.1");
     const QMap<QString, QStringList> expected{
-        {"id", {"a b"}},
-        {"pw", {"x"}},
-        {"dateutc", {"2023-11-14 22:13:21"}},
-        {"windgustmph", {"0.0"}},
-        {"windgustdir", {"0"}},
-        {"windgustmph_10m", {"0.0"}},
-        {"windgustdir_10m", {"0"}},
-        {"humidity", {"0"}},
-        {"tempf", {"68.000"}},
-        {"action", {"update"}},
+        {"id", {"a b"}},     {"pw", {"x"}},         {"dateutc", {"2023-11-14 22:13:21"}},
+        {"humidity", {"0"}}, {"tempf", {"68.000"}}, {"action", {"update"}},
     };
     EXPECT_EQ(requests[0].query, expected);
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "publish/templates/QueryTags.h"
@@ -38,10 +39,12 @@ inline double local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 class FakeTagSource final : public QueryTagSource {
 public:
     double now() override { return now_s; }
-    float currentValue(DataTypeCode code) override {
+    /// A code `current` has no value for is one the reading does not carry.
+    std::optional<float> currentValue(DataTypeCode code) override {
         currentAsked.push_back(code);
         const auto it = current.find(code);
-        return it == current.end() ? 0.0f : it->second;
+        if (it == current.end()) return std::nullopt;
+        return it->second;
     }
     float hourDelta(DataTypeCode code) override {
         deltaAsked.push_back(code);

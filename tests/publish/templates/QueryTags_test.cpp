@@ -131,8 +131,8 @@ TEST_F(QueryTagsTest, EachVariableAsksForItsQuantityPerFunction) {
         const char* name;  // the variable
         DataTypeCode current, delta, stats;
     };
-    // Wind run and sunshine have no current value: their current answer is 0 and the
-    // reading is not asked. The highest wind speed and gust are both asked as wind
+    // Wind run and sunshine have no current value: their current answer is N/A and
+    // the reading is not asked. The highest wind speed and gust are both asked as wind
     // speed, which the statistics manager answers from the gusts.
     const std::vector<Case> cases = {
         {"TEMPERATURE", 1, 1, 1}, {"INTTEMPERATURE", 11, 11, 11}, {"DEWPOINT", 2, 2, 2},
@@ -153,7 +153,7 @@ TEST_F(QueryTagsTest, EachVariableAsksForItsQuantityPerFunction) {
         const std::optional<QString> current = t.getQueryResult(v + QStringLiteral(":CURRENT"));
         if (c.current == 0) {
             EXPECT_TRUE(s.currentAsked.empty());
-            EXPECT_EQ(current, QStringLiteral("0.00"));
+            EXPECT_EQ(current, QStringLiteral("N/A"));
         } else {
             EXPECT_EQ(s.currentAsked, std::vector<DataTypeCode>{c.current});
         }
@@ -256,6 +256,19 @@ TEST_F(QueryTagsTest, WritesEachQuantityInItsFormatPerFunctionAndUnit) {
         QueryTags t(s);
         EXPECT_EQ(t.getQueryResult(QString::fromLatin1(c.name)), QString::fromLatin1(c.text));
     }
+}
+
+TEST_F(QueryTagsTest, ACurrentValueTheReadingDoesNotCarryIsNotAvailable) {
+    // A table-page station: outside temperature and humidity, no indoor sensors, no
+    // UV and no daily rain of its own; nothing is printed as a 0 for what it lacks.
+    source.current = {{1, 12.3f}, {9, 81.0f}};
+    source.statsValue = 2.0f;
+    EXPECT_EQ(
+        processed(QStringLiteral(
+            "STAT$TEMPERATURE:CURRENT$|STAT$EXTHUMIDITY:CURRENT$|STAT$INTTEMPERATURE:CURRENT$|"
+            "STAT$INTHUMIDITY:CURRENT$|STAT$UV:CURRENT$|STAT$RAIN:TOTAL:TODAY$|"
+            "STAT$UV:MAX:THISWEEK$")),
+        QStringLiteral("12.30|81|N/A|N/A|N/A|N/A|2.00"));
 }
 
 TEST_F(QueryTagsTest, NumbersAreWrittenWithAPointWhateverTheUserLocale) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "platform/CFormat.h"
 #include "publish/templates/QueryTags.h"
 #include "store/StatsManager_fixture.h"
@@ -32,7 +35,12 @@ protected:
         load(0, now());
         manager = std::make_unique<StatsManager>(stats, *defaults_);
         source = std::make_unique<StoreQueryTagSource>(
-            *manager, [this](DataTypeCode code) { return code == 1 ? 21.5f : 0.0f; },
+            *manager,
+            [this](DataTypeCode code) -> std::optional<float> {
+                const auto it = reading.find(code);
+                if (it == reading.end()) return std::nullopt;
+                return it->second;
+            },
             [this](const QString& line) { logged << line; }, *defaults_);
     }
 
@@ -41,6 +49,10 @@ protected:
         return page;
     }
 
+    /// What the station's live reading carries, in display units: like a table-page
+    /// station's, no indoor sensors, no UV and no daily rain of its own.
+    std::map<DataTypeCode, float> reading{{DataType::Temperature, 21.5f},
+                                          {DataType::Humidity, 64.0f}};
     std::unique_ptr<StatsManager> manager;
     std::unique_ptr<StoreQueryTagSource> source;
     QStringList logged;
@@ -92,6 +104,34 @@ TEST_F(StoreQueryTagSourceTest, AQuantityNoReadingHeldAnswersNotAvailable) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(processed(QString::fromLatin1(c.name)), QString::fromLatin1(c.text));
     }
+}
+
+TEST_F(StoreQueryTagSourceTest, CurrentOfWhatTheReadingDoesNotCarryIsNotAvailable) {
+    struct Case {
+        const char* name;  // the tag
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"STAT$TEMPERATURE:CURRENT$", "21.50"},
+        {"STAT$EXTHUMIDITY:CURRENT$", "64"},
+        {"STAT$INTTEMPERATURE:CURRENT$", "N/A"},
+        {"STAT$INTHUMIDITY:CURRENT$", "N/A"},
+        {"STAT$UV:CURRENT$", "N/A"},
+        {"STAT$WINDGUST:CURRENT$", "N/A"},
+        // Counted over periods: the reading never has them.
+        {"STAT$WINDRUN:CURRENT$", "N/A"},
+        {"STAT$SUNSHINEHOURS:CURRENT$", "N/A"},
+        // Without the station's own daily total, the stored rain since midnight: the
+        // gauge stayed dry today.
+        {"STAT$RAIN:TOTAL:TODAY$", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(processed(QString::fromLatin1(c.name)), QString::fromLatin1(c.text));
+    }
+    // A station without a rain gauge has no rain today, not a dry 0.
+    temperatureAndPressureAlone();
+    EXPECT_EQ(processed(QStringLiteral("STAT$RAIN:TOTAL:TODAY$")), QStringLiteral("N/A"));
 }
 
 TEST_F(StoreQueryTagSourceTest, ReadsTheSettingsUnitsAndHourChangeOfTheStation) {
