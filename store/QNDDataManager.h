@@ -595,6 +595,11 @@ private:
     /// The smallest index from `first` on whose minute's validation `accept` takes (a
     /// fill copy's is kFillCopy); -1 when there is none.
     int newestIndexFrom(int first, bool (*accept)(std::int32_t validation));
+    /// The rain counter a reading is stored with (monitor held): the one it gives
+    /// (`given` not negative), else at the station the last one known; none when no
+    /// counter is known, and never one the reading does not give at the other
+    /// locations.
+    std::optional<float> rainCounterToStore(float given);
 
     // Gap filling (QNDDataManagerGapFill.cpp) and the station's catch-up
     // (QNDDataManagerCatchUp.cpp).

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "store/DataManagerHost.h"
@@ -17,9 +18,10 @@ bool contains(const std::string& lowered, const char* word) {
 }
 
 /// The minute a reading is stored as, taken at `time`: the quantities its source
-/// gave (those it did not are left out), the rain rate and counter as worked out,
-/// its extras and its conditions text.
-SampleRecord minuteOf(const ReadingToStore& reading, float rainRate, float rainTotal, double time) {
+/// gave (those it did not are left out), the rain rate and counter as worked out
+/// (no counter: none is known), its extras and its conditions text.
+SampleRecord minuteOf(const ReadingToStore& reading, float rainRate, std::optional<float> rainTotal,
+                      double time) {
     SampleRecord minute;
     minute.core.validation = reading.validation;
     const std::uint16_t absent = reading.absent & kOptionalQuantities;
@@ -34,7 +36,7 @@ SampleRecord minuteOf(const ReadingToStore& reading, float rainRate, float rainT
     put(SampleField::WindSpeed, reading.windspeed);
     put(SampleField::WindDirection, reading.winddirection);
     put(SampleField::RainRate, rainRate);
-    put(SampleField::RainTotal, rainTotal);
+    if (rainTotal) minute.set(SampleField::RainTotal, *rainTotal);
     put(SampleField::Gust, reading.windgust);
     put(SampleField::IndoorTemperature, reading.int_temperature);
     put(SampleField::IndoorHumidity, reading.int_humidity);
@@ -68,6 +70,33 @@ float QNDDataManager::calc_precipitation(std::string_view conditions) {
     }
     if (contains(text, "blizzard")) return 3.5f;
     return 0.0f;
+}
+
+std::optional<float> QNDDataManager::rainCounterToStore(float given) {
+    if (given >= 0.0f) return given;
+    // Only the station's rain is counted from its counter: at the internet locations
+    // (their rain comes from the rain rate) a counter none of their sources gives is
+    // left out, never carried.
+    if (location_ != 0) return std::nullopt;
+    // A counter missing for a while carries the last known one, so that exports and
+    // graphs keep the station's counter. One that was never known is left out: the
+    // station has no rain gauge, or has not read it yet, and a 0 would read as a
+    // gauge that measured nothing (and its next real counter as rain).
+    for (int i = 1; i <= 19; ++i) {
+        const float t = getSampleByIndex(i).total_rain_in_mm;
+        if (t > 0.0f) return t;
+    }
+    if (last_rain_counter_ < 0.0f) {
+        // After a start, the newest reading's counter. A 0 stored there is not taken:
+        // older data hold one for a station without a rain gauge, and a minute of a
+        // gauge at 0 left without its counter costs no rain (the totals pass over it).
+        const DMSample newest = getSampleByIndex(getLastKnownGoodSampleIndex());
+        if (newest.validation == kGoodSample && newest.has(SampleField::RainTotal) &&
+            newest.total_rain_in_mm > 0.0f)
+            last_rain_counter_ = newest.total_rain_in_mm;
+    }
+    if (last_rain_counter_ >= 0.0f) return last_rain_counter_;
+    return std::nullopt;
 }
 
 StationPause QNDDataManager::pauseStation() {
@@ -111,32 +140,7 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                     : reading.precipitation;
             if (measured) cur_.precipitation = rainRate;
 
-            // An unknown rain counter carries the last known one: a 0 would read as
-            // the whole counter falling as rain at the next real reading.
-            float rainTotal = reading.total_rain_in_mm;
-            bool counterKnown = rainTotal >= 0.0f;
-            if (!counterKnown) {
-                rainTotal = 0.0f;
-                for (int i = 1; i <= 19; ++i) {
-                    const float t = getSampleByIndex(i).total_rain_in_mm;
-                    if (t > 0.0f) {
-                        rainTotal = t;
-                        counterKnown = true;
-                        break;
-                    }
-                }
-                if (!counterKnown) {
-                    if (last_rain_counter_ < 0.0f) {
-                        const DMSample newest = getSampleByIndex(getLastKnownGoodSampleIndex());
-                        if (newest.validation == kGoodSample && newest.has(SampleField::RainTotal))
-                            last_rain_counter_ = newest.total_rain_in_mm;
-                    }
-                    if (last_rain_counter_ >= 0.0f) {
-                        rainTotal = last_rain_counter_;
-                        counterKnown = true;
-                    }
-                }
-            }
+            const std::optional<float> rainTotal = rainCounterToStore(reading.total_rain_in_mm);
             current_valid_state_ = reading.validation;
 
             const int slot = getCurrentSampleIndex();
@@ -161,7 +165,7 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
                 const bool slotHeldReading = isStoredSample(held_->samples.at(slot).validation);
                 held_->samples.set(slot, minute);
                 dirty_ = true;
-                if (counterKnown) last_rain_counter_ = rainTotal;
+                if (rainTotal) last_rain_counter_ = *rainTotal;
 
                 sampleCacheWrite(minute, slot);
                 // The newest reading stored before this one, counted from the origin
@@ -235,7 +239,8 @@ void QNDDataManager::insert_synth_data(bool save) {
         placeholder = true;
     }
     r.precipitation = -1.0f;
-    // The rain counter is not known for a synthesized minute: it carries the last one.
+    // The rain counter is not known for a synthesized minute: it carries the last known
+    // one, and has none where none was known.
     r.total_rain_in_mm = -1.0f;
     r.conditions = std::string("N/A");
     r.validation = placeholder ? kPlaceholderSample : kSynthesizedSample;

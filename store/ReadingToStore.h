@@ -26,7 +26,7 @@ struct ReadingToStore {
     float windspeed = 0.0f;          ///< km/h
     float winddirection = 0.0f;      ///< degrees
     float precipitation = -1.0f;     ///< rain rate, mm/h; negative: estimated from the conditions
-    float total_rain_in_mm = -1.0f;  ///< the station's rain counter, mm; negative: unknown
+    float total_rain_in_mm = -1.0f;  ///< the station's rain counter, mm; negative: none given
     float windgust = 0.0f;           ///< km/h
     float int_temperature = 0.0f;    ///< deg C
     float int_humidity = 0.0f;       ///< percent
@@ -47,11 +47,12 @@ struct ReadingToStore {
     ExtraValues extras;
 };
 
-/// The quantities a stored reading may lack altogether. Temperature, dew point and
-/// pressure are never left out (missing ones are filled in from the last known
-/// values, and a reading without all three is stored as a synthesized sample), nor
-/// are the rain rate (estimated from the conditions) and the rain counter (carried
-/// over from the minutes before).
+/// The quantities a caller may mark absent. Temperature, dew point and pressure are
+/// never left out (missing ones are filled in from the last known values, and a
+/// reading without all three is stored as a synthesized sample), nor is the rain rate
+/// (estimated from the conditions). The rain counter is not marked here: its
+/// absence is a negative total_rain_in_mm, and the store decides whether a known
+/// counter carries over.
 inline constexpr std::uint16_t kOptionalQuantities =
     DMSample::bit(SampleField::WindSpeed) | DMSample::bit(SampleField::WindDirection) |
     DMSample::bit(SampleField::WindChill) | DMSample::bit(SampleField::Humidity) |

@@ -329,8 +329,8 @@ void SamplingCycle::update_weather1(const SampleReading& reading, bool station) 
         flags_.internal_temperature = reading.got_internal_temperature;
         flags_.internal_humidity = reading.got_internal_humidity;
         copyOptionalFlags(reading);
-        // Decoder tools report no rain counter: the store carries the location's own
-        // last counter rather than whatever the record or the station last held.
+        // Decoder tools report no rain counter: the minute is stored without one
+        // rather than with whatever the record or the station last held.
         flags_.total_rain = false;
     }
     host_.set_current_conditions_str(current_location_, reading.current_conditions.text());

@@ -122,41 +122,60 @@ TEST_F(DataManagerStoreTest, AStoredReadingReadsBackByIndexAndFromTheMonthFile) 
     EXPECT_EQ(dm->heldMonthRecord(slot + 31)->core.validation, kNoSample);
 }
 
+// The station's counter carries over a reading without one, so that exports and
+// graphs keep it; a counter never known is not made up (a 0 would read as a rain
+// gauge that measured nothing), nor is one at an internet location, whose rain
+// comes from the rain rate.
 TEST_F(DataManagerStoreTest, AnUnknownRainCounterCarriesTheLastKnownOne) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, float>> earlier;  // minutes before, counter
+        int location;
+        std::vector<std::pair<int, float>> earlier;  // minutes before, counter (-1: none)
         bool restart;  // the data manager is set up again before the reading
-        float stored;
+        std::optional<float> stored;
     };
     const std::vector<Case> cases = {
         {"five minutes back",
+         0,
          {{5, 12.4f}, {4, 0.0f}, {3, 0.0f}, {2, 0.0f}, {1, 0.0f}},
          false,
          12.4f},
-        {"all zero", {{19, 0.0f}, {10, 0.0f}, {1, 0.0f}}, false, 0.0f},
-        {"nothing stored", {}, false, 0.0f},
-        {"thirty minutes back", {{30, 55.0f}}, false, 55.0f},
-        {"thirty minutes back, after a restart", {{30, 55.0f}}, true, 55.0f},
+        {"all zero", 0, {{19, 0.0f}, {10, 0.0f}, {1, 0.0f}}, false, 0.0f},
+        {"nothing stored", 0, {}, false, std::nullopt},
+        {"never a counter", 0, {{10, -1.0f}, {1, -1.0f}}, false, std::nullopt},
+        {"thirty minutes back", 0, {{30, 55.0f}}, false, 55.0f},
+        {"thirty minutes back, after a restart", 0, {{30, 55.0f}}, true, 55.0f},
+        // Older data hold a 0 for a station without a rain gauge.
+        {"a 0 thirty minutes back, after a restart", 0, {{30, 0.0f}}, true, std::nullopt},
+        {"an internet location", 1, {{5, 12.4f}, {1, 12.4f}}, false, std::nullopt},
+        {"an internet location, after a restart", 2, {{30, 55.0f}}, true, std::nullopt},
     };
     const double t = at(2024, 6, 15, 12, 0, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(DataPaths::dataFolder()).removeRecursively();
-        writeMonth(1, 2024, 6, {});
-        auto dm = startAt(1, t - 3600);
+        writeMonth(c.location, 2024, 6, {});
+        auto dm = startAt(c.location, t - 3600);
         for (const auto& [minutes, counter] : c.earlier) {
             ReadingToStore r = reading(10.0f);
             r.total_rain_in_mm = counter;
             storeAt(*dm, t - 60.0 * minutes, r);
         }
-        if (c.restart) dm = startAt(1, t);
+        if (c.restart) dm = startAt(c.location, t);
         ReadingToStore unknown = reading(11.0f);
         unknown.total_rain_in_mm = -1.0f;
         storeAt(*dm, t, unknown);
-        EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).total_rain_in_mm, c.stored);
-        EXPECT_FLOAT_EQ(readMonth(1, 2024, 6)->samples.at(slotOf(15, 12, 0)).total_rain_in_mm,
-                        c.stored);
+        const DMSample cached = dm->getSampleByIndex(0);
+        const DMSample onDisk = readMonth(c.location, 2024, 6)->samples.at(slotOf(15, 12, 0));
+        for (const DMSample* s : {&cached, &onDisk}) {
+            SCOPED_TRACE(s == &cached ? "cache" : "month file");
+            ASSERT_EQ(s->validation, kGoodSample);
+            EXPECT_EQ(s->has(SampleField::RainTotal), c.stored.has_value());
+            if (c.stored) {
+                EXPECT_FLOAT_EQ(s->total_rain_in_mm, *c.stored);
+            }
+        }
+        EXPECT_EQ(dm->currentHoldsValue(DataType::RainTotal), c.stored.has_value());
     }
 }
 
@@ -257,8 +276,9 @@ TEST_F(DataManagerStoreTest, SynthesizedSamples) {
     EXPECT_FALSE(dm->isDataValid1HourAgo());
     EXPECT_GT(dm->getHourDelta(DataType::Temperature), 1000000.0f);
 
-    // After a reading, the last known values, and its rain counter carried on: a
-    // counter of 0 would read as all of it falling at the next reading.
+    // After a reading, the last known values. No rain counter is carried at an
+    // internet location: its rain comes from the rain rate, and no source of it
+    // gives a counter.
     ReadingToStore real = reading(15.0f);
     real.total_rain_in_mm = 31.5f;
     storeAt(*dm, at(2024, 6, 15, 11, 30, 30), real);
@@ -269,7 +289,7 @@ TEST_F(DataManagerStoreTest, SynthesizedSamples) {
     const DMSample third = readMonth(1, 2024, 6)->samples.at(slotOf(15, 12, 30));
     EXPECT_EQ(third.validation, kSynthesizedSample);
     EXPECT_FLOAT_EQ(third.temperature_C, 15.0f);
-    EXPECT_FLOAT_EQ(third.total_rain_in_mm, 31.5f);
+    EXPECT_FALSE(third.has(SampleField::RainTotal));
     EXPECT_FALSE(Host::has(host_.logs, QStringLiteral("interpolated")));
 }
 
@@ -322,24 +342,27 @@ TEST_F(DataManagerStoreTest, TheNewestReadingsQuantitiesAndTimeFollowMeasuredRea
     EXPECT_FLOAT_EQ(dm->get_current_temperature(), 12.5f);
 }
 
-// A station without an indoor sensor or UV: the reading is stored without them, not
-// as measured zeros, and so is a given-up sample that repeats it. The quantities the
-// minute must always hold cannot be left out.
+// A station without an indoor sensor, UV or a rain gauge: the reading is stored
+// without them, not as measured zeros, and so is a given-up sample that repeats it.
+// A rain counter of 0 would read as a gauge that measured no rain (rain totals of
+// 0.00 where there is no figure), and its next real counter as rain. The quantities
+// the minute must always hold cannot be left out.
 TEST_F(DataManagerStoreTest, QuantitiesTheSourceDidNotGiveAreStoredAsAbsent) {
-    writeMonth(1, 2024, 6, {});
-    auto dm = startAt(1, at(2024, 6, 15, 10, 0, 5));
+    writeMonth(0, 2024, 6, {});
+    auto dm = startAt(0, at(2024, 6, 15, 10, 0, 5));
     ReadingToStore r = reading(12.5f);
     r.int_temperature = 0.0f;
     r.int_humidity = 0.0f;
     r.uv = 0.0f;
+    r.total_rain_in_mm = -1.0f;
     r.absent = DMSample::bit(SampleField::IndoorTemperature) |
                DMSample::bit(SampleField::IndoorHumidity) | DMSample::bit(SampleField::UV) |
-               DMSample::bit(SampleField::Temperature) | DMSample::bit(SampleField::RainTotal);
+               DMSample::bit(SampleField::Temperature);
     storeAt(*dm, at(2024, 6, 15, 10, 5, 20), r);
     clock_.setNow(at(2024, 6, 15, 10, 10, 20));
     dm->insert_synth_data(true);
 
-    const auto month = readMonth(1, 2024, 6);
+    const auto month = readMonth(0, 2024, 6);
     ASSERT_TRUE(month);
     for (const int minute : {5, 10}) {
         SCOPED_TRACE(minute);
@@ -348,13 +371,15 @@ TEST_F(DataManagerStoreTest, QuantitiesTheSourceDidNotGiveAreStoredAsAbsent) {
         EXPECT_FALSE(stored.has(SampleField::IndoorTemperature));
         EXPECT_FALSE(stored.has(SampleField::IndoorHumidity));
         EXPECT_FALSE(stored.has(SampleField::UV));
+        EXPECT_FALSE(stored.has(SampleField::RainTotal));
         EXPECT_TRUE(stored.has(SampleField::Solar));
+        EXPECT_TRUE(stored.has(SampleField::RainRate));
         EXPECT_TRUE(stored.has(SampleField::Temperature));
         EXPECT_FLOAT_EQ(stored.temperature_C, 12.5f);
-        EXPECT_TRUE(stored.has(SampleField::RainTotal));
     }
     EXPECT_FALSE(dm->currentHoldsValue(DataType::IndoorTemperature));
     EXPECT_FALSE(dm->currentHoldsValue(DataType::UVIndex));
+    EXPECT_FALSE(dm->currentHoldsValue(DataType::RainTotal));
     EXPECT_TRUE(dm->currentHoldsValue(DataType::SolarRadiation));
 }
 
