@@ -172,12 +172,16 @@ QVariant DataViewerModel::cellValue(const Row& row, const ViewerColumn& column) 
         case ViewerColumn::Source::Extra:
             if (!row.record.extras.has(column.extra)) return {};
             return shown(row.record.extras.get(column.extra));
+        // A day without a rain gauge's or an anemometer's reading has no total to show,
+        // not a dry or calm 0.
         case ViewerColumn::Source::RainSinceMidnight:
-            return static_cast<double>(
-                dm_.getTotalPrecipitationOverPeriod(row.hourOfDay, row.index, true));
+            if (const auto rain = dm_.measuredRainOverPeriod(row.hourOfDay, row.index, true))
+                return static_cast<double>(*rain);
+            return {};
         case ViewerColumn::Source::WindRunSinceMidnight:
-            return static_cast<double>(
-                dm_.getWindRunOverPeriodConverted(row.hourOfDay, row.index, false));
+            if (const auto run = dm_.measuredWindRunOverPeriod(row.hourOfDay, row.index, false))
+                return static_cast<double>(*run);
+            return {};
     }
     return {};
 }

@@ -19,10 +19,10 @@ protected:
 
     /// The Totals line of the station's statistics.
     static QString totalsLine(const QString& text) {
-        const QRegularExpressionMatch m = QRegularExpression(
-                                              QStringLiteral("\\nPrecipitation \\(mm\\)\\n[^\\n]*"
-                                                             "\\n(\\tTotals:[^\\n]*)\\n"))
-                                              .match(text);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("\\nPrecipitation \\(mm\\)\\n[^\\n]*"
+                                              "\\n(\\tTotals:[^\\n]*)\\n"))
+                .match(text);
         return m.hasMatch() ? m.captured(1) : QString();
     }
     /// The year's figure in the precipitation table of the statistics.
@@ -85,8 +85,7 @@ TEST_F(StationRainCounterTest, RainFiguresFollowTheCountersTheStationGave) {
             // Today's rain with the station's live counter, just before the minute
             // is stored: its first counter is no rise over the minutes without one.
             if (r.total_rain_in_mm >= 0.0f && k > 0 && !c.stored(k - 1)) {
-                EXPECT_NEAR(dm.getDailyRainWithCurrent(r.total_rain_in_mm), dm.getDailyRain(),
-                            1e-5)
+                EXPECT_NEAR(dm.getDailyRainWithCurrent(r.total_rain_in_mm), dm.getDailyRain(), 1e-5)
                     << "reading " << k;
             }
             storeAt(dm, readingTime(k), r);

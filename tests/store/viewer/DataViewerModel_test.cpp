@@ -34,8 +34,10 @@ protected:
                 r.set(SampleField::WindChill, 20.0f);
                 r.set(SampleField::Humidity, 70.0f);
                 r.set(SampleField::Pressure, 1010.0f);
-                r.set(SampleField::WindSpeed, 30.0f);
-                r.set(SampleField::RainTotal, 20.0f);
+                if (!withoutGaugeOrAnemometer_) {
+                    r.set(SampleField::WindSpeed, 30.0f);
+                    r.set(SampleField::RainTotal, 20.0f);
+                }
                 r.extras.set(ExtraField::T1, 11.0f);
                 r.extras.set(ExtraField::MonthlyRain, 12.5f);
                 r.extras.set(ExtraField::YearlyRain, 99.0f);
@@ -97,6 +99,8 @@ protected:
     std::unique_ptr<DataViewerModel> model_;
     QStringList traces_;
     int redraws_ = 0;
+    /// The days' minutes hold no rain counter and no wind speed.
+    bool withoutGaugeOrAnemometer_ = false;
 };
 
 TEST_F(DataViewerModelTest, ShowsTheStationReadingsOfTheDay) {
@@ -300,6 +304,22 @@ TEST_F(DataViewerModelTest, AQuantityTheMinuteDoesNotHoldShowsNothingUntilOneIsT
     EXPECT_EQ(saved.get(SampleField::Gust), 0.0f);
     EXPECT_FALSE(saved.has(SampleField::IndoorTemperature));
     EXPECT_DOUBLE_EQ(cell(0, 10).toDouble(), 0.0);
+}
+
+TEST_F(DataViewerModelTest, TheDaysRainAndWindRunAreShownOnlyWhereSomethingMeasuredThem) {
+    constexpr int kRainToday = 8;
+    constexpr int kWindRunToday = 12;
+    // A dry day measured by a gauge is 0; a windy one has a run.
+    EXPECT_DOUBLE_EQ(cell(2, kRainToday).toDouble(), 0.0);
+    EXPECT_GT(cell(2, kWindRunToday).toDouble(), 0.0);
+
+    withoutGaugeOrAnemometer_ = true;
+    fresh();
+    ASSERT_EQ(model_->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(cell(row, kRainToday).isValid()) << row;
+        EXPECT_FALSE(cell(row, kWindRunToday).isValid()) << row;
+    }
 }
 
 }  // namespace
