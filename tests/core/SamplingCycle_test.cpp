@@ -676,9 +676,10 @@ TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {
                     asStored(WeatherAlgorithms::calcWindChillInC(21.5f, 18.5f), 2));
     EXPECT_FLOAT_EQ(cupertino->rh, asStored(WeatherAlgorithms::calcRHInC(21.5f, 11.25f), 0));
     EXPECT_FLOAT_EQ(cupertino->precipitation_mm, 1.2f) << "no rate: estimated from the conditions";
-    // The tool reports no rain counter; the location keeps its own, not the station's
-    // and not the record's empty one.
-    EXPECT_FLOAT_EQ(cupertino->total_rain_in_mm, 33.0f);
+    // The tool reports no rain counter: the location stores none (its rain is the
+    // rate), neither the station's, nor its own earlier one, nor the record's empty one.
+    EXPECT_FALSE(cupertino->has(SampleField::RainTotal));
+    EXPECT_FALSE(monthLine(1, slotAt(10, 0)).contains(QLatin1String(" P:")));
     EXPECT_TRUE(monthLine(1, slotAt(10, 0)).contains(QStringLiteral("C:\"Light Rain\"")));
     // The tools report no gust, indoor readings, solar radiation or UV.
     for (const char* key : {" Wg:", " Ti:", " Hi:", " S:", " U:"}) {
