@@ -15,6 +15,19 @@ using qnd::client::DisplayUnits;
 using qnd::client::LocalMinute;
 using qnd::client::PacketOutcome;
 
+/// The packet the server builds from these, as the client reads it in metric units.
+auto roundTrip(const WeatherReading& reading, const WindRunData& windRun,
+               const MinMaxStruct& today) {
+    const auto packet = qnd::publish::dataserver::buildDataPacket(reading, windRun, today);
+    EXPECT_TRUE(packet.ok()) << packet.status.message().toStdString();
+    DisplayUnits metric;
+    metric.imperial = false;
+    auto read =
+        qnd::client::readPacket(packet.value, ClientRecords{}, metric, LocalMinute{14, 12, 30});
+    EXPECT_EQ(read.outcome, PacketOutcome::Accepted) << read.status.message().toStdString();
+    return read;
+}
+
 TEST(ServerPacketRoundTrip, TheClientReadsWhatTheServerSent) {
     WeatherReading reading{};
     reading.ext_temperature_in_C = 21.5f;
@@ -44,14 +57,8 @@ TEST(ServerPacketRoundTrip, TheClientReadsWhatTheServerSent) {
     today.min_pressure = 1002.0f;
     today.max_pressure = 1016.0f;
 
-    const auto packet = qnd::publish::dataserver::buildDataPacket(reading, windRun, today);
-    ASSERT_TRUE(packet.ok()) << packet.status.message().toStdString();
-
-    DisplayUnits metric;
-    metric.imperial = false;
-    const auto read =
-        qnd::client::readPacket(packet.value, ClientRecords{}, metric, LocalMinute{14, 12, 30});
-    ASSERT_EQ(read.outcome, PacketOutcome::Accepted) << read.status.message().toStdString();
+    const auto read = roundTrip(reading, windRun, today);
+    ASSERT_EQ(read.outcome, PacketOutcome::Accepted);
     const auto& w = read.records.weather;
     EXPECT_FLOAT_EQ(w.ext_temperature_in_C, 21.5f);
     EXPECT_EQ(w.got_ext_temperature, 1);
@@ -92,13 +99,8 @@ TEST(ServerPacketRoundTrip, WhatTheStationDoesNotMeasureCrossesAsNoValue) {
     today.max_solar_radiation = -10000.0f;
     today.max_uv = -10000.0f;
 
-    const auto packet = qnd::publish::dataserver::buildDataPacket(reading, WindRunData{}, today);
-    ASSERT_TRUE(packet.ok()) << packet.status.message().toStdString();
-    DisplayUnits metric;
-    metric.imperial = false;
-    const auto read =
-        qnd::client::readPacket(packet.value, ClientRecords{}, metric, LocalMinute{14, 12, 30});
-    ASSERT_EQ(read.outcome, PacketOutcome::Accepted) << read.status.message().toStdString();
+    const auto read = roundTrip(reading, WindRunData{}, today);
+    ASSERT_EQ(read.outcome, PacketOutcome::Accepted);
     const auto& w = read.records.weather;
     EXPECT_EQ(w.got_ext_temperature, 1);
     EXPECT_EQ(w.got_int_temperature, 0);
