@@ -221,6 +221,9 @@ QNDController::~QNDController() {
     // station driver thread (a catch-up's download on it told to stop, and the
     // thread joined), the workers, the watchdog.
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->cancelCatchUp();
+    // Joined while the host can still be reached: the thread asks the controller for
+    // it until its last cycle ends.
+    if (stationHost_) stationHost_->stopThread();
     stationHost_.reset();
     realTime_.setDataServer(nullptr);
     chain_->stopThreads();

@@ -52,6 +52,10 @@ StationPlugInManager::StationPlugInManager(StationHostController* controller, Ma
     : myController(controller), mail_(mail) {}
 
 StationPlugInManager::~StationPlugInManager() {
+    stopThread();
+}
+
+void StationPlugInManager::stopThread() {
     // The thread calls back into this object, and a catch-up it reads uses the
     // driver: a download under way is told to stop between two pages, and the thread
     // is joined before anything here goes, however long the call in progress takes.

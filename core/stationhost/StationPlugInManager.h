@@ -104,6 +104,11 @@ public:
     StationPlugInManager(StationHostController* controller, MailService* mail);
     /// Stops the driver thread (the program's host is never destroyed; tests' are).
     ~StationPlugInManager() override;
+    /// Tells a download under way to stop and joins the driver thread, however long
+    /// its call in progress takes. The owner calls it while the thread can still
+    /// reach this host through it, before letting the host go. Main thread; a
+    /// second call does nothing.
+    void stopThread();
     StationPlugInManager(const StationPlugInManager&) = delete;
     StationPlugInManager& operator=(const StationPlugInManager&) = delete;
 

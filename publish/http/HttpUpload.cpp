@@ -64,6 +64,7 @@ HttpUpload::~HttpUpload() {
     for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
     // The manager takes its replies with it.
     reply_ = nullptr;
+    inFlight_.store(false);
 }
 
 bool HttpUpload::start(const QString& url) {
@@ -90,6 +91,7 @@ bool HttpUpload::start(const QString& url) {
     if (!reply) return false;
 
     reply_ = reply;
+    inFlight_.store(true);
     body_.clear();
     bodySize_ = 0;
     connections_ = {
@@ -174,6 +176,7 @@ void HttpUpload::release() {
     for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
     connections_.clear();
     QNetworkReply* reply = std::exchange(reply_, nullptr);
+    inFlight_.store(false);
     if (!reply) return;
     if (reply->isRunning()) reply->abort();
     // Possibly inside the reply's own signal: it goes once that has returned.

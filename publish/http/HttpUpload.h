@@ -29,12 +29,13 @@
 // Thread-safety: an upload belongs to its worker's thread (the thread of `owner`,
 // which must run an event loop): every call and every outcome happens there. A
 // reply deadline that fires on another thread (a clock driven by a test) hands its
-// outcome over to the worker's thread.
+// outcome over to the worker's thread. inFlight() may be asked from any thread.
 
 #include <QByteArray>
 #include <QList>
 #include <QMetaObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -128,7 +129,7 @@ public:
     /// 712) or another upload is still in flight, and nothing was counted. The
     /// caller waits for an upload's outcome before it starts the next.
     [[nodiscard]] bool start(const QString& url);
-    bool inFlight() const { return reply_ != nullptr; }
+    bool inFlight() const { return inFlight_.load(); }
 
     HttpCounters& counters() { return counters_; }
     const HttpCounters& counters() const { return counters_; }
@@ -156,6 +157,9 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> manager_;
     QNetworkReply* reply_ = nullptr;
+    // Whether reply_ is set, for a thread that drives the clock and must not run a
+    // reply's deadline out while it is on its way.
+    std::atomic<bool> inFlight_{false};
     std::shared_ptr<qnd::Timer> deadline_;
     /// The first bytes of the last response's body, and how many it had.
     QByteArray body_;

@@ -160,10 +160,13 @@ TEST(WeatherServiceThread, RunsOnItsOwnThreadAndObeysTheSwitches) {
 
     // The count-down, then the first upload. Each cycle is handed over to the worker's
     // thread, which arms the next one: the clock moves on while the test waits.
+    // The clock stands still while an upload is on its way: on a busy machine the
+    // local server may take longer to answer than a few steps would take to run the
+    // reply's deadline out.
     const auto driveUntil = [&](const std::function<bool()>& done, double step_s) {
         return qnd::test::waitUntil([&] {
             if (done()) return true;
-            if (worker->nextCycleIn() > 0.0) f.clock.advance(step_s);
+            if (worker->nextCycleIn() > 0.0 && !worker->uploadInFlight()) f.clock.advance(step_s);
             return false;
         });
     };
