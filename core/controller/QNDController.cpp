@@ -256,6 +256,12 @@ QNDController::~QNDController() {
     prefsHosts_.reset();
     log_.init(nullptr, nullptr, nullptr);
     log_.setMyController(nullptr);
+    // The kept windows go while what they show is still there: a window closing asks
+    // its model once more, and the data viewer's model reads the station's store.
+    logWindow_ = nullptr;
+    statsWindow_ = nullptr;
+    journalWindow_ = nullptr;
+    launchers_.reset();
 }
 
 qnd::Clock& QNDController::clock() const {

@@ -143,7 +143,7 @@ void QNDController::updateImagery3() {
 // ---- The imagery viewer ----
 
 ImageViewerView* QNDController::imageViewer() {
-    if (!launchers_->isMade(LaunchedWindowId::ImageViewer)) return nullptr;
+    if (!launchers_ || !launchers_->isMade(LaunchedWindowId::ImageViewer)) return nullptr;
     return launchers_->as<ImageViewerView>(LaunchedWindowId::ImageViewer);
 }
 
