@@ -35,6 +35,9 @@ int LiveDataTableModel::columnCount(const QModelIndex& parent) const {
 bool LiveDataTableModel::showsChange(ChannelType type) {
     const auto code = static_cast<std::int32_t>(type);
     if (code <= 0) return true;
+    // The program keeps no hour-ago value of the instantaneous wind speed (only of its
+    // average): its host answers 0 for it, a change nobody measured.
+    if (type == ChannelType::WindSpeed) return false;
     if (code <= 9) return true;
     switch (type) {
         case ChannelType::OutsideHumidity:

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Defaults.h"
@@ -89,6 +90,16 @@ DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks ho
     connect(alternating_, &QCheckBox::toggled, table_, &QTableView::setAlternatingRowColors);
     connect(grid_, &QCheckBox::toggled, table_, &QTableView::setShowGrid);
     connect(model_, &DataViewerModel::statusChanged, this, [this] { showStatus(); });
+    // Each header names its unit, which makes it wider than a column's default width:
+    // a column is widened to show its whole header (after a reset, which may bring
+    // other units, too).
+    const auto fitHeaders = [this] {
+        QHeaderView* header = table_->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            header->resizeSection(i, std::max(header->sectionSize(i), header->sectionSizeHint(i)));
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, fitHeaders);
+    fitHeaders();
 
     const QByteArray frame =
         QByteArray::fromBase64(defaults_.get(qnd::setting::DataBrowserFrame).toLatin1());
