@@ -45,6 +45,10 @@ void ArchiveCatchUp::run(StationArchive& archive) {
     const double now = qnd::Clock::shared().now();
     const double begun = std::floor((now - sinceMinute_) / 60.0) + 1.0;
     const int count = begun <= 0.0 ? 0 : static_cast<int>(std::fmin(begun, kMostMinutesSince));
+    {
+        std::lock_guard lock(mutex_);
+        askingSince_ = true;
+    }
     since_ = readMinutes(archive, sinceMinute_, count, stop);
 }
 
@@ -56,6 +60,7 @@ bool ArchiveCatchUp::runsOnThisThread() const {
 void ArchiveCatchUp::reportUnread(double retryAt) {
     std::lock_guard lock(mutex_);
     unread_ = true;
+    (askingSince_ ? sinceUnread_ : gapUnread_) = true;
     retryAt_ = retryAt;
 }
 
@@ -88,4 +93,14 @@ ArchiveCatchUp::Outcome ArchiveCatchUp::outcome() const {
 double ArchiveCatchUp::retryAt() const {
     std::lock_guard lock(mutex_);
     return retryAt_;
+}
+
+bool ArchiveCatchUp::gapUnread() const {
+    std::lock_guard lock(mutex_);
+    return gapUnread_;
+}
+
+bool ArchiveCatchUp::sinceUnread() const {
+    std::lock_guard lock(mutex_);
+    return sinceUnread_;
 }

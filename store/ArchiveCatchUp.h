@@ -12,7 +12,9 @@
 //
 // How it went: read (the archive answered: a minute without an answer is one the
 // station does not hold), unread (the driver could not read its archive and tries
-// again after retryAt()), or cancelled.
+// again after retryAt()), or cancelled. A driver reads the minutes logged since its
+// download in a second one, which may fail where the first did not: whether the
+// archive was unread while the minutes since were asked is told apart.
 //
 // Thread-safety: run() on the thread that reads the archive, once. cancel(),
 // isCancelled(), reportUnread(), runsOnThisThread() and waitUntilEnded() from any
@@ -65,6 +67,10 @@ public:
 
     Outcome outcome() const;
     double retryAt() const;
+    /// The archive was reported unread while the gap's minutes were asked, and while
+    /// the minutes since were: those it did not answer may be minutes it holds.
+    bool gapUnread() const;
+    bool sinceUnread() const;
     /// The answers for the gap.
     const ArchiveAnswers& gap() const { return gap_; }
     /// The answers for the minutes from sinceMinute() on (as ArchiveAnswers::minute()
@@ -83,6 +89,9 @@ private:
     State state_ = State::Waiting;  // guarded by mutex_
     bool cancelled_ = false;        // guarded by mutex_
     bool unread_ = false;           // guarded by mutex_
+    bool askingSince_ = false;      // guarded by mutex_
+    bool gapUnread_ = false;        // guarded by mutex_
+    bool sinceUnread_ = false;      // guarded by mutex_
     double retryAt_ = 0.0;          // guarded by mutex_
     std::thread::id runner_;        // guarded by mutex_
 

@@ -62,6 +62,12 @@ enum SampleValidation : std::int32_t {
     kFillCopy = 16,   ///< a copy of an earlier minute standing in an empty one; never written
 };
 
+/// The longest run of empty minutes between two stored minutes that is read as the
+/// minutes of a sampling period, each a fill copy of the reading before it. The store
+/// fills every longer gap between readings (from 31 minutes at the latest), or leaves
+/// it empty: an outage nobody measured, which no copy stands in.
+inline constexpr int kLongestCopiedRun = 30;
+
 /// True for the codes that stand for a stored minute (good, synthesized or placeholder).
 constexpr bool isStoredSample(std::int32_t validation) {
     return validation == kGoodSample || validation == kSynthesizedSample ||

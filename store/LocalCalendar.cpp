@@ -76,7 +76,11 @@ int slotOfInstant(double secondsSince1970) {
     return (f.day - 1) * 1440 + f.hour * 60 + f.minute;
 }
 
-std::vector<SlotRun> skippedSlots(int year, int month) {
+namespace {
+
+/// The runs of a month's slots where the clock moves on a day: forward (the slots it
+/// skips) or back (the slots it repeats).
+std::vector<SlotRun> movedSlots(int year, int month, bool forward) {
     std::vector<SlotRun> runs;
     const int days = daysInMonth(year, month);
     if (days == 0) return runs;
@@ -89,7 +93,7 @@ std::vector<SlotRun> skippedSlots(int year, int month) {
         // move at midnight itself belongs to the day it starts.
         const int before = utcOffsetAt(dayStart - 1.0);
         const int after = utcOffsetAt(nextStart - 1.0);
-        if (after > before) {
+        if (forward ? after > before : after < before) {
             // The first second of the later offset, `at`: there the wall clock jumps
             // from at + before to at + after.
             double lo = dayStart - 1.0, at = nextStart - 1.0;
@@ -101,12 +105,23 @@ std::vector<SlotRun> skippedSlots(int year, int month) {
                 const int slot = static_cast<int>(std::ceil((wall - monthWall) / 60.0));
                 return slot < 0 ? 0 : (slot > slots ? slots : slot);
             };
-            const SlotRun run{slotAt(at + before), slotAt(at + after)};
+            const SlotRun run = forward ? SlotRun{slotAt(at + before), slotAt(at + after)}
+                                        : SlotRun{slotAt(at + after), slotAt(at + before)};
             if (run.end > run.first) runs.push_back(run);
         }
         dayStart = nextStart;
     }
     return runs;
+}
+
+}  // namespace
+
+std::vector<SlotRun> skippedSlots(int year, int month) {
+    return movedSlots(year, month, true);
+}
+
+std::vector<SlotRun> repeatedSlots(int year, int month) {
+    return movedSlots(year, month, false);
 }
 
 MonthClock::MonthClock(int year, int month) {

@@ -55,6 +55,11 @@ struct SlotRun {
 /// order. Empty for a month in which the clock never moves forward.
 std::vector<SlotRun> skippedSlots(int year, int month);
 
+/// The slots of a month that name two instants: the wall-clock minutes the clock
+/// repeats when it moves back (01:00-01:59 on an autumn day in Europe/London), in
+/// order. Empty for a month in which the clock never moves back.
+std::vector<SlotRun> repeatedSlots(int year, int month);
+
 /// Turns a wall-clock day, hour and minute of one month into instants. Ordinary
 /// days cost an addition; a day on which the clock moves is resolved minute by
 /// minute: a repeated minute (the clock moved back) gives its first occurrence, a

@@ -200,21 +200,50 @@ private:
     int highestSlot_ = -1;
 };
 
-// Empty minutes after a stored sample take a copy of it, up to the last line read; a
-// placeholder ends the copying, as what it stands for was never known.
-void fillCopies(MonthSamples& samples, int highestSlot) {
-    const int limit = std::min(highestSlot, samples.slotCount());
+// The empty minutes between two stored samples take a copy of the one before them:
+// they are the minutes of a sampling period longer than one. The store fills every
+// longer gap (from the station's archive, or by straight lines), or leaves it empty
+// for want of a reading, so a run of empty minutes longer than a gap it leaves to
+// copies is an outage nobody measured: it stays empty, as do the minutes after the
+// last line. A placeholder ends the copying, as what it stands for was never known.
+// The slots the clock skipped take copies too, but are no minutes of the run.
+void fillCopies(MonthSamples& samples, int highestSlot, int year, int month) {
+    const std::vector<storecal::SlotRun> skipped = storecal::skippedSlots(year, month);
+    const auto isSkipped = [&skipped](int slot) {
+        return std::any_of(skipped.begin(), skipped.end(), [slot](const storecal::SlotRun& r) {
+            return slot >= r.first && slot < r.end;
+        });
+    };
+    const int last = std::min(highestSlot, samples.slotCount() - 1);
     int source = -1;
-    for (int slot = 0; slot < limit; ++slot) {
+    int runFirst = -1;
+    int runMinutes = 0;
+    const auto endRun = [&](int end) {
+        if (runFirst >= 0 && runMinutes <= kLongestCopiedRun) {
+            for (int s = runFirst; s < end; ++s) {
+                if (samples.validation(s) == kNoSample) samples.fillFrom(source, s);
+            }
+        }
+        runFirst = -1;
+        runMinutes = 0;
+    };
+    for (int slot = 0; slot <= last; ++slot) {
         const std::int32_t v = samples.validation(slot);
+        if (v == kNoSample) {
+            if (source < 0) continue;
+            if (runFirst < 0) runFirst = slot;
+            if (!isSkipped(slot)) ++runMinutes;
+            continue;
+        }
+        endRun(slot);
         if (isMeasuredSample(v)) {
             source = slot;
         } else if (v == kPlaceholderSample) {
             source = -1;
-        } else if (v == kNoSample && source >= 0) {
-            samples.fillFrom(source, slot);
         }
     }
+    // A last line past the month's end (a damaged file) ends the run at the month's end.
+    if (highestSlot > last) endRun(last + 1);
 }
 
 // `detail` names the file and the system's reason ("Couldn't write ".../3_QND_Data.qn2":
@@ -389,7 +418,7 @@ ReadResult parseMonthText(std::string_view text, int month, int year, const QStr
     const std::size_t first = qn2scan::findDataLine(text, 0);
     if (first != std::string_view::npos) parser.run(text.data() + first, text.data() + text.size());
     result.dataLines = parser.lines();
-    fillCopies(data->samples, parser.highestSlot());
+    fillCopies(data->samples, parser.highestSlot(), year, month);
     if (parser.anyParsed()) data->date_of_last_sample = parser.lastTime();
     result.status = ReadStatus::Ok;
     result.month = std::move(data);

@@ -617,6 +617,20 @@ private:
     /// The old sample before index 0's reading and the gap to it, after the fill
     /// copies; null when there is no gap to fill (monitor held).
     std::shared_ptr<GapFill> findGap(StationPause& paused);
+    /// Whether a minute of this validation ends the look-back for the reading before a
+    /// gap (a reading, or the void past the cache).
+    bool endsAGap(std::int32_t validation) const;
+    /// The reading a gap starts from: its index, its minute, and its record where it
+    /// was read from the month rather than by index.
+    struct PreviousReading {
+        int index = 0;
+        DMSample sample;
+        std::optional<SampleRecord> record;
+    };
+    /// Takes a reading of the hour the clock repeats that is newer than `previous`
+    /// and older than the new reading's minute, where that hour lies between the two
+    /// (monitor held).
+    void takeNewerFromRepeatedHour(PreviousReading& previous, double lastGood);
     /// Fills the gap's minutes from the archive's answers (null: by straight lines
     /// alone). Monitor held.
     FillCount fillGap(GapFill& fill, const ArchiveAnswers* archive);
@@ -646,6 +660,9 @@ private:
     void mergeCatchUp(GapFill& fill);
     /// The log line of a catch-up's outcome.
     void reportCatchUp(const GapFill& fill, const FillCount& count);
+    /// The minutes after the new reading that the archive could not be read for (its
+    /// second download failed) are owed. Monitor held.
+    void oweUnreadMinutesSince(const GapFill& fill);
     /// The end of a gap fill read aside: the cache laid out again, then what waited.
     void endCatchUp(GapFill& fill);
     /// Keeps a reading for the gap fill under way to store after its merge; false

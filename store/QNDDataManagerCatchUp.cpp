@@ -112,7 +112,31 @@ void QNDDataManager::mergeCatchUp(GapFill& fill) {
     // The minutes that passed while the archive was read: no reading was taken in them.
     storeMinutesSince(fill, fill.job->since());
     reportCatchUp(fill, count);
+    oweUnreadMinutesSince(fill);
     saveAfterGap(fill);
+}
+
+void QNDDataManager::oweUnreadMinutesSince(const GapFill& fill) {
+    const ArchiveCatchUp& job = *fill.job;
+    if (!job.sinceUnread()) return;
+    // From the first minute the archive did not answer to the last asked, short of the
+    // minute now in progress, which the readings held back for the merge are stored in.
+    const ArchiveAnswers& since = job.since();
+    int k = 0;
+    while (k < since.minutesAnswered() && since.minute(k) != nullptr) ++k;
+    if (k >= since.minutesAnswered()) return;
+    const double first = job.sinceMinute() + 60.0 * k;
+    const double last = std::min(job.sinceMinute() + 60.0 * (since.minutesAnswered() - 1),
+                                 GapFill::minuteOf(now()) - 60.0);
+    if (last < first) return;
+    keepOwed(owed_.owe(first, last));
+    const double retryAt = std::max(job.retryAt(), now());
+    owed_.holdUntil(retryAt);
+    host_.logEntry(QStringLiteral("Location %1:  The station's archive could not be read for the "
+                                  "minutes from %2 to %3, which passed while it was read; it is "
+                                  "asked for them again after %4.")
+                       .arg(location_ + 1)
+                       .arg(minuteTextOf(first), minuteTextOf(last), minuteTextOf(retryAt)));
 }
 
 void QNDDataManager::reportCatchUp(const GapFill& fill, const FillCount& count) {
@@ -120,7 +144,7 @@ void QNDDataManager::reportCatchUp(const GapFill& fill, const FillCount& count) 
     const double last = fill.lastMissing();
     const QString from = minuteTextOf(first);
     const QString to = minuteTextOf(last);
-    const bool unread = fill.job->outcome() == ArchiveCatchUp::Outcome::Unread;
+    const bool unread = fill.job->gapUnread();
     if (unread && count.fromArchive < fill.m) {
         const double retryAt = std::max(fill.job->retryAt(), now());
         owed_.holdUntil(retryAt);

@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/ClockChanges.h"
 #include "store/ArchiveAnswers.h"
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/SampleIndex.h"
 #include "store/StationHistorySource.h"
 
 namespace {
@@ -219,6 +222,15 @@ struct StraightLines {
     }
 };
 
+// Where the clock moves back, a minute of the hour it repeats shares its slot with the
+// same minute of the second pass. The later pass keeps the slot, as a reading stored
+// live in the second pass replaces the first pass's: true when it comes at or before
+// `until` (a later minute stored here too, or the new reading itself).
+bool laterPassTakesSlot(double t, double until) {
+    const std::optional<double> later = qnd::laterPassOf(t);
+    return later && std::floor(*later / 60.0) <= std::floor(until / 60.0);
+}
+
 }  // namespace
 
 double QNDDataManager::GapFill::minuteOf(double t) {
@@ -280,21 +292,24 @@ std::shared_ptr<QNDDataManager::GapFill> QNDDataManager::findGap(StationPause& p
             break;
         }
         old = getSampleByIndex(gap);
-        const std::int32_t v = old.validation;
-        // A placeholder is no end for a straight line: its values were never measured.
-        if (v == kNoSample || v == kFillCopy || v == kPlaceholderSample ||
-            (location_ == 0 && v == kSynthesizedSample))
-            continue;
-        break;
+        if (endsAGap(old.validation)) break;
     }
-    // Indexes count wall-clock minutes: across the spring change they count the hour
-    // the clock skipped. The gap is the real time between the two samples when that
-    // is shorter, so that no minutes are invented over readings already stored.
-    const int oldIndex = gap;
     const double lastGood = last_good_sample_time_.load();
+    PreviousReading previous{gap, old, {}};
+    if (old.validation != kVoidSample) takeNewerFromRepeatedHour(previous, lastGood);
+    old = previous.sample;
+    // Indexes count wall-clock minutes: across the spring change they count the hour
+    // the clock skipped, across the autumn change the hour it repeats only once. The
+    // gap is the real time between the two readings wherever the old one's time names
+    // its own minute; elsewhere (a time that does not) only when that is shorter, so
+    // that no minutes are invented over readings already stored.
     if (old.validation != kVoidSample && old.time_of_sample > 0.0) {
         const double realGap = std::floor(lastGood / 60.0) - std::floor(old.time_of_sample / 60.0);
-        if (realGap >= 1.0 && realGap < gap) gap = static_cast<int>(realGap);
+        const bool ownMinute =
+            placeOfIndex(previous.index) == sampleindex::placeOfInstant(old.time_of_sample);
+        if (realGap >= 1.0 && realGap < kVoidSampleIndexLimit &&
+            (ownMinute ? realGap != gap : realGap < gap))
+            gap = static_cast<int>(realGap);
     }
     int threshold = 32;
     if (location_ == 0) {
@@ -310,9 +325,53 @@ std::shared_ptr<QNDDataManager::GapFill> QNDDataManager::findGap(StationPause& p
     fill->m = gap - 1;
     fill->old = old;
     fill->newest = getSampleByIndex(0);
-    fill->oldRecord = getSampleRecordByIndex(oldIndex);
+    fill->oldRecord = previous.record ? *previous.record : getSampleRecordByIndex(previous.index);
     fill->lastGood = lastGood;
     return fill;
+}
+
+bool QNDDataManager::endsAGap(std::int32_t validation) const {
+    // A placeholder is no end for a straight line: its values were never measured.
+    // Nor, at the station, is a synthesized copy of an earlier reading.
+    return !(validation == kNoSample || validation == kFillCopy ||
+             validation == kPlaceholderSample ||
+             (location_ == 0 && validation == kSynthesizedSample));
+}
+
+void QNDDataManager::takeNewerFromRepeatedHour(PreviousReading& previous, double lastGood) {
+    // The slots between the old reading's and the new one's hold no reading: that is
+    // how the old one was found. But where the clock moves back, the hour it repeats
+    // holds readings of both of its passes, so the newest reading before the new one may
+    // sit in a slot before the old one's (of the second pass), or after the new one's
+    // (of the first, when the new reading is of the second).
+    const std::optional<sampleindex::MonthSlot> from = placeOfIndex(previous.index);
+    const std::optional<sampleindex::MonthSlot> to = placeOfIndex(0);
+    if (!from || !to || *to < *from) return;
+    const double newMinute = std::floor(lastGood / 60.0);
+    const auto holds = [](const storecal::SlotRun& run, int year, int month,
+                          const sampleindex::MonthSlot& end) {
+        return end.year == year && end.month == month && end.slot >= run.first &&
+               end.slot < run.end;
+    };
+    const auto scan = [&](int year, int month) {
+        for (const storecal::SlotRun& run : storecal::repeatedSlots(year, month)) {
+            if (!holds(run, year, month, *from) && !holds(run, year, month, *to)) continue;
+            const std::optional<MonthSamples> samples = storedMonth(year, month);
+            if (!samples) return;
+            for (int slot = run.first; slot < run.end && slot < samples->slotCount(); ++slot) {
+                const sampleindex::MonthSlot place{year, month, slot};
+                if (place == *to) continue;
+                const DMSample s = samples->at(slot);
+                if (!endsAGap(s.validation) || s.validation == kVoidSample) continue;
+                if (s.time_of_sample <= previous.sample.time_of_sample ||
+                    std::floor(s.time_of_sample / 60.0) >= newMinute)
+                    continue;
+                previous = {indexOfMinute(place), s, samples->record(slot)};
+            }
+        }
+    };
+    scan(from->year, from->month);
+    if (from->year != to->year || from->month != to->month) scan(to->year, to->month);
 }
 
 bool QNDDataManager::holdBack(const ReadingToStore& reading) {
@@ -388,7 +447,7 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
             totals.stampCounter(minute);
             counted = &count.drawn;
         }
-        if (minute.core.validation == kGoodSample) {
+        if (minute.core.validation == kGoodSample && !laterPassTakesSlot(t, lastGood)) {
             minute.core.time_of_sample = t;
             if (!setSampleByDate(t, minute)) counted = &count.leftEmpty;
         }
@@ -410,8 +469,13 @@ int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since
         const storecal::LocalFields f = storecal::localFields(t);
         totals.beginMinute(f, lastHour);
         totals.takeCounter(atEnd ? atEnd : atStart);
-        // A minute a reading holds keeps it: the reading is the station's own.
-        if (!atStart || isStoredSample(readHeldSlot(t).validation)) continue;
+        // A minute a reading of its own holds keeps it: the reading is the station's.
+        // One of an earlier pass of the hour the clock repeats gives way, as it does to
+        // a reading of this one.
+        if (!atStart) continue;
+        const DMSample held = readHeldSlot(t);
+        if (isStoredSample(held.validation) && held.time_of_sample >= std::floor(t / 60.0) * 60.0)
+            continue;
         SampleRecord minute = totals.archiveMinute(*atStart, f.minute);
         minute.core.time_of_sample = t;
         if (setSampleByDate(t, minute)) ++stored;

@@ -218,6 +218,9 @@ float QNDController::PressureDelta3Unconverted() {
     const int channel =
         stationHost_->findChannelOfType(static_cast<std::int32_t>(ChannelType::Pressure));
     const float current = channel >= 0 ? stationHost_->getCurrentChannelData(channel) : 0.0f;
+    // Without a reading three hours ago (an outage, or a first start) no tendency is
+    // known: none is made up against an empty minute.
+    if (!station->isDataValid3HoursAgo()) return 0.0f;
     return current - station->getPressure3HoursAgo();
 }
 
@@ -225,8 +228,10 @@ float QNDController::PressureDelta3Unconverted() {
 
 float QNDController::getPressure3HoursAgoConverted() {
     QNDDataManager* station = get_QNDdatamanager(0);
-    // Without stored data the live pressure stands for it: the panel shows no change.
-    if (!station) return realTime_.getRealTimeDataConverted(DataType::Pressure);
+    // Without a reading three hours ago (no stored data, an outage) the live pressure
+    // stands for it: the panel shows no change.
+    if (!station || !station->isDataValid3HoursAgo())
+        return realTime_.getRealTimeDataConverted(DataType::Pressure);
     return station->getPressure3HoursAgoConverted();
 }
 

@@ -749,12 +749,16 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
     const auto timeOf = [](const QVariantMap& r) {
         return r.value(QLatin1String(vantage::record::kDateTime)).toDateTime();
     };
-    if (wanted < timeOf(sortedArray.first())) return false;
+    // The console's records carry its wall-clock stamps: times are compared by theirs.
+    const qint64 wanted_wall = vantage::wallSecondsOf(wanted);
+    if (wanted_wall < vantage::wallSecondsOf(timeOf(sortedArray.first()))) return false;
 
     // The newest record answers only for its own period: a wanted time beyond
     // that lies in records the console has logged since the download.
     const qint64 period_s = static_cast<qint64>(archive_period) * 60;
-    const auto stale = [&] { return wanted > timeOf(sortedArray.last()).addSecs(period_s); };
+    const auto stale = [&] {
+        return wanted_wall > vantage::wallSecondsOf(timeOf(sortedArray.last())) + period_s;
+    };
     if (stale() && !fetched && mayFetchArchive() && !historyDownloadCancelled()) {
         const QDateTime newest = timeOf(sortedArray.last());
         QList<QVariantMap> fresh;
@@ -810,7 +814,7 @@ bool NetLoggerDriver::downloadRecords(std::int32_t sockfd) {
 
 void NetLoggerDriver::sortAndCorrect() {
     sortedArray = archiveArray;
-    std::stable_sort(sortedArray.begin(), sortedArray.end(), &StationDriverSkeleton::intSort);
+    std::stable_sort(sortedArray.begin(), sortedArray.end(), &vantage::stampedBefore);
     const float last_rain = myController ? myController->getLastKnownRawRainInMM() : 0.0f;
     const QDateTime last_sample =
         myController ? myController->getLastKnownGoodDataDate() : QDateTime();

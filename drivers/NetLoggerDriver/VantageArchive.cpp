@@ -9,6 +9,7 @@
 #include "drivers/NetLoggerDriver/VantageLoopPacket.h"
 #include "drivers/api/StationPlugInManagerAPI.h"
 #include "platform/CFormat.h"
+#include "platform/ClockChanges.h"
 
 namespace vantage {
 
@@ -211,11 +212,26 @@ float dayRainAt(const QVariantMap& record, const QDateTime& wanted) {
                                                           : 0.0f;
 }
 
+qint64 wallSecondsOf(const QDateTime& t) {
+    const QDateTime local = t.toLocalTime();
+    return local.date().toJulianDay() * 86400 + local.time().msecsSinceStartOfDay() / 1000;
+}
+
+bool stampedBefore(const QVariantMap& a, const QVariantMap& b) {
+    return wallSecondsOf(timeOf(a)) < wallSecondsOf(timeOf(b));
+}
+
 qsizetype recordIndexAtOrBefore(const QList<QVariantMap>& sorted, const QDateTime& wanted) {
-    const auto after =
-        std::upper_bound(sorted.cbegin(), sorted.cend(), wanted,
-                         [](const QDateTime& w, const QVariantMap& r) { return w < timeOf(r); });
-    return (after - sorted.cbegin()) - 1;
+    const qint64 wall = wallSecondsOf(wanted);
+    const auto after = std::upper_bound(
+        sorted.cbegin(), sorted.cend(), wall,
+        [](qint64 w, const QVariantMap& r) { return w < wallSecondsOf(timeOf(r)); });
+    qsizetype index = (after - sorted.cbegin()) - 1;
+    if (index <= 0 || !qnd::laterPassOf(static_cast<double>(wanted.toSecsSinceEpoch())))
+        return index;
+    const qint64 stamp = wallSecondsOf(timeOf(sorted.at(index)));
+    while (index > 0 && wallSecondsOf(timeOf(sorted.at(index - 1))) == stamp) --index;
+    return index;
 }
 
 void fillHistoricalReading(const QVariantMap& r, HistoricalReading& h, bool with_extras) {

@@ -79,7 +79,19 @@ QDate rainDayOf(const QDateTime& t);
 /// on a new day no record has closed yet.
 float dayRainAt(const QVariantMap& record, const QDateTime& wanted);
 
-/// The last record at or before `wanted`; -1 when `wanted` is before the first.
+/// The console stamps its records with its own wall clock, which follows the local
+/// one: times are compared by their local wall-clock reading, in seconds from a fixed
+/// day, so that each pass of the hour the clock repeats in autumn finds the records
+/// stamped with its minutes.
+qint64 wallSecondsOf(const QDateTime& t);
+/// Whether record `a` is stamped before `b`.
+bool stampedBefore(const QVariantMap& a, const QVariantMap& b);
+
+/// The last record stamped at or before the wall-clock time of `wanted`; -1 when
+/// `wanted` is before the first. `sorted` is in stamp order (stampedBefore), records
+/// of one stamp in the order the console logged them: where the console logged the
+/// repeated hour twice, the earlier pass of it is answered by the first of a stamp's
+/// records, the later pass by the last.
 qsizetype recordIndexAtOrBefore(const QList<QVariantMap>& sorted, const QDateTime& wanted);
 
 /// Fills the host's archive record from a dictionary and sets the flags of the

@@ -360,14 +360,59 @@ TEST_F(MonthFileTest, EmptyMinutesAfterAStoredSampleHoldFillCopiesUpToTheLastLin
 }
 
 TEST_F(MonthFileTest, FillStopsAtTheHighestSlotReadEvenOutOfBounds) {
-    // Day 31 of April lies past the month: every slot after the sample is filled, and
-    // nothing is written outside the month.
+    // Day 31 of April lies past the month: the slots after the sample are filled up to
+    // the month's end, and nothing is written outside the month.
     const monthfile::ReadResult r =
-        parse("    0 t:010000 T:1.00 V:4 \n44640 t:310000 T:2.00 V:4 \n");
+        parse("43190 t:302350 T:1.00 V:4 \n44640 t:310000 T:2.00 V:4 \n");
     const MonthSamples& s = r.month->samples;
     EXPECT_EQ(s.at(30 * 1440 - 1).validation, kFillCopy);
     EXPECT_EQ(s.at(30 * 1440).validation, kNoSample);
     EXPECT_EQ(host_.console, QStringList{QStringLiteral("Out of bounds index in file at index 1")});
+}
+
+// The empty minutes between two readings are those of a sampling period, up to the
+// longest gap the store leaves unfilled; a longer run is an outage nobody measured,
+// and no copy of the reading before it stands in it. The hour the clock skips is no
+// minute of a run.
+TEST_F(MonthFileTest, ALongerRunOfEmptyMinutesIsAnOutageAndStaysEmpty) {
+    struct Case {
+        const char* name;
+        const char* zone;
+        int month;
+        int before, after;  // the two readings' slots
+        bool copied;
+    };
+    const int springDay = 30 * 1440;  // 31 March 2024, 02:00 to 02:59 skipped in Berlin
+    const Case cases[] = {
+        {"ten minutes apart", "UTC", 4, 100, 110, true},
+        {"the longest run copied", "UTC", 4, 100, 100 + kLongestCopiedRun + 1, true},
+        {"a minute longer", "UTC", 4, 100, 100 + kLongestCopiedRun + 2, false},
+        {"three hours apart", "UTC", 4, 100, 280, false},
+        {"across the skipped hour, 20 minutes apart", "Europe/Berlin", 3, springDay + 1 * 60 + 50,
+         springDay + 3 * 60 + 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTimeZone zone(c.zone);
+        const auto line = [](int slot, const char* temperature) {
+            const auto two = [](int n) {
+                return std::string(n < 10 ? "0" : "") + std::to_string(n);
+            };
+            return std::to_string(slot) + " t:" + two(slot / 1440 + 1) + two(slot % 1440 / 60) +
+                   two(slot % 60) + " T:" + temperature + " V:4 \n";
+        };
+        const monthfile::ReadResult r =
+            parse(line(c.before, "1.00") + line(c.after, "2.00"), c.month, 2024);
+        ASSERT_EQ(r.status, monthfile::ReadStatus::Ok);
+        const MonthSamples& s = r.month->samples;
+        for (int slot = c.before + 1; slot < c.after; ++slot) {
+            ASSERT_EQ(s.at(slot).validation, c.copied ? kFillCopy : kNoSample) << slot;
+            if (c.copied) {
+                ASSERT_EQ(s.at(slot).temperature_C, 1.0f) << slot;
+            }
+        }
+        EXPECT_EQ(s.at(c.after + 1).validation, kNoSample);
+    }
 }
 
 TEST_F(MonthFileTest, ReadFailuresAreReportedByKind) {

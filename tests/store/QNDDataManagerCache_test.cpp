@@ -388,6 +388,13 @@ TEST_F(DataManagerCacheTest, TheMinuteAnHourAgo) {
             {"a fill copy",
              {{minute - 1, 5.0f, kGoodSample}, {minute + 1, 5.0f, kGoodSample}},
              true},
+            // An outage nobody measured: no copy of the reading before it stands in it.
+            {"empty inside an outage",
+             {{minute - 90, 5.0f, kGoodSample}, {minute + 90, 5.0f, kGoodSample}},
+             false},
+            {"a placeholder",
+             {{minute - 1, 5.0f, kGoodSample}, {minute, 5.0f, kPlaceholderSample}},
+             false},
             {"void", {{minute, 5.0f, kVoidSample}}, false},
         };
         for (const Case& c : cases) {

@@ -7,9 +7,12 @@
 
 #include <QFile>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
+#include "platform/ClockChanges.h"
 #include "store/DataManager_fixture.h"
 
 namespace {
@@ -83,6 +86,9 @@ protected:
         return QNDDataManager::minuteText(
             {f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
     }
+    static const std::vector<OwedArchiveGaps::Gap>& owedArchiveGaps(const QNDDataManager& dm) {
+        return dm.owedArchiveGaps().gaps();
+    }
     /// Readings once a minute after the new one, up to `until` (included).
     void readingsEveryMinute(QNDDataManager& dm, double from, double until) {
         for (double t = from; t <= until; t += 60.0) storeAt(dm, t, 12.0f);
@@ -92,18 +98,22 @@ protected:
 TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) {
     struct Case {
         const char* name;
-        int failingDownloads;    // downloads that fail before the archive answers
-        double downloadSeconds;  // the clock moves on while a download runs
-        bool quitMidDownload;    // the program quits while the archive downloads
-        int gapStored;           // missing minutes holding the archive's reading in the end
-        int minutesAfter;        // minutes after the new reading stored from the archive
-        bool owedAtEnd;          // the gap is still owed (asked for after the next start)
+        int failingDownloads;      // downloads that fail before the archive answers
+        double downloadSeconds;    // the clock moves on while a download runs
+        bool quitMidDownload;      // the program quits while the archive downloads
+        int gapStored;             // missing minutes holding the archive's reading in the end
+        int minutesAfter;          // minutes after the new reading stored from the archive
+        bool owedAtEnd;            // the gap is still owed (asked for after the next start)
+        bool secondFails = false;  // the download of the minutes logged meanwhile fails
     };
     const std::vector<Case> cases = {
         {"fails once, then answers after the hold", 1, 0.0, false, kMissing, 0, false},
         {"never answers", 1000, 0.0, false, 0, 0, true},
         {"slow across two sampling minutes", 0, 145.0, false, kMissing, 2, false},
         {"the program quits mid-download", 0, 0.0, true, 0, 0, true},
+        // The gap is read; the minute that passed meanwhile is owed and read after the
+        // hold (the one in progress at the merge is the held-back readings').
+        {"slow, and the second download fails", 0, 145.0, false, kMissing, 1, false, true},
     };
     const QString from = minuteText(missingMinute(1));
     const QString to = minuteText(missingMinute(kMissing));
@@ -115,6 +125,8 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
         history_.downloadSeconds = c.downloadSeconds;
         history_.clock = &clock_;
         if (c.quitMidDownload) history_.reading = FakeHistory::Reading::OnThread;
+        const double nextMinute = std::floor(newReading() / 60.0) * 60.0 + 60.0;
+        if (c.secondFails) history_.unreadFrom = nextMinute;
         fillArchive();
 
         auto dm = startAt(0, oldReading() - 600.0);
@@ -123,7 +135,8 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
         EXPECT_TRUE(Host::has(host_.console,
                               QStringLiteral("DM: Want %1 historical minutes.").arg(kMissing + 1)));
         // Owed from the moment it is asked until the archive has been read for it.
-        EXPECT_EQ(QFile::exists(owedFile()), c.failingDownloads > 0 || c.quitMidDownload);
+        EXPECT_EQ(QFile::exists(owedFile()),
+                  c.failingDownloads > 0 || c.quitMidDownload || c.secondFails);
 
         if (c.quitMidDownload) {
             ASSERT_TRUE(qnd::test::waitUntil([this] { return history_.isDownloading(); }));
@@ -141,6 +154,24 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
             EXPECT_TRUE(history_.sawCancel()) << "stopped between two pages";
             EXPECT_TRUE(history_.stopThread()) << "the archive's thread is joined";
             EXPECT_EQ(history_.pauses, history_.resumes) << "the driver runs again";
+        } else if (c.secondFails) {
+            const double heldUntil = newReading() + c.downloadSeconds + 600.0;
+            EXPECT_TRUE(Host::has(
+                host_.logs, QStringLiteral("Location 1:  The station's archive could not be read "
+                                           "for the minutes from %1 to %1, which passed while it "
+                                           "was read; it is asked for them again after %2.")
+                                .arg(minuteText(nextMinute), minuteText(heldUntil))));
+            ASSERT_EQ(owedArchiveGaps(*dm).size(), 1u);
+            EXPECT_DOUBLE_EQ(owedArchiveGaps(*dm).front().first, nextMinute);
+            EXPECT_DOUBLE_EQ(owedArchiveGaps(*dm).front().last, nextMinute);
+            // Readings go on after the download; the minute is asked for after the hold.
+            history_.unreadFrom = 0.0;
+            history_.downloadSeconds = 0.0;
+            readingsEveryMinute(*dm, newReading() + 180.0, heldUntil - 60.0);
+            EXPECT_EQ(history_.downloads.size(), 1u);
+            storeAt(*dm, heldUntil + 30.0, 12.0f);
+            ASSERT_EQ(history_.downloads.size(), 2u);
+            EXPECT_DOUBLE_EQ(history_.downloads[1], nextMinute);
         } else if (c.failingDownloads > 0) {
             EXPECT_TRUE(Host::has(
                 host_.logs,
@@ -179,7 +210,6 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
                                 .arg(kMissing)));
         }
         // The minutes that passed while a slow archive downloaded are its own.
-        const double nextMinute = std::floor(newReading() / 60.0) * 60.0 + 60.0;
         for (int k = 0; k < 3; ++k) {
             const double t = nextMinute + 60.0 * k;
             const SampleRecord s = storedAt(t);
@@ -190,6 +220,194 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
         if (dm) {
             EXPECT_EQ(history_.pauses, history_.resumes);
         }
+    }
+}
+
+// The clock moves back an hour in autumn, and the station runs without the program
+// across it. Every real minute of the outage is asked of the archive once, and each
+// slot ends with the console's record of its own wall-clock minute: of the hour that
+// happens twice, the later pass's where the outage holds it, as a reading stored live
+// in the second pass replaces the first's. Readings every minute through both passes
+// are no outage at all.
+TEST_F(DataManagerCatchUpTest, ACatchUpAcrossTheAutumnChangeStoresEachMinuteOnceInItsOwnSlot) {
+    struct Case {
+        const char* name;
+        const char* zone;
+        int year, month, day;  // the day the clock moves back
+        int hour;              // the wall-clock hour it repeats
+        // Readings every minute from `liveFrom` to `liveTo` (the last one before the
+        // outage), then the new reading: local wall-clock hour and minute of that day
+        // (day offsets for the days around it), and which pass (0 the first, 1 the
+        // second) for the repeated hour.
+        struct When {
+            int dayOffset, hour, minute, pass;
+        };
+        When liveFrom, liveTo, newReading;
+        bool outage;
+    };
+    const std::vector<Case> cases = {
+        {"from before the repeated hour to after it",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {0, 0, 20, 0},
+         {0, 0, 30, 0},
+         {0, 4, 0, 0},
+         true},
+        {"from the day before, as when the month ends",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {-1, 23, 50, 0},
+         {-1, 23, 59, 0},
+         {1, 0, 40, 0},
+         true},
+        {"from inside its first pass",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {0, 1, 50, 0},
+         {0, 2, 20, 0},
+         {0, 4, 0, 0},
+         true},
+        {"from inside its second pass",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {0, 1, 50, 0},
+         {0, 2, 20, 1},
+         {0, 4, 0, 0},
+         true},
+        {"ending inside its second pass",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {0, 0, 20, 0},
+         {0, 0, 30, 0},
+         {0, 2, 30, 1},
+         true},
+        {"across a month's turn",
+         "America/New_York",
+         2026,
+         11,
+         1,
+         1,
+         {-1, 19, 50, 0},
+         {-1, 19, 59, 0},
+         {0, 3, 0, 0},
+         true},
+        {"no outage: a reading every minute through both passes",
+         "Europe/Berlin",
+         2024,
+         10,
+         27,
+         2,
+         {0, 1, 50, 0},
+         {0, 3, 10, 0},
+         {0, 3, 11, 0},
+         false},
+    };
+    // Distinct values for every minute: the archive's and the live readings' apart.
+    const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
+    const auto archiveValue = [&](double t) {
+        return 100.0f + static_cast<float>(minuteNumber(t) % 1000) / 10.0f;
+    };
+    const auto liveValue = [&](double t) {
+        return -20.0f + static_cast<float>(minuteNumber(t) % 1000) / 100.0f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone_.reset();
+        zone_ = std::make_unique<storetest::ScopedTimeZone>(c.zone);
+        const auto instant = [&](const Case::When& w) {
+            // The days around the change hold no move of the clock: counted from their
+            // midnight (the 0th of a month is the last day of the one before).
+            const double first =
+                w.dayOffset == 0 ? at(c.year, c.month, c.day, w.hour, w.minute, 30.0)
+                                 : storecal::localMidnight(c.year, c.month, c.day + w.dayOffset) +
+                                       w.hour * 3600.0 + w.minute * 60.0 + 30.0;
+            return w.pass == 1 ? *qnd::laterPassOf(first) : first;
+        };
+        const double liveFrom = instant(c.liveFrom);
+        const double old = instant(c.liveTo);
+        const double fresh = instant(c.newReading);
+
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        const storecal::LocalFields startMonth = storecal::localFields(liveFrom);
+        writeMonth(0, startMonth.year, startMonth.month, {});
+        host_ = Host();
+        history_ = FakeHistory();
+        history_.sampleMinutes = 1;
+        for (double t = liveFrom - 3600.0; t <= fresh + 3600.0; t += 60.0) {
+            HistoricalReading r = FakeHistory::cleared();
+            r.ext_temperature_in_C = archiveValue(t);
+            r.got_ext_temperature = true;
+            history_.add(t, r);
+        }
+
+        // What each slot ends with: of the events that reach it, the latest.
+        std::map<std::tuple<int, int, int>, float> expected;
+        const auto reach = [&expected](double t, float value) {
+            const storecal::LocalFields f = storecal::localFields(t);
+            expected[{f.year, f.month, storecal::slotOfInstant(t)}] = value;
+        };
+        auto dm = startAt(0, liveFrom - 600.0);
+        for (double t = liveFrom; t <= old + 1.0; t += 60.0) {
+            storeAt(*dm, t, liveValue(t));
+            reach(t, liveValue(t));
+        }
+        history_.asked.clear();
+        host_.console.clear();
+        storeAt(*dm, fresh, liveValue(fresh));
+        const long long oldMinute = minuteNumber(old);
+        const long long newMinute = minuteNumber(fresh);
+        for (long long k = oldMinute + 1; k < newMinute; ++k)
+            reach(k * 60.0, archiveValue(k * 60.0));
+        reach(fresh, liveValue(fresh));
+
+        if (!c.outage) {
+            EXPECT_TRUE(history_.downloads.empty());
+            EXPECT_FALSE(Host::has(host_.console, QStringLiteral("historical minutes")));
+        } else {
+            EXPECT_TRUE(Host::has(
+                host_.console,
+                QStringLiteral("DM: Want %1 historical minutes.").arg(newMinute - oldMinute)));
+            for (long long k = oldMinute + 1; k < newMinute; ++k) {
+                const auto it = history_.asked.find(k);
+                EXPECT_EQ(it == history_.asked.end() ? 0 : it->second, 1)
+                    << "minute " << minuteText(k * 60.0).toStdString();
+            }
+        }
+        int wrong = 0;
+        std::map<std::pair<int, int>, std::unique_ptr<MonthData>> months;
+        for (const auto& [place, value] : expected) {
+            const auto& [year, month, slot] = place;
+            std::unique_ptr<MonthData>& data = months[{year, month}];
+            if (!data) data = readMonth(0, year, month);
+            ASSERT_TRUE(data);
+            const SampleRecord s = data->samples.record(slot);
+            // The file keeps two decimals.
+            if (s.core.validation != kGoodSample ||
+                std::fabs(s.get(SampleField::Temperature) - value) > 0.004f) {
+                if (++wrong <= 5) {
+                    ADD_FAILURE() << "slot " << slot << " of " << month << "/" << year << " holds "
+                                  << s.get(SampleField::Temperature) << " (validation "
+                                  << s.core.validation << "), not " << value;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(history_.pauses, history_.resumes);
     }
 }
 

@@ -52,6 +52,7 @@ public:
         records = std::move(other.records);
         oldest = other.oldest;
         failingDownloads = other.failingDownloads;
+        unreadFrom = other.unreadFrom;
         holdSeconds = other.holdSeconds;
         downloadSeconds = other.downloadSeconds;
         clock = other.clock;
@@ -62,6 +63,7 @@ public:
         lockoutResets = other.lockoutResets;
         minMaxRequests = other.minMaxRequests;
         requests = other.requests.load();
+        asked = std::move(other.asked);
         progressCloses = other.progressCloses;
         return *this;
     }
@@ -115,8 +117,11 @@ public:
     }
     bool getHistoricalFromHW(double date, HistoricalReading& where) override {
         ++requests;
+        if (reading != Reading::OnThread) ++asked[static_cast<long long>(std::floor(date / 60.0))];
         // A download that failed answers nothing, as a driver that holds off the next.
-        if (unreadNow_) {
+        // So does the second download a driver makes for minutes newer than its
+        // records, when that one fails.
+        if (unreadNow_ || (unreadFrom > 0.0 && date >= unreadFrom)) {
             if (running_) running_->reportUnread(now() + holdSeconds);
             return false;
         }
@@ -168,6 +173,9 @@ public:
     HistoricalReading oldest = cleared();
     /// The next downloads that fail: the archive is unread until `holdSeconds` later.
     int failingDownloads = 0;
+    /// When above 0, minutes from this one on cannot be read (the driver's download of
+    /// what the console logged after its first one fails).
+    double unreadFrom = 0.0;
     double holdSeconds = 600.0;
     /// A slow link: the test's clock moves on by this much while the archive downloads.
     double downloadSeconds = 0.0;
@@ -179,6 +187,9 @@ public:
     std::vector<double> downloads;
     int pauses = 0, resumes = 0, lockoutResets = 0, minMaxRequests = 0, progressCloses = 0;
     std::atomic<int> requests{0};
+    /// How often each minute (seconds since 1970 / 60) was asked for, but on the fake's
+    /// own thread.
+    std::map<long long, int> asked;
 
 private:
     static double now() { return qnd::Clock::shared().now(); }

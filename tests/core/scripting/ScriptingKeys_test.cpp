@@ -14,12 +14,17 @@
 #include <memory>
 #include <vector>
 
+#include "alerts/rules/RuleEvaluation.h"
 #include "core/controller/ControllerWebCamFilesHost.h"
 #include "core/log/LogManager.h"
 #include "core/scripting/scripting_fixture.h"
 #include "core/stationhost/StationPlugInManager.h"
 #include "core/stationhost_fixture.h"
+#include "publish/templates/QueryTags.h"
+#include "publish/templates/StoreQueryTagSource.h"
 #include "store/DataManager_fixture.h"
+#include "store/StatsManager.h"
+#include "store/StatsManager_fixture.h"
 
 namespace {
 
@@ -536,6 +541,82 @@ TEST_F(ScriptingKeysTest, ASetConditionsTextIsHandedOnButReadingGivesThePlugInsO
     conditions->set(QVariant(QStringLiteral("Mist")));
     EXPECT_EQ(value("CurrentConditions"), QVariant(QStringLiteral("Fog")));
     EXPECT_EQ(kept_.size(), 2);
+}
+
+// A change over the last hour is known only against a reading an hour old. The
+// minutes of an outage nobody measured (left empty, or still owed by the archive) and
+// a placeholder are none, whatever a month read from its file puts in them for show:
+// the D-Bus change, the pages' change tag and a rule's "risen by" all say no change is
+// known, as on a first start. A minute between two readings of a ten-minute sampling
+// period stands for the reading before it.
+TEST_F(ScriptingKeysTest, AChangeOverAnHourIsKnownOnlyAgainstAReadingAnHourOld) {
+    const int noon = slotOf(15, 12, 0);
+    const int hourAgo = slotOf(15, 11, 0);
+    const int threeHoursAgo = slotOf(15, 9, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, float, std::int32_t>> before;  // the minutes before noon's
+        bool owed;  // the archive still owes the minutes after the last of them
+        bool known;
+    };
+    const std::vector<Case> cases = {
+        {"a reading an hour ago", {{hourAgo, -30.0f, kGoodSample}}, false, true},
+        {"between two readings ten minutes apart",
+         {{hourAgo - 4, -30.0f, kGoodSample}, {hourAgo + 6, -29.0f, kGoodSample}},
+         false,
+         true},
+        {"empty after a reading three hours old",
+         {{threeHoursAgo, -30.0f, kGoodSample}},
+         false,
+         false},
+        {"inside a gap the archive still owes",
+         {{threeHoursAgo, -30.0f, kGoodSample}},
+         true,
+         false},
+        {"a placeholder",
+         {{hourAgo - 1, -30.0f, kGoodSample}, {hourAgo, -30.0f, kPlaceholderSample}},
+         false,
+         false},
+    };
+    station({ChannelType::OutsideTemperature});
+    const double now = at(2024, 6, 15, 12, 0, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm_.reset();
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        std::vector<std::tuple<int, float, std::int32_t>> slots = c.before;
+        slots.emplace_back(noon, 15.0f, kGoodSample);
+        writeMonthCoded(0, 2024, 6, slots);
+        if (c.owed) {
+            QFile owed(DataPaths::dataFolder() + QStringLiteral("/Location1/ArchiveGaps.txt"));
+            ASSERT_TRUE(owed.open(QIODevice::WriteOnly));
+            owed.write(QByteArray::number(qint64(at(2024, 6, 15, 9, 1))) + ' ' +
+                       QByteArray::number(qint64(at(2024, 6, 15, 11, 59))) + '\n');
+        }
+        dm_ = startAt(0, now);
+        ASSERT_EQ(dm_->owedArchiveGaps().gaps().size(), c.owed ? 1u : 0u);
+
+        EXPECT_EQ(dm_->isDataValid1HourAgo(), c.known);
+        EXPECT_EQ(std::isnan(number("ExternalTempDelta1")), !c.known);
+        const float change = dm_->getHourDelta(DataType::Temperature);
+        EXPECT_EQ(change == 10000000.0f, !c.known) << change;
+
+        statstest::FakeStatsHost statsHost;
+        statsHost.dms[0] = dm_.get();
+        StatsManager stats(statsHost, *defaults_);
+        StoreQueryTagSource tags(
+            stats, [](DataTypeCode) { return std::optional<float>(); }, [](const QString&) {},
+            *defaults_);
+        QString page = QStringLiteral("STAT$TEMPERATURE:DELTA1$");
+        QueryTags(tags).processQueryTags(page);
+        EXPECT_EQ(page == QStringLiteral("N/A"), !c.known) << page.toStdString();
+
+        // Temperature risen by more than 5 degrees in the hour.
+        CurrentAlertData data;
+        data.currentTemperature = 15.0f;
+        data.deltaTemperature = change;
+        EXPECT_EQ(runRule(1, 6, QString(), 5.0f, data), c.known);
+    }
 }
 
 TEST(ScriptingKeysWithoutSources, ReadAsAnEmptyStation) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
 #include <cstring>
 
 #include "drivers/NetLoggerDriver/NetLoggerHost_fixture.h"
@@ -12,6 +14,7 @@
 #include "drivers/NetLoggerDriver/VantageArchive.h"
 #include "drivers/NetLoggerDriver/VantageCrc.h"
 #include "platform/Defaults.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
@@ -342,6 +345,55 @@ TEST(ArchiveSearch, LastRecordAtOrBeforeTheWantedTime) {
     for (const Row& r : rows)
         EXPECT_EQ(vantage::recordIndexAtOrBefore(list, QDateTime(kDay, r.wanted)), r.index)
             << r.wanted.toString().toStdString();
+}
+
+// The console stamps its records with its wall clock. Where the local clock moves back
+// in autumn, each pass of the repeated hour finds the record stamped with its own
+// minute, not the last one of the hour: a console that logs the hour once answers
+// both passes with it, one whose clock moved back with the computer's (it logs the
+// hour twice) answers each pass with its own.
+TEST(ArchiveSearch, EachPassOfTheRepeatedHourFindsItsOwnStamp) {
+    qnd::test::ScopedTimeZone zone("Europe/Berlin");
+    const QDate day(2024, 10, 27);  // 03:00 summer time becomes 02:00 winter time
+    const auto utc = [&](int h, int m) {
+        return QDateTime(day, QTime(h, m), QTimeZone::utc()).toLocalTime();
+    };
+    const auto stamp = [&](int h, int m) { return QDateTime(day, QTime(h, m)); };
+    QList<QPair<QDateTime, float>> once, twice;
+    for (int m = 50; m < 60; m += 10) once.append({stamp(1, m), 0.0f});
+    for (int m = 0; m < 60; m += 10) once.append({stamp(2, m), 0.0f});
+    once.append({stamp(3, 0), 0.0f});
+    // Logged in this order; sorted by stamp, a stamp's two records keep it.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 0; m < 60; m += 10) twice.append({stamp(2, m), float(pass)});
+    QList<QVariantMap> logged = rainRecords(twice);
+    std::stable_sort(logged.begin(), logged.end(), &vantage::stampedBefore);
+    const QList<QVariantMap> loggedOnce = rainRecords(once);
+    struct Row {
+        const char* what;
+        QDateTime wanted;
+        QTime stampOnce;  // the stamp answered from the console that logs the hour once
+        float pass;       // which pass answers from the console that logs it twice
+    };
+    const Row rows[] = {
+        {"first pass, on a record", utc(0, 30), QTime(2, 30), 0.0f},
+        {"first pass, between records", utc(0, 34), QTime(2, 30), 0.0f},
+        {"second pass, on a record", utc(1, 30), QTime(2, 30), 1.0f},
+        {"second pass, between records", utc(1, 34), QTime(2, 30), 1.0f},
+        {"second pass, its first minute", utc(1, 0), QTime(2, 0), 1.0f},
+        {"after the hour", utc(2, 0), QTime(3, 0), 1.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const qsizetype i = vantage::recordIndexAtOrBefore(loggedOnce, r.wanted);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(loggedOnce[i].value(key::kDateTime).toDateTime().time(), r.stampOnce);
+        if (r.stampOnce.hour() != 2) continue;
+        const qsizetype j = vantage::recordIndexAtOrBefore(logged, r.wanted);
+        ASSERT_GE(j, 0);
+        EXPECT_EQ(logged[j].value(key::kDateTime).toDateTime().time(), r.stampOnce);
+        EXPECT_EQ(logged[j].value(key::kPeriodRain).toFloat(), r.pass);
+    }
 }
 
 TEST(ArchiveSearch, TheDayTotalAtAnInstantIsTheRecordsOnItsOwnDayOnly) {
