@@ -18,6 +18,8 @@ constexpr DataTypeCode kSoilMoistureCode = 20;
 constexpr double kNoChange = std::numeric_limits<double>::quiet_NaN();
 /// A reading the station does not give: as a change that cannot be known, NaN.
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+/// The working channel's value when its type names no channel of the station.
+constexpr double kNoChannel = 0.0;
 
 ChannelType nth(ChannelType first, int n) {
     return static_cast<ChannelType>(channelCode(first) + n - 1);
@@ -172,14 +174,18 @@ double ScriptingKeys::UVIndexDelta1() const {
 // ---- The working channel and the conditions text ----
 
 double ScriptingKeys::WorkingChannelValue() const {
-    const DataTypeCode code = workingCode(AEWorkingChannel);
-    const auto type = static_cast<ChannelType>(AEWorkingChannel);
-    if (code >= 0) return measured(type, code);
-    // In base units; a channel the station lacks, or one not valid, has no value.
+    // A working type the station has no channel of (500 and 501, which are not
+    // searched, a negative number, a sensor the station lacks) names no channel at
+    // all, which is not a missing reading: it reads 0.0 and is not asked for. A
+    // channel that is there but holds no valid value is no reading: NaN, never a 0
+    // or a stand-in.
     StationPlugInManager* host = station();
     const int index = host ? host->findChannelOfType(AEWorkingChannel) : -1;
-    if (index < 0 || !host->getCurrentChannelStatus(index)) return kNoValue;
-    return host->getCurrentChannelData(index);
+    if (index < 0) return kNoChannel;
+    if (!host->getCurrentChannelStatus(index)) return kNoValue;
+    const DataTypeCode code = workingCode(AEWorkingChannel);
+    return code >= 0 ? host->getCurrentChannelDataConverted(index, code)
+                     : host->getCurrentChannelData(index);
 }
 
 double ScriptingKeys::WorkingChannelStatus() const {
@@ -365,8 +371,8 @@ std::vector<ScriptingKeys::Key> ScriptingKeys::makeKeys() {
                     [this](const QVariant& v) { setWorkingChannel(v.toInt()); }});
     number("WorkingChannelValue",
            "The value of the station's first channel of the working type, in the user's unit "
-           "where the type has one; NaN when the station has no such channel, or its value is "
-           "not valid.",
+           "where the type has one; 0 when the station has no channel of that type, NaN when "
+           "it has one whose value is not valid.",
            [this] { return WorkingChannelValue(); });
     number("WorkingChannelStatus", "The status of that channel: 1 valid, 0 not.",
            [this] { return WorkingChannelStatus(); });

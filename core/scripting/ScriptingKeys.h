@@ -13,7 +13,10 @@
 // current value less an empty minute or a default; NaN then reaches scripts as it is
 // and the overlay prints no change. A reading the station does not give (no channel
 // of its type, or a channel whose value is not valid) is NaN as well, and so is every
-// change of it: never a 0, nor another quantity standing in for it.
+// change of it: never a 0, nor another quantity standing in for it. The working
+// channel is the one exception: a type the station has no channel of names no
+// channel, not a missing reading, and its value reads 0.0 (one that is there without
+// a valid value is NaN).
 //
 // Thread-safety: the main thread only (the scripting service's event loop). The
 // sources are safe to read there while the station driver thread and the upload
@@ -116,8 +119,10 @@ public:
 
     /// The ChannelType the working-channel keys read; 0 at launch.
     int WorkingChannel() const { return AEWorkingChannel; }
-    /// Any integer is taken; a type the station lacks reads as missing.
+    /// Any integer is taken, a type the station has no channel of too.
     void setWorkingChannel(int type) { AEWorkingChannel = type; }
+    /// 0.0 when the station has no channel of the working type; NaN when its channel
+    /// holds no valid value.
     double WorkingChannelValue() const;
     double WorkingChannelStatus() const;
     QString WorkingChannelName() const;

@@ -280,8 +280,8 @@ TEST_F(ScriptingKeysTest, EveryKeyReadsItsSourceInItsType) {
         {"UVIndexDelta1", v(24) - past.uv},
         {"NumberOfChannels", 62},
         {"WorkingChannel", 0},
-        // No channel of type 0: no value.
-        {"WorkingChannelValue", std::numeric_limits<double>::quiet_NaN()},
+        // No channel of type 0: it names no channel.
+        {"WorkingChannelValue", 0.0},
         {"WorkingChannelStatus", 0.0},
         {"WorkingChannelName", QString()},
         {"QNDASIFVers", 2.0},
@@ -416,9 +416,8 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
         const char* sameAs;  // the key it must equal; null: `value`
         double value;
     };
-    const double none = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, nullptr, none},
+        {0, nullptr, 0.0},
         {2, "DewPoint", 0.0},
         {4, "Pressure", 0.0},
         {14, "InternalTemp", 0.0},
@@ -429,10 +428,12 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
         {7, nullptr, channelValue(7)},
         {41, nullptr, channelValue(41)},
         {1002, nullptr, channelValue(1002)},
-        // The calculated channels are not searched.
-        {500, nullptr, none},
-        {501, nullptr, none},
-        {-3, nullptr, none},
+        // The calculated channels are not searched: like a number that is no type,
+        // they name no channel.
+        {500, nullptr, 0.0},
+        {501, nullptr, 0.0},
+        {-1, nullptr, 0.0},
+        {-3, nullptr, 0.0},
     };
     EXPECT_EQ(value("WorkingChannel"), QVariant(0));
     const ScriptingKeys::Key* working = keys_->find(QStringLiteral("WorkingChannel"));
@@ -460,6 +461,54 @@ TEST_F(ScriptingKeysTest, TheWorkingChannelReadsTheFirstChannelOfItsType) {
     refresh();
     EXPECT_EQ(number("WorkingChannelStatus"), 0.0);
     EXPECT_TRUE(std::isnan(number("WorkingChannelValue")));
+}
+
+// A working type the station has no channel of names no channel: its value is 0.0,
+// not NaN, and for a rain type not today's rain standing in for it. A channel the
+// station has whose value is not valid holds no reading: NaN, converted or in base
+// units.
+TEST_F(ScriptingKeysTest, TheWorkingChannelValueTellsNoChannelFromNoReading) {
+    storePast();
+    controller_.store.daily_rain = 3.5f;  // the store's rain today, mm
+    station({ChannelType::OutsideTemperature, ChannelType::SolarRadiation,
+             ChannelType::WindDirection, ChannelType::LeafWetness1});
+    control_->setChannelData(1, {640.0f, 0, 0});  // not valid
+    control_->setChannelData(3, {3.0f, 0, 0});    // not valid
+    refresh();
+
+    const double noReading = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int type;
+        const char* what;
+        double value;
+        double status;
+    };
+    const Case cases[] = {
+        {500, "the calculated cloud base, not searched", 0.0, 0.0},
+        {501, "the calculated heat index, not searched", 0.0, 0.0},
+        {-1, "no type at all", 0.0, 0.0},
+        {0, "the type at launch", 0.0, 0.0},
+        {24, "a type with a unit the station lacks", 0.0, 0.0},
+        {10, "rain today, which the station lacks", 0.0, 0.0},
+        {33, "a type in base units the station lacks", 0.0, 0.0},
+        {1, "a valid channel with a unit", channelValue(1), 1.0},
+        {7, "a valid channel in base units", channelValue(7), 1.0},
+        {23, "a channel with a unit and no valid value", noReading, 0.0},
+        {41, "a channel in base units and no valid value", noReading, 0.0},
+    };
+    const ScriptingKeys::Key* working = keys_->find(QStringLiteral("WorkingChannel"));
+    ASSERT_NE(working, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ": " << c.what);
+        working->set(QVariant(c.type));
+        const double got = number("WorkingChannelValue");
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_DOUBLE_EQ(got, c.value);
+        }
+        EXPECT_EQ(number("WorkingChannelStatus"), c.status);
+    }
 }
 
 TEST_F(ScriptingKeysTest, ChangesNeedAValidSampleAtTheirOwnPast) {
