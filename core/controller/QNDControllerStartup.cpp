@@ -266,10 +266,11 @@ void QNDController::showCommsSetupWindow() {
     }
     if (commsSetupWindow_) {
         commsSetupWindow_->showSetUp();
-        // Start-up now waits for the window; where nobody can see it, the log is the
-        // only place that can say why nothing more happens.
+        // Start-up now waits for the window. Where nobody can see it, nobody sees the
+        // log window either: standard error is the one place left to say why nothing
+        // more happens.
         if (!commsSetupWindow_->canBeSeen()) {
-            log_.do_log_entry(
+            log_.do_log_entry_and_trace(
                 tr("No weather station is set up, and there is no display to show the set-up "
                    "window on: start-up waits for it. Set stationCommsPort1 (or "
                    "stationIPAddress1) and stationDriverName1 in the settings, then start QND "
@@ -277,7 +278,7 @@ void QNDController::showCommsSetupWindow() {
         }
         return;
     }
-    log_.do_log_entry(
+    log_.do_log_entry_and_trace(
         tr("No weather station is set up, and there is no set-up window to set one "
            "up. Set stationCommsPort1 (or stationIPAddress1) and "
            "stationDriverName1 in the settings, then start QND again."));

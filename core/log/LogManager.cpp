@@ -74,13 +74,20 @@ QString LogManager::stampLocaleId() {
 }
 
 void LogManager::do_log_entry(const QString& text) {
-    if (handOverToMainThread(text, true)) return;
-    writeEntry(text, true);
+    if (handOverToMainThread(text, {})) return;
+    writeEntry(text, {});
 }
 
 void LogManager::do_log_entry_no_speech(const QString& text) {
-    if (handOverToMainThread(text, false)) return;
-    writeEntry(text, false);
+    const EntryKind kind{.speak = false};
+    if (handOverToMainThread(text, kind)) return;
+    writeEntry(text, kind);
+}
+
+void LogManager::do_log_entry_and_trace(const QString& text) {
+    const EntryKind kind{.alwaysTraced = true};
+    if (handOverToMainThread(text, kind)) return;
+    writeEntry(text, kind);
 }
 
 void LogManager::do_log_entry_web(const QString& text) {
@@ -102,9 +109,9 @@ void LogManager::scrollToVisible() {
     if (logTextField_) logTextField_->scrollToEnd();
 }
 
-bool LogManager::handOverToMainThread(const QString& text, bool speak) {
+bool LogManager::handOverToMainThread(const QString& text, EntryKind kind) {
     if (isMainThread()) return false;
-    qnd::queueCall(mainThreadContext_.get(), [this, text, speak] { writeEntry(text, speak); });
+    qnd::queueCall(mainThreadContext_.get(), [this, text, kind] { writeEntry(text, kind); });
     return true;
 }
 
@@ -128,7 +135,7 @@ QString LogManager::makeStamp() {
     return stamp;
 }
 
-void LogManager::writeEntry(const QString& text, bool speak) {
+void LogManager::writeEntry(const QString& text, EntryKind kind) {
     try {
         const QString stamp = makeStamp();
 
@@ -138,7 +145,7 @@ void LogManager::writeEntry(const QString& text, bool speak) {
         }
 
         // A new entry cuts off the one being spoken.
-        if (speak && synth_ && controller_ && controller_->canQNDSpeakNow() &&
+        if (kind.speak && synth_ && controller_ && controller_->canQNDSpeakNow() &&
             qnd::Defaults::standard().get(qnd::setting::OPSpeechCB)) {
             synth_->stop();
             synth_->speak(text);
@@ -156,7 +163,8 @@ void LogManager::writeEntry(const QString& text, bool speak) {
             }
         }
 
-        if (qnd::Defaults::standard().get(qnd::setting::CopyLogCB)) QNDLog(text);
+        if (kind.alwaysTraced || qnd::Defaults::standard().get(qnd::setting::CopyLogCB))
+            QNDLog(text);
 
         if (logTextField_ && logTextField_->length() > kMaxLogLength) {
             logTextField_->removeFront(kTrimLength);

@@ -1,8 +1,9 @@
 #pragma once
 // The program's log: every entry is a new line with a time stamp, appended to the
 // log window (the one sink). During start-up each entry is mirrored into the boot
-// window; on request entries are spoken and copied to the console trace. The view
-// is trimmed from the front when it grows past 50000 characters. There is no file.
+// window; on request entries are spoken and copied to the console trace (some always
+// are: do_log_entry_and_trace). The view is trimmed from the front when it grows past
+// 50000 characters. There is no file.
 //
 // Stamps: "\n kk:mm:ss dd-MMM-YYYY:  " when timeUnitsMenu is 1, else
 // "\n h:mm:ss a dd-MMM-YYYY:  ", in the locale named by the string table's
@@ -50,6 +51,10 @@ public:
     void do_log_entry_web(const QString& text);
     /// The entry only when SMSLog is set (modem and SMS messages).
     void doLogEntrySMS(const QString& text);
+    /// The entry, and the same text on the console trace whether or not CopyLogCB
+    /// copies entries there (once either way): for what a user who may never see the
+    /// log window must be told.
+    void do_log_entry_and_trace(const QString& text);
 
     /// Ends the start-up mirror for good and closes the boot window.
     void closeBootProgressWin();
@@ -63,10 +68,15 @@ public:
     static QString stampLocaleId();
 
 private:
+    struct EntryKind {
+        bool speak = true;
+        /// Copied to the console trace whatever CopyLogCB says.
+        bool alwaysTraced = false;
+    };
     /// Queues the entry to the main thread when called elsewhere; true when it did.
-    bool handOverToMainThread(const QString& text, bool speak);
+    bool handOverToMainThread(const QString& text, EntryKind kind);
     /// One entry, on the main thread.
-    void writeEntry(const QString& text, bool speak);
+    void writeEntry(const QString& text, EntryKind kind);
     QString makeStamp();
     qnd::Clock& clock() const;
 

@@ -36,6 +36,12 @@ struct WorkerSkeleton::Shared {
     static void fire(const std::weak_ptr<Shared>& weak, unsigned long long generation) {
         const std::shared_ptr<Shared> self = weak.lock();
         if (!self) return;
+        {
+            // Fired is no longer pending, though the worker's thread may take it later:
+            // a test that drives the clock on until the cycle is due stops here.
+            QMutexLocker lock(&self->mutex);
+            if (!self->gone && generation == self->generation) self->cycleDue_s = -1.0;
+        }
         if (QThread::currentThread() == self->owner->thread()) {
             self->run(generation);
         } else {
@@ -103,10 +109,14 @@ void WorkerSkeleton::armCycle(double delay_s) {
     if (shared_->gone) return;
     if (shared_->cycleTimer) shared_->cycleTimer->cancel();
     const unsigned long long generation = ++shared_->generation;
-    shared_->cycleDue_s = shared_->clock.now() + delay_s;
     std::weak_ptr<Shared> weak = shared_;
     shared_->cycleTimer = shared_->clock.startTimer(
         delay_s, 0.0, [weak, generation] { Shared::fire(weak, generation); });
+    // Read after the timer took its own "now": a clock driven from another thread may
+    // move in between, and a due time read before it would come before the timer's,
+    // so that a test driving the clock until the cycle is due would stop short of it
+    // for good. Read after, it is never early; fire() ends the wait when it comes.
+    shared_->cycleDue_s = shared_->clock.now() + delay_s;
 }
 
 double WorkerSkeleton::pendingCycleIn() const {

@@ -77,7 +77,10 @@ public:
     void armCycle(double delay_s);
     /// A cycle 0.2 seconds from now.
     void forceUpdate() { armCycle(kForceUpdateDelay_s); }
-    /// Seconds until the pending cycle, or -1 when none is armed (for tests).
+    /// Seconds until the pending cycle, or -1 when none is armed or the armed one has
+    /// fired (its run may still wait for the worker's thread). Never less than the wait
+    /// for its timer, though a clock driven from another thread may make it more, by
+    /// as much as the clock moved while the cycle was armed (for tests).
     double pendingCycleIn() const;
 
     /// Writes `text` with the worker's prefix, while the profile's gate says so.

@@ -38,6 +38,10 @@ passes the units the user chose there); without one, in QND2's display units in 
 settings, which a STATUS line then says. Every value is stored in QND2's stored units
 (°C, mb, km/h, mm). Units: Temperature and Dewpoint C, F; Wind speed km/h, mph,
 knots, m/s; Pressure mb, hPa, inHg; Precipitation mm, in; Direction deg.
+A quantity named twice (on the units line, in the header, by two --unit arguments) and
+a column whose unit differs from the units line's are an ERROR: which unit the numbers
+are in cannot be told, so nothing of the file (with --unit, nothing at all) is
+imported. A line repeats at most 80 characters of a file's own text.
 Times are local wall-clock times: "05-Mar-2024 at 10:00" as the export writes them,
 or "2024-03-05 10:00" (a 'T' or seconds allowed). An empty cell is a quantity the
 minute does not hold, and a line holding no value at all is left out.
@@ -241,6 +245,21 @@ def lock_holder():
     return pid
 
 
+# ---- what an output line repeats of a file ----
+
+# A cell, a name or a unit is repeated in an output line up to this many characters:
+# a line of a megabyte in a file would be a line of a megabyte in the importer's window.
+SHOWN_CHARACTERS = 80
+
+
+def shown(text):
+    """Text of a file or an argument as an output line repeats it: cut to a readable
+    length, the cut marked."""
+    if len(text) <= SHOWN_CHARACTERS:
+        return text
+    return text[:SHOWN_CHARACTERS] + "\u2026"
+
+
 # ---- units: what the export's numbers are in ----
 
 def unit_settings():
@@ -297,7 +316,7 @@ def unit_key(export_name, text, where):
     units = UNITS[export_name]
     if text.lower() not in units:
         raise LineError("the unit \"%s\" of %s %s is not one of %s"
-                        % (text, export_name, where, ", ".join(sorted(units))))
+                        % (shown(text), export_name, where, ", ".join(sorted(units))))
     return units[text.lower()]
 
 
@@ -306,7 +325,7 @@ def quantity_of(name, where):
     column = COLUMNS.get(name.strip().lower())
     if column is None or column[0] not in UNITS:
         raise LineError("\"%s\" %s is not a quantity with a unit (%s)"
-                        % (name, where, ", ".join(UNITS)))
+                        % (shown(name), where, ", ".join(UNITS)))
     return column[0]
 
 
@@ -316,16 +335,23 @@ def units_line(text):
     if not text.startswith("Units:"):
         return None
     named = {}
+    entries = {}
     body = text[len("Units:"):].strip()
     if body.endswith("."):
         body = body[:-1]
     for entry in (e.strip() for e in body.split(",")):
         name, blank, unit = entry.rpartition(" ")
         if not blank or not name.strip() or not unit:
-            raise LineError("\"%s\" in the units line names no quantity and unit" % entry)
+            raise LineError("\"%s\" in the units line names no quantity and unit"
+                            % shown(entry))
         export_name = quantity_of(name, "in the units line")
         unit_key(export_name, unit, "in the units line")
+        # Which of two would hold cannot be told: the same unit twice is as unsure.
+        if export_name in named:
+            raise LineError("the units line names %s twice: \"%s\" and \"%s\""
+                            % (export_name, shown(entries[export_name]), shown(entry)))
         named[export_name] = unit
+        entries[export_name] = entry
     return named
 
 
@@ -391,17 +417,18 @@ def parse_time(text):
         day, name, year, hour, minute = m.groups()
         month = MONTH_NAMES.get(name.lower().rstrip("."))
         if month is None:
-            raise LineError("the month \"%s\" of the time \"%s\" is not known" % (name, text))
+            raise LineError("the month \"%s\" of the time \"%s\" is not known"
+                            % (shown(name), shown(text)))
         fields = (int(year), month, int(day), int(hour), int(minute))
     else:
         m = ISO_TIME.match(text)
         if not m:
-            raise LineError("\"%s\" is not a time" % text)
+            raise LineError("\"%s\" is not a time" % shown(text))
         fields = tuple(int(g) for g in m.groups())
     year, month, day, hour, minute = fields
     if not (1 <= month <= 12 and 1 <= day <= calendar.monthrange(year, month)[1]
             and hour <= 23 and minute <= 59):
-        raise LineError("\"%s\" is not a time" % text)
+        raise LineError("\"%s\" is not a time" % shown(text))
     return fields
 
 
@@ -410,20 +437,21 @@ def parse_number(text, comma_decimal):
     if comma_decimal and "," in text and "." not in text:
         text = text.replace(",", ".", 1)
     if not re.match(r"^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$", text):
-        raise LineError("\"%s\" is not a number" % text)
+        raise LineError("\"%s\" is not a number" % shown(text))
     value = float(text)
     try:
         if not math.isfinite(single(value)):
             raise OverflowError
     except OverflowError:
-        raise LineError("\"%s\" is out of range" % text) from None
+        raise LineError("\"%s\" is out of range" % shown(text)) from None
     return value
 
 
-def column_of(name, display, unnamed=None):
+def column_of(name, display, unnamed=None, line_units=None):
     """(export name, month-file key, unit) of a header cell, or None when unknown. A
     quantity whose unit the cell does not name takes it from `display` and is added to
-    `unnamed`."""
+    `unnamed`. A unit the cell names must be the one `line_units` (the export's units
+    line, {export name: unit text}) names for its quantity, if any."""
     m = re.match(r"^\s*(.*?)\s*(?:[(\[]\s*(.*?)\s*[)\]])?\s*$", name)
     base, unit_text = m.group(1).lower().rstrip(".,"), m.group(2)
     if base not in COLUMNS:
@@ -440,7 +468,12 @@ def column_of(name, display, unnamed=None):
         return export_name, key, unit
     if unit_text.lower() not in units:
         raise LineError("the unit \"%s\" of the column \"%s\" is not one of %s"
-                        % (unit_text, m.group(1), ", ".join(sorted(units))))
+                        % (shown(unit_text), shown(m.group(1)), ", ".join(sorted(units))))
+    on_line = (line_units or {}).get(export_name)
+    # Two units for one column: which the numbers were written in cannot be told.
+    if on_line is not None and units[on_line.lower()] != units[unit_text.lower()]:
+        raise LineError("the column \"%s\" names the unit %s, but the units line names "
+                        "%s %s" % (shown(name.strip()), shown(unit_text), export_name, on_line))
     return export_name, key, units[unit_text.lower()]
 
 
@@ -578,6 +611,7 @@ def parse_export(lines, result, display):
     """A data export: its units line, and the location parts, each with its header
     naming the columns."""
     display = dict(display)
+    line_units = {}  # what the units line names
     parts = []  # (location name, line number of its name, [(line number, text)], columns)
     name = None
     name_line = 1
@@ -595,6 +629,7 @@ def parse_export(lines, result, display):
             if named is not None:
                 # The units it was written in: they hold whatever else was given.
                 display.update(named)
+                line_units.update(named)
                 result.named.update(named)
                 continue
         m = re.match(r"^Data for (.*) follows\.$", text)
@@ -609,11 +644,17 @@ def parse_export(lines, result, display):
             cells = [c.strip() for c in text.strip().rstrip(".").split(",")]
             cols = {}
             for i, cell in enumerate(cells):
-                col = column_of(cell, display, result.unnamed)
+                try:
+                    col = column_of(cell, display, result.unnamed, line_units)
+                except LineError as problem:
+                    raise LineError("line %d: %s" % (number, problem)) from None
                 if col is None:
                     raise LineError("line %d: \"%s\" is not a column of the export"
-                                    % (number, cell))
+                                    % (number, shown(cell)))
                 cols[i] = col
+            twice = named_twice(cells, cols)
+            if twice:
+                raise LineError("line %d: %s" % (number, twice))
             columns = cols
             parts.append((name, name_line, [], columns))
             continue
@@ -670,7 +711,8 @@ def part_location(name, name_line, names_in_file, result):
         if names_in_file.count(chosen_name) != 1:
             raise LineError("line 1: the export holds the data of several locations (%s); "
                             "none is named like the chosen one (%s)"
-                            % (", ".join(str(n) for n in names_in_file), chosen_name))
+                            % (shown(", ".join(shown(str(n)) for n in names_in_file)),
+                               chosen_name))
         if name != chosen_name:
             result.left_out.append(name)
             return None
@@ -681,10 +723,23 @@ def part_location(name, name_line, names_in_file, result):
                "is not the only one of that name")
         result.error(name_line, "the data for \"%s\" %s; it is left out: choose its location "
                                 "in the importer's window, or with --part \"%s=N\""
-                     % (name, why, name))
+                     % (shown(name), why, shown(name)))
         result.left_out.append(name)
         return None
     return matches[0]
+
+
+def named_twice(cells, columns):
+    """What is wrong when two header cells name the same column, or None: the second
+    would silently take the first one's place in every line."""
+    first = {}
+    for index in sorted(columns):
+        export_name = columns[index][0]
+        if export_name in first:
+            return "the header names %s twice: \"%s\" and \"%s\"" % (
+                export_name, shown(cells[first[export_name]]), shown(cells[index]))
+        first[export_name] = index
+    return None
 
 
 def split_csv(text, delimiter):
@@ -705,8 +760,12 @@ def parse_csv(lines, result, display):
         raise LineError("line 1: the file holds no data")
     counts = {d: header.count(d) for d in ("\t", ";", ",")}
     delimiter = max(counts, key=lambda d: (counts[d], d == ","))
+    try:
+        header_cells = [c.strip() for c in split_csv(header, delimiter)]
+    except Exception as problem:  # csv.Error: a cell beyond the csv module's limit
+        raise LineError("line %d: %s" % (header_number, problem)) from None
     columns = {}
-    for index, cell in enumerate(split_csv(header, delimiter)):
+    for index, cell in enumerate(header_cells):
         try:
             col = column_of(cell.strip().lstrip("\ufeff"), display, result.unnamed)
         except LineError as problem:
@@ -714,9 +773,12 @@ def parse_csv(lines, result, display):
         if col is None:
             result.error(header_number,
                          "the column \"%s\" is not one the importer knows; it is left out"
-                         % cell.strip())
+                         % shown(cell.strip()))
             continue
         columns[index] = col
+    twice = named_twice(header_cells, columns)
+    if twice:
+        raise LineError("line %d: %s" % (header_number, twice))
     if not any(col[0] == "Time" for col in columns.values()):
         raise LineError("line %d: no Time column: the first row must name the columns (%s)"
                         % (header_number, ", ".join(
@@ -955,7 +1017,7 @@ def location_names():
 
 def location_number(value):
     if value not in ("1", "2", "3"):
-        raise LineError("the location must be 1, 2 or 3, not \"%s\"" % value)
+        raise LineError("the location must be 1, 2 or 3, not \"%s\"" % shown(value))
     return int(value)
 
 
@@ -967,6 +1029,7 @@ def arguments(argv):
     chosen = False
     parts = {}
     units = {}
+    given = {}  # the --unit argument that gave each quantity its unit
     rest = list(argv[1:])
     while rest:
         arg = rest.pop(0)
@@ -982,18 +1045,23 @@ def arguments(argv):
                                 "the location (1, 2 or 3) its data goes into")
             parts[name] = location_number(value)
         elif arg == "--unit" and rest:
-            name, equals, unit = rest.pop(0).partition("=")
+            text = rest.pop(0)
+            name, equals, unit = text.partition("=")
             if not equals:
                 raise LineError("--unit takes NAME=UNIT, a quantity (%s) and the unit its "
                                 "values are read in where a file does not name it"
                                 % ", ".join(UNITS))
             export_name = quantity_of(name, "given to --unit")
             unit_key(export_name, unit.strip(), "given to --unit")
+            if export_name in units:
+                raise LineError("--unit names %s twice: \"%s\" and \"%s\""
+                                % (export_name, shown(given[export_name]), shown(text)))
             units[export_name] = unit.strip()
+            given[export_name] = text
         elif path is None:
             path = arg
         else:
-            raise LineError("unexpected argument \"%s\"" % arg)
+            raise LineError("unexpected argument \"%s\"" % shown(arg))
     if path is None:
         raise LineError("expected the path of a file or folder to import")
     return path, location, chosen, parts, units
@@ -1095,7 +1163,7 @@ def main(argv):
                  (result.name, added.get(into, 0), into, kept.get(into, 0)))
         if result.left_out:
             emit("STATUS", "%s: the data for %s left out" %
-                 (result.name, ", ".join("\"%s\"" % n for n in result.left_out)))
+                 (result.name, ", ".join("\"%s\"" % shown(n) for n in result.left_out)))
         if result.empty_lines:
             emit("STATUS", "%s: %d lines without any value left out" %
                  (result.name, result.empty_lines))

@@ -30,6 +30,7 @@
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
 #include "store/windows/StatsWindow.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TestSupport.h"
 
 using namespace controller_test;
@@ -106,15 +107,27 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
     EXPECT_TRUE(waitForEntry(QStringLiteral("QND is running...")));
 }
 
-// Without a display (an offscreen start) nobody sees the set-up window: the log
-// says why start-up goes no further and what to set instead.
+// Without a display (an offscreen start) nobody sees the set-up window, nor the log
+// window: the log says why start-up goes no further and what to set instead, and so
+// does standard error, though the log is not copied to the console.
 TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
     windows_.setupWindowSeen = false;
-    startUp();
+    setting(QStringLiteral("CopyLogCB"), "NO");
+    QByteArray written;
+    {
+        const qnd::test::StandardErrorCapture standardError;
+        ASSERT_TRUE(standardError.capturing());
+        startUp();
+        written = standardError.text();
+    }
     EXPECT_EQ(setupWindowOpened_, 1);
     EXPECT_EQ(count(kWaitsUnseen), 1);
     EXPECT_GT(indexOf(kWaitsUnseen), indexOf(QStringLiteral("Station Driver Manager loading...")));
     EXPECT_FALSE(controller().areWeBooted());
+
+    EXPECT_EQ(written.split('\n').count(kWaitsUnseen.toUtf8()), 1) << written.constData();
+    // The other entries stay in the log, as the switch says.
+    EXPECT_FALSE(written.contains("Loading Location 1...")) << written.constData();
 }
 
 // Settings that cannot be saved are told once a run, in the log and in an alert

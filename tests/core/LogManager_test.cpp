@@ -297,6 +297,7 @@ TEST_F(LogManagerTest, QueuedEntriesOfADestroyedLogAreDropped) {
 struct CopyCase {
     const char* name;
     const char* setting;
+    bool alwaysTraced;  ///< written with do_log_entry_and_trace
     QStringList expectedConsole;
 };
 
@@ -307,15 +308,26 @@ TEST_P(LogCopyTest, CopiesTheTextUnchangedToTheConsole) {
     ScopedSetting copy(QStringLiteral("CopyLogCB"), QString::fromUtf8(c.setting));
     ConsoleCapture console;
 
-    log_.do_log_entry(QStringLiteral("rain 50%d %s %@ done"));
+    const QString text = QStringLiteral("rain 50%d %s %@ done");
+    if (c.alwaysTraced) {
+        log_.do_log_entry_and_trace(text);
+    } else {
+        log_.do_log_entry(text);
+    }
 
     EXPECT_EQ(console.lines(), c.expectedConsole);
+    EXPECT_TRUE(sink_.text.endsWith(QStringLiteral(":  ") + text)) << sink_.text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Copy, LogCopyTest,
-                         ::testing::Values(CopyCase{"On", "YES", {"rain 50%d %s %@ done"}},
-                                           CopyCase{"Off", "NO", {}}),
-                         CaseName());
+// An entry that must reach a user who may never see the log window is on the console
+// whatever the switch says, and once when the switch copies it too.
+INSTANTIATE_TEST_SUITE_P(
+    Copy, LogCopyTest,
+    ::testing::Values(CopyCase{"On", "YES", false, {"rain 50%d %s %@ done"}},
+                      CopyCase{"Off", "NO", false, {}},
+                      CopyCase{"AlwaysWithTheSwitchOn", "YES", true, {"rain 50%d %s %@ done"}},
+                      CopyCase{"AlwaysWithTheSwitchOff", "NO", true, {"rain 50%d %s %@ done"}}),
+    CaseName());
 
 TEST_F(LogManagerTest, MirrorsIntoTheBootWindowUntilItCloses) {
     FakeBoot boot;

@@ -44,6 +44,11 @@ QByteArray exportOf(const std::vector<Part>& parts, const char* units = nullptr)
     return text;
 }
 
+/// A text of `length` characters, all `c`.
+QByteArray runOf(char c, int length) {
+    return QByteArray(length, c);
+}
+
 struct LineCase {
     const char* name;
     QByteArray file;                  ///< written as "data.txt"
@@ -202,6 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"none is named like the chosen one (Sydney, New South Wales)"},
                  {}},
+        // Beyond the longest cell the CSV reader takes: the file is refused, the run
+        // goes on.
+        LineCase{"AHeaderCellTooLongForTheCsvReader",
+                 "Time,Temperature," + runOf('c', 200000) + "\n2024-03-05 10:00,1,2\n",
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 1: field larger than field limit"},
+                 {"done: 0 minutes imported"}},
         LineCase{"PartTakesNameEqualsLocation",
                  exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"}}),
                  {QStringLiteral("--part"), QStringLiteral("Local")},
@@ -291,6 +305,144 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"\"Humidity\" given to --unit is not a quantity with a unit"},
                  {}}));
+
+// A quantity whose unit is named twice: which of the two the numbers were written in
+// cannot be told, so nothing of the file is stored rather than every value in the
+// wrong unit. Naming the same unit in a column as on the units line is no second word.
+INSTANTIATE_TEST_SUITE_P(
+    UnitsNamedTwice, ScriptLines,
+    ::testing::Values(
+        LineCase{"TwoUnitsOnTheUnitsLine",
+                 exportOf({{nullptr, "Time, Temperature", "05-Mar-2024 at 10:00\t79.590\t\n"}},
+                          "Temperature \u00b0F, Dewpoint \u00b0C, Temperature \u00b0C"),
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 2: the units line names Temperature twice: \"Temperature "
+                  "\u00b0F\" and \"Temperature \u00b0C\""},
+                 {"done: 0 minutes imported"}},
+        // Another name of the same quantity, and the same unit: still named twice.
+        LineCase{"TheSameQuantityUnderAnotherNameOnTheUnitsLine",
+                 exportOf({{nullptr, "Time, Dewpoint", "05-Mar-2024 at 10:00\t8.200\t\n"}},
+                          "Dewpoint \u00b0C, Dew point C"),
+                 {},
+                 nullptr,
+                 {},
+                 {"line 2: the units line names Dewpoint twice: \"Dewpoint \u00b0C\" and \"Dew "
+                  "point C\""},
+                 {}},
+        LineCase{"AColumnInAnotherUnitThanTheUnitsLine",
+                 exportOf({{nullptr, "Time, Pressure, Temperature (\u00b0C)",
+                            "05-Mar-2024 at 10:00\t1013.250\t26.440\t\n"}},
+                          "Temperature \u00b0F, Pressure mb"),
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 5: the column \"Temperature (\u00b0C)\" names the unit \u00b0C, "
+                  "but the units line names Temperature \u00b0F"},
+                 {}},
+        LineCase{"AColumnInTheUnitsLinesOwnUnit",
+                 exportOf({{nullptr, "Time, Temperature (F), Pressure [hPa]",
+                            "05-Mar-2024 at 10:00\t53.798\t1013.250\t\n"}},
+                          "Temperature \u00b0F, Pressure mb"),
+                 {},
+                 "[General]\ntemperatureUnitsMenu=0\n",
+                 {{1, " 6360 t:051000 T:12.11 Pr:1013.2500 C:\"N/A\" V:4 \n"}},
+                 {},
+                 {"1 minutes imported into Location1"}},
+        LineCase{"ACsvColumnNamedTwice",
+                 "Time,Temperature (F),Temperature (C)\n2024-03-05 10:00,79.59,26.44\n",
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 1: the header names Temperature twice: \"Temperature (F)\" and "
+                  "\"Temperature (C)\""},
+                 {}},
+        LineCase{"AnExportsColumnNamedTwice",
+                 exportOf({{nullptr, "Time, Temperature, Wind speed, Temperature",
+                            "05-Mar-2024 at 10:00\t1.000\t2.000\t3.000\t\n"}}),
+                 {},
+                 nullptr,
+                 {},
+                 {"data.txt line 4: the header names Temperature twice: \"Temperature\" and "
+                  "\"Temperature\""},
+                 {}},
+        LineCase{"AQuantityGivenTwiceToUnit",
+                 "Time,Temperature\n2024-03-05 10:00,79.59\n",
+                 {QStringLiteral("--unit"), QStringLiteral("Temperature=F"),
+                  QStringLiteral("--unit"), QStringLiteral("Temperature=C")},
+                 nullptr,
+                 {},
+                 {"--unit names Temperature twice: \"Temperature=F\" and \"Temperature=C\""},
+                 {}}));
+
+// ---- what an output line repeats of a file ----
+
+struct EchoCase {
+    const char* name;
+    QByteArray file;        ///< written as "data.txt"
+    QStringList arguments;  ///< after the path
+    QByteArray repeated;    ///< what the ERROR: line repeats, cut: the text, then "…"
+};
+
+class EchoedTexts : public ::testing::TestWithParam<EchoCase> {};
+
+// A megabyte in a units line, a cell, a header or a part's name would be one line of a
+// megabyte in the importer's window: the line repeats its start alone.
+TEST_P(EchoedTexts, AreCutToAReadableLength) {
+    const EchoCase& c = GetParam();
+    const QString home = qnd::test::makeScratchFolder(QStringLiteral("echohome"));
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    const qnd::test::ScopedHome scoped(home);
+    const QString file = home + QStringLiteral("/data.txt");
+    ASSERT_TRUE(qnd::test::writeFile(file, c.file));
+
+    const ScriptRun run = runImportScript(file, c.arguments);
+    for (const QByteArray& line : run.output.split('\n'))
+        EXPECT_LE(line.size(), 400) << line.left(200).constData();
+    const QStringList errors = run.lines("ERROR:");
+    ASSERT_EQ(errors.size(), 1) << run.output.left(2000).constData();
+    EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.repeated + "\u2026\"")))
+        << errors[0].toStdString();
+}
+
+constexpr int kMegabyte = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EchoedTexts,
+    ::testing::Values(
+        EchoCase{"AnUnknownUnitOnTheUnitsLine",
+                 exportOf({{nullptr, "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"}},
+                          QByteArray("Temperature " + runOf('x', kMegabyte)).constData()),
+                 {},
+                 "the unit \"" + runOf('x', 80)},
+        EchoCase{"AUnitsLineEntryWithoutAUnit",
+                 exportOf({{nullptr, "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"}},
+                          runOf('y', kMegabyte).constData()),
+                 {},
+                 "\"" + runOf('y', 80)},
+        // Below the longest cell the CSV reader takes.
+        EchoCase{"ACellThatIsNoNumber",
+                 "Time,Temperature\n2024-03-05 10:00," + runOf('z', 100000) + "\n",
+                 {},
+                 "\"" + runOf('z', 80)},
+        EchoCase{"AColumnNobodyKnows",
+                 "Time,Temperature," + runOf('c', 100000) + "\n2024-03-05 10:00,1,2\n",
+                 {},
+                 "the column \"" + runOf('c', 80)},
+        EchoCase{"APartNamedLikeNoLocation",
+                 exportOf({{"Local", "Time, Temperature", "05-Mar-2024 at 10:00\t1.000\t\n"},
+                           {QByteArray(runOf('n', kMegabyte)).constData(), "Time, Temperature",
+                            "05-Mar-2024 at 10:00\t2.000\t\n"}}),
+                 {},
+                 "the data for \"" + runOf('n', 80)},
+        // An argument may be as long as the system lets one be.
+        EchoCase{"AnUnknownUnitGiven",
+                 "Time,Temperature\n2024-03-05 10:00,1\n",
+                 {QStringLiteral("--unit"),
+                  QStringLiteral("Temperature=") + QString::fromLatin1(runOf('u', 100000))},
+                 "the unit \"" + runOf('u', 80)}));
 
 }  // namespace
 }  // namespace importscripttest

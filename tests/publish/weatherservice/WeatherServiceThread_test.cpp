@@ -156,19 +156,23 @@ TEST(WeatherServiceThread, RunsOnItsOwnThreadAndObeysTheSwitches) {
     WeatherServiceUploadThread* worker = thread.start(f.makeWorker());
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(thread.post([worker, &mainPort] { worker->WundergroundThreadMethod(&mainPort); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return hello.load() == 1; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return hello.load() == 1; }, kLoadedMachineLimit_ms));
 
     // The count-down, then the first upload. Each cycle is handed over to the worker's
     // thread, which arms the next one: the clock moves on while the test waits.
     // The clock stands still while an upload is on its way: on a busy machine the
     // local server may take longer to answer than a few steps would take to run the
-    // reply's deadline out.
+    // reply's deadline out. It stands still too from the moment a cycle fires until
+    // the worker's thread has run it and armed the next.
     const auto driveUntil = [&](const std::function<bool()>& done, double step_s) {
-        return qnd::test::waitUntil([&] {
-            if (done()) return true;
-            if (worker->nextCycleIn() > 0.0 && !worker->uploadInFlight()) f.clock.advance(step_s);
-            return false;
-        });
+        return qnd::test::waitUntil(
+            [&] {
+                if (done()) return true;
+                if (worker->nextCycleIn() > 0.0 && !worker->uploadInFlight())
+                    f.clock.advance(step_s);
+                return false;
+            },
+            kLoadedMachineLimit_ms);
     };
     const auto uploadStarted = [&] {
         for (const auto& report : f.host.recorded.reports()) {
@@ -178,29 +182,34 @@ TEST(WeatherServiceThread, RunsOnItsOwnThreadAndObeysTheSwitches) {
     };
     ASSERT_TRUE(driveUntil(uploadStarted, 1.0));
     EXPECT_EQ(f.clock.now() - 1700000000.25, kFirstUpload_s);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return server.requests().size() == 1; },
+                                     kLoadedMachineLimit_ms));
     EXPECT_EQ(server.requests()[0].query.value(QStringLiteral("dateutc")),
               QStringList{"2023-11-14 22:14:50"});
-    ASSERT_TRUE(qnd::test::waitUntil([&] {
-        const auto reports = f.host.recorded.reports();
-        return !reports.isEmpty() && reports.last().state == status::kRunning &&
-               reports.last().time_sent > 0.0;
-    }));
+    ASSERT_TRUE(qnd::test::waitUntil(
+        [&] {
+            const auto reports = f.host.recorded.reports();
+            return !reports.isEmpty() && reports.last().state == status::kRunning &&
+                   reports.last().time_sent > 0.0;
+        },
+        kLoadedMachineLimit_ms));
 
-    // Stale station data: the cycles go on idle, the alive messages still come.
+    // Stale station data: the cycles go on idle, the alive messages still come. The
+    // clock jumps while the worker's thread arms its idle cycles.
     worker->setRunState(false);
     f.clock.advance(WeatherServiceUploadThread::kAlivePeriod_s);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return alive.load() == 1; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return alive.load() == 1; }, kLoadedMachineLimit_ms));
     f.clock.advance(600.0);
     worker->emergencyStop();
     f.clock.advance(600.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return alive.load() >= 10; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return alive.load() >= 10; }, kLoadedMachineLimit_ms));
     EXPECT_EQ(server.requests().size(), 1);
 
-    // Fresh data again: the next cycle uploads.
+    // Fresh data again: the next cycle uploads. Driven on until it is due, the clock
+    // reaches its timer, however it jumped while the cycle was armed.
     worker->setRunState(true);
     EXPECT_TRUE(driveUntil([&] { return server.requests().size() == 2; }, 10.0));
-    ASSERT_TRUE(thread.quitAndWait(std::chrono::seconds(20)));
+    ASSERT_TRUE(thread.quitAndWait(std::chrono::milliseconds(kLoadedMachineLimit_ms)));
 }
 
 }  // namespace

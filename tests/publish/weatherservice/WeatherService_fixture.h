@@ -31,6 +31,10 @@ inline constexpr double kMidnight_s = 1699920000.0;
 /// The first real cycle of a worker enabled at start (after the count-down).
 inline constexpr double kFirstUpload_s = 90.0;
 inline const QString kPassword = QStringLiteral("pa&ss");
+/// How long a test waits for what a worker's thread or the loopback server does: what
+/// a loaded machine meets (a sanitizer build running several suites at once). Only a
+/// broken test ever waits this long.
+inline constexpr int kLoadedMachineLimit_ms = 60000;
 
 inline WeatherReading liveReading() {
     WeatherReading w;
@@ -103,7 +107,8 @@ public:
 
     /// Waits (in real time, generously) until the upload in flight has its outcome.
     static bool waitForOutcome(const WeatherServiceUploadThread& worker) {
-        return qnd::test::waitUntil([&] { return !worker.uploadInFlight(); });
+        return qnd::test::waitUntil([&] { return !worker.uploadInFlight(); },
+                                    kLoadedMachineLimit_ms);
     }
     /// Advances the clock by `seconds`, then waits for the outcome of an upload it began.
     static void advanceAndSettle(qnd::ManualClock& c, const WeatherServiceUploadThread& worker,

@@ -10,13 +10,17 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/PortMessage.h"
 #include "platform/PortMessageIds.h"
 #include "platform/WorkerThread.h"
 #include "publish/worker/WorkerStatus.h"
+#include "support/CaseNames.h"
 #include "support/RecordingPublishHost.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +29,7 @@ namespace {
 using qnd::publish::StatusPanel;
 using qnd::publish::WorkerSkeleton;
 using qnd::publish::WorkerStatusReport;
+using qnd::test::PrintTo;
 namespace status = qnd::publish::status;
 
 constexpr double kStart_s = 1700000000.0;
@@ -44,18 +49,21 @@ public:
     std::atomic<QThread*> ranOn{nullptr};
 };
 
+/// A worker's profile with its first cycle `firstCycle_s` after its start.
+WorkerSkeleton::Profile profileFor(double firstCycle_s) {
+    WorkerSkeleton::Profile p;
+    p.logPrefix = QStringLiteral("CWOP: ");
+    p.helloId = kCWOPThreadHello;
+    p.firstCycle_s = firstCycle_s;
+    return p;
+}
+
 class WorkerSkeletonTest : public ::testing::Test {
 protected:
     std::unique_ptr<TestWorker> make(WorkerSkeleton::Profile profile) {
         return std::make_unique<TestWorker>(clock, host, std::move(profile));
     }
-    static WorkerSkeleton::Profile profile() {
-        WorkerSkeleton::Profile p;
-        p.logPrefix = QStringLiteral("CWOP: ");
-        p.helloId = kCWOPThreadHello;
-        p.firstCycle_s = 1.0;
-        return p;
-    }
+    static WorkerSkeleton::Profile profile() { return profileFor(1.0); }
     QList<int> reportedStates() const {
         QList<int> states;
         for (const WorkerStatusReport& r : host.reports()) states << r.state;
@@ -242,6 +250,89 @@ TEST_F(WorkerSkeletonTest, ACycleThatWasReplacedAfterItFiredRunsNothing) {
     EXPECT_TRUE(worker->cycles.isEmpty());
     clock.advance(30.0);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->ranOn.load() != nullptr; }));
+}
+
+/// A driven clock that moves on once, by `jump_s`, at the next timer started on it:
+/// just before the timer takes its time, or just after. As a test's thread does when
+/// it drives the clock while a worker's thread arms a cycle.
+class JumpingClock final : public qnd::Clock {
+public:
+    enum class When { BeforeTheTimer, AfterTheTimer };
+    explicit JumpingClock(double start_s) : inner(start_s) {}
+
+    void jumpAtTheNextTimer(double jump_s, When when) {
+        jump_s_ = jump_s;
+        when_ = when;
+    }
+    double now() const override { return inner.now(); }
+    std::shared_ptr<qnd::Timer> startTimer(double delay_s, double interval_s,
+                                           std::function<void()> action) override {
+        const double jump_s = std::exchange(jump_s_, 0.0);
+        if (when_ == When::BeforeTheTimer) inner.advance(jump_s);
+        auto timer = inner.startTimer(delay_s, interval_s, std::move(action));
+        if (when_ == When::AfterTheTimer) inner.advance(jump_s);
+        return timer;
+    }
+
+    qnd::ManualClock inner;
+
+private:
+    // Set before the worker's thread is given the start, which then reads it.
+    double jump_s_ = 0.0;
+    When when_ = When::BeforeTheTimer;
+};
+
+struct JumpCase {
+    const char* name;
+    JumpingClock::When when;
+    double firesAt_s;  ///< after the start
+};
+
+class ClockMovingWhileACycleIsArmed : public ::testing::TestWithParam<JumpCase> {};
+
+// Driven on until the cycle is due, the clock reaches the cycle's timer: the cycle
+// runs, at its timer's time, and nothing is pending after it.
+TEST_P(ClockMovingWhileACycleIsArmed, TheCycleIsDueNoEarlierThanItsTimer) {
+    const JumpCase& c = GetParam();
+    JumpingClock clock(kStart_s);
+    qnd::test::RecordingPublishHost host;
+    TestWorker worker(clock, host, profileFor(10.0));
+    clock.jumpAtTheNextTimer(0.5, c.when);
+    worker.skeleton.start(nullptr);
+    for (int step = 0; step < 100 && worker.skeleton.pendingCycleIn() > 0.0; ++step)
+        clock.inner.advance(0.5);
+    EXPECT_EQ(worker.cycles, QList<double>{c.firesAt_s});
+    EXPECT_EQ(worker.skeleton.pendingCycleIn(), -1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockMovingWhileACycleIsArmed,
+    ::testing::Values(JumpCase{"BeforeTheTimer", JumpingClock::When::BeforeTheTimer, 10.5},
+                      JumpCase{"AfterTheTimer", JumpingClock::When::AfterTheTimer, 10.0}),
+    [](const ::testing::TestParamInfo<JumpCase>& jump) { return std::string(jump.param.name); });
+
+// Fired on the test's thread while the worker's thread is busy, the cycle waits to
+// be taken: it is no longer pending, so a test driving the clock on until the cycle
+// is due moves it no further meanwhile.
+TEST(WorkerSkeletonHandOver, AFiredCycleIsNoLongerPendingWhileItWaitsForTheWorkersThread) {
+    JumpingClock clock(kStart_s);
+    qnd::test::RecordingPublishHost host;
+    qnd::WorkerThread thread(QStringLiteral("skeleton test"));
+    TestWorker* worker = thread.start(std::make_unique<TestWorker>(clock, host, profileFor(10.0)));
+    ASSERT_NE(worker, nullptr);
+    // The due time then lies half a second beyond the timer.
+    clock.jumpAtTheNextTimer(0.5, JumpingClock::When::AfterTheTimer);
+    ASSERT_TRUE(thread.post([worker] { worker->skeleton.start(nullptr); }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->skeleton.pendingCycleIn() >= 0.0; }));
+    std::atomic<bool> release{false};
+    ASSERT_TRUE(thread.post([&] {
+        while (!release.load()) QThread::yieldCurrentThread();
+    }));
+    clock.inner.advance(9.6);
+    EXPECT_EQ(worker->skeleton.pendingCycleIn(), -1.0);
+    release.store(true);
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->ranOn.load() != nullptr; }));
+    EXPECT_EQ(worker->ranOn.load(), thread.thread());
 }
 
 TEST(WorkerStatusWords, EachPanelWordsTheCodesOfItsTable) {
