@@ -230,93 +230,43 @@ TEST_F(DataManagerCatchUpTest, AnInterruptedCatchUpEndsWithWhatTheArchiveHolds) 
 // in the second pass replaces the first's. Readings every minute through both passes
 // are no outage at all.
 TEST_F(DataManagerCatchUpTest, ACatchUpAcrossTheAutumnChangeStoresEachMinuteOnceInItsOwnSlot) {
+    // The day the clock moves back.
+    struct Day {
+        const char* zone;
+        int year, month, day;
+    };
+    const Day berlin{"Europe/Berlin", 2024, 10, 27};     // 02:00 to 02:59 twice
+    const Day newYork{"America/New_York", 2026, 11, 1};  // 01:00 to 01:59 twice
     struct Case {
         const char* name;
-        const char* zone;
-        int year, month, day;  // the day the clock moves back
-        int hour;              // the wall-clock hour it repeats
+        Day day;
         // Readings every minute from `liveFrom` to `liveTo` (the last one before the
-        // outage), then the new reading: local wall-clock hour and minute of that day
-        // (day offsets for the days around it), and which pass (0 the first, 1 the
-        // second) for the repeated hour.
+        // outage), then the new reading: days from the change, local wall-clock hour
+        // and minute, and which pass (0 the first, 1 the second) of the repeated hour.
         struct When {
             int dayOffset, hour, minute, pass;
         };
         When liveFrom, liveTo, newReading;
         bool outage;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"from before the repeated hour to after it",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {0, 0, 20, 0},
-         {0, 0, 30, 0},
-         {0, 4, 0, 0},
-         true},
+         berlin, {0, 0, 20, 0}, {0, 0, 30, 0}, {0, 4, 0, 0}, true},
         {"from the day before, as when the month ends",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {-1, 23, 50, 0},
-         {-1, 23, 59, 0},
-         {1, 0, 40, 0},
-         true},
+         berlin, {-1, 23, 50, 0}, {-1, 23, 59, 0}, {1, 0, 40, 0}, true},
         {"from inside its first pass",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {0, 1, 50, 0},
-         {0, 2, 20, 0},
-         {0, 4, 0, 0},
-         true},
+         berlin, {0, 1, 50, 0}, {0, 2, 20, 0}, {0, 4, 0, 0}, true},
         {"from inside its second pass",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {0, 1, 50, 0},
-         {0, 2, 20, 1},
-         {0, 4, 0, 0},
-         true},
+         berlin, {0, 1, 50, 0}, {0, 2, 20, 1}, {0, 4, 0, 0}, true},
         {"ending inside its second pass",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {0, 0, 20, 0},
-         {0, 0, 30, 0},
-         {0, 2, 30, 1},
-         true},
+         berlin, {0, 0, 20, 0}, {0, 0, 30, 0}, {0, 2, 30, 1}, true},
         {"across a month's turn",
-         "America/New_York",
-         2026,
-         11,
-         1,
-         1,
-         {-1, 19, 50, 0},
-         {-1, 19, 59, 0},
-         {0, 3, 0, 0},
-         true},
+         newYork, {-1, 19, 50, 0}, {-1, 19, 59, 0}, {0, 3, 0, 0}, true},
         {"no outage: a reading every minute through both passes",
-         "Europe/Berlin",
-         2024,
-         10,
-         27,
-         2,
-         {0, 1, 50, 0},
-         {0, 3, 10, 0},
-         {0, 3, 11, 0},
-         false},
+         berlin, {0, 1, 50, 0}, {0, 3, 10, 0}, {0, 3, 11, 0}, false},
     };
+    // clang-format on
     // Distinct values for every minute: the archive's and the live readings' apart.
     const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
     const auto archiveValue = [&](double t) {
@@ -328,13 +278,14 @@ TEST_F(DataManagerCatchUpTest, ACatchUpAcrossTheAutumnChangeStoresEachMinuteOnce
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zone_.reset();
-        zone_ = std::make_unique<storetest::ScopedTimeZone>(c.zone);
+        zone_ = std::make_unique<storetest::ScopedTimeZone>(c.day.zone);
         const auto instant = [&](const Case::When& w) {
             // The days around the change hold no move of the clock: counted from their
             // midnight (the 0th of a month is the last day of the one before).
+            const Day& d = c.day;
             const double first =
-                w.dayOffset == 0 ? at(c.year, c.month, c.day, w.hour, w.minute, 30.0)
-                                 : storecal::localMidnight(c.year, c.month, c.day + w.dayOffset) +
+                w.dayOffset == 0 ? at(d.year, d.month, d.day, w.hour, w.minute, 30.0)
+                                 : storecal::localMidnight(d.year, d.month, d.day + w.dayOffset) +
                                        w.hour * 3600.0 + w.minute * 60.0 + 30.0;
             return w.pass == 1 ? *qnd::laterPassOf(first) : first;
         };
