@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/GraphWidget.h"
 #include "gauges/graphs/QNDGraph.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 namespace {
 
