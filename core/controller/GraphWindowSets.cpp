@@ -68,10 +68,19 @@ void GraphWindowSets::checkIfNeedSaveDefaultWindowSet() {
             settings_.setGroup(key::factoryWindowPositions1, factory());
         return;
     }
-    settings_.setGroup(key::factoryWindowPositions1, factory());
-    const QMap<QString, QString> present =
+    // One record for all six: where the first start put the windows, which is where
+    // the factory restore puts them back. A layout made before the window manager's
+    // frame was known that hides a title bar gives way to one made with that frame.
+    QStringList present;
+    for (int row = 0; row < kGraphWindowCount; ++row) present.append(windows_.savedFrame(row));
+    if (!windows_.leaveTitleBarsVisible(present)) {
+        for (int row = 0; row < kGraphWindowCount; ++row)
+            windows_.setFrame(row, windows_.factoryFrame(row));
+    }
+    const QMap<QString, QString> record =
         frames([this](int row) { return windows_.savedFrame(row); });
-    for (int tag = 1; tag <= 5; ++tag) settings_.setGroup(*userSet(tag), present);
+    settings_.setGroup(key::factoryWindowPositions1, record);
+    for (int tag = 1; tag <= 5; ++tag) settings_.setGroup(*userSet(tag), record);
 }
 
 void GraphWindowSets::saveWindowPositions(int tag) {

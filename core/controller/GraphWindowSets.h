@@ -58,11 +58,12 @@ class GraphWindowSets {
 public:
     GraphWindowSets(GraphWindowFrames& windows, qnd::Defaults& settings);
 
-    /// At the end of the first start: the factory set (the factory frames) and the
-    /// five user sets (the windows' present frames), without open states. Nothing
-    /// once they exist, except that a factory set whose windows all share one frame,
-    /// or cover one another's title bars (as earlier versions made them), is made
-    /// again from the factory frames.
+    /// At the end of the first start: the factory set and the five user sets, one
+    /// record of the windows' present frames without open states. Where those frames
+    /// would hide a title bar, the windows are first moved to the factory frames.
+    /// Nothing once the sets exist, except that a factory set whose windows all share
+    /// one frame, or cover one another's title bars (as earlier versions made them),
+    /// is made again from the factory frames.
     void checkIfNeedSaveDefaultWindowSet();
     /// Saves user set `tag` (1-5): frames, and open states as the settings record
     /// them. Any other tag saves nothing.

@@ -290,15 +290,14 @@ int QNDController::alert(AlertRequest::Style style, const QString& title, const 
     return alerts_(request);
 }
 
-std::unique_ptr<OpenAlert> QNDController::ask(const QString& title, const QString& text,
-                                              const QStringList& buttons,
-                                              std::function<void(int)> answered) {
+void QNDController::ask(const QString& title, const QString& text, const QStringList& buttons,
+                        std::function<void(int)> answered) {
     AlertRequest request;
     request.style = AlertRequest::Style::Informational;
     request.title = title;
     request.text = text;
     request.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
-    return questions_(request, std::move(answered));
+    questions_.ask(std::move(request), std::move(answered));
 }
 
 // ---- Windows ----

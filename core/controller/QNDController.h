@@ -54,6 +54,7 @@
 #include "core/log/LogInterfaces.h"
 #include "core/runtime/ControllerAlerts.h"
 #include "core/runtime/MainThreadHandOff.h"
+#include "core/runtime/QuestionsInTurn.h"
 #include "core/runtime/TimeBaseClient.h"
 #include "core/sampling/AdaptiveSampling.h"
 #include "core/sampling/RealTimeUpdates.h"
@@ -730,9 +731,10 @@ private:
     int alert(AlertRequest::Style style, const QString& title, const QString& text,
               const QStringList& buttons);
     /// Asks without waiting: `answered` gets the index of the button chosen once the
-    /// user chose one. The result is the question on screen (none once answered).
-    std::unique_ptr<OpenAlert> ask(const QString& title, const QString& text,
-                                   const QStringList& buttons, std::function<void(int)> answered);
+    /// user chose one. A question asked while another is on screen comes up once that
+    /// one is answered.
+    void ask(const QString& title, const QString& text, const QStringList& buttons,
+             std::function<void(int)> answered);
     void makeWindows();
     /// The windows the launchers make, registered.
     void registerWindows();
@@ -769,7 +771,7 @@ private:
     WindowFactory& windows_;
     // Made before alerts_, which takes the setup's presenter: the questions may ask
     // through a copy of it.
-    AlertAsker questions_;
+    QuestionsInTurn questions_;
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
     MainThreadHandOff mainThread_;
@@ -815,11 +817,9 @@ private:
     std::unique_ptr<dataexport::DataExporter> exporter_;
     std::unique_ptr<AboutBoxView> aboutBox_;
     std::unique_ptr<ControllerDocuments> documents_;
-    // The first-run questions asked in this run, on screen until answered.
+    // The first-run questions asked in this run.
     bool askedReadManual_ = false;
     bool askedLocationSet_ = false;
-    std::unique_ptr<OpenAlert> readManualQuestion_;
-    std::unique_ptr<OpenAlert> locationSetQuestion_;
     /// Holds the application's quit connection for the controller's lifetime.
     std::unique_ptr<QObject> quitConnection_;
 

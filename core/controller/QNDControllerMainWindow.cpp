@@ -266,16 +266,17 @@ void QNDController::timedReleaseNotes() {
 // ---- First-run questions ----
 
 // Asked from the sampling cycle, which goes on sampling while they are open: a first
-// start left alone still stores its readings.
+// start left alone still stores its readings. Asked in one cycle, they come up one
+// after the other, the set-up once the manual question is answered, so that neither
+// opens over the other.
 
 void QNDController::checkReadManual() {
     if (askedReadManual_) return;
     askedReadManual_ = true;
-    readManualQuestion_ =
-        ask(tr("Welcome To QND"), tr("Would you like QND to display the User Manual?"),
-            {tr("Yes"), tr("No")}, [this](int answer) {
-                if (answer == 0) displayManual();
-            });
+    ask(tr("Welcome To QND"), tr("Would you like QND to display the User Manual?"),
+        {tr("Yes"), tr("No")}, [this](int answer) {
+            if (answer == 0) displayManual();
+        });
 }
 
 void QNDController::checkLocationSet() {
@@ -286,7 +287,7 @@ void QNDController::checkLocationSet() {
         "Welcome to QND. Your station's location has not been set up yet: its name, "
         "position and the internet sources of your other locations. Would you like to open "
         "the preferences to set it up now?");
-    locationSetQuestion_ = ask(tr("Setup"), text, {tr("Yes"), tr("No")}, [this](int answer) {
+    ask(tr("Setup"), text, {tr("Yes"), tr("No")}, [this](int answer) {
         if (answer == 0) showLocationPrefs();
     });
 }

@@ -7,12 +7,12 @@
 // Thread-safety: widgets; main thread only.
 
 #include "core/controller/ControllerWindows.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "gauges/extras/FloaterView.h"
 #include "gauges/extras/windows/DesktopTranslucency.h"
 #include "gauges/extras/windows/FloaterWindow.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 class FloaterWindowHolder final : public FloaterWindowView {
 public:

@@ -5,10 +5,10 @@
 // Thread-safety: widgets; main thread only.
 
 #include "core/controller/ControllerWindows.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/control/windows/ControlPanels.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 class GraphPanelWindows final : public GraphPanelsView {
 public:

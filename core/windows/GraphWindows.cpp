@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/windows/WindowFrameMemory.h"
 #include "gauges/graphs/GraphWidget.h"
 #include "gauges/graphs/QNDGraph.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ GraphWindows::GraphWindows(GraphHost& host, std::function<void(int row)> closedB
         layout->setContentsMargins(0, 0, 0, 0);
         views_[i] = new GraphWidget(*graphs_[i], &w);
         layout->addWidget(views_[i]);
-        // Where the user last had it, else its place in the factory set (made with the
-        // frame the window manager drew at the first start), else its factory place.
+        // Where the user last had it, else its place in the factory set (where the first
+        // start put it), else its factory place.
         const QString frameKey = QLatin1String(graphWindowRows()[i].frameKey);
         const QString factory = factorySet.value(frameKey);
         if (!WindowFrameMemory::restoreFrame(w, factory))

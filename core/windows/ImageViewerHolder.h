@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "core/controller/ControllerWindows.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "imaging/viewer/ImageryViewerHost.h"
 #include "imaging/windows/QNDImageViewer.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 class ImageViewerHolder final : public ImageViewerView {
 public:

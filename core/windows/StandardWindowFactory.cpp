@@ -26,10 +26,10 @@
 #include "core/windows/RuleWindows.h"
 #include "core/windows/StatisticsWindows.h"
 #include "core/windows/VideoPreviewHolder.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "gauges/extras/windows/DockIconDisplay.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
+#include "platform/windows/WindowFrameMemory.h"
 #include "store/windows/StatsWindow.h"
 #include "ui/update/AutoUpdateWindow.h"
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "plugins/api/AppPlugInManagerAPI.h"
 #include "plugins/livedatatable/window/LiveDataTableWindow.h"
 
@@ -9,10 +11,12 @@ namespace {
 constexpr float kReloadSeconds = 3.0f;
 }
 
-LiveDataTable::LiveDataTable(WindowMaker makeWindow) : makeWindow_(std::move(makeWindow)) {
+LiveDataTable::LiveDataTable(WindowMaker makeWindow, qnd::Defaults* defaults)
+    : makeWindow_(std::move(makeWindow)), defaults_(defaults) {
     if (!makeWindow_) {
-        makeWindow_ = [](AppPlugInManagerAPI& host) -> std::unique_ptr<LiveDataTableView> {
-            return std::make_unique<LiveDataTableWindow>(host);
+        makeWindow_ = [](AppPlugInManagerAPI& host,
+                         qnd::Defaults& settings) -> std::unique_ptr<LiveDataTableView> {
+            return std::make_unique<LiveDataTableWindow>(host, settings);
         };
     }
 }
@@ -28,11 +32,14 @@ void LiveDataTable::initWithQND(AppPlugInManagerAPI* host) {
     host->logString(
         QCoreApplication::translate("LiveDataTable", "Live Data plug-in initialising."));
     host->requestUpdates(this, kReloadSeconds);
+    // Open when the program last quit: back as it was left.
+    if (defaults().get(qnd::setting::LiveDataWinOpen)) selectedFromMenu();
 }
 
 void LiveDataTable::selectedFromMenu() {
     if (!host_) return;
-    if (!window_) window_ = makeWindow_(*host_);
+    if (!window_) window_ = makeWindow_(*host_, defaults());
+    defaults().set(qnd::setting::LiveDataWinOpen, true);
     window_->show();
 }
 
@@ -42,6 +49,10 @@ void LiveDataTable::quit() {
 
 void LiveDataTable::update() {
     if (window_) window_->kickTable();
+}
+
+qnd::Defaults& LiveDataTable::defaults() const {
+    return defaults_ ? *defaults_ : qnd::Defaults::standard();
 }
 
 int LiveDataTable::getNumberOfChannels() const {

@@ -237,3 +237,29 @@ TEST_F(GraphWindowsTest, TheFactorySetPutsEveryContentBelowItsOwnTitleBar) {
     }
     EXPECT_EQ(outers.size(), kGraphWindowCount - 1);
 }
+
+// A fresh home: the factory set and the five user sets are one record, the places the
+// first start gave the windows, so a window opened before any set was chosen stays
+// where it is when the factory set is restored, and every set puts it there too.
+TEST_F(GraphWindowsTest, TheFirstStartsSetsAreOneRecordOfWhereItPutTheWindows) {
+    ASSERT_TRUE(bootToRunning());
+    ASSERT_NE(mainWindow(), nullptr);
+    GraphWindows* graphs = windows_.graphWindows();
+    ASSERT_NE(graphs, nullptr);
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    const QMap<QString, QString> factory = settings.group(qnd::setting::factoryWindowPositions1);
+    ASSERT_EQ(factory.size(), kGraphWindowCount);
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_EQ(settings.group(qnd::setting::windowPositions(tag)), factory) << tag;
+    for (int row = 0; row < kGraphWindowCount; ++row)
+        EXPECT_EQ(factory.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)),
+                  graphs->savedFrame(row))
+            << row;
+
+    mainWindow()->showGraphActions()[kHumidityRow]->trigger();
+    const QRect opened = graphs->window(kHumidityRow).geometry();
+    mainWindow()->restoreDefaultWindowSetAction()->trigger();
+    EXPECT_EQ(graphs->window(kHumidityRow).geometry(), opened);
+    mainWindow()->restoreWindowSetActions()[2]->trigger();
+    EXPECT_EQ(graphs->window(kHumidityRow).geometry(), opened);
+}

@@ -335,7 +335,8 @@ TEST_F(StationStoresTest, TheFirstSampleIsStoredInTheStationsMonthFile) {
 
 // A first start whose questions nobody answers (the station confirmed, the user
 // gone): it samples as any start does, the first sample 10 s after the start, and
-// each answer takes effect when it is given.
+// each answer takes effect when it is given. The questions come one after the other,
+// the set-up once the manual question is answered, never one over the other.
 TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForTheUser) {
     setting("docsVersion", "0");
     setting("locationSet", "NO");
@@ -346,9 +347,8 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     clock_.advance(10.0);  // the first sampling tick
     ASSERT_TRUE(qnd::test::waitUntil([&] { return controller().hasFirstSampleBeenTaken(); }));
     EXPECT_TRUE(stationLine(10, 0).contains(QStringLiteral(" T:18.50 ")));
-    ASSERT_EQ(openQuestions_.size(), 2);
+    ASSERT_EQ(openQuestions_.size(), 1);
     EXPECT_EQ(openQuestions_[0].request.title, QStringLiteral("Welcome To QND"));
-    EXPECT_EQ(openQuestions_[1].request.title, QStringLiteral("Setup"));
     EXPECT_TRUE(alerts_.isEmpty()) << "no question was waited for";
     EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 9);
 
@@ -357,7 +357,7 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
         qnd::test::waitUntil([&] { return !controller().samplingCycle().isFetchingWeather(); }));
     clock_.advanceTo(kStart_s + 630.0);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return !stationLine(10, 10).isEmpty(); }));
-    EXPECT_EQ(openQuestions_.size(), 2);
+    EXPECT_EQ(openQuestions_.size(), 1);
 
     // "No" to the manual changes nothing; "Yes" to the set-up opens the preferences.
     PrefsWindowView* prefs = controller().prefsWindow();
@@ -368,6 +368,8 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     ASSERT_NE(frame, nullptr);
     openQuestions_[0].answer(1);
     EXPECT_FALSE(frame->isVisible());
+    ASSERT_EQ(openQuestions_.size(), 2);
+    EXPECT_EQ(openQuestions_[1].request.title, QStringLiteral("Setup"));
     openQuestions_[1].answer(0);
     EXPECT_TRUE(frame->isVisible());
 }

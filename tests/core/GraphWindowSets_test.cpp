@@ -21,9 +21,12 @@ namespace {
 class FakeWindows final : public GraphWindowFrames {
 public:
     explicit FakeWindows(qnd::Defaults& settings) : settings_(settings) {
-        for (int row = 0; row < kGraphWindowCount; ++row)
+        // Where the windows are, and the layout made with the window manager's frame
+        // now known, which differs from it as a first start's does.
+        for (int row = 0; row < kGraphWindowCount; ++row) {
             frames[size_t(row)] = QStringLiteral("%1 10 300 200 0 0 1600 1000").arg(row * 20);
-        factory = frames;
+            factory[size_t(row)] = QStringLiteral("%1 5 310 210 0 0 1600 1000").arg(row * 20);
+        }
     }
     QString savedFrame(int row) override { return frames[size_t(row)]; }
     void setFrame(int row, const QString& frame) override { frames[size_t(row)] = frame; }
@@ -62,23 +65,56 @@ protected:
 
 }  // namespace
 
-TEST_F(GraphWindowSetsTest, TheFirstStartStoresTheFramesAsTheFactoryAndEveryUserSet) {
-    sets_.checkIfNeedSaveDefaultWindowSet();
-    const QMap<QString, QString> factory = settings_.group(qnd::setting::factoryWindowPositions1);
-    ASSERT_EQ(factory.size(), kGraphWindowCount);
-    EXPECT_EQ(factory.value(QStringLiteral("dewWinPos")), windows_.frames[1]);
-    for (int tag = 1; tag <= 5; ++tag)
-        EXPECT_EQ(settings_.group(qnd::setting::windowPositions(tag)), factory) << tag;
+// One record in all six sets: the places the first start gave the windows, unless
+// those hide a title bar under the window manager's frame, when the windows move to
+// the layout made with that frame first.
+TEST_F(GraphWindowSetsTest, TheFirstStartStoresWhereItPutTheWindowsAsTheFactoryAndEveryUserSet) {
+    const struct {
+        const char* name;
+        bool titleBarsHidden;
+    } cases[] = {
+        {"title bars in sight: the windows stay", false},
+        {"a title bar hidden: the windows move to the factory layout", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = qnd::test::makeScratchFolder(QStringLiteral("window-sets-first")) +
+                             QStringLiteral("/QND2.conf");
+        qnd::Defaults settings(file);
+        FakeWindows windows(settings);
+        GraphWindowSets sets(windows, settings);
+        const std::array<QString, kGraphWindowCount> firstPlaces =
+            c.titleBarsHidden ? windows.factory : windows.frames;
+        if (c.titleBarsHidden)
+            windows.coveringTitleBars = {QStringList(windows.frames.begin(), windows.frames.end())};
 
-    // Later starts leave them alone, moved windows or not.
-    windows_.frames[0] = QStringLiteral("moved");
-    sets_.checkIfNeedSaveDefaultWindowSet();
-    EXPECT_EQ(settings_.group(qnd::setting::factoryWindowPositions1), factory);
+        sets.checkIfNeedSaveDefaultWindowSet();
+        EXPECT_EQ(windows.frames, firstPlaces);
+        const QMap<QString, QString> factory =
+            settings.group(qnd::setting::factoryWindowPositions1);
+        ASSERT_EQ(factory.size(), kGraphWindowCount);
+        for (int row = 0; row < kGraphWindowCount; ++row)
+            EXPECT_EQ(factory.value(QLatin1String(graphWindowRows()[size_t(row)].frameKey)),
+                      firstPlaces[size_t(row)])
+                << row;
+        for (int tag = 1; tag <= 5; ++tag)
+            EXPECT_EQ(settings.group(qnd::setting::windowPositions(tag)), factory) << tag;
 
-    // The sets are in the file for the next start.
-    ASSERT_TRUE(settings_.synchronize());
-    qnd::Defaults reopened(file_);
-    EXPECT_EQ(reopened.group(qnd::setting::windowPositions(3)), factory);
+        // The factory restore puts a window moved since back where the first start had it.
+        windows.frames[4] = QStringLiteral("moved");
+        sets.restoreDefaultWindowPositions();
+        EXPECT_EQ(windows.frames, firstPlaces);
+
+        // Later starts leave the sets alone, moved windows or not.
+        windows.frames[0] = QStringLiteral("moved");
+        sets.checkIfNeedSaveDefaultWindowSet();
+        EXPECT_EQ(settings.group(qnd::setting::factoryWindowPositions1), factory);
+
+        // The sets are in the file for the next start.
+        ASSERT_TRUE(settings.synchronize());
+        qnd::Defaults reopened(file);
+        EXPECT_EQ(reopened.group(qnd::setting::windowPositions(3)), factory);
+    }
 }
 
 TEST_F(GraphWindowSetsTest, AFactorySetPilingEveryWindowOnOneSpotIsMadeAgain) {

@@ -10,10 +10,10 @@
 #include "core/windows/GraphPanelWindows.h"
 #include "core/windows/ImageViewerHolder.h"
 #include "core/windows/QNDMainWindow.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 using namespace controller_test;
 

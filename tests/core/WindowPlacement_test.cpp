@@ -14,8 +14,8 @@
 
 #include "core/controller/GraphWindowSets.h"
 #include "core/windows/GraphWindows.h"
-#include "core/windows/WindowFrameMemory.h"
 #include "platform/Defaults.h"
+#include "platform/windows/WindowFrameMemory.h"
 #include "support/TestSupport.h"
 
 namespace {

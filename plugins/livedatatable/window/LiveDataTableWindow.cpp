@@ -1,5 +1,6 @@
 #include "plugins/livedatatable/window/LiveDataTableWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -8,12 +9,22 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 #include "plugins/livedatatable/LiveDataTableModel.h"
 
-LiveDataTableWindow::LiveDataTableWindow(AppPlugInManagerAPI& host, QWidget* parent)
+// Its window layout's name under the plug-ins' reverse-domain prefix.
+const QString LiveDataTableWindow::kFrameName =
+    QStringLiteral("com.quillmoor.qnd.LiveDataTableWindow");
+
+LiveDataTableWindow::LiveDataTableWindow(AppPlugInManagerAPI& host, qnd::Defaults& settings,
+                                         QWidget* parent)
     : QWidget(parent, Qt::Window),
+      settings_(settings),
       model_(new LiveDataTableModel(host, this)),
-      table_(new QTableView(this)) {
+      table_(new QTableView(this)),
+      fitToColumns_(WindowFrameMemory::savedFrame(settings, kFrameName).isEmpty()) {
     setObjectName(QStringLiteral("LiveDataTableWindow"));
     setWindowTitle(QCoreApplication::translate("LiveDataTable", "Live Data"));
     table_->setObjectName(QStringLiteral("channelsTable"));
@@ -28,6 +39,7 @@ LiveDataTableWindow::LiveDataTableWindow(AppPlugInManagerAPI& host, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     resize(520, 480);
+    WindowFrameMemory::keep(*this, kFrameName, settings_);
 }
 
 void LiveDataTableWindow::fitWidthToColumns() {
@@ -46,11 +58,18 @@ void LiveDataTableWindow::fitWidthToColumns() {
 }
 
 void LiveDataTableWindow::show() {
-    // Widened when the channels need more room; never narrowed behind the user's back.
-    fitWidthToColumns();
+    // Widened to show every column the first time; from then on the size is the
+    // user's, never changed behind their back.
+    if (fitToColumns_) fitWidthToColumns();
+    fitToColumns_ = false;
     QWidget::show();
     raise();
     activateWindow();
+}
+
+void LiveDataTableWindow::closeEvent(QCloseEvent* event) {
+    settings_.set(qnd::setting::LiveDataWinOpen, false);
+    QWidget::closeEvent(event);
 }
 
 void LiveDataTableWindow::kickTable() {

@@ -1,5 +1,7 @@
-// LiveDataTable over a fake host: its rows and cells, the plug-in's reloads, and its
-// window's columns shown whole.
+// LiveDataTable over a fake host: its rows and cells, the plug-in's reloads, its
+// window's columns shown whole the first time, and the window kept as the program's
+// windows are: open at quit, it comes back at the next start; closed by the user, it
+// stays closed; either way it opens where and as large as it was left.
 
 #include "plugins/livedatatable/LiveDataTable.h"
 
@@ -9,10 +11,13 @@
 #include <QPointer>
 #include <QTableView>
 
+#include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
 #include "plugins/livedatatable/LiveDataTableModel.h"
 #include "plugins/livedatatable/window/LiveDataTableWindow.h"
 #include "support/CaseNames.h"
 #include "support/FakeAppPlugInHost.h"
+#include "support/TestSupport.h"
 
 namespace qnd::test {
 namespace {
@@ -23,6 +28,11 @@ using Channel = FakeAppPlugInHost::Channel;
 /// Counts the model's reloads.
 void countResets(const QAbstractItemModel& model, int& resets) {
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+}
+
+/// A settings file of the test's own, as the program's would be.
+QString scratchSettingsFile() {
+    return makeScratchFolder(QStringLiteral("live-data")) + QStringLiteral("/QND2.conf");
 }
 
 QVariant cellOf(const LiveDataTableModel& model, int row, int column) {
@@ -191,10 +201,13 @@ TEST(LiveDataTablePlugIn, ReloadsEveryThreeSecondsOnceTheWindowWasOpened) {
     host.setChannels(stationOf24());
     int kicks = 0;
     int made = 0;
-    LiveDataTable plugIn([&](AppPlugInManagerAPI&) {
-        ++made;
-        return std::make_unique<RecordingView>(kicks);
-    });
+    qnd::Defaults settings(scratchSettingsFile());
+    LiveDataTable plugIn(
+        [&](AppPlugInManagerAPI&, qnd::Defaults&) {
+            ++made;
+            return std::make_unique<RecordingView>(kicks);
+        },
+        &settings);
     EXPECT_EQ(plugIn.getNumberOfChannels(), 0) << "before the host";
     plugIn.initWithQND(&host);
     EXPECT_TRUE(host.logged(QStringLiteral("Live Data plug-in initialising.")));
@@ -205,6 +218,7 @@ TEST(LiveDataTablePlugIn, ReloadsEveryThreeSecondsOnceTheWindowWasOpened) {
     plugIn.update();
     EXPECT_EQ(made, 0) << "updates alone never open the window";
     plugIn.selectedFromMenu();
+    EXPECT_TRUE(settings.get(qnd::setting::LiveDataWinOpen)) << "recorded open";
     plugIn.selectedFromMenu();
     EXPECT_EQ(made, 1) << "one window, shown again";
     EXPECT_EQ(static_cast<RecordingView*>(plugIn.window())->shows, 2);
@@ -221,7 +235,8 @@ struct OpenedPlugIn {
         plugIn.selectedFromMenu();
     }
     FakeAppPlugInHost host;
-    LiveDataTable plugIn;
+    qnd::Defaults settings{scratchSettingsFile()};
+    LiveDataTable plugIn{{}, &settings};
 };
 
 // The plug-in lives until its library is unloaded, after the application object: its
@@ -263,7 +278,8 @@ TEST(LiveDataTableWindow, ShowsEveryColumnWholeWithTheDriversLongestNames) {
         {ChannelType::AverageWindDirection, QStringLiteral("Average wind direction"), 270.0f},
         {ChannelType::CalculatedCloudBase, QStringLiteral("Calculated Cloud Base"), 1329.0f},
     });
-    LiveDataTableWindow window(host);
+    qnd::Defaults settings(scratchSettingsFile());
+    LiveDataTableWindow window(host, settings);
     window.show();
     QTableView& table = window.channelsTable();
     const QAbstractItemView& cells = table;
@@ -276,6 +292,79 @@ TEST(LiveDataTableWindow, ShowsEveryColumnWholeWithTheDriversLongestNames) {
     }
     // Every column in sight without scrolling sideways.
     EXPECT_LE(header.length(), table.viewport()->width());
+}
+
+/// One run of the program as far as the plug-in sees it: its settings read from the
+/// file, the plug-in started on a station of 24 channels, and at the end its quit and
+/// the settings written.
+class ProgramRun {
+public:
+    explicit ProgramRun(const QString& settingsFile) : settings_(settingsFile) {
+        host_.setChannels(stationOf24());
+        plugIn_.initWithQND(&host_);
+    }
+    ~ProgramRun() {
+        plugIn_.quit();
+        EXPECT_TRUE(settings_.synchronize());
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    LiveDataTable& plugIn() { return plugIn_; }
+    /// The window, once made.
+    LiveDataTableWindow* window() { return dynamic_cast<LiveDataTableWindow*>(plugIn_.window()); }
+    const qnd::Defaults& settings() const { return settings_; }
+
+private:
+    qnd::Defaults settings_;
+    FakeAppPlugInHost host_;
+    LiveDataTable plugIn_{{}, &settings_};
+};
+
+TEST(LiveDataTableWindow, ComesBackAtTheNextStartAsTheUserLeftIt) {
+    const struct {
+        const char* name;
+        bool closedByUser;
+    } cases[] = {
+        {"open at quit: reopened at the start", false},
+        {"closed by the user: left closed, opened where it was", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = scratchSettingsFile();
+        // Narrower than the columns ask for: the user's size, not the columns', is kept.
+        const QRect left(400, 450, 240, 140);
+        {
+            ProgramRun first(file);
+            EXPECT_EQ(first.window(), nullptr) << "a fresh start opens nothing";
+            first.plugIn().selectedFromMenu();
+            LiveDataTableWindow* window = first.window();
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->isVisible());
+            ASSERT_LT(left.width(), window->width()) << "the first showing fits the columns";
+            window->setGeometry(left);
+            if (c.closedByUser) {
+                window->close();
+                EXPECT_FALSE(first.settings().get(qnd::setting::LiveDataWinOpen));
+                // Opened again in the same run, where and as it was.
+                first.plugIn().selectedFromMenu();
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(window->geometry(), left);
+                window->close();
+            }
+        }
+        ProgramRun next(file);
+        LiveDataTableWindow* window = next.window();
+        if (c.closedByUser) {
+            EXPECT_EQ(window, nullptr) << "the window the user closed stays closed";
+            next.plugIn().selectedFromMenu();
+            window = next.window();
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->geometry(), left);
+        EXPECT_TRUE(next.settings().get(qnd::setting::LiveDataWinOpen));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/windows/WindowFrameMemory.h"
+#include "platform/windows/WindowFrameMemory.h"
 
 #include <QEvent>
 #include <QGuiApplication>
