@@ -472,10 +472,11 @@ TEST_F(MailManagerTest, TheDailyMailsAndWhoGetsThem) {
             EXPECT_EQ(host_.consoleLines(),
                       (QStringList{QStringLiteral("Processing Daily Data for email..."),
                                    QStringLiteral("Daily Data Email done.")}));
-        } else {
-            ASSERT_TRUE(qnd::test::waitUntil(
-                [&] { return transport_->count() >= static_cast<int>(c.expected.size()); }));
         }
+        // Each mail's log line follows its send, so the last line says all is done.
+        const int n = static_cast<int>(c.expected.size());
+        ASSERT_TRUE(qnd::test::waitUntil(
+            [&] { return transport_->count() >= n && host_.logLines().size() >= n; }));
         EXPECT_EQ(sentList(), c.expected);
         QStringList logs;
         for (const QString& line : c.expected) {
