@@ -231,6 +231,19 @@ bool laterPassTakesSlot(double t, double until) {
     return later && std::floor(*later / 60.0) <= std::floor(until / 60.0);
 }
 
+// A console that logged the hour the clock repeats only once answers both of its
+// passes with the same records. Of the fill's minute `j` at `t`, whose answer is the
+// archive's `j - 1`: true when it is of the first pass and its answer is the very
+// record the later pass, also in the fill, gets. That minute then runs no totals, or
+// its rain would count twice, the counter's fall back to the hour's start read as a
+// reset on top.
+bool answeredAsItsLaterPass(const ArchiveAnswers& archive, int j, int m, double t) {
+    const std::optional<double> later = qnd::laterPassOf(t);
+    if (!later) return false;
+    const int k = j + static_cast<int>(std::lround((*later - t) / 60.0));
+    return k <= m && archive.sameAnswer(j - 1, k - 1);
+}
+
 }  // namespace
 
 double QNDDataManager::GapFill::minuteOf(double t) {
@@ -432,6 +445,12 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
         const storecal::LocalFields f = storecal::localFields(t);
         totals.beginMinute(f, lastHour);
         const HistoricalReading* atEnd = archive ? archive->minute(j) : nullptr;
+        if (archive && answeredAsItsLaterPass(*archive, j, m, t)) {
+            // Its later pass takes the slot and the record's totals.
+            ++count.fromArchive;
+            atStart = atEnd;
+            continue;
+        }
         totals.takeCounter(atEnd ? atEnd : atStart);
 
         // A minute left as it is still runs the totals above, so the archive's minutes

@@ -362,6 +362,68 @@ TEST_F(DataManagerCatchUpTest, ACatchUpAcrossTheAutumnChangeStoresEachMinuteOnce
     }
 }
 
+// A console whose clock kept no summer time logged the repeated hour once, and
+// answers both passes with the same records; one that moved its clock back logged it
+// twice. Either way the rain of the outage is what its counter rose by, once.
+TEST_F(DataManagerCatchUpTest,
+       TheRainOfAnAutumnCatchUpIsCountedOnceHoweverTheConsoleLoggedTheHour) {
+    struct Case {
+        const char* name;
+        bool loggedOnce;
+        float rainMm;  ///< the counter's rise from the first gap minute's end to the last's
+    };
+    // 00:32 to 04:00 on the wall clock: 208 wall-clock minutes, 268 real ones.
+    const Case cases[] = {
+        {"the console logged the repeated hour once", true, 20.8f},
+        {"the console logged the repeated hour twice", false, 26.8f},
+    };
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("Europe/Berlin");
+    const double liveFrom = at(2024, 10, 27, 0, 20, 30.0);
+    const double old = at(2024, 10, 27, 0, 30, 30.0);
+    const double fresh = at(2024, 10, 27, 4, 0, 30.0);
+    const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
+    const auto wallMinuteNumber = [&](double t) {
+        return minuteNumber(t + storecal::utcOffsetAt(t));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        writeMonth(0, 2024, 10, {});
+        host_ = Host();
+        history_ = FakeHistory();
+        history_.sampleMinutes = 1;
+        const auto stampOf = [&](double t) {
+            return c.loggedOnce ? wallMinuteNumber(t) : minuteNumber(t);
+        };
+        const long long firstStamp = stampOf(liveFrom - 3600.0);
+        for (double t = liveFrom - 3600.0; t <= fresh + 3600.0; t += 60.0) {
+            HistoricalReading r = FakeHistory::cleared();
+            const long long stamp = stampOf(t);
+            r.ext_temperature_in_C = 100.0f + static_cast<float>(stamp % 1000) / 10.0f;
+            r.got_ext_temperature = true;
+            r.total_rain_in_mm = 0.1f * static_cast<float>(stamp - firstStamp);
+            r.got_total_rain = true;
+            history_.add(t, r);
+        }
+        auto dm = startAt(0, liveFrom - 600.0);
+        for (double t = liveFrom; t <= old + 1.0; t += 60.0) storeAt(*dm, t, 10.0f);
+        storeAt(*dm, fresh, 12.0f);
+        ASSERT_TRUE(Host::has(host_.console, QStringLiteral("DM: Want 270 historical minutes.")));
+
+        const std::unique_ptr<MonthData> month = readMonth(0, 2024, 10);
+        ASSERT_TRUE(month);
+        const SampleRecord first = month->samples.record(storecal::slotOfInstant(old + 60.0));
+        const SampleRecord last = month->samples.record(storecal::slotOfInstant(fresh - 60.0));
+        ASSERT_TRUE(first.extras.has(ExtraField::MonthlyRain));
+        ASSERT_TRUE(last.extras.has(ExtraField::MonthlyRain));
+        EXPECT_NEAR(
+            last.extras.get(ExtraField::MonthlyRain) - first.extras.get(ExtraField::MonthlyRain),
+            c.rainMm, 0.02f);
+        EXPECT_EQ(history_.pauses, history_.resumes);
+    }
+}
+
 TEST_F(DataManagerCatchUpTest, ARestartAsksTheArchiveForTheGapItStillOwes) {
     // The run before: the archive was not read for the outage. Then the program
     // starts again half an hour after the reading that ended the outage, the console's
