@@ -556,19 +556,27 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
                 out.byMinute[minuteNumber(s.core.time_of_sample)] = s;
         }
         if (!checkSlots) return out;
-        // What each slot ends with: of the minutes that reach it, the latest.
+        // What each slot ends with: of the minutes that reach it, the latest; but a
+        // straight line (NaN: any value) never takes the place of a reading.
         std::map<int, std::pair<long long, float>> expected;
         const auto reach = [&expected](long long k, float value) {
-            auto& [minute, held] = expected[storecal::slotOfInstant(k * 60.0)];
-            if (k >= minute) {
-                minute = k;
-                held = value;
-            }
+            const auto [it, fresh] =
+                expected.try_emplace(storecal::slotOfInstant(k * 60.0), k, value);
+            auto& [minute, held] = it->second;
+            if (fresh || k < minute || (std::isnan(value) && !std::isnan(held))) return;
+            minute = k;
+            held = value;
         };
         for (const double t : readings) reach(minuteNumber(t), liveValue(t));
+        // A gap short enough is joined by straight lines where the archive has nothing.
+        const bool lines = minuteNumber(first) - minuteNumber(last) <= 120;
         if (c.caughtUp) {
             for (long long k = minuteNumber(last) + 1; k < minuteNumber(first); ++k) {
-                if (history_.records.count(k) != 0) reach(k, archiveValue(stampOf(k)));
+                if (history_.records.count(k) != 0) {
+                    reach(k, archiveValue(stampOf(k)));
+                } else if (lines) {
+                    reach(k, std::nanf(""));
+                }
             }
         }
         int wrong = 0;
@@ -582,7 +590,8 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
                 it == expected.end()
                     ? !good
                     : good && minuteNumber(s.core.time_of_sample) == it->second.first &&
-                          std::fabs(s.get(SampleField::Temperature) - it->second.second) < 0.004f;
+                          (std::isnan(it->second.second) ||
+                           std::fabs(s.get(SampleField::Temperature) - it->second.second) < 0.004f);
             if (!right && ++wrong <= 5) {
                 ADD_FAILURE() << "slot "
                               << minuteText(at(2027, 10, 1, 0, 0) + 60.0 * slot).toStdString()
@@ -604,13 +613,15 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
             << "asked from the first missing minute";
     }
     // The day's counter never falls in the order the minutes passed, and the month's
-    // and the year's rain are the station's totals before today plus it.
+    // and the year's rain are the station's totals before today plus it (a minute on a
+    // straight line holds no totals).
     float counter = -1.0f;
     int miscounted = 0;
     for (const auto& [k, s] : london.byMinute) {
         const float p = s.get(SampleField::RainTotal);
         EXPECT_GE(p, counter) << "minute " << k;
         counter = std::max(counter, p);
+        if (!s.extras.has(ExtraField::MonthlyRain)) continue;
         const float month =
             s.extras.has(ExtraField::MonthlyRain) ? s.extras.get(ExtraField::MonthlyRain) : -1.0f;
         const float year =
@@ -650,6 +661,8 @@ INSTANTIATE_TEST_SUITE_P(AroundTheRepeatedHour, AutumnStopTest, ::testing::Value
      {0, 20, 0}, {1, 40, 1}, 1, 1, 3, true},
     AutumnStop{"an outage starting in the first pass", {1, 20, 0}, {2, 30, 0}, 1, 1, 0, true},
     AutumnStop{"an outage from the first pass into the second", {1, 20, 0}, {1, 40, 1}, 1, 1, 0, true},
+    AutumnStop{"an outage from the first pass into the second, the archive holding 3 records",
+     {1, 20, 0}, {1, 40, 1}, 1, 1, 3, true},
     AutumnStop{"an outage from the second pass on", {1, 20, 1}, {2, 30, 0}, 1, 1, 0, true},
     AutumnStop{"a 10-minute archive and sampling, ending in the second pass",
      {0, 20, 0}, {1, 50, 1}, 10, 10, 0, true},
