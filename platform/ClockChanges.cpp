@@ -1,11 +1,31 @@
 #include "platform/ClockChanges.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace qnd {
 
 namespace {
+
+bool sameWallMinute(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min;
+}
+
+// The instant `days` away (+1 later, -1 earlier) at which the wall clock reads as it
+// does at `t` again, where the clock moved back in between; a day holds every move
+// back of a real zone, and the other pass is as far away as the clock moved.
+std::optional<double> otherPassOf(double t, double days) {
+    const std::tm now = localTm(t);
+    const long there = localTm(t + days * 86400.0).tm_gmtoff;
+    const long back = days > 0 ? now.tm_gmtoff - there : there - now.tm_gmtoff;
+    if (back <= 0) return std::nullopt;
+    const double again = t + (days > 0 ? 1.0 : -1.0) * static_cast<double>(back);
+    const std::tm then = localTm(again);
+    if (then.tm_gmtoff != there || !sameWallMinute(then, now)) return std::nullopt;
+    return again;
+}
+
+}  // namespace
 
 std::tm localTm(double t) {
     const std::time_t whole = static_cast<std::time_t>(std::floor(t));
@@ -14,23 +34,12 @@ std::tm localTm(double t) {
     return tm;
 }
 
-bool sameWallMinute(const std::tm& a, const std::tm& b) {
-    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
-           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min;
+std::optional<double> laterPassOf(double t) {
+    return otherPassOf(t, 1.0);
 }
 
-}  // namespace
-
-std::optional<double> laterPassOf(double t) {
-    // A day ahead holds every move back of a real zone; the later pass is as far on as
-    // the clock moves back.
-    const std::tm now = localTm(t);
-    const long later = localTm(t + 86400.0).tm_gmtoff;
-    if (later >= now.tm_gmtoff) return std::nullopt;
-    const double again = t + static_cast<double>(now.tm_gmtoff - later);
-    const std::tm then = localTm(again);
-    if (then.tm_gmtoff != later || !sameWallMinute(then, now)) return std::nullopt;
-    return again;
+std::optional<double> earlierPassOf(double t) {
+    return otherPassOf(t, -1.0);
 }
 
 }  // namespace qnd

@@ -48,12 +48,6 @@ void ArchiveAnswers::add(bool found, const HistoricalReading& record) {
     recordOf_.push_back(static_cast<std::int32_t>(records_.size() - 1));
 }
 
-bool ArchiveAnswers::sameAnswer(int j, int k) const {
-    const HistoricalReading* a = minute(j);
-    const HistoricalReading* b = minute(k);
-    return a && b && (a == b || sameRecord(*a, *b));
-}
-
 int ArchiveAnswers::minutesFound() const {
     return static_cast<int>(
         std::count_if(recordOf_.begin(), recordOf_.end(), [](std::int32_t r) { return r >= 0; }));

@@ -53,8 +53,6 @@ public:
     int minutesAnswered() const { return static_cast<int>(recordOf_.size()); }
     /// How many of the minutes asked got a record.
     int minutesFound() const;
-    /// Minutes `j` and `k` both got a record, and the same one.
-    bool sameAnswer(int j, int k) const;
 
 private:
     std::vector<HistoricalReading> records_;

@@ -3,16 +3,13 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/ClockChanges.h"
+
 namespace storecal {
 
 namespace {
 
-std::tm localTm(double t) {
-    const std::time_t whole = static_cast<std::time_t>(std::floor(t));
-    std::tm tm{};
-    localtime_r(&whole, &tm);
-    return tm;
-}
+using qnd::localTm;
 
 double wallSeconds(int year, int month, int day, int hour, int minute) {
     return static_cast<double>(daysFromCivil(year, month, day)) * 86400.0 + hour * 3600.0 +
@@ -143,6 +140,15 @@ double MonthClock::instantOf(int day, int hour, int minute) const {
     const double second = wall - d.offsetAtEnd;
     if (utcOffsetAt(second) == d.offsetAtEnd) return second;
     return first;
+}
+
+std::optional<double> MonthClock::instantAtOffset(int day, int hour, int minute,
+                                                  int offsetSeconds) const {
+    const Day& d = days_[day >= 1 && day <= 31 ? day : 1];
+    if (offsetSeconds != d.offsetAtStart && offsetSeconds != d.offsetAtEnd) return std::nullopt;
+    const double t = d.wallStart + hour * 3600.0 + minute * 60.0 - offsetSeconds;
+    if (utcOffsetAt(t) != offsetSeconds) return std::nullopt;
+    return t;
 }
 
 }  // namespace storecal

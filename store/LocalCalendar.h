@@ -8,6 +8,7 @@
 // reentrant conversions).
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace storecal {
@@ -74,6 +75,10 @@ public:
     /// The instant of a wall-clock minute; day 1-31 (a day past the month's end
     /// continues into the next month), hour 0-23, minute 0-59.
     double instantOf(int day, int hour, int minute) const;
+    /// The instant of a wall-clock minute on which the clock was `offsetSeconds` ahead
+    /// of UTC: either pass of a minute the clock repeats. None where that offset never
+    /// held at that minute.
+    std::optional<double> instantAtOffset(int day, int hour, int minute, int offsetSeconds) const;
 
 private:
     struct Day {

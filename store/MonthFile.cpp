@@ -1,7 +1,10 @@
 #include "store/MonthFile.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "platform/ClockChanges.h"
 #include "store/DataManagerHost.h"
 #include "store/DataPaths.h"
 #include "store/HourlyStatsFile.h"
@@ -79,9 +82,27 @@ char* putConditions(char* p, std::string_view text) {
 }
 
 // The longest line: slot and t fields, 14 core and 37 extra fields of at most
-// kMaxNumberChars each with their keys, the conditions text and the V field.
-constexpr std::size_t kMaxLineBytes =
-    32 + (14 + kExtraFieldCount) * (textnum::kMaxNumberChars + 5) + kMaxConditionsBytes + 8 + 32;
+// kMaxNumberChars each with their keys, the conditions text, the Z and the V field.
+constexpr std::size_t kMaxLineBytes = 32 +
+                                      (14 + kExtraFieldCount) * (textnum::kMaxNumberChars + 5) +
+                                      kMaxConditionsBytes + 8 + 16 + 32;
+
+// The t field names a wall-clock minute, which the clock passes twice where it moves
+// back: a line of the second pass says so by the minutes the clock was ahead of UTC
+// then. A line without it is of the first pass, as every line of an earlier file is, so
+// every other line stays as it always was.
+std::optional<int> repeatedMinuteOffset(const DMSample& r, int slot,
+                                        std::span<const storecal::SlotRun> repeated) {
+    const bool inRepeated = std::any_of(
+        repeated.begin(), repeated.end(),
+        [slot](const storecal::SlotRun& run) { return slot >= run.first && slot < run.end; });
+    if (!inRepeated || r.time_of_sample <= 0.0) return std::nullopt;
+    const storecal::LocalFields f = storecal::localFields(r.time_of_sample);
+    // A time that is not of the slot's own minute tells nothing of its pass.
+    if ((f.day - 1) * 1440 + f.hour * 60 + f.minute != slot) return std::nullopt;
+    if (!qnd::earlierPassOf(r.time_of_sample)) return std::nullopt;
+    return storecal::utcOffsetAt(r.time_of_sample) / 60;
+}
 
 // ---- the reader ----
 
@@ -122,6 +143,9 @@ public:
         }
         active_ = true;
         slot_ = slot;
+        day_ = day;
+        hour_ = hour;
+        minute_of_hour_ = minute;
         samples_.clearSlot(slot);
         // The line's record stays in place while its own fields, text and extras are
         // set: nothing else touches the month until the next line.
@@ -156,6 +180,18 @@ public:
             if (!v.ok) return c + 1;
             minute_->validation = v.value;
             return v.stop;
+        }
+        if (key == qn2scan::kKeyUtcOffset) {
+            // Which pass of a minute the clock repeats the line holds: without it, the
+            // first (the lines of earlier files, and of every other minute).
+            const qn2scan::detail::IntToken z = qn2scan::detail::readInt(c + 1, end_);
+            if (!z.ok || z.value < -1440 || z.value > 1440) return c + 1;
+            if (const std::optional<double> t =
+                    clock_.instantAtOffset(day_, hour_, minute_of_hour_, z.value * 60)) {
+                minute_->time_of_sample = *t;
+                lastTime_ = *t;
+            }
+            return z.stop;
         }
         if (key == qn2scan::kKeyConditions) return c + 1;  // C: without its quote reads nothing
         const qn2scan::detail::FloatToken f = qn2scan::detail::readFloat(c + 1, end_);
@@ -192,6 +228,7 @@ private:
     DataManagerHost* host_;
     bool active_ = false;
     int slot_ = 0;
+    int day_ = 1, hour_ = 0, minute_of_hour_ = 0;
     DMSample* minute_ = nullptr;
     std::uint64_t seen_ = 0;
     int lines_ = 0;
@@ -308,7 +345,14 @@ int minutesPerSlot(int slotCount) {
     return slotCount <= 2999 ? 15 : 1;
 }
 
-void writeSample(std::string& out, const MonthSamples& samples, int slot) {
+std::vector<storecal::SlotRun> repeatedMinutesOf(const MonthData& month) {
+    if (month.month_start_date <= 0.0 || minutesPerSlot(month.samples.slotCount()) != 1) return {};
+    const storecal::LocalFields f = storecal::localFields(month.month_start_date);
+    return storecal::repeatedSlots(f.year, f.month);
+}
+
+void writeSample(std::string& out, const MonthSamples& samples, int slot,
+                 std::span<const storecal::SlotRun> repeated) {
     const DMSample& r = samples.at(slot);
     if (r.validation == kFillCopy) return;
     char line[kMaxLineBytes];
@@ -341,6 +385,11 @@ void writeSample(std::string& out, const MonthSamples& samples, int slot) {
     } else {
         p = putText(p, "C:\"N/A\" ");
     }
+    if (const std::optional<int> ahead = repeatedMinuteOffset(r, slot, repeated)) {
+        p = putText(p, "Z:");
+        p = textnum::putInt(p, *ahead);
+        *p++ = ' ';
+    }
     p = putText(p, "V:");
     p = textnum::putInt(p, r.validation);
     p = putText(p, " \n");
@@ -356,9 +405,10 @@ std::string wholeMonthText(const MonthData& month) {
     }
     std::string text = header();
     text.reserve(text.size() + static_cast<std::size_t>(lines) * (s.hasAnyExtras() ? 400 : 180));
+    const std::vector<storecal::SlotRun> repeated = repeatedMinutesOf(month);
     for (int slot = 0; slot < s.slotCount(); ++slot) {
         const std::int32_t v = s.at(slot).validation;
-        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot);
+        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot, repeated);
     }
     return text;
 }
@@ -368,10 +418,12 @@ std::string appendText(const MonthData& month, int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, s.slotCount() - 1);
     std::string text;
+    const std::vector<storecal::SlotRun> repeated =
+        first <= last ? repeatedMinutesOf(month) : std::vector<storecal::SlotRun>{};
     for (int slot = first; slot <= last; ++slot) {
         const std::int32_t v = s.at(slot).validation;
         // An empty minute would only hide an earlier line of the same slot.
-        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot);
+        if (v != kNoSample && v != kFillCopy) writeSample(text, s, slot, repeated);
     }
     return text;
 }

@@ -20,10 +20,13 @@
 
 #include <QString>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/DMSample.h"
+#include "store/LocalCalendar.h"
 #include "store/StoreFileIO.h"
 
 class DataManagerHost;
@@ -49,8 +52,13 @@ int minutesPerSlot(int slotCount);
 /// Appends the data line of one slot (writeSample): nothing for a fill copy. A core
 /// quantity or an extra only when the minute holds it, so that its absence survives
 /// the round trip; the conditions text when it is not empty, "N/A" when the minute
-/// holds none.
-void writeSample(std::string& out, const MonthSamples& samples, int slot);
+/// holds none. A slot of `repeated` (a wall-clock minute the clock passes twice,
+/// repeatedMinutesOf()) holding the second pass says so: "Z:" and the minutes the clock
+/// was ahead of UTC then (a line without it reads as the first pass).
+void writeSample(std::string& out, const MonthSamples& samples, int slot,
+                 std::span<const storecal::SlotRun> repeated = {});
+/// The slots of a month that name a wall-clock minute twice (the clock moved back).
+std::vector<storecal::SlotRun> repeatedMinutesOf(const MonthData& month);
 
 /// The whole file text of a month: header, then a line for each slot that holds
 /// neither an empty minute nor a fill copy.

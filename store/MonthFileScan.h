@@ -26,6 +26,7 @@ enum KeyId : int {
     kKeyConditions = 15,  ///< "C" (SampleField::Conditions)
     kKeyValidation = 16,  ///< "V"
     kKeyExtraBase = 17,   ///< "T1" ... "Ey": kKeyExtraBase + ExtraField
+    kKeyUtcOffset = 62,   ///< "Z": minutes ahead of UTC, on a minute the clock repeats
     kKeyTime = 63,        ///< "t"
 };
 

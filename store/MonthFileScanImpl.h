@@ -57,6 +57,8 @@ inline int coreKey(SampleField f) {
             return kKeyConditions;
         case 'V':
             return kKeyValidation;
+        case 'Z':
+            return kKeyUtcOffset;
         default:
             break;
     }

@@ -613,6 +613,7 @@ private:
         int fromArchive = 0;  ///< minutes the archive answered
         int drawn = 0;        ///< minutes on a straight line
         int leftEmpty = 0;    ///< minutes left as they were
+        int kept = 0;         ///< minutes keeping the reading stored in them
     };
     /// The old sample before index 0's reading and the gap to it, after the fill
     /// copies; null when there is no gap to fill (monitor held).
@@ -634,6 +635,9 @@ private:
     /// Fills the gap's minutes from the archive's answers (null: by straight lines
     /// alone). Monitor held.
     FillCount fillGap(GapFill& fill, const ArchiveAnswers* archive);
+    /// Whether the fill's minute at `t` (`drawn`: on a straight line) leaves the slot
+    /// the reading stored in it. Monitor held.
+    bool keepsItsReading(const GapFill& fill, double t, bool drawn);
     /// Stores the archive's minutes after the newest reading that no reading holds.
     /// Monitor held.
     int storeMinutesSince(GapFill& fill, const ArchiveAnswers& since);

@@ -56,6 +56,13 @@ void QNDDataManager::startCatchUp(const std::shared_ptr<GapFill>& fill) {
         storedEnd.last_good_date = first - 60.0;
         storedEnd.last_raw_rain_mm =
             fill->old.has(SampleField::RainTotal) ? fill->old.total_rain_in_mm : 0.0f;
+    } else if (fill->old.time_of_sample > 0.0) {
+        // The reading before the gap by its own time: an index counts wall-clock
+        // minutes, an hour off where the clock moved back between the two.
+        storedEnd.last_good_date = fill->old.time_of_sample;
+        storedEnd.last_raw_rain_mm = fill->old.has(SampleField::RainTotal)
+                                         ? fill->old.total_rain_in_mm
+                                         : getLastKnownRawRainInMM();
     } else {
         storedEnd.last_good_date = getDateFromIndex(getLastKnownHistoricalSampleIndex());
         storedEnd.last_raw_rain_mm = getLastKnownRawRainInMM();

@@ -140,12 +140,17 @@ public:
 
     /// The archive's running total as a minute ends. It is taken whatever its flag
     /// says: the drivers answer a minute without setting it. A negative total is a
-    /// driver's "not known": the minute carries the last.
-    void takeCounter(const HistoricalReading* rain) {
+    /// driver's "not known": the minute carries the last. `laterPass`: the minute is
+    /// the second pass of one the clock repeated.
+    void takeCounter(const HistoricalReading* rain, bool laterPass) {
         if (!rain || rain->total_rain_in_mm < 0.0f) return;
+        const float now_mm = rain->total_rain_in_mm;
+        // Within the hour the clock repeats, a counter below the running one is the
+        // first pass's record again (a console that logged the hour once answers both
+        // passes with the same records): its rain is counted, and the day goes on.
+        if (laterPass && counterKnown_ && now_mm < counter_) return;
         // A counter that fell has started again (a day's total after midnight, a
         // station reset): all it holds has fallen since.
-        const float now_mm = rain->total_rain_in_mm;
         const float delta = !counterKnown_ ? 0.0f : now_mm >= counter_ ? now_mm - counter_ : now_mm;
         monthRain_ += delta;
         yearRain_ += delta;
@@ -223,25 +228,23 @@ struct StraightLines {
 };
 
 // Where the clock moves back, a minute of the hour it repeats shares its slot with the
-// same minute of the second pass. The later pass keeps the slot, as a reading stored
-// live in the second pass replaces the first pass's: true when it comes at or before
-// `until` (a later minute stored here too, or the new reading itself).
-bool laterPassTakesSlot(double t, double until) {
-    const std::optional<double> later = qnd::laterPassOf(t);
-    return later && std::floor(*later / 60.0) <= std::floor(until / 60.0);
-}
-
-// A console that logged the hour the clock repeats only once answers both of its
-// passes with the same records. Of the fill's minute `j` at `t`, whose answer is the
-// archive's `j - 1`: true when it is of the first pass and its answer is the very
-// record the later pass, also in the fill, gets. That minute then runs no totals, or
-// its rain would count twice, the counter's fall back to the hour's start read as a
-// reset on top.
-bool answeredAsItsLaterPass(const ArchiveAnswers& archive, int j, int m, double t) {
+// same minute of the second pass. Of the fill's minute `j` at `t` (of `m`): true when
+// its later pass takes the slot, as a reading stored live in the second pass replaces
+// the first's: the new reading itself, or a later minute of the fill that holds the
+// archive's record, or one drawn where the first holds none. A minute the console
+// logged is never given up for a straight line, nor for a minute left empty.
+bool laterPassTakesSlot(double t, int j, int m, const ArchiveAnswers* archive,
+                        bool firstFromArchive) {
     const std::optional<double> later = qnd::laterPassOf(t);
     if (!later) return false;
     const int k = j + static_cast<int>(std::lround((*later - t) / 60.0));
-    return k <= m && archive.sameAnswer(j - 1, k - 1);
+    if (k > m) return k == m + 1;
+    const bool laterFromArchive = archive && archive->minute(k - 1) != nullptr;
+    return laterFromArchive || !firstFromArchive;
+}
+
+bool isLaterPass(double t) {
+    return qnd::earlierPassOf(t).has_value();
 }
 
 }  // namespace
@@ -445,13 +448,8 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
         const storecal::LocalFields f = storecal::localFields(t);
         totals.beginMinute(f, lastHour);
         const HistoricalReading* atEnd = archive ? archive->minute(j) : nullptr;
-        if (archive && answeredAsItsLaterPass(*archive, j, m, t)) {
-            // Its later pass takes the slot and the record's totals.
-            ++count.fromArchive;
-            atStart = atEnd;
-            continue;
-        }
-        totals.takeCounter(atEnd ? atEnd : atStart);
+        // The counter is that of the minute after (or, without it, of this one).
+        totals.takeCounter(atEnd ? atEnd : atStart, isLaterPass(atEnd ? t + 60.0 : t));
 
         // A minute left as it is still runs the totals above, so the archive's minutes
         // after it carry the same totals as if it had been drawn.
@@ -466,7 +464,12 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
             totals.stampCounter(minute);
             counted = &count.drawn;
         }
-        if (minute.core.validation == kGoodSample && !laterPassTakesSlot(t, lastGood)) {
+        if (minute.core.validation == kGoodSample &&
+            laterPassTakesSlot(t, j, m, archive, atStart != nullptr)) {
+            // Counted as its later pass's.
+        } else if (minute.core.validation == kGoodSample && keepsItsReading(fill, t, !atStart)) {
+            counted = &count.kept;
+        } else if (minute.core.validation == kGoodSample) {
             minute.core.time_of_sample = t;
             if (!setSampleByDate(t, minute)) counted = &count.leftEmpty;
         }
@@ -474,6 +477,16 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
         atStart = atEnd;
     }
     return count;
+}
+
+bool QNDDataManager::keepsItsReading(const GapFill& fill, double t, bool drawn) {
+    // The minutes of a gap the archive owed hold what its first fill gave them.
+    if (fill.owed) return false;
+    // Where the clock moves back, a slot of the repeated hour may hold a reading of its
+    // other pass: a later one stays, as does any reading where only a line was drawn.
+    const DMSample held = readHeldSlot(t);
+    return isStoredSample(held.validation) &&
+           (drawn || held.time_of_sample >= GapFill::minuteOf(t));
 }
 
 int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since) {
@@ -487,7 +500,7 @@ int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since
         const double t = first + 60.0 * k;
         const storecal::LocalFields f = storecal::localFields(t);
         totals.beginMinute(f, lastHour);
-        totals.takeCounter(atEnd ? atEnd : atStart);
+        totals.takeCounter(atEnd ? atEnd : atStart, isLaterPass(atEnd ? t + 60.0 : t));
         // A minute a reading of its own holds keeps it: the reading is the station's.
         // One of an earlier pass of the hour the clock repeats gives way, as it does to
         // a reading of this one.

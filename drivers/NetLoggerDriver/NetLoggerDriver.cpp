@@ -767,8 +767,14 @@ bool NetLoggerDriver::getHistoricalWeather(const QDateTime& wanted, HistoricalRe
             archiveFetchFailed();
             archiveUnread();
         } else {
+            // The kept records were logged before the new ones: the newest of them by
+            // its own instant, which is not the newest stamp once the clock moved back.
+            QDateTime lastLogged = timeOf(archiveArray.first());
+            for (const QVariantMap& r : std::as_const(archiveArray))
+                lastLogged = std::max(lastLogged, timeOf(r));
+            vantage::datePasses(fresh, lastLogged);
             for (const QVariantMap& r : std::as_const(fresh)) {
-                if (timeOf(r) > newest) archiveArray.append(r);
+                if (timeOf(r) > lastLogged) archiveArray.append(r);
             }
             sortAndCorrect();
             if (myController) myController->closeHistoricalProgress();
@@ -805,6 +811,7 @@ bool NetLoggerDriver::downloadRecords(std::int32_t sockfd) {
     archiveArray.clear();
     sortedArray.clear();
     if (!dumpArchive(sockfd, QDateTime(), archiveArray)) return false;
+    vantage::datePasses(archiveArray, QDateTime());
     have_archive_data = true;
     sortAndCorrect();
     if (myController) myController->closeHistoricalProgress();

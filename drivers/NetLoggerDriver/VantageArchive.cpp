@@ -3,7 +3,11 @@
 #include <QDebug>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "drivers/NetLoggerDriver/VantageCrc.h"
 #include "drivers/NetLoggerDriver/VantageLoopPacket.h"
@@ -51,6 +55,18 @@ float number(const QVariantMap& record, const char* key) {
 
 QDateTime timeOf(const QVariantMap& record) {
     return record.value(QLatin1String(record::kDateTime)).toDateTime();
+}
+
+// The first pass of a record's stamp, whichever pass of a repeated minute the local
+// time of its date and time resolved to.
+qint64 firstPassOf(const QDateTime& t) {
+    const qint64 at = t.toSecsSinceEpoch();
+    const std::optional<double> earlier = qnd::earlierPassOf(static_cast<double>(at));
+    return earlier ? static_cast<qint64>(*earlier) : at;
+}
+
+bool isOfLaterPass(const QVariantMap& record) {
+    return qnd::earlierPassOf(static_cast<double>(timeOf(record).toSecsSinceEpoch())).has_value();
 }
 
 }  // namespace
@@ -176,13 +192,40 @@ int storeArchiveData(const char* records, ArchiveDecoder& decoder,
     return kept;
 }
 
+void datePasses(QList<QVariantMap>& logged, const QDateTime& after) {
+    qint64 previous = after.isValid() ? after.toSecsSinceEpoch() : LLONG_MIN;
+    for (QVariantMap& r : logged) {
+        const qint64 first = firstPassOf(timeOf(r));
+        qint64 own = first;
+        // Logged after a record no earlier than its stamp's first pass: the console's
+        // clock has come round to the stamp again.
+        if (first <= previous) {
+            if (const std::optional<double> later = qnd::laterPassOf(static_cast<double>(first)))
+                own = static_cast<qint64>(*later);
+        }
+        if (own != timeOf(r).toSecsSinceEpoch())
+            r.insert(QLatin1String(record::kDateTime), QDateTime::fromSecsSinceEpoch(own));
+        previous = own;
+    }
+}
+
 void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDateTime& last_sample,
                  std::int32_t period_minutes) {
     const qint64 margin_s = static_cast<qint64>(period_minutes) * 60;
     const bool have_stored = last_sample.isValid();
     float running = last_raw_rain_mm;
     QDate day = have_stored ? last_sample.date() : QDate();
-    for (QVariantMap& r : sorted) {
+    // The day's total runs through the records in the order they were logged, which is
+    // their stamps' order but where the clock moved back: there the two passes of the
+    // repeated hour follow one another (datePasses()).
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(static_cast<std::size_t>(sorted.size()));
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        order.emplace_back(timeOf(sorted.at(i)).toSecsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [instant, i] : order) {
+        QVariantMap& r = sorted[i];
         const QDateTime t = timeOf(r);
         const float own_rain = number(r, record::kPeriodRain);
         const bool after = !have_stored || t > last_sample.addSecs(margin_s);
@@ -227,10 +270,24 @@ qsizetype recordIndexAtOrBefore(const QList<QVariantMap>& sorted, const QDateTim
         sorted.cbegin(), sorted.cend(), wall,
         [](qint64 w, const QVariantMap& r) { return w < wallSecondsOf(timeOf(r)); });
     qsizetype index = (after - sorted.cbegin()) - 1;
-    if (index <= 0 || !qnd::laterPassOf(static_cast<double>(wanted.toSecsSinceEpoch())))
-        return index;
+    if (index < 0) return index;
+    const double wantedAt = static_cast<double>(wanted.toSecsSinceEpoch());
     const qint64 stamp = wallSecondsOf(timeOf(sorted.at(index)));
-    while (index > 0 && wallSecondsOf(timeOf(sorted.at(index - 1))) == stamp) --index;
+    if (qnd::laterPassOf(wantedAt)) {
+        while (index > 0 && wallSecondsOf(timeOf(sorted.at(index - 1))) == stamp) --index;
+        return index;
+    }
+    if (!qnd::earlierPassOf(wantedAt) || isOfLaterPass(sorted.at(index))) return index;
+    // The later pass of the repeated hour, whose stamp the console has logged once so
+    // far. A console that logged the hour once answers it with that record; one that
+    // logs it twice, where it has logged any of this pass, with its newest record of
+    // it: the stamp's own record is an hour old.
+    const qint64 lookBackTo = stamp - 3 * 3600;
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        const QVariantMap& r = sorted.at(i);
+        if (wallSecondsOf(timeOf(r)) < lookBackTo) break;
+        if (isOfLaterPass(r) && timeOf(r).toSecsSinceEpoch() <= wanted.toSecsSinceEpoch()) return i;
+    }
     return index;
 }
 

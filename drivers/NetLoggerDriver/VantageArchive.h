@@ -60,13 +60,20 @@ struct ArchiveDecoder {
 int storeArchiveData(const char* records, ArchiveDecoder& decoder,
                      StationPlugInManagerAPI& formulas, QList<QVariantMap>& into);
 
+/// Where the local clock moves back in autumn, a console whose clock follows it logs
+/// the repeated hour twice under the same stamps: dates each record of the later pass
+/// to its own instant. `logged` is in the order the console logged it, following a
+/// record of instant `after` (invalid for none). Records already dated stay as they are.
+void datePasses(QList<QVariantMap>& logged, const QDateTime& after);
+
 /// Works out each record's "total_rain_in_mm" as the day's running total so that
 /// it continues the stored data: `last_raw_rain_mm` is the rain total of the
 /// newest stored sample, taken at `last_sample` (invalid when nothing is stored),
 /// and `period_minutes` the archive period. Records within a period of the stored
 /// data take the stored total; later ones add their rain to it; the total starts
 /// again from 0 with every new day of rainDayOf(). Older records keep their own rain.
-/// `sorted` must be in ascending time order.
+/// `sorted` is in stamp order (stampedBefore); its records are dated by datePasses(),
+/// and are taken in the order of their instants.
 void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDateTime& last_sample,
                  std::int32_t period_minutes);
 

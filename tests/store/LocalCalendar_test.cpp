@@ -101,6 +101,9 @@ TEST(LocalCalendarTest, TheSlotsTheClockRepeatsAndTheirTwoPasses) {
                 EXPECT_DOUBLE_EQ(*later - t,
                                  storecal::utcOffsetAt(t) - storecal::utcOffsetAt(*later));
                 EXPECT_FALSE(qnd::laterPassOf(*later).has_value());
+                // And back: the later pass names its first, the first none before it.
+                EXPECT_EQ(qnd::earlierPassOf(*later), t);
+                EXPECT_FALSE(qnd::earlierPassOf(t).has_value());
             }
         }
     }

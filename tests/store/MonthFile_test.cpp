@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/CFormat.h"
+#include "platform/ClockChanges.h"
 #include "store/DataPaths.h"
 #include "store/LocalCalendar.h"
 #include "store/StoreFileIO.h"
@@ -735,6 +737,94 @@ TEST(MonthFileClockTest, EverySlotOfAMonthWithAClockChangeGoesBackToItsOwnSlot) 
             previous = t;
         }
         EXPECT_EQ(monthfile::wholeMonthText(*r.month), text);
+    }
+    EXPECT_TRUE(host.console.isEmpty());
+}
+
+// A month file names a minute by its wall clock, which passes the repeated hour of
+// an autumn day twice. A line of that hour says which pass it holds, so that a
+// reading of the second pass reads back with its own time, not an hour earlier; every
+// other line, and a line of an earlier file without it, reads as before.
+TEST(MonthFileClockTest, EachPassOfTheRepeatedHourReadsBackWithItsOwnTime) {
+    ScopedTimeZone zone("Europe/London");
+    RecordingHost host;
+    // 31 October 2027: 02:00 BST becomes 01:00 GMT.
+    const storecal::MonthClock clock(2027, 10);
+    const int repeated = (31 - 1) * 1440 + 60 + 15;  // 01:15, twice
+    const int ordinary = (31 - 1) * 1440 + 3 * 60;   // 03:00, once
+    const double firstPass = clock.instantOf(31, 1, 15) + 20.0;
+    const double secondPass = *qnd::laterPassOf(firstPass);
+    const double once = clock.instantOf(31, 3, 0) + 20.0;
+    const auto minuteAt = [](double t, float temperature) {
+        SampleRecord r = fullMinute();
+        r.core.time_of_sample = t;
+        r.set(SampleField::Temperature, temperature);
+        return r;
+    };
+    const auto readBack = [&](const std::string& text) {
+        monthfile::ReadResult r =
+            monthfile::parseMonthText(text, 10, 2027, QStringLiteral("f"), &host);
+        EXPECT_EQ(r.status, monthfile::ReadStatus::Ok);
+        return std::move(r.month);
+    };
+    const auto lineOf = [](const std::string& text, int slot) {
+        const std::string start = qnd::cformatStd("%5i t:", slot);
+        const std::size_t at = text.rfind(start);
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find('\n', at) - at + 1);
+    };
+
+    MonthData month(31 * 1440);
+    month.month_start_date = storecal::localMidnight(2027, 10, 1);
+    month.samples.set(ordinary, minuteAt(once, 3.0f));
+    struct Case {
+        const char* name;
+        double time;
+        const char* lineEnd;  // what the line says of its pass
+    };
+    const Case cases[] = {
+        {"the first pass", firstPass, "\" V:4 \n"},
+        {"the second pass", secondPass, "\" Z:0 V:4 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        month.samples.set(repeated, minuteAt(c.time, 1.0f));
+        const std::string whole = monthfile::wholeMonthText(month);
+        EXPECT_TRUE(lineOf(whole, repeated).ends_with(c.lineEnd)) << lineOf(whole, repeated);
+        EXPECT_EQ(lineOf(whole, ordinary).find("Z:"), std::string::npos);
+        const std::unique_ptr<MonthData> back = readBack(whole);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->samples.at(repeated).time_of_sample, std::floor(c.time / 60.0) * 60.0);
+        EXPECT_EQ(back->samples.at(ordinary).time_of_sample, std::floor(once / 60.0) * 60.0);
+        // An append says the same, and its line wins.
+        const std::string appended = monthfile::appendText(month, repeated, repeated);
+        EXPECT_EQ(appended, lineOf(whole, repeated));
+    }
+
+    // The second pass appended after the first, as a reading stored live replaces it;
+    // then the lines of an earlier file, which say nothing of their pass, and lines
+    // whose pass names no instant of their minute.
+    month.samples.set(repeated, minuteAt(firstPass, 1.0f));
+    std::string text = monthfile::wholeMonthText(month);
+    month.samples.set(repeated, minuteAt(secondPass, 2.0f));
+    text += monthfile::appendText(month, repeated, repeated);
+    std::unique_ptr<MonthData> back = readBack(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->samples.at(repeated).temperature_C, 2.0f);
+    EXPECT_EQ(back->samples.at(repeated).time_of_sample, std::floor(secondPass / 60.0) * 60.0);
+    EXPECT_EQ(back->date_of_last_sample, std::floor(secondPass / 60.0) * 60.0);
+
+    const std::string earlier = lineOf(text, repeated);
+    for (const char* z : {"", "Z:60 ", "Z:120 ", "Z:x ", "Z:60000000000 ", "Z:-0 "}) {
+        SCOPED_TRACE(z);
+        std::string line = earlier;
+        line.replace(line.find("Z:0 "), 4, z);
+        back = readBack(monthfile::header() + line);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->samples.at(repeated).validation, kGoodSample);
+        const double expected =
+            std::string_view(z) == "Z:-0 " ? secondPass : firstPass;  // -0 is 0: GMT
+        EXPECT_EQ(back->samples.at(repeated).time_of_sample, std::floor(expected / 60.0) * 60.0);
     }
     EXPECT_TRUE(host.console.isEmpty());
 }

@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/ClockChanges.h"
 #include "store/DataManager_fixture.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -423,6 +427,265 @@ TEST_F(DataManagerCatchUpTest,
         EXPECT_EQ(history_.pauses, history_.resumes);
     }
 }
+
+// The clock moves back in London on 31 October 2027: 01:00 to 01:59 comes twice. The
+// program stops and starts again, or the station is out, with either end beside or
+// inside that hour, and readings then go on past it. However it falls, the archive is
+// asked at most once; every reading stored keeps its slot unless a later pass of its
+// minute takes it; nothing stands where neither a reading nor the archive gave a
+// minute; the rain counter never falls; and each minute's monthly and yearly rain is
+// what the same run holds in a zone whose clock never moves.
+struct AutumnStop {
+    struct When {
+        int hour, minute, pass;  // local wall clock; pass 1 is the repeated hour's second
+    };
+    const char* name;
+    When last;           // the last reading before the stop
+    When first;          // the first reading after it
+    int sampling;        // minutes between readings
+    int archivePeriod;   // minutes per archive record
+    int archiveRecords;  // the archive's newest records before the first reading; 0: all
+    bool caughtUp;       // the archive is asked for the minutes between, once
+    // The console logged the repeated hour once (its clock keeps no summer time) and
+    // answers the second pass with the first pass's records.
+    bool loggedOnce = false;
+};
+using qnd::test::PrintTo;
+
+class AutumnStopTest : public DataManagerCatchUpTest,
+                       public ::testing::WithParamInterface<AutumnStop> {};
+
+TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
+    const AutumnStop& c = GetParam();
+    using When = AutumnStop::When;
+    const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
+    const auto archiveValue = [&](long long k) {
+        return 100.0f + static_cast<float>(k % 1000) / 10.0f;
+    };
+    const auto liveValue = [&](double t) {
+        return -20.0f + static_cast<float>(minuteNumber(t) % 1000) / 100.0f;
+    };
+
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("Europe/London");
+    const auto instant = [&](const When& w) {
+        const double first = at(2027, 10, 31, w.hour, w.minute, 30.0);
+        return w.pass == 1 ? *qnd::laterPassOf(first) : first;
+    };
+    const double liveFrom = at(2027, 10, 31, 0, 10, 30.0);
+    const double last = instant(c.last);
+    const double first = instant(c.first);
+    const double until = instant({2, 40, 0});
+    // The console's day total: 0.2 mm every third minute since local midnight.
+    const long long midnight = minuteNumber(at(2027, 10, 31, 0, 0));
+    const auto counterAt = [&](long long k) {
+        return 0.2f * static_cast<float>((k - midnight) / 3);
+    };
+    // The archive record that answers minute k: the one its period ends with, of
+    // the first pass where the console logged the repeated hour once.
+    const auto stampOf = [&](long long k) {
+        if (c.loggedOnce) {
+            if (const std::optional<double> earlier = qnd::earlierPassOf(k * 60.0))
+                k = minuteNumber(*earlier);
+        }
+        return k - k % c.archivePeriod;
+    };
+    std::vector<double> readings;
+    for (double t = liveFrom; t <= last + 1.0; t += 60.0 * c.sampling) readings.push_back(t);
+    for (double t = first; t <= until + 1.0; t += 60.0 * c.sampling) readings.push_back(t);
+
+    struct Run {
+        std::map<long long, SampleRecord> byMinute;  // the month file's good minutes
+        std::vector<double> downloads;
+        int wants = 0;
+    };
+    const auto run = [&](const char* zone, bool checkSlots) {
+        zone_.reset();
+        zone_ = std::make_unique<storetest::ScopedTimeZone>(zone);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        writeMonth(0, 2027, 10, {});
+        host_ = Host();
+        history_ = FakeHistory();
+        history_.sampleMinutes = c.sampling;
+        const long long newestRecord = minuteNumber(first) - 1;
+        for (long long k = minuteNumber(liveFrom) - 60; k <= minuteNumber(until) + 60; ++k) {
+            const long long stamp = stampOf(k);
+            if (c.archiveRecords > 0 &&
+                (stamp > newestRecord ||
+                 stamp <= newestRecord - c.archiveRecords * c.archivePeriod))
+                continue;
+            HistoricalReading r = FakeHistory::cleared();
+            r.ext_temperature_in_C = archiveValue(stamp);
+            r.got_ext_temperature = true;
+            r.total_rain_in_mm = counterAt(stamp);
+            r.got_total_rain = true;
+            history_.add(k * 60.0, r);
+        }
+        auto dm = startAt(0, liveFrom - 600.0);
+        for (const double t : readings) {
+            if (t == first) {
+                // The stop: what memory holds is saved, and the program starts again.
+                EXPECT_TRUE(dm->saveDataSet());
+                dm.reset();
+                dm = startAt(0, first - 20.0);
+            }
+            // The station's own totals: 50 mm this month, 500 mm this year before
+            // today's.
+            ReadingToStore r = reading(liveValue(t));
+            r.total_rain_in_mm = counterAt(minuteNumber(t));
+            r.extras.set(ExtraField::MonthlyRain, 50.0f + r.total_rain_in_mm);
+            r.extras.set(ExtraField::YearlyRain, 500.0f + r.total_rain_in_mm);
+            storeAt(*dm, t, r);
+        }
+        Run out;
+        out.downloads = history_.downloads;
+        for (const QString& line : host_.console)
+            out.wants += line.contains(QStringLiteral("historical minutes")) ? 1 : 0;
+        EXPECT_EQ(history_.pauses, history_.resumes);
+        EXPECT_FALSE(QFile::exists(owedFile()));
+        dm.reset();
+
+        const std::unique_ptr<MonthData> month = readMonth(0, 2027, 10);
+        if (!month) {
+            ADD_FAILURE() << "no month file in " << zone;
+            return out;
+        }
+        for (int slot = 0; slot < month->samples.slotCount(); ++slot) {
+            const SampleRecord s = month->samples.record(slot);
+            if (s.core.validation == kGoodSample)
+                out.byMinute[minuteNumber(s.core.time_of_sample)] = s;
+        }
+        if (!checkSlots) return out;
+        // What each slot ends with: of the minutes that reach it, the latest; but a
+        // straight line (NaN: any value) never takes the place of a reading.
+        std::map<int, std::pair<long long, float>> expected;
+        const auto reach = [&expected](long long k, float value) {
+            const auto [it, fresh] =
+                expected.try_emplace(storecal::slotOfInstant(k * 60.0), k, value);
+            auto& [minute, held] = it->second;
+            if (fresh || k < minute || (std::isnan(value) && !std::isnan(held))) return;
+            minute = k;
+            held = value;
+        };
+        for (const double t : readings) reach(minuteNumber(t), liveValue(t));
+        // A gap short enough is joined by straight lines where the archive has nothing.
+        const bool lines = minuteNumber(first) - minuteNumber(last) <= 120;
+        if (c.caughtUp) {
+            for (long long k = minuteNumber(last) + 1; k < minuteNumber(first); ++k) {
+                if (history_.records.count(k) != 0) {
+                    reach(k, archiveValue(stampOf(k)));
+                } else if (lines) {
+                    reach(k, std::nanf(""));
+                }
+            }
+        }
+        int wrong = 0;
+        const int fromSlot = storecal::slotOfInstant(liveFrom);
+        const int toSlot = storecal::slotOfInstant(until);
+        for (int slot = fromSlot; slot <= toSlot; ++slot) {
+            const SampleRecord s = month->samples.record(slot);
+            const auto it = expected.find(slot);
+            const bool good = s.core.validation == kGoodSample;
+            const bool right =
+                it == expected.end()
+                    ? !good
+                    : good && minuteNumber(s.core.time_of_sample) == it->second.first &&
+                          (std::isnan(it->second.second) ||
+                           std::fabs(s.get(SampleField::Temperature) - it->second.second) < 0.004f);
+            if (!right && ++wrong <= 5) {
+                ADD_FAILURE() << "slot "
+                              << minuteText(at(2027, 10, 1, 0, 0) + 60.0 * slot).toStdString()
+                              << " holds " << s.get(SampleField::Temperature)
+                              << " (V:" << s.core.validation << ") of minute "
+                              << minuteNumber(s.core.time_of_sample) << ", not "
+                              << (it == expected.end() ? "nothing" : "another");
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        return out;
+    };
+
+    const Run london = run("Europe/London", true);
+    EXPECT_EQ(london.downloads.size(), c.caughtUp ? 1u : 0u);
+    EXPECT_EQ(london.wants, c.caughtUp ? 1 : 0);
+    if (c.caughtUp && !london.downloads.empty()) {
+        EXPECT_DOUBLE_EQ(london.downloads.front(), (minuteNumber(last) + 1) * 60.0)
+            << "asked from the first missing minute";
+    }
+    // The day's counter never falls in the order the minutes passed, and the month's
+    // and the year's rain are the station's totals before today plus it (a minute on a
+    // straight line holds no totals).
+    float counter = -1.0f;
+    int miscounted = 0;
+    for (const auto& [k, s] : london.byMinute) {
+        const float p = s.get(SampleField::RainTotal);
+        EXPECT_GE(p, counter) << "minute " << k;
+        counter = std::max(counter, p);
+        if (!s.extras.has(ExtraField::MonthlyRain)) continue;
+        const float month =
+            s.extras.has(ExtraField::MonthlyRain) ? s.extras.get(ExtraField::MonthlyRain) : -1.0f;
+        const float year =
+            s.extras.has(ExtraField::YearlyRain) ? s.extras.get(ExtraField::YearlyRain) : -1.0f;
+        if ((std::fabs(month - 50.0f - p) > 0.01f || std::fabs(year - 500.0f - p) > 0.01f) &&
+            ++miscounted <= 5)
+            ADD_FAILURE() << "minute " << k << ": counter " << p << ", month " << month << ", year "
+                          << year;
+    }
+
+    // A zone without clock changes knows no console that logs an hour once.
+    if (c.loggedOnce) return;
+    const Run utc = run("UTC", false);
+    int compared = 0, differ = 0;
+    for (const auto& [k, s] : london.byMinute) {
+        const auto it = utc.byMinute.find(k);
+        if (it == utc.byMinute.end()) continue;
+        ++compared;
+        for (const ExtraField f : {ExtraField::MonthlyRain, ExtraField::YearlyRain}) {
+            const float a = s.extras.has(f) ? s.extras.get(f) : -1.0f;
+            const float b = it->second.extras.has(f) ? it->second.extras.get(f) : -1.0f;
+            if (std::fabs(a - b) > 0.004f && ++differ <= 5)
+                ADD_FAILURE() << "minute " << k << ": " << a << " here, " << b << " in UTC";
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GE(compared, static_cast<int>(readings.size()) / 2);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(AroundTheRepeatedHour, AutumnStopTest, ::testing::Values(
+    AutumnStop{"a restart 1 minute into the second pass", {1, 0, 1}, {1, 1, 1}, 1, 1, 0, false},
+    AutumnStop{"a restart 6 minutes into the second pass", {1, 5, 1}, {1, 6, 1}, 1, 1, 0, false},
+    AutumnStop{"a restart 21 minutes into the second pass", {1, 20, 1}, {1, 21, 1}, 1, 1, 0, false},
+    AutumnStop{"an outage ending in the second pass", {0, 20, 0}, {1, 40, 1}, 1, 1, 0, true},
+    AutumnStop{"an outage ending in the second pass, the archive holding 3 records",
+     {0, 20, 0}, {1, 40, 1}, 1, 1, 3, true},
+    AutumnStop{"an outage starting in the first pass", {1, 20, 0}, {2, 30, 0}, 1, 1, 0, true},
+    AutumnStop{"an outage from the first pass into the second", {1, 20, 0}, {1, 40, 1}, 1, 1, 0, true},
+    AutumnStop{"an outage from the first pass into the second, the archive holding 3 records",
+     {1, 20, 0}, {1, 40, 1}, 1, 1, 3, true},
+    AutumnStop{"an outage from the second pass on", {1, 20, 1}, {2, 30, 0}, 1, 1, 0, true},
+    AutumnStop{"a 10-minute archive and sampling, ending in the second pass",
+     {0, 20, 0}, {1, 50, 1}, 10, 10, 0, true},
+    AutumnStop{"an outage ending in the second pass, the hour logged once",
+     {0, 20, 0}, {1, 40, 1}, 1, 1, 0, true, true},
+    AutumnStop{"an outage starting in the first pass, the hour logged once",
+     {1, 20, 0}, {2, 30, 0}, 1, 1, 0, true, true}),
+    [](const auto& p) {
+        // "a restart 1 minute into ..." runs as ARestart1MinuteInto...
+        std::string name;
+        bool upper = true;
+        for (const char ch : std::string_view(p.param.name)) {
+            const auto u = static_cast<unsigned char>(ch);
+            if (!std::isalnum(u)) {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(u)) : ch;
+            upper = false;
+        }
+        return name;
+    });
+// clang-format on
 
 TEST_F(DataManagerCatchUpTest, ARestartAsksTheArchiveForTheGapItStillOwes) {
     // The run before: the archive was not read for the outage. Then the program

@@ -396,6 +396,83 @@ TEST(ArchiveSearch, EachPassOfTheRepeatedHourFindsItsOwnStamp) {
     }
 }
 
+// A console whose clock moves back with the computer's logs the repeated hour twice
+// under the same stamps. Its records are dated by the pass they were logged in, and
+// the day's total runs through them in that order: from a stored minute in the first
+// pass, the first pass's later records and then the whole second pass add their rain,
+// once each. A second-pass minute the console has not logged yet is answered by its
+// newest record of that pass, not by the first pass's record an hour older.
+TEST(RainCorrection, TheRepeatedHourRunsItsTotalsInTheOrderTheConsoleLoggedThem) {
+    qnd::test::ScopedTimeZone zone("Europe/London");
+    const QDate day(2027, 10, 31);  // 02:00 BST becomes 01:00 GMT
+    const auto stamp = [&](int h, int m) { return QDateTime(day, QTime(h, m)); };
+    const auto utc = [&](int h, int m) {
+        return QDateTime(day, QTime(h, m), QTimeZone::utc()).toLocalTime();
+    };
+    // Logged every ten minutes, 0.2 mm each, from 00:50 BST to 02:00 GMT.
+    QList<QPair<QDateTime, float>> twice{{stamp(0, 50), 0.2f}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 0; m < 60; m += 10) twice.append({stamp(1, m), 0.2f});
+    twice.append({stamp(2, 0), 0.2f});
+    QList<QVariantMap> logged = rainRecords(twice);
+    vantage::datePasses(logged, QDateTime());
+    for (qsizetype i = 0; i < logged.size(); ++i) {
+        const QDateTime t = logged[i].value(key::kDateTime).toDateTime();
+        // 00:50 BST is 23:50 UTC; one record every ten minutes from there.
+        EXPECT_EQ(t, utc(0, 0).addSecs(-600 + 600 * i)) << i;
+    }
+    // Dated once, they stay so.
+    QList<QVariantMap> again = logged;
+    vantage::datePasses(again, QDateTime());
+    EXPECT_EQ(again, logged);
+
+    QList<QVariantMap> sorted = logged;
+    std::stable_sort(sorted.begin(), sorted.end(), &vantage::stampedBefore);
+    // The stored data ends at 01:20 BST with the day's counter at 3.0 mm.
+    vantage::correctRain(sorted, 3.0f, utc(0, 20), 10);
+    struct Row {
+        const char* what;
+        QDateTime wanted;
+        float total;
+    };
+    const Row rows[] = {
+        {"first pass, stored", utc(0, 20), 3.0f},
+        // The record that closes the stored minute's period holds what was stored.
+        {"first pass, the period after the stored end", utc(0, 35), 3.0f},
+        {"first pass, its last record", utc(0, 50), 3.4f},
+        {"second pass, its first record", utc(1, 0), 3.6f},
+        {"second pass, between records", utc(1, 25), 4.0f},
+        {"second pass, its last record", utc(1, 50), 4.6f},
+        {"after the hour", utc(2, 0), 4.8f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const qsizetype i = vantage::recordIndexAtOrBefore(sorted, r.wanted);
+        ASSERT_GE(i, 0);
+        EXPECT_NEAR(vantage::dayRainAt(sorted[i], r.wanted), r.total, 1e-5);
+    }
+
+    // The console has logged the second pass to 01:20 GMT; it is 01:45 GMT.
+    QList<QVariantMap> sofar = logged.mid(0, 10);
+    vantage::datePasses(sofar, QDateTime());
+    std::stable_sort(sofar.begin(), sofar.end(), &vantage::stampedBefore);
+    const qsizetype i = vantage::recordIndexAtOrBefore(sofar, utc(1, 45));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(sofar[i].value(key::kDateTime).toDateTime(), utc(1, 20));
+
+    // Records downloaded later, after the ones kept, are dated on from the newest kept.
+    QList<QVariantMap> fresh = rainRecords({{stamp(1, 30), 0.2f}, {stamp(1, 40), 0.2f}});
+    vantage::datePasses(fresh, utc(1, 20));
+    EXPECT_EQ(fresh[0].value(key::kDateTime).toDateTime(), utc(1, 30));
+    EXPECT_EQ(fresh[1].value(key::kDateTime).toDateTime(), utc(1, 40));
+
+    // A console that logged the hour once keeps its stamps' first pass.
+    QList<QVariantMap> once = rainRecords({{stamp(1, 10), 0.2f}, {stamp(1, 20), 0.2f}});
+    vantage::datePasses(once, QDateTime());
+    EXPECT_EQ(once[0].value(key::kDateTime).toDateTime(), utc(0, 10));
+    EXPECT_EQ(once[1].value(key::kDateTime).toDateTime(), utc(0, 20));
+}
+
 TEST(ArchiveSearch, TheDayTotalAtAnInstantIsTheRecordsOnItsOwnDayOnly) {
     const QDate d1 = kDay;
     const QDate d2 = kDay.addDays(1);
