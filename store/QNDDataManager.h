@@ -59,6 +59,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/DMSample.h"
 #include "store/DMSampleCache.h"
@@ -653,8 +654,14 @@ private:
     /// A gap the archive owes, when its time has come and no catch-up is under way:
     /// asks for it. Main thread.
     void retryOwedGap();
-    /// Reads the owed gaps of the station's location at its start.
+    /// Reads the owed gaps of the station's location at its start, and keeps of them
+    /// what can be owed (QNDDataManagerOwedGaps.cpp). Monitor held, cache laid out.
     void loadOwedGaps();
+    /// The runs of minutes in `within` that hold no reading, each as long as a gap the
+    /// gap fill would fill. Monitor held.
+    std::vector<OwedArchiveGaps::Gap> runsWithoutReadings(const OwedArchiveGaps::Gap& within);
+    /// The first minute of the oldest month the cache reaches; none before a layout.
+    std::optional<double> firstCachedMinute() const;
     /// Logs a failure to keep the record of the owed gaps.
     void keepOwed(const qnd::Status& kept);
     /// The archive has answered a gap fill: the merge; read aside, the rest follows

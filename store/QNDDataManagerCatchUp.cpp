@@ -20,9 +20,6 @@
 
 namespace {
 
-/// The file of the gaps the archive still owes, in the location's folder.
-constexpr char kOwedGapsFile[] = "/ArchiveGaps.txt";
-
 /// The minute an instant falls in, as the log names minutes.
 QString minuteTextOf(double t) {
     const storecal::LocalFields f = storecal::localFields(t);
@@ -239,19 +236,6 @@ void QNDDataManager::retryOwedGap() {
                        .arg(location_ + 1)
                        .arg(minuteTextOf(due->first), minuteTextOf(due->last)));
     startCatchUp(fill);
-}
-
-void QNDDataManager::loadOwedGaps() {
-    if (location_ != 0 || history_ == nullptr) return;
-    const std::optional<QString> folder = paths_.getCorePath();
-    if (!folder) return;
-    const qnd::Status loaded = owed_.load(*folder + QLatin1String(kOwedGapsFile));
-    if (!loaded.ok()) {
-        host_.logEntry(QStringLiteral("Location %1:  The gaps still to ask the station's archive "
-                                      "for could not be read: %2")
-                           .arg(location_ + 1)
-                           .arg(loaded.message()));
-    }
 }
 
 void QNDDataManager::keepOwed(const qnd::Status& kept) {
