@@ -132,11 +132,18 @@ TEST_F(QND2PlugIns, StripComposerUploadsItsBannerWhenAsked) {
     ASSERT_TRUE(writeSettings(home, settings));
     ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
 
-    ASSERT_TRUE(pollUntil([&] { return server.has(QStringLiteral("QNDBanner.jpg")); },
+    // The server makes the file as a transfer starts: only a completed one counts.
+    const QString banner = QStringLiteral("QNDBanner.jpg");
+    ASSERT_TRUE(pollUntil([&] { return server.receivedOrder().contains(banner); },
                           kStartUpLimit_ms + kSamplesLimit_ms))
-        << "the banner did not reach the server\n"
+        << "no upload of the banner completed\n"
         << diagnosis();
-    EXPECT_TRUE(server.uploaded(QStringLiteral("QNDBanner.jpg")).startsWith("\xFF\xD8"));
+    // Every update sends the banner again, and each transfer starts by emptying the
+    // file: the one read may be the next, under way.
+    EXPECT_TRUE(
+        pollUntil([&] { return server.uploaded(banner).startsWith("\xFF\xD8"); }, kSamplesLimit_ms))
+        << "what the server holds is no JPEG: "
+        << server.uploaded(banner).left(16).toHex(' ').toStdString();
 }
 
 }  // namespace

@@ -378,7 +378,12 @@ TEST_F(AlertCycleTest, OnItsOwnThreadALockOutNeverWaitsForATick) {
         [&] { return !cycle->is_running() && clock.nextFireTime() == kNoonUtc + 200.0; }));
     EXPECT_EQ(clock.pendingTimers(), 1);
     clock.advance(60.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return ticks.load() == 4; }));
+    // The log is read once the tick has ended: its rules go on after the first
+    // location's, and its last step arms the next tick.
+    ASSERT_TRUE(qnd::test::waitUntil([&] {
+        return ticks.load() == 4 && !cycle->is_running() &&
+               clock.nextFireTime() == kNoonUtc + 210.0;
+    }));
     EXPECT_EQ(tickThread.load(), worker.thread());
     const QStringList log = host.logLines();
     EXPECT_EQ(log.filter(kResetting).size(), 1);

@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <cmath>
 #include <memory>
 
 #include "peers/LoopbackRelay.h"
@@ -15,6 +16,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "publish/cwop/CWOPWorker.h"
 #include "support/FakeCWOPHost.h"
+#include "support/LoadedMachine.h"
 #include "support/TestSupport.h"
 #include "tests/publish/cwop/AprsReadings_fixture.h"
 
@@ -123,17 +125,29 @@ public:
 
     /// Turns this thread's events until a log line containing `text` arrived (after the
     /// `skip` earlier ones).
-    bool waitForLine(const QString& text, int skip = 0) {
-        return qnd::test::waitUntil([&] { return countLines(text) > skip; });
+    bool waitForLine(const QString& text, int skip = 0, int limit_ms = 20000) {
+        return qnd::test::waitUntil([&] { return countLines(text) > skip; }, limit_ms);
     }
     /// Turns this thread's events until connection `n` of `server` has received
     /// exactly `bytes`: what the worker wrote may not have been read in yet.
     static ::testing::AssertionResult receives(const AprsListener& server, int n,
-                                               const QByteArray& bytes) {
-        if (qnd::test::waitUntil([&] { return server.received(n) == bytes; }))
+                                               const QByteArray& bytes, int limit_ms = 20000) {
+        if (qnd::test::waitUntil([&] { return server.received(n) == bytes; }, limit_ms))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "received \"" << server.received(n).toStdString() << "\"";
+    }
+    /// Turns this thread's events until the clock's next timer is `seconds` away: a
+    /// worker on a thread of its own has armed the pause it waits through next. The
+    /// line it logs or the state it sets on the way comes before the pause is armed, and
+    /// a clock moved on before that would leave the pause waiting for good.
+    bool waitForPause(double seconds, int limit_ms = 20000) {
+        return qnd::test::waitUntil(
+            [&] {
+                const double next = clock.nextFireTime();
+                return next >= 0.0 && std::abs(next - clock.now() - seconds) < 1e-3;
+            },
+            limit_ms);
     }
     int countLines(const QString& text) const {
         int n = 0;

@@ -359,6 +359,7 @@ TEST_F(CWOPWorkerTest, TheUserSwitchThePauseAndTheLogSwitch) {
 }
 
 TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
+    using qnd::test::kLoadedMachineLimit_ms;
     AprsListener server(Manner::Capture);
     point(1, server);
     settings().set(qnd::setting::CWOPEnabled, false);
@@ -368,39 +369,46 @@ TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
     CWOPWorker* worker = thread.start(makeWorker());
     ASSERT_NE(worker, nullptr);
     ASSERT_TRUE(thread.post([worker, &mainPort] { worker->CWOPThreadMethod(&mainPort); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return !messages.isEmpty(); }, kLoadedMachineLimit_ms));
     EXPECT_EQ(messages[0].msgid, kCWOPThreadHello);
     EXPECT_NE(messages[0].replyPort.data(), nullptr);
     // The hello goes before the worker starts its alive timer: wait for the start to
     // end (work posted after it runs after it) before the clock moves on.
     std::atomic<bool> started{false};
     ASSERT_TRUE(thread.post([&started] { started.store(true); }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return started.load(); }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return started.load(); }, kLoadedMachineLimit_ms));
 
     clock.advance(120.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 2; }))
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 2; }, kLoadedMachineLimit_ms))
         << messages.size() << " messages";
     EXPECT_EQ(messages[1].msgid, kCWOPAlive);
     EXPECT_EQ(messages.size(), 2) << "one alive message in 120 s";
 
+    // The clock moves on only once the worker's thread has armed the pause it waits
+    // through next: each line and state of the exchange comes before its pause.
     worker->SetRunState(true);
     clock.advance(0.2);
-    ASSERT_TRUE(waitForLine(QStringLiteral("Connecting to 127.0.0.1.")));
+    ASSERT_TRUE(waitForLine(QStringLiteral("Connecting to 127.0.0.1."), 0, kLoadedMachineLimit_ms));
+    ASSERT_TRUE(waitForPause(1.0, kLoadedMachineLimit_ms)) << "the pause before the login";
     clock.advance(1.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return server.received(0) == kLogin; }));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->currentState() == 200; }));
+    ASSERT_TRUE(receives(server, 0, kLogin, kLoadedMachineLimit_ms));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->currentState() == 200; },
+                                     kLoadedMachineLimit_ms));
+    ASSERT_TRUE(waitForPause(3.0, kLoadedMachineLimit_ms)) << "the pause after the login";
     clock.advance(3.0);
-    ASSERT_TRUE(waitForLine(QStringLiteral("Success.")));
+    ASSERT_TRUE(waitForLine(QStringLiteral("Success."), 0, kLoadedMachineLimit_ms));
+    ASSERT_TRUE(waitForPause(3.0, kLoadedMachineLimit_ms)) << "the pause after the report";
     clock.advance(3.0);
-    ASSERT_TRUE(waitForLine(QStringLiteral("Finished.")));
+    ASSERT_TRUE(waitForLine(QStringLiteral("Finished."), 0, kLoadedMachineLimit_ms));
     // Written is not yet read: the listener takes the bytes in on this thread.
-    EXPECT_TRUE(receives(server, 0, kLogin + fullReport("281907z")));
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->currentState() == 250; }));
+    EXPECT_TRUE(receives(server, 0, kLogin + fullReport("281907z"), kLoadedMachineLimit_ms));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->currentState() == 250; },
+                                     kLoadedMachineLimit_ms));
 
     // The alive messages go on, paused or not.
     worker->emergencyStop();
     clock.advance(120.0);
-    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 3; }));
+    ASSERT_TRUE(qnd::test::waitUntil([&] { return messages.size() >= 3; }, kLoadedMachineLimit_ms));
     EXPECT_EQ(messages[2].msgid, kCWOPAlive);
 }
 

@@ -18,11 +18,13 @@
 #include "publish/worker/WorkerStatus.h"
 #include "support/FakeFTPPasswords.h"
 #include "support/FakeWeatherServiceHost.h"
+#include "support/LoadedMachine.h"
 #include "support/TestSupport.h"
 
 namespace wstest {
 
 using qnd::publish::weatherservice::WeatherServiceUploadThread;
+using qnd::test::kLoadedMachineLimit_ms;
 using qnd::test::LoopbackHttpServer;
 namespace status = qnd::publish::status;
 
@@ -31,10 +33,6 @@ inline constexpr double kMidnight_s = 1699920000.0;
 /// The first real cycle of a worker enabled at start (after the count-down).
 inline constexpr double kFirstUpload_s = 90.0;
 inline const QString kPassword = QStringLiteral("pa&ss");
-/// How long a test waits for what a worker's thread or the loopback server does: what
-/// a loaded machine meets (a sanitizer build running several suites at once). Only a
-/// broken test ever waits this long.
-inline constexpr int kLoadedMachineLimit_ms = 60000;
 
 inline WeatherReading liveReading() {
     WeatherReading w;
