@@ -93,7 +93,7 @@ void QNDController::init() {
     booted.store(false);
     CheckForceVerbose();
     QNDLog(QStringLiteral("QND. Main Controller initialising..."));
-    // No system version to check here: every system the program builds for will do.
+    // No system-version checks: the libraries the build links already decide where it runs.
     shutting_down.store(false);
     // Known before this start writes to the data folder itself (the decoder list,
     // the locations' folders; the lock is ours): a brand-new install has nothing to
