@@ -21,8 +21,10 @@ bool DataPaths::check_QND_data_directory() {
     const QString folder = dataFolder();
     if (QFileInfo::exists(folder)) return QFileInfo(folder).isDir();
     firstRun_ = true;
-    const bool made = QDir().mkpath(folder);
-    host_.logEntry(QStringLiteral("Made data directory in ~/Library"));
+    // Said only once it is there: a folder that cannot be made (a link to nowhere in
+    // its place, a read-only home) shows when the first file cannot be written.
+    const bool made = qnd::paths::makeFolder(folder);
+    if (made) host_.logEntry(QStringLiteral("Made data directory in ~/Library"));
     return made;
 }
 
@@ -44,9 +46,11 @@ std::optional<QString> DataPaths::monthPath(int year, int month, const char* suf
     const QString yearFolder = *core + QLatin1Char('/') + yearText;
     if (!dir.exists(yearFolder)) {
         if (!write) return std::nullopt;
-        dir.mkpath(yearFolder);
-        host_.logEntry(
-            QStringLiteral("Made directory for year %1. Path: %2").arg(yearText, yearFolder));
+        // Said only when made; a failure shows when the month file cannot be written.
+        if (qnd::paths::makeFolder(yearFolder)) {
+            host_.logEntry(
+                QStringLiteral("Made directory for year %1. Path: %2").arg(yearText, yearFolder));
+        }
     }
     return yearFolder + QLatin1Char('/') + QString::number(month) + QLatin1String(suffix);
 }

@@ -302,6 +302,7 @@ void QNDDataManager::sampleCacheInit() {
                                      .arg(year));
             break;
         }
+        // Minutes, not file lines: indexes stay minutes; an unreadable month hides no older one.
         const int n = storecal::daysInMonth(year, month) * 1440;
 
         const QString hrs = DataPaths::hourlyStatsPath(*file);

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     }
 
     qnd::PowerNotices notices;
-    // Without the notices the program runs on; the controller says so in the log.
+    // Runs on without them (no system bus): sampling matters more than surviving a sleep.
     controller.registerForSleepAndWake(notices);
     controller.init();
     controller.awakeFromNib();

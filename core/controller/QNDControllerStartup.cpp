@@ -93,7 +93,7 @@ void QNDController::init() {
     booted.store(false);
     CheckForceVerbose();
     QNDLog(QStringLiteral("QND. Main Controller initialising..."));
-    // No system version to check here: every system the program builds for will do.
+    // No system-version checks: the libraries the build links already decide where it runs.
     shutting_down.store(false);
     // Known before this start writes to the data folder itself (the decoder list,
     // the locations' folders; the lock is ours): a brand-new install has nothing to
@@ -272,16 +272,18 @@ void QNDController::showCommsSetupWindow() {
         if (!commsSetupWindow_->canBeSeen()) {
             log_.do_log_entry_and_trace(
                 tr("No weather station is set up, and there is no display to show the set-up "
-                   "window on: start-up waits for it. Set stationCommsPort1 (or "
-                   "stationIPAddress1) and stationDriverName1 in the settings, then start QND "
-                   "again."));
+                   "window on: start-up waits for it. Quit QND, set stationCommsPort1 (or "
+                   "stationIPAddress1) and stationDriverName1 in the settings file %1 (man QND2 "
+                   "lists the driver names), then start QND again.")
+                    .arg(settings().filePath()));
         }
         return;
     }
     log_.do_log_entry_and_trace(
-        tr("No weather station is set up, and there is no set-up window to set one "
-           "up. Set stationCommsPort1 (or stationIPAddress1) and "
-           "stationDriverName1 in the settings, then start QND again."));
+        tr("No weather station is set up, and there is no set-up window to set one up. Quit QND, "
+           "set stationCommsPort1 (or stationIPAddress1) and stationDriverName1 in the settings "
+           "file %1 (man QND2 lists the driver names), then start QND again.")
+            .arg(settings().filePath()));
 }
 
 void QNDController::startContinueToBoot() {

@@ -205,15 +205,15 @@ std::optional<FTPQueueThread::Turn> FTPQueueThread::takeTurn() {
             myUploadArray.removeIf(
                 [this](const Request& r) { return refused_kinds.contains(r.kind); });
         }
-        const qsizetype left = myUploadArray.size() - 1;
-        if (left >= 0) {
+        const qsizetype queued = myUploadArray.size();
+        if (queued > 0) {
             const qsizetype at = pick();
             FTPingPath = myUploadArray.at(at).path;
             const int kind = myUploadArray.at(at).kind;
-            if (at + 1 <= left && myUploadArray.at(at + 1).kind == kind)
+            if (at + 1 < queued && myUploadArray.at(at + 1).kind == kind)
                 second = myUploadArray.at(at + 1).path;
             inFlight_ = {FTPingPath, second};
-            turn = Turn{kind, left, at, false};
+            turn = Turn{kind, queued - 1, at, false};
         } else {
             inFlight_.clear();
         }
@@ -223,7 +223,10 @@ std::optional<FTPQueueThread::Turn> FTPQueueThread::takeTurn() {
     // requests, and add() only appends, so `at` still names the same request after
     // the lock.)
     FTPingPath2 = !second.isEmpty() && QFileInfo::exists(second) ? second : QString();
-    if (turn) turn->pair = !FTPingPath2.isEmpty();
+    if (turn && !FTPingPath2.isEmpty()) {
+        turn->pair = true;
+        --turn->left;
+    }
     return turn;
 }
 
@@ -279,17 +282,26 @@ std::optional<double> FTPQueueThread::notReady(const FTPAccount& account, qsizet
 }
 
 void FTPQueueThread::logUploading(qsizetype left, bool pair) const {
-    if (left > 1 && pair) {
-        log(lookUp("Uploading %1 & %2. (%3 files left to upload.)")
-                .arg(fileName(FTPingPath), fileName(FTPingPath2), QString::number(left)));
+    // Every file sent is named, and the count is what waits once this attempt's
+    // files are gone: a pair's second file is neither left unnamed nor counted as
+    // still to go.
+    const QString first = fileName(FTPingPath);
+    const QString count = QString::number(left);
+    if (pair) {
+        const QString second = fileName(FTPingPath2);
+        if (left > 1) {
+            log(lookUp("Uploading %1 & %2. (%3 files left to upload.)").arg(first, second, count));
+        } else if (left == 1) {
+            log(lookUp("Uploading %1 & %2. (%3 file left to upload.)").arg(first, second, count));
+        } else {
+            log(lookUp("Uploading %1 & %2.").arg(first, second));
+        }
     } else if (left > 1) {
-        log(lookUp("Uploading %1. (%2 files left to upload.)")
-                .arg(fileName(FTPingPath), QString::number(left)));
+        log(lookUp("Uploading %1. (%2 files left to upload.)").arg(first, count));
     } else if (left == 1) {
-        log(lookUp("Uploading %1. (%2 file left to upload.)")
-                .arg(fileName(FTPingPath), QString::number(left)));
+        log(lookUp("Uploading %1. (%2 file left to upload.)").arg(first, count));
     } else {
-        log(lookUp("Uploading %1.").arg(fileName(FTPingPath)));
+        log(lookUp("Uploading %1.").arg(first));
     }
 }
 

@@ -111,8 +111,9 @@ private:
 
     /// One tick; answers the seconds to the next one.
     double doProcessing();
-    /// The request a tick works on: its account, how many wait behind it, where it
-    /// stands, and whether its second file goes with it.
+    /// The request a tick works on: its account, how many requests stay queued once
+    /// this attempt's files are sent, where it stands, and whether its second file
+    /// goes with it.
     struct Turn {
         int kind = 0;
         qsizetype left = 0;

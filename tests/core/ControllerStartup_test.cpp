@@ -37,11 +37,16 @@ using namespace controller_test;
 
 namespace {
 
-/// The log's word that start-up waits for a set-up window nobody can see.
-const QString kWaitsUnseen = QStringLiteral(
-    "No weather station is set up, and there is no display to show the set-up window on: "
-    "start-up waits for it. Set stationCommsPort1 (or stationIPAddress1) and "
-    "stationDriverName1 in the settings, then start QND again.");
+/// The log's word that start-up waits for a set-up window nobody can see: it names
+/// the settings file of this home, where the settings to set go.
+QString waitsUnseen() {
+    return QStringLiteral(
+               "No weather station is set up, and there is no display to show the set-up window "
+               "on: start-up waits for it. Quit QND, set stationCommsPort1 (or stationIPAddress1) "
+               "and stationDriverName1 in the settings file %1 (man QND2 lists the driver "
+               "names), then start QND again.")
+        .arg(QDir::homePath() + QStringLiteral("/.config/Quillmoor/QND2.conf"));
+}
 
 /// The entries that tell a worker of the chain has reported in, in the order they
 /// came. The statistics thread starts beside the chain, so its hello may come
@@ -89,7 +94,7 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
 
     // No station is set up: the set-up window is shown and start-up waits for it.
     EXPECT_EQ(setupWindowOpened_, 1);
-    EXPECT_EQ(count(kWaitsUnseen), 0);
+    EXPECT_EQ(count(waitsUnseen()), 0);
     EXPECT_FALSE(controller().areWeBooted());
     EXPECT_TRUE(bootWindow()->isVisible());
     clock_.advance(30.0);
@@ -108,7 +113,7 @@ TEST_F(StartupTest, StagesRunInOrderAndWaitForTheSetUpWindow) {
 }
 
 // Without a display (an offscreen start) nobody sees the set-up window, nor the log
-// window: the log says why start-up goes no further and what to set instead, and so
+// window: the log says why start-up goes no further and what to set in which file, and so
 // does standard error, though the log is not copied to the console.
 TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
     windows_.setupWindowSeen = false;
@@ -121,11 +126,11 @@ TEST_F(StartupTest, WithoutADisplayTheLogSaysWhyStartUpWaitsForTheSetUpWindow) {
         written = standardError.text();
     }
     EXPECT_EQ(setupWindowOpened_, 1);
-    EXPECT_EQ(count(kWaitsUnseen), 1);
-    EXPECT_GT(indexOf(kWaitsUnseen), indexOf(QStringLiteral("Station Driver Manager loading...")));
+    EXPECT_EQ(count(waitsUnseen()), 1);
+    EXPECT_GT(indexOf(waitsUnseen()), indexOf(QStringLiteral("Station Driver Manager loading...")));
     EXPECT_FALSE(controller().areWeBooted());
 
-    EXPECT_EQ(written.split('\n').count(kWaitsUnseen.toUtf8()), 1) << written.constData();
+    EXPECT_EQ(written.split('\n').count(waitsUnseen().toUtf8()), 1) << written.constData();
     // The other entries stay in the log, as the switch says.
     EXPECT_FALSE(written.contains("Loading Location 1...")) << written.constData();
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Paths.h"
@@ -92,6 +93,53 @@ TEST_F(DataPathsTest, MonthPathsAndTheirFolders) {
     const double lateUtc = QDateTime(QDate(2008, 3, 31), QTime(23, 30), Qt::UTC).toSecsSinceEpoch();
     EXPECT_EQ(paths.getNewPathForDate(lateUtc, true).value(),
               data(QStringLiteral("Location1/2008/4_QND_Data.qn2")));
+}
+
+// A folder that cannot be made is never said to be made: in each case something
+// stands in its way (a link to a folder that is not there, as an older layout's
+// location may be, or a file), the path is still given for the writer to fail on
+// with its own words, and no line claims a folder that does not exist.
+TEST_F(DataPathsTest, AFolderThatCannotBeMadeIsNotSaidToBeMade) {
+    const double march9 = storecal::localMidnight(2008, 3, 9) + 14 * 3600 + 5 * 60;
+    struct Case {
+        const char* name;
+        const char* inTheWay;  // below the data folder
+        bool link;             // a link to a folder that is not there, else a file
+        const char* folder;    // the folder the path asks for, below the data folder
+    };
+    const Case cases[] = {
+        {"the location's folder is a link to nowhere", "Location2", true, "Location2/2008"},
+        {"a file stands where the location's folder goes", "Location2", false, "Location2/2008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(data(QLatin1String(c.inTheWay))).absolutePath()));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("../Outside"), data(QLatin1String(c.inTheWay))));
+        } else {
+            QFile file(data(QLatin1String(c.inTheWay)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        host_.logs.clear();
+
+        const std::optional<QString> path = DataPaths(1, host_).getNewPathForDate(march9, true);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(*path, data(QLatin1String(c.folder)) + QStringLiteral("/3_QND_Data.qn2"));
+        EXPECT_FALSE(QFileInfo(data(QLatin1String(c.folder))).isDir());
+        EXPECT_TRUE(host_.logs.filter(QStringLiteral("Made directory")).isEmpty())
+            << host_.logs.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The data folder itself, where a link to nowhere stands in its place.
+    QDir(qnd::paths::dataFolder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(qnd::paths::library()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Outside"), qnd::paths::dataFolder()));
+    host_.logs.clear();
+    DataPaths paths(0, host_);
+    EXPECT_FALSE(paths.check_QND_data_directory());
+    EXPECT_TRUE(host_.logs.isEmpty()) << host_.logs.join(QLatin1Char('\n')).toStdString();
+    QFile::remove(qnd::paths::dataFolder());
 }
 
 TEST_F(DataPathsTest, DaysInYearsAndMonths) {
