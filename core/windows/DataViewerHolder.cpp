@@ -2,6 +2,8 @@
 
 #include "core/controller/UnitTexts.h"
 #include "platform/Defaults.h"
+#include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 #include "store/QNDDataManager.h"
 #include "store/windows/DataViewerWindow.h"
 
@@ -17,7 +19,11 @@ DataViewerHolder::DataViewerHolder(QNDDataManager& dm, std::function<void(const 
                   return UnitTexts::getUnitsString(
                       code, [&dm](DataTypeCode quantity) { return dm.get_units(quantity); });
               }},
-          std::move(exportDay), qnd::Defaults::standard())) {}
+          std::move(exportDay))) {
+    qnd::Defaults& settings = qnd::Defaults::standard();
+    WindowFrameMemory::keep(*window_, QStringLiteral("DataBrowserFrame"), settings,
+                            settings.get(qnd::setting::DataBrowserFrame));
+}
 
 DataViewerHolder::~DataViewerHolder() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
-// The data viewer's window (store/windows) as the controller drives it.
+// The data viewer's window (store/windows) as the controller drives it. Its frame is
+// kept as "DataBrowserFrame" with the other windows' frames; it opens only from its
+// menu item, never by itself at a start.
 //
 // Thread-safety: a widget; main thread only.
 

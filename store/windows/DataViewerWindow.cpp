@@ -15,9 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Defaults.h"
-#include "platform/SettingsCatalogue.h"
-
 namespace {
 
 QDateTime dateTimeOf(double seconds) {
@@ -45,9 +42,8 @@ public:
 }  // namespace
 
 DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks hooks,
-                                   std::function<void(int from, int to)> exportDay,
-                                   qnd::Defaults& defaults, QWidget* parent)
-    : QWidget(parent, Qt::Window), defaults_(defaults), exportDay_(std::move(exportDay)) {
+                                   std::function<void(int from, int to)> exportDay, QWidget* parent)
+    : QWidget(parent, Qt::Window), exportDay_(std::move(exportDay)) {
     setWindowTitle(tr("Data Viewer"));
     model_ = new DataViewerModel(dm, std::move(hooks), this);
 
@@ -101,9 +97,8 @@ DataViewerWindow::DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks ho
     connect(model_, &QAbstractItemModel::modelReset, this, fitHeaders);
     fitHeaders();
 
-    const QByteArray frame =
-        QByteArray::fromBase64(defaults_.get(qnd::setting::DataBrowserFrame).toLatin1());
-    if (frame.isEmpty() || !restoreGeometry(frame)) resize(900, 480);
+    // Where the user last had it is put back by whoever keeps the window's frame.
+    resize(900, 480);
 
     model_->setDay(model_->shownDate());
     syncPicker();
@@ -150,9 +145,4 @@ void DataViewerWindow::changeEvent(QEvent* event) {
     // windowDidBecomeKey: what the station stored meanwhile is shown.
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) forceUpdate();
     QWidget::changeEvent(event);
-}
-
-void DataViewerWindow::hideEvent(QHideEvent* event) {
-    defaults_.set(qnd::setting::DataBrowserFrame, QString::fromLatin1(saveGeometry().toBase64()));
-    QWidget::hideEvent(event);
 }

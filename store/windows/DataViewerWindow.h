@@ -1,7 +1,8 @@
 #pragma once
 // The data viewer's window: the day's table (DataViewerModel) with a date picker,
 // the export button, the alternating-rows and grid check boxes, a busy indicator
-// and the status text. Its frame is kept in the settings as "DataBrowserFrame".
+// and the status text. It opens 900 x 480; the program keeps its frame from one start
+// to the next.
 //
 // Thread-safety: a widget; main thread only.
 
@@ -17,18 +18,13 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace qnd {
-class Defaults;
-}
-
 class DataViewerWindow : public QWidget {
     Q_OBJECT
 public:
     /// `exportDay` opens the export window for the shown day: the sample indexes of
     /// its start and of one day later.
     DataViewerWindow(QNDDataManager& dm, DataViewerModel::Hooks hooks,
-                     std::function<void(int from, int to)> exportDay, qnd::Defaults& defaults,
-                     QWidget* parent = nullptr);
+                     std::function<void(int from, int to)> exportDay, QWidget* parent = nullptr);
     ~DataViewerWindow() override;
 
     DataViewerModel& model() { return *model_; }
@@ -47,14 +43,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void dateAction();
     void showStatus();
     void syncPicker();
 
-    qnd::Defaults& defaults_;
     DataViewerModel* model_ = nullptr;
     QTableView* table_ = nullptr;
     QDateTimeEdit* datePicker_ = nullptr;

@@ -1,12 +1,14 @@
 // The frames of the windows that are made again at every start, kept from one run
-// of the program to the next as the user left them: the graph control panels and the
-// imagery viewer, with the frames an earlier version kept elsewhere taken up once.
+// of the program to the next as the user left them: the graph control panels, the
+// imagery viewer and the data viewer, with the frames an earlier version kept
+// elsewhere taken up once.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 
 #include "core/controller_fixture.h"
+#include "core/windows/DataViewerHolder.h"
 #include "core/windows/GraphPanelWindows.h"
 #include "core/windows/ImageViewerHolder.h"
 #include "core/windows/QNDMainWindow.h"
@@ -14,6 +16,7 @@
 #include "platform/SettingsCatalogue.h"
 #include "platform/WindowPlacement.h"
 #include "platform/windows/WindowFrameMemory.h"
+#include "store/windows/DataViewerWindow.h"
 
 using namespace controller_test;
 
@@ -29,6 +32,19 @@ protected:
     QWidget& viewer() {
         controller().showWindow(LaunchedWindowId::ImageViewer);
         return windows_.imageViewer()->window();
+    }
+    /// The data viewer's window, made at start-up, shown or not.
+    QWidget& dataViewerWindow() const { return windows_.dataViewer()->window(); }
+    QWidget& dataViewer() {
+        controller().showWindow(LaunchedWindowId::DataViewer);
+        return dataViewerWindow();
+    }
+    /// A frame at `at` as an earlier version kept it, under a key of the window's own.
+    static QString earlierFrameAt(QPoint at, QSize size = {300, 200}) {
+        QWidget window;
+        window.move(at);
+        window.resize(size);
+        return QString::fromLatin1(window.saveGeometry().toBase64());
     }
     /// Moves a shown window as the user would, keeping its size.
     static QRect moveTo(QWidget& window, QPoint to) {
@@ -62,18 +78,61 @@ TEST_F(WindowFramesRestartTest, GraphControlsAndTheImageryViewerComeBackWhereThe
         EXPECT_TRUE(frames.contains(QLatin1String(name))) << name;
 }
 
+TEST_F(WindowFramesRestartTest, TheDataViewerOpensWhereItWasLeftOnlyWhenChosen) {
+    enum class Left { OpenAtQuit, ClosedByTheUser, ByAnEarlierVersion };
+    const struct {
+        const char* name;
+        Left left;
+        QPoint at;
+    } cases[] = {
+        {"open at quit", Left::OpenAtQuit, {200, 150}},
+        {"closed by the user", Left::ClosedByTheUser, {240, 170}},
+        {"kept by an earlier version", Left::ByAnEarlierVersion, {180, 140}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect left;
+        if (c.left == Left::ByAnEarlierVersion) {
+            // Its own key, and nothing in the window frames.
+            qnd::Defaults& settings = qnd::Defaults::standard();
+            left = QRect(c.at, QSize(500, 300));
+            settings.set(qnd::setting::DataBrowserFrame,
+                         earlierFrameAt(left.topLeft(), left.size()));
+            QMap<QString, QString> frames = settings.group(qnd::setting::WindowFrames);
+            frames.remove(QStringLiteral("DataBrowserFrame"));
+            settings.setGroup(qnd::setting::WindowFrames, frames);
+        } else {
+            ASSERT_TRUE(bootToRunning());
+            QWidget& shown = dataViewer();
+            ASSERT_TRUE(shown.isVisible());
+            // Within the test's small screen, which the first place fills.
+            shown.setGeometry(QRect(c.at, QSize(500, 300)));
+            left = shown.geometry();
+            if (c.left == Left::ClosedByTheUser) shown.close();
+            relaunch();
+        }
+
+        ASSERT_TRUE(bootToRunning());
+        ASSERT_NE(windows_.dataViewer(), nullptr);
+        // Made again at the start, but shown only from its menu item.
+        EXPECT_FALSE(dataViewerWindow().isVisible());
+        QWidget& again = dataViewer();
+        EXPECT_TRUE(again.isVisible());
+        EXPECT_EQ(again.geometry(), left);
+        EXPECT_EQ(qnd::Defaults::standard()
+                      .group(qnd::setting::WindowFrames)
+                      .value(QStringLiteral("DataBrowserFrame")),
+                  placement::frameText(left));
+        relaunch();
+    }
+}
+
 TEST_F(WindowFramesRestartTest, FramesAnEarlierVersionKeptAreTakenUpOnce) {
     using Layout = QNDControlPanel::Layout;
     // Frames as an earlier version stored them, under keys of their own.
-    const auto frameAt = [](QPoint at) {
-        QWidget window;
-        window.move(at);
-        window.resize(300, 200);
-        return QString::fromLatin1(window.saveGeometry().toBase64());
-    };
     qnd::Defaults& settings = qnd::Defaults::standard();
-    settings.set(qnd::setting::vControllerWin, frameAt({15, 25}));
-    settings.set(qnd::setting::ImageViewerFrame, frameAt({200, 100}));
+    settings.set(qnd::setting::vControllerWin, earlierFrameAt({15, 25}));
+    settings.set(qnd::setting::ImageViewerFrame, earlierFrameAt({200, 100}));
     startUp();
     EXPECT_EQ(panel(Layout::Vertical).geometry().topLeft(), QPoint(15, 25));
     EXPECT_EQ(viewer().geometry().topLeft(), QPoint(200, 100));

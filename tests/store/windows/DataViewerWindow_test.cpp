@@ -23,12 +23,10 @@ protected:
         dm_ = startAt(0, at(2024, 6, 15, 10, 0, 30));
         storeAt(*dm_, at(2024, 6, 15, 10, 0, 30), 21.0f);
         storeAt(*dm_, at(2024, 6, 15, 10, 10, 30), 22.0f);
-        window_ = std::make_unique<DataViewerWindow>(
-            *dm_, DataViewerModel::Hooks{},
-            [this](int from, int to) {
-                exports_.push_back({from, to});
-            },
-            *defaults_);
+        window_ = std::make_unique<DataViewerWindow>(*dm_, DataViewerModel::Hooks{},
+                                                     [this](int from, int to) {
+                                                         exports_.push_back({from, to});
+                                                     });
         window_->show();
     }
     void TearDown() override {
