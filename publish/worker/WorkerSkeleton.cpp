@@ -16,7 +16,7 @@ namespace qnd::publish {
 
 // What the timers' actions hold: they may fire after the skeleton went (a driven
 // clock on another thread), so they hold this, not the skeleton.
-struct WorkerSkeleton::Shared {
+struct WorkerSkeleton::Shared : std::enable_shared_from_this<Shared> {
     Shared(QObject& owner, qnd::Clock& clock, Cycle cycle)
         : owner(&owner), clock(clock), cycle(std::move(cycle)) {}
 
@@ -29,7 +29,9 @@ struct WorkerSkeleton::Shared {
     double cycleDue_s = -1.0;                // guarded by mutex
     /// Raised by every arm and by the end: a fired timer of an older generation
     /// runs nothing.
-    unsigned long long generation = 0;       // guarded by mutex
+    unsigned long long generation = 0;  // guarded by mutex
+    /// A forced cycle is armed (the current generation) and has not run yet.
+    bool forcedPending = false;              // guarded by mutex
     bool gone = false;                       // guarded by mutex
     std::shared_ptr<qnd::Timer> aliveTimer;  // guarded by mutex
 
@@ -57,8 +59,22 @@ struct WorkerSkeleton::Shared {
             if (gone || fired != generation) return;
             cycleTimer.reset();
             cycleDue_s = -1.0;
+            forcedPending = false;
         }
         if (cycle) cycle();
+    }
+
+    /// With the mutex held.
+    void armLocked(double delay_s) {
+        if (cycleTimer) cycleTimer->cancel();
+        const unsigned long long armed = ++generation;
+        std::weak_ptr<Shared> weak = shared_from_this();
+        cycleTimer = clock.startTimer(delay_s, 0.0, [weak, armed] { fire(weak, armed); });
+        // Read after the timer took its own "now": a clock driven from another thread may
+        // move in between, and a due time read before it would come before the timer's,
+        // so that a test driving the clock until the cycle is due would stop short of it
+        // for good. Read after, it is never early; fire() ends the wait when it comes.
+        cycleDue_s = clock.now() + delay_s;
     }
 };
 
@@ -106,17 +122,17 @@ void WorkerSkeleton::start(qnd::MessagePort* mainThreadPort, std::optional<bool>
 
 void WorkerSkeleton::armCycle(double delay_s) {
     QMutexLocker lock(&shared_->mutex);
+    // The user forced a cycle while one ran on the worker's thread: the running one's
+    // successor comes after the forced one, which arms its own.
+    if (shared_->gone || shared_->forcedPending) return;
+    shared_->armLocked(delay_s);
+}
+
+void WorkerSkeleton::forceUpdate() {
+    QMutexLocker lock(&shared_->mutex);
     if (shared_->gone) return;
-    if (shared_->cycleTimer) shared_->cycleTimer->cancel();
-    const unsigned long long generation = ++shared_->generation;
-    std::weak_ptr<Shared> weak = shared_;
-    shared_->cycleTimer = shared_->clock.startTimer(
-        delay_s, 0.0, [weak, generation] { Shared::fire(weak, generation); });
-    // Read after the timer took its own "now": a clock driven from another thread may
-    // move in between, and a due time read before it would come before the timer's,
-    // so that a test driving the clock until the cycle is due would stop short of it
-    // for good. Read after, it is never early; fire() ends the wait when it comes.
-    shared_->cycleDue_s = shared_->clock.now() + delay_s;
+    shared_->armLocked(kForceUpdateDelay_s);
+    shared_->forcedPending = true;
 }
 
 double WorkerSkeleton::pendingCycleIn() const {

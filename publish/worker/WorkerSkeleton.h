@@ -73,10 +73,13 @@ public:
     void start(qnd::MessagePort* mainThreadPort, std::optional<bool> enabled = std::nullopt,
                qnd::MessagePort::Handler handler = {});
 
-    /// Cancels the pending cycle and arms a one-shot cycle `delay_s` ahead.
+    /// Cancels the pending cycle and arms a one-shot cycle `delay_s` ahead, unless a
+    /// forced cycle waits to run: that one stays, so that a cycle that was running
+    /// when the user forced one cannot put it off by arming its own successor.
     void armCycle(double delay_s);
-    /// A cycle 0.2 seconds from now.
-    void forceUpdate() { armCycle(kForceUpdateDelay_s); }
+    /// Replaces the pending cycle with one 0.2 seconds from now, which no armCycle()
+    /// replaces before it has run.
+    void forceUpdate();
     /// Seconds until the pending cycle, or -1 when none is armed or the armed one has
     /// fired (its run may still wait for the worker's thread). Never less than the wait
     /// for its timer, though a clock driven from another thread may make it more, by

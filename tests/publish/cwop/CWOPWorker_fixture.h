@@ -141,13 +141,18 @@ public:
     /// worker on a thread of its own has armed the pause it waits through next. The
     /// line it logs or the state it sets on the way comes before the pause is armed, and
     /// a clock moved on before that would leave the pause waiting for good.
-    bool waitForPause(double seconds, int limit_ms = 20000) {
-        return qnd::test::waitUntil(
-            [&] {
-                const double next = clock.nextFireTime();
-                return next >= 0.0 && std::abs(next - clock.now() - seconds) < 1e-3;
-            },
-            limit_ms);
+    ::testing::AssertionResult waitForPause(double seconds, int limit_ms = 20000) {
+        if (qnd::test::waitUntil(
+                [&] {
+                    const double next = clock.nextFireTime();
+                    return next >= 0.0 && std::abs(next - clock.now() - seconds) < 1e-3;
+                },
+                limit_ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the next of " << clock.pendingTimers() << " timers is "
+               << clock.nextFireTime() - clock.now() << " s away; the log:\n"
+               << host.lines().join(QLatin1Char('\n')).toStdString();
     }
     int countLines(const QString& text) const {
         int n = 0;

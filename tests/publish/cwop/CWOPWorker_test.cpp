@@ -384,6 +384,12 @@ TEST_F(CWOPWorkerTest, OnItsOwnThreadTheWorkerSaysHelloStaysAliveAndSends) {
     EXPECT_EQ(messages[1].msgid, kCWOPAlive);
     EXPECT_EQ(messages.size(), 2) << "one alive message in 120 s";
 
+    // The user starts the worker while it waits for its next cycle, as the clock's
+    // 120 s left it once that cycle is armed. A cycle that ran at the start would take
+    // the start up itself, and the forced cycle would find it busy and re-arm itself
+    // every second until the exchange ends.
+    ASSERT_TRUE(
+        qnd::test::waitUntil([&] { return worker->nextCycleIn() >= 0.0; }, kLoadedMachineLimit_ms));
     // The clock moves on only once the worker's thread has armed the pause it waits
     // through next: each line and state of the exchange comes before its pause.
     worker->SetRunState(true);

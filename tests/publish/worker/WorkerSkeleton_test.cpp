@@ -252,6 +252,42 @@ TEST_F(WorkerSkeletonTest, ACycleThatWasReplacedAfterItFiredRunsNothing) {
     ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->ranOn.load() != nullptr; }));
 }
 
+TEST_F(WorkerSkeletonTest, AForcedCycleIsNotPutOffByTheCycleThatWasRunning) {
+    // The user forces a cycle while one runs on the worker's thread, which then arms
+    // its own successor 30 s ahead: before the forced cycle fired, or after it fired
+    // and while it waits for the worker's thread. The forced cycle runs all the same.
+    struct Case {
+        const char* name;
+        bool firedBeforeTheRearm;
+    };
+    for (const Case c : {Case{"still armed", false}, Case{"fired, handed over", true}}) {
+        SCOPED_TRACE(c.name);
+        qnd::ManualClock caseClock{kStart_s};
+        qnd::WorkerThread thread(QStringLiteral("skeleton test"));
+        TestWorker* worker =
+            thread.start(std::make_unique<TestWorker>(caseClock, host, profileFor(10.0)));
+        ASSERT_NE(worker, nullptr);
+        ASSERT_TRUE(thread.post([worker] { worker->skeleton.start(nullptr); }));
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->skeleton.pendingCycleIn() >= 0.0; }));
+        std::atomic<bool> release{false};
+        ASSERT_TRUE(thread.post([&] {
+            while (!release.load()) QThread::yieldCurrentThread();
+        }));
+
+        worker->skeleton.forceUpdate();
+        if (c.firedBeforeTheRearm) caseClock.advance(0.2);
+        worker->skeleton.armCycle(30.0);
+        if (!c.firedBeforeTheRearm) {
+            EXPECT_NEAR(worker->skeleton.pendingCycleIn(), 0.2, 1e-6);
+            caseClock.advance(0.2);
+        }
+        release.store(true);
+        ASSERT_TRUE(qnd::test::waitUntil([&] { return worker->ranOn.load() != nullptr; }));
+        ASSERT_EQ(worker->cycles.size(), 1);
+        EXPECT_NEAR(worker->cycles[0], 0.2, 1e-6);
+    }
+}
+
 /// A driven clock that moves on once, by `jump_s`, at the next timer started on it:
 /// just before the timer takes its time, or just after. As a test's thread does when
 /// it drives the clock while a worker's thread arms a cycle.
