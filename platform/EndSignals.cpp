@@ -1,13 +1,17 @@
 #include "platform/EndSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 namespace qnd {
 
@@ -67,19 +71,57 @@ Status EndSignals::start() {
     struct sigaction action {};
     action.sa_handler = writeSignalNumber;
     sigemptyset(&action.sa_mask);
-    // Once: a repeat of the same signal before the first is handled takes the
-    // system's action.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // Not reset after the first: the system's action on a repeat would end the
+    // program in the middle of its quit.
+    action.sa_flags = SA_RESTART;
     for (const int signal : kEndSignals) ::sigaction(signal, &action, nullptr);
     started_ = true;
     return Status::success();
 }
 
+bool EndSignals::waitForAnother(std::chrono::milliseconds limit) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point until = Steady::now() + limit;
+    if (repeatsRead_ > 0) {
+        --repeatsRead_;
+        return true;
+    }
+    if (!started_) {
+        std::this_thread::sleep_until(until);
+        return false;
+    }
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Steady::now());
+        pollfd watched{signalSockets[0], POLLIN, 0};
+        const int ready =
+            ::poll(&watched, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX)));
+        if (ready > 0) {
+            unsigned char number = 0;
+            if (::read(signalSockets[0], &number, 1) == 1) {
+                called_ = true;
+                return true;
+            }
+        } else if (ready == 0) {
+            return false;
+        } else if (errno != EINTR) {
+            // The wait is kept, though no signal can cut it short now.
+            std::this_thread::sleep_until(until);
+            return false;
+        }
+        if (Steady::now() >= until) return false;
+    }
+}
+
 void EndSignals::readSignal() {
     unsigned char number = 0;
     if (::read(signalSockets[0], &number, 1) != 1) return;
-    // From here on the program is quitting: any further signal ends it at once.
-    restoreDefaultActions();
+    // The owner has been quitting since the first: a repeat read here (events run
+    // while the quit shows its window) is kept for the quit's wait.
+    if (called_) {
+        ++repeatsRead_;
+        return;
+    }
+    called_ = true;
     if (onSignal_) onSignal_(number);
 }
 

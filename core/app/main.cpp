@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -80,6 +82,14 @@ int main(int argc, char** argv) {
     // The program runs unattended: closing its windows does not quit it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does. Made before
+    // the home's lock and the controller so that it outlives both: a repeated signal
+    // while they go must not end the process with the lock still held.
+    QNDController* quitter = nullptr;
+    qnd::EndSignals endSignals([&quitter](int) {
+        if (quitter) quitter->QNDQuit();
+    });
+
     // Only the end-to-end tests shorten timings; a faster clock is said out loud.
     const TimingOverrides timings = TimingOverrides::fromEnvironment();
     // Static: worker threads may still ask for the time while the program ends.
@@ -108,11 +118,22 @@ int main(int argc, char** argv) {
                 return qnd::imaging::CameraControlsDialog::run(controls, apply);
             });
     };
+    // A user who asks again to end while the program quits does not wait for the
+    // quit's pause; what the quit stores and stops it still does.
+    setup.quitPause = [&endSignals](double seconds) {
+        const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::duration<double>(seconds));
+        if (endSignals.waitForAnother(limit)) {
+            QNDLog(
+                QStringLiteral("QND was asked again to end: it stores its data and quits "
+                               "without waiting."));
+        }
+    };
     timings.applyTo(setup);
     QNDController controller(std::move(setup));
 
-    // SIGINT, SIGTERM and SIGHUP quit in order, as the menu's Quit does.
-    qnd::EndSignals endSignals([&controller](int) { controller.QNDQuit(); });
+    quitter = &controller;
+    const auto forgetQuitter = qScopeGuard([&quitter] { quitter = nullptr; });
     if (const qnd::Status started = endSignals.start(); !started.ok()) {
         std::fprintf(stderr, "QND: %s Signals end the program without its orderly quit.\n",
                      started.message().toLocal8Bit().constData());

@@ -100,7 +100,8 @@ QNDController::QNDController(Setup setup)
                  : setup.alerts  ? askThrough(setup.alerts)
                                  : windows_.alertAsker()),
       alerts_(setup.alerts ? std::move(setup.alerts) : windows_.alertPresenter()),
-      pause_(std::move(setup.pauseMainThread)) {
+      pause_(std::move(setup.pauseMainThread)),
+      quitPause_(std::move(setup.quitPause)) {
     realTime_.setAdaptiveSampling(&adaptive_);
     speaker_ = setup.speaker;
     captureSources_ = std::move(setup.captureSources);

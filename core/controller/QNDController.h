@@ -247,6 +247,9 @@ public:
         AlertAsker questions;
         /// Holds the main thread for that many seconds; empty: it sleeps.
         std::function<void(double seconds)> pauseMainThread;
+        /// Holds the main thread for the quit's pause, returning early when the user
+        /// asks again to end the program; empty: pauseMainThread.
+        std::function<void(double seconds)> quitPause;
         /// Where the upload threads' state is shown (the preferences window); may be null.
         UploadStatusDisplay* uploadStatus = nullptr;
         /// Where spoken sentences go; null: the program's (espeak-ng, or WAV files).
@@ -774,6 +777,7 @@ private:
     QuestionsInTurn questions_;
     AlertPresenter alerts_;
     std::function<void(double)> pause_;
+    std::function<void(double)> quitPause_;
     MainThreadHandOff mainThread_;
     // After mainThread_, which its report posts to: the watch goes first.
     std::unique_ptr<qnd::Defaults::WriteFailureWatch> settingsWrites_;

@@ -69,12 +69,21 @@ void QNDController::applicationShouldTerminate() {
     // A station archive download under way stops at its next page, during the pause
     // below; its gap is asked for again at the next start.
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->cancelCatchUp();
-    // Lets the log's speech finish.
-    pauseMainThread(qnd::Defaults::standard().get(qnd::setting::OPSpeechCB) ? kQuitPauseWithSpeech_s
-                                                                            : kQuitPause_s);
+    // Lets the log's speech finish; a user who asks again to end does not wait for it.
+    const double pause = qnd::Defaults::standard().get(qnd::setting::OPSpeechCB)
+                             ? kQuitPauseWithSpeech_s
+                             : kQuitPause_s;
+    if (quitPause_) {
+        quitPause_(pause);
+    } else {
+        pauseMainThread(pause);
+    }
     if (QNDDataManager* station = get_QNDdatamanager(0)) station->saveDataSet();
     // The journal's doQuit: what was typed since the last autosave is kept.
     if (journal_) static_cast<void>(journal_->save());
+    // As soon as the data is stored, so that the relauncher does not start the
+    // program again, whatever ends the process from here on.
+    tools().quitKicker();
     // The program's own icon comes back.
     Aux_UI::sharedInstance().reset_dock_icon();
     if (dataServer_) dataServer_->weAreQuitting();
@@ -86,8 +95,6 @@ void QNDController::applicationShouldTerminate() {
     if (ownMail_) ownMail_->shutdown(kMailStopWait);
     // A call in progress is hung up.
     if (alertSystem_) alertSystem_->smsModem().quit();
-    // So that the relauncher does not start the program again.
-    tools().quitKicker();
     if (appPlugIns_) appPlugIns_->quitPlugIns();
     log_.do_log_entry(tr("QND - shutdown complete..."));
 }

@@ -1,16 +1,18 @@
 // End to end, the real QND2 offscreen in a scratch home against the console
 // simulator: the newcomer's first start on a fresh home, set up as scripts/demo
 // sets it up, reaches stored samples with nobody to answer a question; the end
-// signals quit in order, and a second signal during the quit ends it at once; a
-// second QND2 on the same home leaves it alone and asks the first to come forward;
-// settings that cannot be saved are said once.
+// signals quit in order, and a second one during the quit only hurries it, with
+// the relauncher on too; a second QND2 on the same home leaves it alone and asks
+// the first to come forward; settings that cannot be saved are said once.
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
+#include <algorithm>
 #include <csignal>
 
 #include "app/qnd2_fixture.h"
@@ -27,11 +29,11 @@ const QString kCameForward = QStringLiteral(
 
 class QND2Lifecycle : public QND2Test {
 protected:
-    /// A quiet start on a fresh home, up to its first stored sample.
-    void startToFirstSample(const QString& home) {
+    /// A quiet start on a fresh home, with `more` settings, up to its first stored sample.
+    void startToFirstSample(const QString& home, const SettingsList& more = {}) {
         ASSERT_TRUE(startSimulator({{QStringLiteral("loop_interval_ms"), QStringLiteral("2000")}}))
             << sim_.errorText().toStdString();
-        ASSERT_TRUE(writeSettings(home, quietSettings()));
+        ASSERT_TRUE(writeSettings(home, quietSettings() + more));
         ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
         ASSERT_TRUE(
             pollUntil([&] { return storedLines(home) >= 1; }, kStartUpLimit_ms + kSamplesLimit_ms))
@@ -125,20 +127,101 @@ TEST_F(QND2Lifecycle, ASignalWhileStartUpWaitsForTheStationSetUpQuitsInOrder) {
     EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
 }
 
-TEST_F(QND2Lifecycle, ASecondSignalDuringTheQuitEndsAtOnce) {
-    const QString home = makeScratchFolder(QStringLiteral("qnd2-twice-home"));
-    ASSERT_NO_FATAL_FAILURE(startToFirstSample(home));
-    const auto pid = static_cast<pid_t>(qnd_.process().processId());
+// Who signals twice: a user pressing Ctrl-C again, a time limit that signals the
+// program and then its process group, a service manager that repeats its stop. With
+// the relauncher on, an end by the second signal would leave it to start the
+// program again.
+enum class Apart {
+    AtOnce,
+    DuringTheQuit,  // once the quit's first line shows
+};
 
-    ASSERT_EQ(::kill(pid, SIGINT), 0);
-    // The quit holds the program for seconds before it completes.
-    ASSERT_TRUE(pollUntil([&] { return output().contains(kShuttingDown); }, kQuitLimit_ms))
-        << diagnosis();
-    ASSERT_EQ(::kill(pid, SIGINT), 0);
-    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
-    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::CrashExit) << diagnosis();
-    EXPECT_FALSE(output().contains(kShutdownComplete)) << diagnosis();
+struct TwiceCase {
+    const char* name;
+    int first;
+    int second;
+    Apart apart;
+    // Two different signals sent at once are both there before the quit waits (two
+    // of the same may arrive as one), so the quit is sure to skip its pause.
+    bool surelyHurried;
+};
+
+class QND2SignalledTwice : public QND2Lifecycle, public ::testing::WithParamInterface<TwiceCase> {};
+
+bool isRelauncher(const RunningProcess& process) {
+    return std::any_of(process.arguments.begin(), process.arguments.end(), [](const QString& a) {
+        return a.endsWith(QLatin1String("/reboot_qnd.py"));
+    });
 }
+
+QString described(const QList<RunningProcess>& processes) {
+    QStringList lines;
+    for (const RunningProcess& p : processes)
+        lines << QStringLiteral("%1: %2").arg(p.pid).arg(p.arguments.join(u' '));
+    return lines.join(u'\n');
+}
+
+TEST_P(QND2SignalledTwice, TheQuitCompletesInOrderAndNothingStartsAgain) {
+    const TwiceCase c = GetParam();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-twice-home"));
+    // Whatever the outcome, nothing started on this home runs on after the test:
+    // the relaunchers first, so that none starts another.
+    const auto endAll = qScopeGuard([&] {
+        for (const bool relaunchers : {true, false}) {
+            for (const RunningProcess& p : processesOnHome(home)) {
+                if (isRelauncher(p) == relaunchers) ::kill(static_cast<pid_t>(p.pid), SIGKILL);
+            }
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(
+        startToFirstSample(home, {{QStringLiteral("kicker"), QStringLiteral("YES")}}));
+    const auto pid = static_cast<pid_t>(qnd_.process().processId());
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QList<RunningProcess> running = processesOnHome(home);
+            return std::any_of(running.begin(), running.end(), isRelauncher);
+        },
+        kStartUpLimit_ms))
+        << "no relauncher runs\n"
+        << diagnosis();
+    const QString month = monthFiles(home).front().path;
+    const QDateTime signalled = QDateTime::currentDateTime();
+
+    ASSERT_EQ(::kill(pid, c.first), 0);
+    if (c.apart == Apart::DuringTheQuit) {
+        ASSERT_TRUE(pollUntil([&] { return output().contains(kShuttingDown); }, kQuitLimit_ms))
+            << diagnosis();
+    }
+    ASSERT_EQ(::kill(pid, c.second), 0);
+
+    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+    EXPECT_EQ(output().count(kShuttingDown), 1) << diagnosis();
+    EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
+    EXPECT_TRUE(output().contains(QStringLiteral("Quitting kicker"))) << diagnosis();
+    if (c.surelyHurried) {
+        EXPECT_TRUE(output().contains(QStringLiteral("QND was asked again to end"))) << diagnosis();
+    }
+    EXPECT_GE(QFileInfo(month).lastModified(), signalled.addSecs(-1)) << month.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Library/QNDData/QND2.lock")));
+
+    // The relauncher was stopped, so everything on this home ends, and nothing
+    // starts again: a relauncher left running would start QND2 a few seconds on.
+    EXPECT_TRUE(waitUntil([&] { return processesOnHome(home).isEmpty(); }, kQuitLimit_ms))
+        << "still running on the home:\n"
+        << described(processesOnHome(home)).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, QND2SignalledTwice,
+    ::testing::Values(
+        TwiceCase{"SIGTERMTwiceAtOnce", SIGTERM, SIGTERM, Apart::AtOnce, false},
+        TwiceCase{"SIGTERMTwiceDuringTheQuit", SIGTERM, SIGTERM, Apart::DuringTheQuit, false},
+        TwiceCase{"SIGINTTwiceAtOnce", SIGINT, SIGINT, Apart::AtOnce, false},
+        TwiceCase{"SIGINTTwiceDuringTheQuit", SIGINT, SIGINT, Apart::DuringTheQuit, false},
+        TwiceCase{"SIGTERMThenSIGINTAtOnce", SIGTERM, SIGINT, Apart::AtOnce, true}),
+    [](const ::testing::TestParamInfo<TwiceCase>& p) { return std::string(p.param.name); });
 
 // ---- A settings file cut short ----
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcessEnvironment>
@@ -79,6 +80,27 @@ int writeStoredReadings(const QString& home, const QDateTime& first, const QDate
         if (!monthfile::writeWholeMonth(path, data).ok()) return -1;
     }
     return written;
+}
+
+QList<RunningProcess> processesOnHome(const QString& home) {
+    const QByteArray wanted = QByteArrayLiteral("HOME=") + QFile::encodeName(home);
+    QList<RunningProcess> found;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        bool isPid = false;
+        const qint64 pid = it.next().section(QLatin1Char('/'), -1).toLongLong(&isPid);
+        if (!isPid) continue;
+        // An ended process that is not yet collected shows neither.
+        if (!readFile(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(wanted))
+            continue;
+        RunningProcess process{pid, {}};
+        const QByteArray line = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        for (const QByteArray& argument : line.split('\0')) {
+            if (!argument.isEmpty()) process.arguments << QFile::decodeName(argument);
+        }
+        found << process;
+    }
+    return found;
 }
 
 // ---- QND2Run ----

@@ -52,6 +52,16 @@ int storedLines(const QString& home);
 int writeStoredReadings(const QString& home, const QDateTime& first, const QDateTime& last,
                         float temperature_C);
 
+/// A process now running, as /proc shows it.
+struct RunningProcess {
+    qint64 pid = 0;
+    QStringList arguments;  ///< the program first
+};
+
+/// The processes running (not ended) with `home` as their HOME: a QND2 started on
+/// it and whatever that started (its relauncher, and what the relauncher started).
+QList<RunningProcess> processesOnHome(const QString& home);
+
 /// One QND2 process (or another of the build's programs), offscreen, its standard
 /// output and error merged.
 class QND2Run {
