@@ -465,6 +465,8 @@ public:
     QString getDateAtIndexAsString(int index) const;
     /// The same text of a minute.
     static QString minuteText(const sampleindex::MonthSlot& minute);
+    /// The same text of the wall-clock minute an instant falls in.
+    static QString minuteTextAt(double secondsSince1970);
     /// The display value of a quantity code in one minute, as its getter gives it.
     float displayValueOf(const DMSample& s, DataTypeCode code) const;
     /// The conditions text of a stored minute, "N/A" when it has none.

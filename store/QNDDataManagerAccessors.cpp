@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
 #include "store/SamplePresence.h"
 #include "store/WeatherAlgorithms.h"
@@ -475,6 +476,11 @@ QByteArray minutePattern() {
 
 QString QNDDataManager::minuteText(const sampleindex::MonthSlot& minute) {
     return QString::fromStdString(sampleindex::minuteText(minutePattern().constData(), minute));
+}
+
+QString QNDDataManager::minuteTextAt(double t) {
+    const storecal::LocalFields f = storecal::localFields(t);
+    return minuteText({f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
 }
 
 QString QNDDataManager::getDateAtIndexAsString(int index) const {

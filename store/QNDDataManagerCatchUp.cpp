@@ -18,17 +18,6 @@
 #include "store/SampleIndex.h"
 #include "store/StationHistorySource.h"
 
-namespace {
-
-/// The minute an instant falls in, as the log names minutes.
-QString minuteTextOf(double t) {
-    const storecal::LocalFields f = storecal::localFields(t);
-    return QNDDataManager::minuteText(
-        {f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
-}
-
-}  // namespace
-
 QNDDataManager::~QNDDataManager() {
     // A download under way reads into its catch-up, never into this object; it is
     // stopped and waited for here, so that its pause of the driver thread ends while
@@ -140,19 +129,19 @@ void QNDDataManager::oweUnreadMinutesSince(const GapFill& fill) {
                                   "minutes from %2 to %3, which passed while it was read; it is "
                                   "asked for them again after %4.")
                        .arg(location_ + 1)
-                       .arg(minuteTextOf(first), minuteTextOf(last), minuteTextOf(retryAt)));
+                       .arg(minuteTextAt(first), minuteTextAt(last), minuteTextAt(retryAt)));
 }
 
 void QNDDataManager::reportCatchUp(const GapFill& fill, const FillCount& count) {
     const double first = fill.firstMissing();
     const double last = fill.lastMissing();
-    const QString from = minuteTextOf(first);
-    const QString to = minuteTextOf(last);
+    const QString from = minuteTextAt(first);
+    const QString to = minuteTextAt(last);
     const bool unread = fill.job->gapUnread();
     if (unread && count.fromArchive < fill.m) {
         const double retryAt = std::max(fill.job->retryAt(), now());
         owed_.holdUntil(retryAt);
-        const QString when = minuteTextOf(retryAt);
+        const QString when = minuteTextAt(retryAt);
         if (fill.owed) {
             host_.logEntry(QStringLiteral("Location %1:  The station's archive could not be read "
                                           "again for the minutes from %2 to %3; it is asked for "
@@ -214,7 +203,7 @@ void QNDDataManager::cancelCatchUp() {
                        "quit: the minutes from %2 to %3 are asked for at the next "
                        "start.")
             .arg(location_ + 1)
-            .arg(minuteTextOf(catchUp_->firstMissing()), minuteTextOf(catchUp_->lastMissing())));
+            .arg(minuteTextAt(catchUp_->firstMissing()), minuteTextAt(catchUp_->lastMissing())));
 }
 
 void QNDDataManager::retryOwedGap() {
@@ -234,7 +223,7 @@ void QNDDataManager::retryOwedGap() {
     host_.logEntry(QStringLiteral("Location %1:  The station's archive is asked again for the "
                                   "minutes from %2 to %3.")
                        .arg(location_ + 1)
-                       .arg(minuteTextOf(due->first), minuteTextOf(due->last)));
+                       .arg(minuteTextAt(due->first), minuteTextAt(due->last)));
     startCatchUp(fill);
 }
 

@@ -15,13 +15,6 @@ namespace {
 /// The file of the gaps the archive still owes, in the location's folder.
 constexpr char kOwedGapsFile[] = "/ArchiveGaps.txt";
 
-/// The minute an instant falls in, as the log names minutes.
-QString minuteTextOf(double t) {
-    const storecal::LocalFields f = storecal::localFields(t);
-    return QNDDataManager::minuteText(
-        {f.year, f.month, (f.day - 1) * 1440 + f.hour * 60 + f.minute});
-}
-
 }  // namespace
 
 void QNDDataManager::loadOwedGaps() {
@@ -58,7 +51,7 @@ void QNDDataManager::loadOwedGaps() {
                            "reached beyond the minutes it can still be asked for, from %2 to "
                            "%3; only the minutes without readings between those are asked for.")
                 .arg(location_ + 1)
-                .arg(minuteTextOf(std::min(earliest, latest)), minuteTextOf(latest)));
+                .arg(minuteTextAt(std::min(earliest, latest)), minuteTextAt(latest)));
     }
 }
 
