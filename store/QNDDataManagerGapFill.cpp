@@ -484,9 +484,9 @@ bool QNDDataManager::keepsItsReading(const GapFill& fill, double t, bool drawn) 
     if (fill.owed) return false;
     // Where the clock moves back, a slot of the repeated hour may hold a reading of its
     // other pass: a later one stays, as does any reading where only a line was drawn.
+    // A synthesized copy or a placeholder in the gap is no reading, and gives way.
     const DMSample held = readHeldSlot(t);
-    return isStoredSample(held.validation) &&
-           (drawn || held.time_of_sample >= GapFill::minuteOf(t));
+    return held.validation == kGoodSample && (drawn || held.time_of_sample >= GapFill::minuteOf(t));
 }
 
 int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since) {

@@ -428,6 +428,28 @@ TEST_F(DataManagerCatchUpTest,
     }
 }
 
+// Minutes given up during an outage and stored as synthesized copies of the last
+// reading, or as placeholders, are no readings: the archive's minutes take their slots.
+TEST_F(DataManagerCatchUpTest, TheArchiveReplacesTheMinutesGivenUpInAGap) {
+    for (const SampleValidation givenUp : {kSynthesizedSample, kPlaceholderSample}) {
+        SCOPED_TRACE(givenUp);
+        startAfresh();
+        fillArchive();
+        auto dm = startAt(0, oldReading() - 600.0);
+        storeAt(*dm, oldReading(), 10.0f);
+        ReadingToStore copy = reading(10.0f);
+        copy.validation = givenUp;
+        for (int j = 5; j <= 7; ++j) storeAt(*dm, missingMinute(j) + 30.0, copy);
+        storeAt(*dm, newReading(), 12.0f);
+        for (int j = 5; j <= 7; ++j) {
+            const SampleRecord s = storedAt(missingMinute(j));
+            EXPECT_EQ(s.core.validation, kGoodSample) << j;
+            EXPECT_EQ(s.get(SampleField::Temperature), archiveTemperature(missingMinute(j))) << j;
+        }
+        EXPECT_EQ(archiveMinutesStored(), kMissing);
+    }
+}
+
 // The clock moves back in London on 31 October 2027: 01:00 to 01:59 comes twice. The
 // program stops and starts again, or the station is out, with either end beside or
 // inside that hour, and readings then go on past it. However it falls, the archive is
