@@ -147,7 +147,7 @@ public:
         const float now_mm = rain->total_rain_in_mm;
         // Within the hour the clock repeats, a counter below the running one is the
         // first pass's record again (a console that logged the hour once answers both
-        // passes with the same records): its rain is counted, and the day goes on.
+        // passes with the same records), whose rain is counted already: no reset.
         if (laterPass && counterKnown_ && now_mm < counter_) return;
         // A counter that fell has started again (a day's total after midnight, a
         // station reset): all it holds has fallen since.
