@@ -621,6 +621,9 @@ private:
     /// The old sample before index 0's reading and the gap to it, after the fill
     /// copies; null when there is no gap to fill (monitor held).
     std::shared_ptr<GapFill> findGap(StationPause& paused);
+    /// The fewest minutes between two of the station's readings that make a gap: as
+    /// many as its sampling period does not account for.
+    int stationGapThreshold() const;
     /// Whether a minute of this validation ends the look-back for the reading before a
     /// gap (a reading, or the void past the cache).
     bool endsAGap(std::int32_t validation) const;

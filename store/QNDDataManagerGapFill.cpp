@@ -327,11 +327,7 @@ std::shared_ptr<QNDDataManager::GapFill> QNDDataManager::findGap(StationPause& p
             (ownMinute ? realGap != gap : realGap < gap))
             gap = static_cast<int>(realGap);
     }
-    int threshold = 32;
-    if (location_ == 0) {
-        const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
-        threshold = std::clamp(period + 5, 10, 30);
-    }
+    const int threshold = location_ == 0 ? stationGapThreshold() : 32;
     if (gap < threshold || old.validation == kVoidSample) return nullptr;
     // Said only when the station's archive is asked: with no earlier sample (the
     // look-back ran into the void) nothing is downloaded, whatever the gap.
@@ -344,6 +340,11 @@ std::shared_ptr<QNDDataManager::GapFill> QNDDataManager::findGap(StationPause& p
     fill->oldRecord = previous.record ? *previous.record : getSampleRecordByIndex(previous.index);
     fill->lastGood = lastGood;
     return fill;
+}
+
+int QNDDataManager::stationGapThreshold() const {
+    const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
+    return std::clamp(period + 5, 10, 30);
 }
 
 bool QNDDataManager::endsAGap(std::int32_t validation) const {
@@ -464,14 +465,15 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
             totals.stampCounter(minute);
             counted = &count.drawn;
         }
-        if (minute.core.validation == kGoodSample &&
-            laterPassTakesSlot(t, j, m, archive, atStart != nullptr)) {
-            // Counted as its later pass's.
-        } else if (minute.core.validation == kGoodSample && keepsItsReading(fill, t, !atStart)) {
-            counted = &count.kept;
-        } else if (minute.core.validation == kGoodSample) {
-            minute.core.time_of_sample = t;
-            if (!setSampleByDate(t, minute)) counted = &count.leftEmpty;
+        if (minute.core.validation == kGoodSample) {
+            if (laterPassTakesSlot(t, j, m, archive, atStart != nullptr)) {
+                // Counted as its later pass's.
+            } else if (keepsItsReading(fill, t, !atStart)) {
+                counted = &count.kept;
+            } else {
+                minute.core.time_of_sample = t;
+                if (!setSampleByDate(t, minute)) counted = &count.leftEmpty;
+            }
         }
         ++*counted;
         atStart = atEnd;
@@ -506,7 +508,7 @@ int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since
         // a reading of this one.
         if (!atStart) continue;
         const DMSample held = readHeldSlot(t);
-        if (isStoredSample(held.validation) && held.time_of_sample >= std::floor(t / 60.0) * 60.0)
+        if (isStoredSample(held.validation) && held.time_of_sample >= GapFill::minuteOf(t))
             continue;
         SampleRecord minute = totals.archiveMinute(*atStart, f.minute);
         minute.core.time_of_sample = t;

@@ -3,11 +3,11 @@
 // asking itself is the catch-up's (QNDDataManagerCatchUp.cpp).
 
 #include <algorithm>
-#include <cmath>
 
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/QNDDataManagerGapFill.h"
 #include "store/StationHistorySource.h"
 
 namespace {
@@ -37,7 +37,7 @@ void QNDDataManager::loadOwedGaps() {
 
     // What can be owed: the minutes of the location's months, up to the one before the
     // minute in progress, and no further back than a station's archive reaches.
-    const double latest = std::floor(now() / 60.0) * 60.0 - 60.0;
+    const double latest = GapFill::minuteOf(now()) - 60.0;
     double earliest = latest - 60.0 * (OwedArchiveGaps::kLongestArchiveMinutes - 1);
     const std::optional<double> firstMonth = firstCachedMinute();
     earliest = firstMonth ? std::max(earliest, *firstMonth) : latest + 60.0;
@@ -59,8 +59,7 @@ std::vector<OwedArchiveGaps::Gap> QNDDataManager::runsWithoutReadings(
     const OwedArchiveGaps::Gap& within) {
     // As the gap fill finds a gap: the minutes between two readings, when they are as
     // many as the sampling period does not account for.
-    const int period = history_ ? history_->getSampleTimeInMinutes() : 10;
-    const int shortest = std::clamp(period + 5, 10, 30) - 1;
+    const int shortest = stationGapThreshold() - 1;
     std::vector<OwedArchiveGaps::Gap> runs;
     double start = 0.0;
     int length = 0;
