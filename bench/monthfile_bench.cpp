@@ -1,8 +1,15 @@
 // Month file speed: a full 31-day month of minute lines with extra sensors is
 // written, read and parsed; prints MB/s for each and how parsing compares with
-// reading the same bytes. Also prints the sizes of the in-memory records.
+// reading the same bytes. Also prints the sizes of the in-memory records, and what
+// the line of one stored minute costs to make for an append (the store's write after
+// every reading), in a month without a clock change and in the one the clock moves
+// back in (Europe/Berlin).
 //
 //   monthfile_bench [repetitions]
+//
+// The append's instructions: valgrind --tool=callgrind
+//   --toggle-collect='monthfile::appendText*' monthfile_bench 1, divided by the
+//   appends made (printed).
 
 #include <unistd.h>
 
@@ -16,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DateFormat.h"
 #include "store/DMSample.h"
 #include "store/HourlyStatsFile.h"
 #include "store/LocalCalendar.h"
@@ -35,9 +43,9 @@ double bestSeconds(int repetitions, const std::function<void()>& work) {
     return best;
 }
 
-MonthData makeMonth(bool extras) {
+MonthData makeMonth(bool extras, int monthNumber = 1) {
     MonthData month(31 * 1440);
-    month.month_start_date = storecal::localMidnight(2024, 1, 1);
+    month.month_start_date = storecal::localMidnight(2024, monthNumber, 1);
     const char* texts[] = {"Clear", "Light Rain", "Scattered Clouds", "Sunny", "Overcast"};
     for (int slot = 0; slot < month.samples.slotCount(); ++slot) {
         SampleRecord r;
@@ -108,10 +116,26 @@ void run(const char* title, const MonthData& month, const QString& path, int rep
     std::printf("  hourly statistics text       %8.2f ms\n", stats * 1e3);
 }
 
+// The line of one minute as an append writes it, minute after minute of the month.
+void appendOneMinute(const char* title, const MonthData& month, int appends) {
+    std::size_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < appends; ++i) {
+        const int slot = (i * 37) % month.samples.slotCount();
+        bytes += monthfile::appendText(month, slot, slot).size();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    std::printf("  %-40s %8.0f ns a minute (%d appends, %zu bytes)\n", title,
+                spent.count() * 1e9 / appends, appends, bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    // The months' clock changes are those of one zone, whatever the machine's.
+    setenv("TZ", "Europe/Berlin", 1);
+    qnd::reloadLocalTimeZone();
     std::string folder =
         (QDir::tempPath() + QStringLiteral("/qnd-monthfile-bench-XXXXXX")).toStdString();
     if (!mkdtemp(folder.data())) {
@@ -133,6 +157,11 @@ int main(int argc, char** argv) {
 
     run("31 days of minutes with 10 extra sensors", withExtras, path, repetitions);
     run("31 days of minutes without extras", plain, path, repetitions);
+
+    std::printf("\nthe line of one stored minute for an append\n");
+    const int appends = 2000 * repetitions;
+    appendOneMinute("January (no clock change)", plain, appends);
+    appendOneMinute("October (the clock moves back)", makeMonth(false, 10), appends);
 
     QDir(QString::fromStdString(folder)).removeRecursively();
     return 0;

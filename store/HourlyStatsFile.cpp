@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "store/MonthFileScanImpl.h"
 #include "store/ReadingMinutes.h"
@@ -178,6 +179,47 @@ struct MinuteValues {
     }
 };
 
+/// The rise of the station's rain counter at each valid minute that holds it, from
+/// the one before it in the order the minutes passed. A counter that fell (a reset),
+/// or rose by 30 mm or more at once, adds nothing; the first adds nothing either.
+class CounterRises {
+public:
+    explicit CounterRises(float previous) : previous_(previous) {}
+    float take(float total) {
+        const float rise = total - previous_;
+        const bool counted = rise >= 0.0f && seen_ && rise < 30.0f;
+        previous_ = total;
+        seen_ = true;
+        return counted ? rise : 0.0f;
+    }
+
+private:
+    float previous_;
+    bool seen_ = false;
+};
+
+bool countsRain(const DMSample& s) {
+    return isMeasuredSample(s.validation) && s.has(SampleField::RainTotal);
+}
+
+/// The counter's rises over a run of slots the clock repeats, in the order the minutes
+/// passed: the first pass's minutes, then the second's, each in wall-clock order. In
+/// wall-clock order a second pass held before a first would be followed by the fall
+/// back to the first pass's counter and its rain counted again.
+std::vector<float> repeatedRunRises(const MonthSamples& samples, const storecal::SlotRun& run,
+                                    CounterRises& counter) {
+    std::vector<float> rises(static_cast<std::size_t>(run.end - run.first), 0.0f);
+    for (const bool laterPass : {false, true}) {
+        for (int slot = run.first; slot < run.end; ++slot) {
+            const DMSample& s = samples.at(slot);
+            if (!countsRain(s) || storecal::holdsLaterPass(s.time_of_sample, slot) != laterPass)
+                continue;
+            rises[static_cast<std::size_t>(slot - run.first)] = counter.take(s.total_rain_in_mm);
+        }
+    }
+    return rises;
+}
+
 }  // namespace
 
 bool channelValue(const DMSample& sample, int channel, float* value) {
@@ -199,7 +241,8 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
 }
 
 std::string buildText(const MonthSamples& samples, int location,
-                      const std::vector<storecal::SlotRun>& skipped) {
+                      const std::vector<storecal::SlotRun>& skipped,
+                      const std::vector<storecal::SlotRun>& repeated) {
     const int n = samples.slotCount();
     // A month kept in quarter hours: each sample stands for 15 minutes.
     const int repeat = n <= 2999 ? 15 : 1;
@@ -208,8 +251,10 @@ std::string buildText(const MonthSamples& samples, int location,
     out.append("V:1\n");
     if (n <= 0) return out;
 
-    float previousTotal = samples.at(0).total_rain_in_mm;
-    bool seenCounter = false;
+    CounterRises counter(samples.at(0).total_rain_in_mm);
+    // The rises of the repeated run under way, worked out as it begins.
+    std::vector<float> runRises;
+    auto nextRepeated = repeat == 1 && location == 0 ? repeated.begin() : repeated.end();
     int minute = 0, hour = 0, day = 1, dayMinutes = 0;
     HourRecord record{};
     // Readings are stored once per sampling period with fill copies between them:
@@ -226,6 +271,10 @@ std::string buildText(const MonthSamples& samples, int location,
         while (nextSkipped != skipped.end() && wallMinute >= nextSkipped->end) ++nextSkipped;
         const bool named = nextSkipped == skipped.end() || wallMinute < nextSkipped->first;
         const bool valid = named && isMeasuredSample(s.validation);
+        while (nextRepeated != repeated.end() && i >= nextRepeated->end) ++nextRepeated;
+        const bool inRepeated = nextRepeated != repeated.end() && i >= nextRepeated->first;
+        if (inRepeated && i == nextRepeated->first)
+            runRises = repeatedRunRises(samples, *nextRepeated, counter);
         const MinuteValues values = named ? MinuteValues(s) : MinuteValues::none();
         int standsFor = 1;
         if (repeat == 1 && named) {
@@ -269,12 +318,11 @@ std::string buildText(const MonthSamples& samples, int location,
             if (valid) {
                 const float minutes = static_cast<float>(standsFor);
                 if (location == 0) {
-                    if (s.has(SampleField::RainTotal)) {
-                        const float rise = s.total_rain_in_mm - previousTotal;
-                        if (rise >= 0.0f && seenCounter && rise < 30.0f)
-                            record[kHourRain].max += rise;
-                        previousTotal = s.total_rain_in_mm;
-                        seenCounter = true;
+                    if (inRepeated) {
+                        record[kHourRain].max +=
+                            runRises[static_cast<std::size_t>(i - nextRepeated->first)];
+                    } else if (s.has(SampleField::RainTotal)) {
+                        record[kHourRain].max += counter.take(s.total_rain_in_mm);
                     }
                 } else if (s.has(SampleField::RainRate)) {
                     record[kHourRain].max += s.precipitation_mm / 60.0f * minutes;
@@ -296,11 +344,13 @@ std::string buildText(const MonthSamples& samples, int location,
 
 storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location) {
     std::vector<storecal::SlotRun> skipped;
+    std::vector<storecal::SlotRun> repeated;
     if (month.month_start_date > 0.0) {
         const storecal::LocalFields first = storecal::localFields(month.month_start_date);
         skipped = storecal::skippedSlots(first.year, first.month);
+        repeated = storecal::repeatedSlots(first.year, first.month);
     }
-    return storeio::replaceFile(path, buildText(month.samples, location, skipped));
+    return storeio::replaceFile(path, buildText(month.samples, location, skipped, repeated));
 }
 
 std::unique_ptr<HourStatsMonth> parse(std::string_view text) {

@@ -93,11 +93,17 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
 /// whatever they hold counts for nothing, as if the minutes were not there, so the
 /// text depends only on the minutes that passed, not on what the month in memory or
 /// the month file left in the wall-clock hour the clock skipped.
+/// `repeated` are the slots that name two instants (storecal::repeatedSlots): each
+/// holds a minute of either pass (storecal::holdsLaterPass), and the station's rain
+/// counter is followed through them in the order the minutes passed, so that a day's
+/// rain is the counter's rise over the day whatever mix of passes they hold. Every
+/// other quantity takes them in wall-clock order, as any other hour.
 std::string buildText(const MonthSamples& samples, int location,
-                      const std::vector<storecal::SlotRun>& skipped = {});
+                      const std::vector<storecal::SlotRun>& skipped = {},
+                      const std::vector<storecal::SlotRun>& repeated = {});
 
 /// calcStats: rebuilds the file at `path` from the month (its month_start_date names
-/// the month, for the minutes the clock skips).
+/// the month, for the minutes the clock skips and repeats).
 storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location);
 
 /// Parses a file's text into hour records (readData); nullptr when the text is not

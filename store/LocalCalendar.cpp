@@ -1,7 +1,12 @@
 #include "store/LocalCalendar.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+#include <tuple>
 
 #include "platform/ClockChanges.h"
 
@@ -111,14 +116,45 @@ std::vector<SlotRun> movedSlots(int year, int month, bool forward) {
     return runs;
 }
 
+// The moves of a month cost 31 days of mktime and localtime_r, and the writers ask for
+// them with every minute they append: they are worked out once per month and zone.
+// The C library takes up another zone only when TZ names another one (tzset() of an
+// unchanged TZ keeps the zone it read), so TZ's text tells the zones apart.
+std::vector<SlotRun> movedSlotsOnce(int year, int month, bool forward) {
+    using Key = std::tuple<bool, std::string, int, int, bool>;
+    static std::mutex mutex;
+    static std::map<Key, std::vector<SlotRun>> known;
+    // A bound that a run of the program never reaches, against a test that walks zones.
+    constexpr std::size_t kMostKept = 512;
+    const char* zone = std::getenv("TZ");
+    Key key{zone != nullptr, zone != nullptr ? std::string(zone) : std::string(), year, month,
+            forward};
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = known.find(key); it != known.end()) return it->second;
+    }
+    std::vector<SlotRun> runs = movedSlots(year, month, forward);
+    std::lock_guard lock(mutex);
+    if (known.size() >= kMostKept) known.clear();
+    known.emplace(std::move(key), runs);
+    return runs;
+}
+
 }  // namespace
 
 std::vector<SlotRun> skippedSlots(int year, int month) {
-    return movedSlots(year, month, true);
+    return movedSlotsOnce(year, month, true);
 }
 
 std::vector<SlotRun> repeatedSlots(int year, int month) {
-    return movedSlots(year, month, false);
+    return movedSlotsOnce(year, month, false);
+}
+
+bool holdsLaterPass(double secondsSince1970, int slot) {
+    if (secondsSince1970 <= 0.0) return false;
+    // A time that is not of the slot's own minute tells nothing of its pass.
+    if (slotOfInstant(secondsSince1970) != slot) return false;
+    return qnd::earlierPassOf(secondsSince1970).has_value();
 }
 
 MonthClock::MonthClock(int year, int month) {

@@ -5,7 +5,7 @@
 // and a minute's slot in its month is (day - 1) x 1440 + hour x 60 + minute.
 //
 // Thread-safety: every function may be called from any thread (the C library's
-// reentrant conversions).
+// reentrant conversions; the months' clock moves are kept under a lock of their own).
 
 #include <array>
 #include <optional>
@@ -58,8 +58,15 @@ std::vector<SlotRun> skippedSlots(int year, int month);
 
 /// The slots of a month that name two instants: the wall-clock minutes the clock
 /// repeats when it moves back (01:00-01:59 on an autumn day in Europe/London), in
-/// order. Empty for a month in which the clock never moves back.
+/// order. Empty for a month in which the clock never moves back. Like skippedSlots(),
+/// worked out once per month and zone (TZ) and kept.
 std::vector<SlotRun> repeatedSlots(int year, int month);
+
+/// Whether a minute held in `slot` of its month and taken at `secondsSince1970` is the
+/// later pass of a wall-clock minute the clock repeats. A time that does not name the
+/// slot's own minute (or none at all) is taken for the first pass, as a month file's
+/// line that says nothing of its pass reads.
+bool holdsLaterPass(double secondsSince1970, int slot);
 
 /// Turns a wall-clock day, hour and minute of one month into instants. Ordinary
 /// days cost an addition; a day on which the clock moves is resolved minute by

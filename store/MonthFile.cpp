@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ClockChanges.h"
 #include "store/DataManagerHost.h"
 #include "store/DataPaths.h"
 #include "store/HourlyStatsFile.h"
@@ -96,11 +95,7 @@ std::optional<int> repeatedMinuteOffset(const DMSample& r, int slot,
     const bool inRepeated = std::any_of(
         repeated.begin(), repeated.end(),
         [slot](const storecal::SlotRun& run) { return slot >= run.first && slot < run.end; });
-    if (!inRepeated || r.time_of_sample <= 0.0) return std::nullopt;
-    const storecal::LocalFields f = storecal::localFields(r.time_of_sample);
-    // A time that is not of the slot's own minute tells nothing of its pass.
-    if ((f.day - 1) * 1440 + f.hour * 60 + f.minute != slot) return std::nullopt;
-    if (!qnd::earlierPassOf(r.time_of_sample)) return std::nullopt;
+    if (!inRepeated || !storecal::holdsLaterPass(r.time_of_sample, slot)) return std::nullopt;
     return storecal::utcOffsetAt(r.time_of_sample) / 60;
 }
 

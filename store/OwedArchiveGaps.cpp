@@ -110,7 +110,11 @@ OwedArchiveGaps::Kept OwedArchiveGaps::keepWithin(
             continue;
         }
         result.cut = true;
-        if (within.last < within.first) continue;
+        if (within.last < within.first) {
+            result.dropped = true;
+            continue;
+        }
+        result.partlyKept = true;
         for (Gap run : stillMissing(within)) {
             run.first = std::max(run.first, within.first);
             run.last = std::min(run.last, within.last);

@@ -51,6 +51,11 @@ public:
         qnd::Status saved;
         /// A gap reached before `earliest` or after `latest`.
         bool cut = false;
+        /// A gap lay wholly before `earliest` or after `latest`: nothing of it is kept.
+        bool dropped = false;
+        /// A gap reached beyond them with minutes between them: of those, what
+        /// `stillMissing` found is kept.
+        bool partlyKept = false;
     };
     /// Keeps only the minutes from `earliest` to `latest` owed. Of a gap that reached
     /// beyond them, only the runs `stillMissing` finds in what is left of it stay

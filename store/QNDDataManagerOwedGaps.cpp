@@ -46,12 +46,22 @@ void QNDDataManager::loadOwedGaps() {
         [this](const OwedArchiveGaps::Gap& within) { return runsWithoutReadings(within); });
     keepOwed(kept.saved);
     if (kept.cut) {
+        // What becomes of them: a gap wholly outside those minutes is not asked for at
+        // all, one reaching into them only for its minutes there without readings.
+        QString what =
+            QStringLiteral("only the minutes without readings between those are asked for.");
+        if (kept.dropped) {
+            const QString dropped =
+                QStringLiteral("what lay wholly outside those is dropped: nothing is asked for it");
+            what = kept.partlyKept ? dropped + QStringLiteral("; of the rest, ") + what
+                                   : dropped + QLatin1Char('.');
+        }
         host_.logEntry(
             QStringLiteral("Location %1:  The gaps still to ask the station's archive for "
                            "reached beyond the minutes it can still be asked for, from %2 to "
-                           "%3; only the minutes without readings between those are asked for.")
+                           "%3; %4")
                 .arg(location_ + 1)
-                .arg(minuteTextAt(std::min(earliest, latest)), minuteTextAt(latest)));
+                .arg(minuteTextAt(std::min(earliest, latest)), minuteTextAt(latest), what));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/DataManagerHost.h"
+#include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
 #include "store/StationHistorySource.h"
 
@@ -143,15 +144,20 @@ void QNDDataManager::insert_reading(const ReadingToStore& reading) {
             const std::optional<float> rainTotal = rainCounterToStore(reading.total_rain_in_mm);
             current_valid_state_ = reading.validation;
 
-            const int slot = getCurrentSampleIndex();
+            // The minute's slot, its time and the time of the newest write are one
+            // instant: read from a running clock each time, they could fall either side
+            // of a minute's end, and a minute timed after its slot reads back as another
+            // (in the hour the clock repeats, as the other pass).
+            const double at = now();
+            const int slot = storecal::slotOfInstant(at);
             if (slot >= held_->number_of_samples()) {
                 host_.logEntry(QStringLiteral("index error in insert_reading(1)"));
             } else {
-                if (reading.validation != kPlaceholderSample) setTimeOfLastGoodSample(now());
+                if (reading.validation != kPlaceholderSample) last_good_sample_time_.store(at);
                 if (reading.validation == kGoodSample)
                     held_->date_of_last_sample = last_good_sample_time_.load();
 
-                const SampleRecord minute = minuteOf(reading, rainRate, rainTotal, now());
+                const SampleRecord minute = minuteOf(reading, rainRate, rainTotal, at);
                 if (measured) {
                     newest_carried_ =
                         static_cast<std::uint16_t>(minute.core.present & ~reading.filled &

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClockChanges.h"
+#include "store/MonthFile.h"
+#include "store/TextNumbers.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -443,6 +447,95 @@ TEST(HourlyStatsFileTest, ParserRefusesWhatItCannotTrust) {
     const auto one = hourlystats::parse("V:1\n" + firstLine);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->day_count, 1);
+}
+
+// 31 October 2027 in London, a reading every minute, the rain counter rising 0.01 mm a
+// minute from 0 at midnight: 14.99 mm over the day's 1,500 minutes. Its slots of
+// 01:00-01:59 hold one pass of each minute, as a run through the change leaves them:
+// the second pass where a reading was stored in it, the first where the store stopped
+// before it came round again. Whatever the mix, the day's rain is the counter's rise,
+// and the other quantities of the hour are taken as before, in wall-clock order.
+TEST(HourlyStatsFileTest, TheRepeatedHourCountsTheRainOfEachPassOnce) {
+    qnd::test::ScopedTimeZone zone("Europe/London");
+    const storecal::MonthClock clock(2027, 10);
+    const std::vector<storecal::SlotRun> repeated = storecal::repeatedSlots(2027, 10);
+    ASSERT_EQ(repeated.size(), 1u);
+    const int day = 31;
+    const int firstSlot = (day - 1) * 1440;
+    struct Case {
+        const char* name;
+        bool (*secondPass)(int minute);  // which pass slot 01:mm holds
+        const char* hour1;               // the hour's rain
+        const char* hour2;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"all of the first pass", [](int) { return false; }, "0.600", "1.200"},
+        {"all of the second pass", [](int) { return true; }, "1.200", "0.600"},
+        {"the second pass, then the first from 01:30",
+         [](int m) { return m < 30; }, "0.900", "0.900"},
+        {"the first pass, then the second from 01:30",
+         [](int m) { return m >= 30; }, "1.200", "0.600"},
+        {"the passes by turns", [](int m) { return m % 2 == 1; }, "1.200", "0.600"},
+        {"the second pass but for 01:59", [](int m) { return m < 59; }, "1.190", "0.610"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthData month(31 * 1440);
+        month.month_start_date = storecal::localMidnight(2027, 10, 1);
+        for (int k = 0; k < 1440; ++k) {
+            const int hour = k / 60, m = k % 60;
+            double t = clock.instantOf(day, hour, m) + 20.0;
+            if (hour == 1 && c.secondPass(m)) t = *qnd::laterPassOf(t);
+            // Minutes since midnight as they passed: the repeated hour counts twice.
+            const float passed =
+                static_cast<float>(std::lround((t - clock.instantOf(day, 0, 0)) / 60.0));
+            SampleRecord r;
+            r.core = minute(10.0f + passed / 100.0f, passed / 100.0f);
+            r.core.time_of_sample = t;
+            month.samples.set(firstSlot + k, r);
+        }
+        const std::vector<storecal::SlotRun> skipped = storecal::skippedSlots(2027, 10);
+        const std::string text = hourlystats::buildText(month.samples, 0, skipped, repeated);
+        const auto stats = hourlystats::parse(text);
+        ASSERT_NE(stats, nullptr);
+        float dayRain = 0.0f;
+        for (const HourRecord& h : stats->hours[day - 1]) dayRain += h[kHourRain].max;
+        EXPECT_NEAR(dayRain, 14.99f, 0.002f);
+        const auto rainOf = [&](int hour) {
+            std::string out;
+            textnum::putFixed(out, stats->hours[day - 1][hour][kHourRain].max, 3);
+            return out;
+        };
+        EXPECT_EQ(rainOf(1), c.hour1);
+        EXPECT_EQ(rainOf(2), c.hour2);
+
+        // Every other figure is that of the hours taken in wall-clock order.
+        const std::vector<std::string> told = lines(text);
+        const std::vector<std::string> wallOrder =
+            lines(hourlystats::buildText(month.samples, 0, skipped));
+        ASSERT_EQ(told.size(), wallOrder.size());
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            const auto fields = [](const std::string& line) {
+                std::vector<std::string> out;
+                std::istringstream in(line);
+                for (std::string f; std::getline(in, f, '\t');) {
+                    if (!f.empty()) out.push_back(f);
+                }
+                // Channel 15, the hour's rain, is the 76th value after day and hour.
+                if (out.size() > 2 + 15 * 5) out.erase(out.begin() + 2 + 15 * 5);
+                return out;
+            };
+            EXPECT_EQ(fields(told[i]), fields(wallOrder[i])) << "line " << i;
+        }
+
+        // The month read back from its file tells the passes apart by their marks.
+        monthfile::ReadResult back = monthfile::parseMonthText(monthfile::wholeMonthText(month), 10,
+                                                               2027, QStringLiteral("f"), nullptr);
+        ASSERT_EQ(back.status, monthfile::ReadStatus::Ok);
+        EXPECT_EQ(hourlystats::buildText(back.month->samples, 0, skipped, repeated), text);
+    }
 }
 
 // The first day of a month on which the clock skips 01:00-01:59: a reading every

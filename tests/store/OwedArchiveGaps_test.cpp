@@ -107,14 +107,22 @@ TEST_F(OwedArchiveGapsTest, WhatIsOwedIsCutToWhatCanBeOwedAndTheReadingsGoOn) {
     const QString damaged = QStringLiteral(
         "Location 1:  The record of the gaps still to ask the station's archive for is damaged: "
         "\"%1\": ");
-    const auto cutFrom = [](double earliest) {
+    // What the line says becomes of them: a gap reaching into those minutes is asked
+    // for where they hold no reading; one wholly outside them is not asked for at all.
+    const QString partly =
+        QStringLiteral("only the minutes without readings between those are asked for.");
+    const QString dropped =
+        QStringLiteral("what lay wholly outside those is dropped: nothing is asked for it.");
+    const QString both = QStringLiteral(
+        "what lay wholly outside those is dropped: nothing is asked for it; of the rest, only "
+        "the minutes without readings between those are asked for.");
+    const auto cutFrom = [](double earliest, const QString& what) {
         return QStringLiteral(
                    "Location 1:  The gaps still to ask the station's archive for reached beyond "
-                   "the minutes it can still be asked for, from %1 to %2; only the minutes "
-                   "without readings between those are asked for.")
-            .arg(minuteText(earliest), minuteText(lastReading()));
+                   "the minutes it can still be asked for, from %1 to %2; %3")
+            .arg(minuteText(earliest), minuteText(lastReading()), what);
     };
-    const QString cut = cutFrom(monthStart.first);
+    const QString cut = cutFrom(monthStart.first, partly);
 
     struct Case {
         const char* name;
@@ -144,7 +152,12 @@ TEST_F(OwedArchiveGapsTest, WhatIsOwedIsCutToWhatCanBeOwedAndTheReadingsGoOn) {
          {monthStart, hole}, cut},
         {"beyond the largest number", "-1e308 1e308\n", {monthStart, hole}, cut},
         {"decades long, with months back further than an archive holds",
-         "0 4102444800\n", {reachStart, hole}, cutFrom(reach), true},
+         "0 4102444800\n", {reachStart, hole}, cutFrom(reach, partly), true},
+        {"wholly in 1970, beside the hole", "0 3600\n" + holeLine, {hole},
+         cutFrom(monthStart.first, dropped)},
+        {"wholly in 2100", "4102444800 4102448400\n", {}, cutFrom(monthStart.first, dropped)},
+        {"one in 1970, another decades long", "0 3600\n7200 4102444800\n", {monthStart, hole},
+         cutFrom(monthStart.first, both)},
         {"a megabyte of random bytes", noise, {}, damaged.arg(owedFile())},
     };
     // clang-format on

@@ -450,6 +450,80 @@ TEST_F(DataManagerCatchUpTest, TheArchiveReplacesTheMinutesGivenUpInAGap) {
     }
 }
 
+// A catch-up whose download runs inside the second pass of the hour the clock repeats
+// (London, 31 October 2027): the minutes it stores from the archive, the minutes that
+// passed while it downloaded, and the readings held back meanwhile, a synthesized one
+// among them. Each minute of that hour reads back from the month file with the time it
+// was stored with: a minute of the second pass says so. The minute in progress when the
+// download ends, which the archive has not logged yet and no reading was held back
+// for, keeps the first pass it held, as any minute the second pass brought nothing for.
+TEST_F(DataManagerCatchUpTest, EachMinuteStoredDuringACatchUpInTheSecondPassKeepsItsPass) {
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("Europe/London");
+    const auto firstPass = [](int hour, int minute, double second) {
+        return at(2027, 10, 31, hour, minute, second);
+    };
+    const auto secondPass = [&](int minute, double second) {
+        return *qnd::laterPassOf(firstPass(1, minute, second));
+    };
+    const auto minuteOfTime = [](double t) { return std::floor(t / 60.0) * 60.0; };
+    const struct {
+        const char* name;
+        bool heldBack;          // readings come while the archive downloads
+        bool inProgressLogged;  // the archive holds the minute in progress at the end
+    } cases[] = {
+        {"nothing held back", false, true},
+        {"a reading and a synthesized minute held back", true, true},
+        {"the minute in progress not logged yet", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        history_.sampleMinutes = 1;
+        history_.reading = FakeHistory::Reading::WhenAnswered;
+        for (double t = firstPass(0, 0, 0); t <= firstPass(3, 0, 0); t += 60.0) {
+            HistoricalReading r = FakeHistory::cleared();
+            r.ext_temperature_in_C = archiveTemperature(t);
+            r.got_ext_temperature = true;
+            r.total_rain_in_mm = 20.0f;
+            history_.add(t, r);
+        }
+        writeMonth(0, 2027, 10, {});
+        auto dm = startAt(0, firstPass(0, 55, 0));
+        // Readings every minute through the first pass and into the second, then an
+        // outage of 20 minutes.
+        for (double t = firstPass(0, 55, 30); t <= secondPass(20, 31.0); t += 60.0)
+            storeAt(*dm, t, 12.0f);
+        storeAt(*dm, secondPass(40, 30.0), 13.0f);
+        ASSERT_TRUE(dm->isCatchingUp());
+        if (c.heldBack) {
+            storeAt(*dm, secondPass(41, 30.0), 14.0f);
+            clock_.setNow(secondPass(42, 30.0));
+            dm->insert_synth_data(true);
+        }
+        clock_.setNow(secondPass(42, 40.0));
+        if (!c.inProgressLogged) history_.records.erase(std::lround(secondPass(42, 0.0) / 60.0));
+        ASSERT_TRUE(history_.answer());
+        ASSERT_TRUE(qnd::test::waitUntil([&dm] { return !dm->isCatchingUp(); }));
+        for (double t = secondPass(43, 30.0); t <= firstPass(2, 0, 30); t += 60.0)
+            storeAt(*dm, t, 15.0f);
+        ASSERT_TRUE(dm->saveDataSet());
+
+        const std::unique_ptr<MonthData> month = readMonth(0, 2027, 10);
+        ASSERT_TRUE(month);
+        for (int m = 0; m < 60; ++m) {
+            SCOPED_TRACE(m);
+            const int slot = slotOf(31, 1, m);
+            const double held = dm->heldMonthRecord(slot)->core.time_of_sample;
+            EXPECT_EQ(month->samples.at(slot).time_of_sample, minuteOfTime(held));
+            // Every minute of the second pass up to the readings after the catch-up
+            // holds it, but the one in progress that nothing answered.
+            const bool kept = m == 42 && !c.inProgressLogged && !c.heldBack;
+            EXPECT_EQ(minuteOfTime(held), kept ? firstPass(1, m, 0) : secondPass(m, 0.0));
+        }
+    }
+}
+
 // The clock moves back in London on 31 October 2027: 01:00 to 01:59 comes twice. The
 // program stops and starts again, or the station is out, with either end beside or
 // inside that hour, and readings then go on past it. However it falls, the archive is

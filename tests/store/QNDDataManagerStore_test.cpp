@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "core/readings/StationReadings.h"
+#include "platform/ClockChanges.h"
 #include "store/DataManager_fixture.h"
 #include "support/FileSizeLimit.h"
 
@@ -177,6 +181,60 @@ TEST_F(DataManagerStoreTest, AnUnknownRainCounterCarriesTheLastKnownOne) {
         }
         EXPECT_EQ(dm->currentHoldsValue(DataType::RainTotal), c.stored.has_value());
     }
+}
+
+/// A clock that runs while the program reads it: each read is `step_s` after the one
+/// before, as a store that takes its time sees a clock that runs fast.
+class RunningClock final : public qnd::Clock {
+public:
+    RunningClock(double start_s, double step_s) : next_(start_s), step_(step_s) {}
+    double now() const override { return std::exchange(next_, next_ + step_); }
+    std::shared_ptr<qnd::Timer> startTimer(double, double, std::function<void()>) override {
+        return nullptr;
+    }
+
+private:
+    mutable double next_;
+    double step_;
+};
+
+// A reading whose store ends in the minute after the one it began in is one minute:
+// its slot and its time name the same minute. In the hour the clock repeats, that is
+// what says it is of the second pass, in the month file too; a time of the next
+// minute would read back as the first pass, an hour early.
+TEST_F(DataManagerStoreTest, AStoreEndingInTheNextMinuteKeepsItsMinutesSlotAndTime) {
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("Europe/London");
+    writeMonth(0, 2027, 10, {});
+    // The second pass of 01:30 on 31 October 2027, and a reading every minute since.
+    const double secondPass = *qnd::laterPassOf(at(2027, 10, 31, 1, 30));
+    auto dm = startAt(0, secondPass);
+    for (int k = 0; k <= 10; ++k) storeAt(*dm, secondPass + 60.0 * k + 30.0, 10.0f);
+    // A store a second longer each time it reads the clock, begun later and later in its
+    // minute: at some point the minute ends between two of its reads.
+    for (int k = 0; k < 8; ++k) {
+        RunningClock running(secondPass + 60.0 * (11 + 2 * k) + 50.5 + k, 1.0);
+        qnd::Clock::setShared(&running);
+        dm->insert_reading(reading(20.0f + static_cast<float>(k)));
+        qnd::Clock::setShared(&clock_);
+    }
+    clock_.setNow(secondPass + 60.0 * 25);
+    ASSERT_TRUE(dm->saveDataSet());
+    const std::unique_ptr<MonthData> month = readMonth(0, 2027, 10);
+    ASSERT_TRUE(month);
+    int found = 0;
+    for (int slot = slotOf(31, 1, 41); slot <= slotOf(31, 1, 59); ++slot) {
+        const SampleRecord held = *dm->heldMonthRecord(slot);
+        if (held.core.validation != kGoodSample) continue;
+        SCOPED_TRACE(held.get(SampleField::Temperature));
+        ++found;
+        EXPECT_EQ(storecal::slotOfInstant(held.core.time_of_sample), slot);
+        const SampleRecord back = month->samples.record(slot);
+        EXPECT_EQ(back.get(SampleField::Temperature), held.get(SampleField::Temperature));
+        EXPECT_EQ(back.core.time_of_sample, std::floor(held.core.time_of_sample / 60.0) * 60.0)
+            << "read back in the second pass";
+    }
+    EXPECT_EQ(found, 8);
 }
 
 TEST_F(DataManagerStoreTest, TwoReadingsInOneMinute) {
