@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/MonthFileScanImpl.h"
+#include "store/RainCounterOrder.h"
 #include "store/ReadingMinutes.h"
 #include "store/TextNumbers.h"
 #include "store/WeatherAlgorithms.h"
@@ -179,44 +180,19 @@ struct MinuteValues {
     }
 };
 
-/// The rise of the station's rain counter at each valid minute that holds it, from
-/// the one before it in the order the minutes passed. A counter that fell (a reset),
-/// or rose by 30 mm or more at once, adds nothing; the first adds nothing either.
-class CounterRises {
-public:
-    explicit CounterRises(float previous) : previous_(previous) {}
-    float take(float total) {
-        const float rise = total - previous_;
-        const bool counted = rise >= 0.0f && seen_ && rise < 30.0f;
-        previous_ = total;
-        seen_ = true;
-        return counted ? rise : 0.0f;
-    }
-
-private:
-    float previous_;
-    bool seen_ = false;
-};
-
 bool countsRain(const DMSample& s) {
     return isMeasuredSample(s.validation) && s.has(SampleField::RainTotal);
 }
 
 /// The counter's rises over a run of slots the clock repeats, in the order the minutes
-/// passed: the first pass's minutes, then the second's, each in wall-clock order. In
-/// wall-clock order a second pass held before a first would be followed by the fall
-/// back to the first pass's counter and its rain counted again.
+/// passed (RainCounterOrder.h), each kept for its slot.
 std::vector<float> repeatedRunRises(const MonthSamples& samples, const storecal::SlotRun& run,
-                                    CounterRises& counter) {
+                                    raincounter::Rises& counter) {
     std::vector<float> rises(static_cast<std::size_t>(run.end - run.first), 0.0f);
-    for (const bool laterPass : {false, true}) {
-        for (int slot = run.first; slot < run.end; ++slot) {
-            const DMSample& s = samples.at(slot);
-            if (!countsRain(s) || storecal::holdsLaterPass(s.time_of_sample, slot) != laterPass)
-                continue;
+    raincounter::forEachInPassingOrder(samples, run, false, [&](int slot, const DMSample& s) {
+        if (countsRain(s))
             rises[static_cast<std::size_t>(slot - run.first)] = counter.take(s.total_rain_in_mm);
-        }
-    }
+    });
     return rises;
 }
 
@@ -251,7 +227,8 @@ std::string buildText(const MonthSamples& samples, int location,
     out.append("V:1\n");
     if (n <= 0) return out;
 
-    CounterRises counter(samples.at(0).total_rain_in_mm);
+    // A rise of 30 mm or more at once is no rain.
+    raincounter::Rises counter(30.0f);
     // The rises of the repeated run under way, worked out as it begins.
     std::vector<float> runRises;
     auto nextRepeated = repeat == 1 && location == 0 ? repeated.begin() : repeated.end();

@@ -685,13 +685,15 @@ private:
     /// when none is under way.
     bool holdBack(const ReadingToStore& reading);
 
-    /// One minute of a walk: the sample, and its month and slot when it lies in a
-    /// cached month (for the extras).
+    /// One minute of a walk: the sample, and its month (for the extras), the month's
+    /// calendar year and month, and its slot when it lies in a cached month.
     struct WalkStep {
         int index = 0;
         const DMSample* sample = nullptr;
         const MonthSamples* month = nullptr;
         int slot = 0;
+        int year = 0;
+        int calendarMonth = 0;  ///< 1-12
     };
     /// Calls `fn` for every index from `oldest` down to `newest` (oldest first). The
     /// monitor is taken for each month's run of indexes, not across the whole walk.

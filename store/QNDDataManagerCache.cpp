@@ -444,6 +444,8 @@ void QNDDataManager::walkIndexes(int oldest, int newest,
             continue;
         }
         const MonthSamples& month = *rec->samples;
+        const int year = cache_.calendarYear(place->year);
+        const int calendarMonth = place->month + 1;
         const int stop = std::max(newest, std::max(rec->end_index, 0));
         for (; i >= stop; --i) {
             const int slot =
@@ -453,7 +455,7 @@ void QNDDataManager::walkIndexes(int oldest, int newest,
                 continue;
             }
             const DMSample s = month.at(slot);
-            fn(WalkStep{i, &s, &month, slot});
+            fn(WalkStep{i, &s, &month, slot, year, calendarMonth});
         }
     }
 }

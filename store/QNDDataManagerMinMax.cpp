@@ -9,6 +9,7 @@
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/RainCounterOrder.h"
 #include "store/ReadingMinutes.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -279,28 +280,41 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         }
     };
 
+    // A minute without data (void, or an empty minute inside a cached month) takes no
+    // part: its zero rain counter would read as a counter reset and then as rain at the
+    // next reading. A placeholder's defaults were never measured.
+    const auto hasData = [](const DMSample& s) {
+        return s.validation != kVoidSample && s.validation != kNoSample &&
+               s.validation != kPlaceholderSample;
+    };
+    // The station's counter over the minutes with data: every one may set the baseline,
+    // a counted one gives its rise.
+    const auto followCounter = [&](const DMSample& s) -> std::optional<float> {
+        // A minute without a rain counter of its own (an imported file that carried
+        // none) neither starts nor moves the baseline.
+        if (!hasData(s) || !s.has(SampleField::RainTotal)) return std::nullopt;
+        const float counter = s.total_rain_in_mm;
+        if (!haveBaseline) {
+            haveBaseline = true;
+            baseline = counter;
+        } else if (counter - baseline > kCounterJump_mm) {
+            baseline = counter;  // a counter jump is never rain
+        }
+        if (!use_invalid && s.validation != kGoodSample) return std::nullopt;
+        const float rise = counter > baseline ? counter - baseline : 0.0f;
+        baseline = counter;
+        return rise;
+    };
+    raincounter::PassingOrderWalk passed(oldest, S);
+
     walkIndexes(oldest, S, [&](const WalkStep& step) {
         const DMSample& s = *step.sample;
-        // A minute without data (void, or an empty minute inside a cached month) takes
-        // no part: its zero rain counter would read as a counter reset and then as
-        // rain at the next reading. A placeholder's defaults were never measured.
-        if (s.validation == kVoidSample || s.validation == kNoSample ||
-            s.validation == kPlaceholderSample) {
+        const std::optional<float> rise =
+            byCounter ? passed.take(step, followCounter) : std::nullopt;
+        if (!hasData(s)) {
             readingMinutes.other();
             --countdown;
             return;
-        }
-        // A minute without a rain counter of its own (an imported file that carried
-        // none) neither starts nor moves the baseline.
-        const bool hasCounter = s.has(SampleField::RainTotal);
-        const float counter = s.total_rain_in_mm;
-        if (hasCounter) {
-            if (!haveBaseline) {
-                haveBaseline = true;
-                baseline = counter;
-            } else if (counter - baseline > kCounterJump_mm) {
-                baseline = counter;  // a counter jump is never rain
-            }
         }
         if (countdown < 0) {
             closeDay(step.index);
@@ -321,9 +335,8 @@ MinMaxStruct QNDDataManager::buildMinMax(float hours, int startIndex, bool use_i
         if (step.index != oldest) takeMinute(m, s, step.month, step.slot, step.index);
 
         if (byCounter) {
-            if (hasCounter) {
-                if (counter > baseline) dayTotal += counter - baseline;
-                baseline = counter;
+            if (rise) {
+                dayTotal += *rise;
                 dayMeasured = true;
             }
         } else if (s.has(SampleField::RainRate)) {

@@ -2,6 +2,7 @@
 // internet locations), wind run, and the wind-run rose.
 
 #include <cmath>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -9,6 +10,7 @@
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/RainCounterOrder.h"
 #include "store/ReadingMinutes.h"
 
 namespace {
@@ -50,24 +52,17 @@ std::optional<float> QNDDataManager::measuredRainOverPeriod(float hours, int sta
     float total = 0.0f;
     bool measured = false;
     if (location_ == 0) {
-        bool haveBaseline = false;
-        float baseline = 0.0f;
-        walkIndexes(S + N + 1, S, [&](const WalkStep& step) {
-            const DMSample& s = *step.sample;
+        raincounter::Rises counter(kCounterJump_mm);
+        const auto follow = [&](const DMSample& s) -> std::optional<float> {
             // A minute without a counter of its own (an imported file that carried none)
             // is no baseline: its default would read as a reset, then as rain.
-            if (!counts(s) || !s.has(SampleField::RainTotal)) return;
+            if (!counts(s) || !s.has(SampleField::RainTotal)) return std::nullopt;
             measured = true;
-            const float c = s.total_rain_in_mm;
-            if (!haveBaseline) {
-                haveBaseline = true;
-                baseline = c;
-                return;
-            }
-            const float d = c - baseline;
-            if (d == 0.0f) return;
-            if (d > 0.0f && d < kCounterJump_mm) total += d;
-            baseline = c;
+            return counter.take(s.total_rain_in_mm);
+        };
+        raincounter::PassingOrderWalk passed(S + N + 1, S);
+        walkIndexes(S + N + 1, S, [&](const WalkStep& step) {
+            total += passed.take(step, follow).value_or(0.0f);
         });
     } else {
         // Each reading stands for the minutes since the one before it.

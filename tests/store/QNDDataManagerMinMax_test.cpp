@@ -64,6 +64,21 @@ TEST_F(MinMaxTest, DayRainFromTheCounter) {
     }
 }
 
+// Whichever pass of the hour the clock repeats each of its slots holds, the day's rain
+// is the counter's rise over the day: 1,500 minutes of 0.01 mm on 31 October, against
+// 1,440 on the 30th.
+TEST_F(MinMaxTest, DayRainOverTheRepeatedHourCountsEachPassOnce) {
+    for (const statstest::RepeatedHourMix& mix : statstest::repeatedHourMixes()) {
+        SCOPED_TRACE(mix.name);
+        writeRepeatedHourDays(mix);
+        auto dm = startAt(0, at(2027, 11, 1, 1, 15));
+        // From 00:00 on the 30th.
+        const MinMaxStruct m = dm->initMinMaxOverPeriodInHours(49.25f, 0, false, false, false);
+        EXPECT_NEAR(m.max_cum_precipitation, 15.0f, 0.002f);
+        EXPECT_NEAR(m.min_cum_precipitation, 0.75f, 0.002f);  // 1 November so far
+    }
+}
+
 TEST_F(MinMaxTest, DayRainAtAnInternetLocationCountsTheMinutesEachReadingStandsFor) {
     // Readings every ten minutes at 6 mm/h from midnight to 01:00, one at 23:50
     // without rain before them; the month reader puts fill copies between them.

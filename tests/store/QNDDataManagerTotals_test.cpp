@@ -83,6 +83,31 @@ TEST_F(TotalsTest, TodaysRain) {
     EXPECT_NEAR(dm->getDailyRain1HourAgoConverted(), 2.0f, 1e-5);
 }
 
+// The hour the clock repeats holds a minute of either pass in each slot, in any mix:
+// whatever it holds, a period's rain is the counter's rise from its first minute to its
+// last. Walked in wall-clock order, a second pass held before a first fell back to the
+// first pass's counter, and the first pass's rain counted again.
+TEST_F(TotalsTest, TheRepeatedHourCountsTheRainOfEachPassOnce) {
+    for (const statstest::RepeatedHourMix& mix : statstest::repeatedHourMixes()) {
+        SCOPED_TRACE(mix.name);
+        writeRepeatedHourDays(mix);
+        const auto counter = [&](int month, int day, int hour, int minute) {
+            return repeatedHourCounter(repeatedHourTaken(mix, month, day, hour, minute));
+        };
+
+        // At 10:00 on the 31st: 660 minutes have passed since midnight, 1,501 since the
+        // minute 24 hours of wall clock before.
+        auto dm = startAt(0, at(2027, 10, 31, 10, 0));
+        EXPECT_NEAR(dm->getDailyRain(), 6.60f, 0.002f);
+        EXPECT_NEAR(dm->get24HrRain(), 15.01f, 0.002f);
+
+        // At 01:15 on 1 November the 24 hours begin at 01:14 on the 31st, in the repeated
+        // hour: what passed before the pass of that minute is no part of them.
+        dm = startAt(0, at(2027, 11, 1, 1, 15));
+        EXPECT_NEAR(dm->get24HrRain(), counter(11, 1, 1, 15) - counter(10, 31, 1, 14), 0.002f);
+    }
+}
+
 TEST_F(TotalsTest, TodaysRainWithTheStationsLiveCounterNeverGoesNegative) {
     writeMinutes(0, 2024, 5,
                  {At{3, 0, 0, rec(10.0f, 4.0f)}, At{3, 1, 0, rec(10.0f, 4.5f)},
