@@ -504,6 +504,13 @@ TEST_F(DataManagerCatchUpTest, ACoarseArchiveAddsOnlyTheRainThatFellAfterTheLast
         EXPECT_TRUE(Host::has(host_.console, QStringLiteral("DM: Want 20 historical minutes.")));
         EXPECT_EQ(history_.pauses, history_.resumes);
         dm.reset();
+        // The archive's minutes continue the counter of the reading before them: the
+        // gap's the last one before the outage, those after the new reading its own.
+        for (const auto& [k, told] : history_.toldEnd) {
+            const double base = k * 60.0 > first ? first : last;
+            EXPECT_EQ(minuteNumber(told.last_good_date), minuteNumber(base)) << k;
+            EXPECT_FLOAT_EQ(told.last_raw_rain_mm, counterAt(minuteNumber(base))) << k;
+        }
 
         const std::unique_ptr<MonthData> month = readMonth(0, 2025, 1);
         ASSERT_TRUE(month);
