@@ -14,8 +14,16 @@ constexpr int kMostMinutesSince = 1440;
 }  // namespace
 
 ArchiveCatchUp::ArchiveCatchUp(const ArchiveRequest& request, double sinceMinute,
-                               const StoredEnd& storedEnd)
-    : request_(request), sinceMinute_(sinceMinute), storedEnd_(storedEnd) {}
+                               const StoredEnd& storedEnd, const std::optional<StoredEnd>& sinceEnd)
+    : request_(request),
+      sinceMinute_(sinceMinute),
+      storedEnd_(storedEnd),
+      sinceEnd_(sinceEnd.value_or(storedEnd)) {}
+
+ArchiveCatchUp::StoredEnd ArchiveCatchUp::storedEnd() const {
+    std::lock_guard lock(mutex_);
+    return askingSince_ ? sinceEnd_ : storedEnd_;
+}
 
 void ArchiveCatchUp::run(StationArchive& archive) {
     {

@@ -17,12 +17,13 @@
 // archive was unread while the minutes since were asked is told apart.
 //
 // Thread-safety: run() on the thread that reads the archive, once. cancel(),
-// isCancelled(), reportUnread(), runsOnThisThread() and waitUntilEnded() from any
-// thread. The answers and the outcome are read once run() has ended (after
+// isCancelled(), reportUnread(), runsOnThisThread(), storedEnd() and waitUntilEnded()
+// from any thread. The answers and the outcome are read once run() has ended (after
 // waitUntilEnded(), or in the hand-back that follows run() on the main thread).
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "store/ArchiveAnswers.h"
@@ -39,12 +40,18 @@ public:
     enum class Outcome { Read, Unread, Cancelled };
 
     /// The gap's questions, and the first minute after the newest stored reading.
-    ArchiveCatchUp(const ArchiveRequest& request, double sinceMinute, const StoredEnd& storedEnd);
+    /// `storedEnd` is the stored minute before the gap; `sinceEnd` the newest stored
+    /// reading, which the minutes from sinceMinute() on continue (without one, the
+    /// gap's end).
+    ArchiveCatchUp(const ArchiveRequest& request, double sinceMinute, const StoredEnd& storedEnd,
+                   const std::optional<StoredEnd>& sinceEnd = std::nullopt);
     ArchiveCatchUp(const ArchiveCatchUp&) = delete;
     ArchiveCatchUp& operator=(const ArchiveCatchUp&) = delete;
 
     const ArchiveRequest& request() const { return request_; }
-    const StoredEnd& storedEnd() const { return storedEnd_; }
+    /// The end of the stored history the minutes being asked continue: the gap's
+    /// while its minutes are asked, the newest reading's while the minutes since are.
+    StoredEnd storedEnd() const;
     double sinceMinute() const { return sinceMinute_; }
 
     /// Asks the questions through `archive`. Runs once: a second call, or a call
@@ -83,6 +90,7 @@ private:
     const ArchiveRequest request_;
     const double sinceMinute_;
     const StoredEnd storedEnd_;
+    const StoredEnd sinceEnd_;
 
     mutable std::mutex mutex_;
     std::condition_variable ended_;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "platform/QueuedCall.h"
@@ -54,8 +55,14 @@ void QNDDataManager::startCatchUp(const std::shared_ptr<GapFill>& fill) {
         storedEnd.last_raw_rain_mm = getLastKnownRawRainInMM();
     }
     fill->sinceBase = getSampleRecordByIndex(0);
-    const double sinceMinute = GapFill::minuteOf(last_good_sample_time_.load()) + 60.0;
-    fill->job = std::make_shared<ArchiveCatchUp>(request, sinceMinute, storedEnd);
+    const double newest = last_good_sample_time_.load();
+    const double sinceMinute = GapFill::minuteOf(newest) + 60.0;
+    // The minutes after the newest reading continue its counter, not the gap's: the
+    // rain between the two is in it.
+    std::optional<ArchiveCatchUp::StoredEnd> sinceEnd;
+    if (fill->sinceBase.core.has(SampleField::RainTotal))
+        sinceEnd = ArchiveCatchUp::StoredEnd{newest, fill->sinceBase.core.total_rain_in_mm};
+    fill->job = std::make_shared<ArchiveCatchUp>(request, sinceMinute, storedEnd, sinceEnd);
     // Owed from now until the archive has been read for it: a download that fails, and
     // a quit or a crash meanwhile, leave it to be asked for again.
     keepOwed(owed_.owe(first, last));

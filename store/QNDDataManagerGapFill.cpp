@@ -98,7 +98,11 @@ void takeArchiveSensors(const HistoricalReading& h, ExtraValues& extras) {
 // The running totals of a fill, minute by minute on from the stored minute before it.
 class RunningTotals {
 public:
-    RunningTotals(const SampleRecord& start, const DMSample& startCore) {
+    /// `firstAnswer`: the archive's answer for the first minute after the start, when
+    /// it has one.
+    RunningTotals(const SampleRecord& start, const DMSample& startCore,
+                  const HistoricalReading* firstAnswer)
+        : firstAnswer_(firstAnswer) {
         const auto extraOf = [&start](ExtraField f) {
             return start.extras.has(f) ? start.extras.get(f) : 0.0f;
         };
@@ -149,6 +153,14 @@ public:
         // first pass's record again (a console that logged the hour once answers both
         // passes with the same records), whose rain is counted already: no reset.
         if (laterPass && counterKnown_ && now_mm < counter_) return;
+        // An archive whose records close periods longer than a minute answers the
+        // first minutes after the start with the record of the period under way at
+        // it, logged before the start and blind to the rain the start holds: below
+        // the running counter it is behind, not reset, and the minutes keep the
+        // start's counter until a record logged since brings its own. The answers
+        // keep one copy of a record for the run of minutes it answers, so the same
+        // answer is the same record.
+        if (rain == firstAnswer_ && counterKnown_ && now_mm < counter_) return;
         // A counter that fell has started again (a day's total after midnight, a
         // station reset): all it holds has fallen since.
         const float delta = !counterKnown_ ? 0.0f : now_mm >= counter_ ? now_mm - counter_ : now_mm;
@@ -191,6 +203,7 @@ private:
     float etForMonth_ = 0.0f, etForYear_ = 0.0f;
     float counter_ = 0.0f;
     bool counterKnown_ = false;
+    const HistoricalReading* firstAnswer_ = nullptr;
 };
 
 // The straight lines of a fill: each quantity's step per minute and running value, and
@@ -430,7 +443,7 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
                 .arg(m));
     }
 
-    RunningTotals totals(fill.oldRecord, fill.old);
+    RunningTotals totals(fill.oldRecord, fill.old, archive ? archive->minute(0) : nullptr);
     // The hour the last fill ended in tells it that it crossed midnight; a gap asked
     // for again starts from its own old sample.
     int ownHour = storecal::localFields(fill.firstMissing() - 60.0).hour;
@@ -493,7 +506,7 @@ bool QNDDataManager::keepsItsReading(const GapFill& fill, double t, bool drawn) 
 
 int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since) {
     const double first = fill.job ? fill.job->sinceMinute() : 0.0;
-    RunningTotals totals(fill.sinceBase, fill.sinceBase.core);
+    RunningTotals totals(fill.sinceBase, fill.sinceBase.core, since.minute(0));
     int lastHour = storecal::localFields(first - 60.0).hour;
     int stored = 0;
     for (int k = 0; k < since.minutesAnswered(); ++k) {

@@ -224,10 +224,20 @@ void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDate
         order.emplace_back(timeOf(sorted.at(i)).toSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The console's own day total as each record closes, as far as the log reaches
+    // back into the day: the rain of the day's records so far.
+    float logged_today = 0.0f;
+    QDate logged_day;
     for (const auto& [instant, i] : order) {
         QVariantMap& r = sorted[i];
         const QDateTime t = timeOf(r);
         const float own_rain = number(r, record::kPeriodRain);
+        // A record's rain fell in the period it closes: the one stamped 00:00 ends
+        // the day before, as the console's own day total counts it.
+        const QDate rain_day = rainDayOf(t);
+        if (rain_day != logged_day) logged_today = 0.0f;
+        logged_day = rain_day;
+        logged_today += own_rain;
         const bool after = !have_stored || t > last_sample.addSecs(margin_s);
         const bool overlapping = !after && t > last_sample.addSecs(-margin_s);
         if (!after && !overlapping) {
@@ -236,12 +246,17 @@ void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDate
         }
         // The day's total starts again with each calendar day, however far apart
         // the records lie (a two-hour period never has records in both 23 and 0).
-        // A record's rain fell in the period it closes: the one stamped 00:00 ends
-        // the day before, as the console's own day total counts it.
-        const QDate rain_day = rainDayOf(t);
         if (day.isValid() && rain_day != day) running = 0.0f;
         day = rain_day;
-        if (after) running += own_rain;
+        if (after) {
+            running += own_rain;
+        } else if (t > last_sample) {
+            // Logged after the stored sample, closing the period under way at it: of
+            // its rain, what fell after the sample, as far as the console's day total
+            // tells it. A log that does not reach back to the day's start tells less
+            // than fell, and then no more than it tells is added.
+            running += std::clamp(logged_today - running, 0.0f, own_rain);
+        }
         r.insert(QLatin1String(record::kTotalRain), running);
     }
 }

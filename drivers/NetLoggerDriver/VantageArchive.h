@@ -69,9 +69,11 @@ void datePasses(QList<QVariantMap>& logged, const QDateTime& after);
 /// Works out each record's "total_rain_in_mm" as the day's running total so that
 /// it continues the stored data: `last_raw_rain_mm` is the rain total of the
 /// newest stored sample, taken at `last_sample` (invalid when nothing is stored),
-/// and `period_minutes` the archive period. Records within a period of the stored
-/// data take the stored total; later ones add their rain to it; the total starts
-/// again from 0 with every new day of rainDayOf(). Older records keep their own rain.
+/// and `period_minutes` the archive period. Records within a period before the stored
+/// sample take the stored total; the one closing the period under way at it adds the
+/// part of its rain the console's day total (the day's logged rain so far) puts after
+/// the sample; later ones add all their rain; the total starts again from 0 with every
+/// new day of rainDayOf(). Older records keep their own rain.
 /// `sorted` is in stamp order (stampedBefore); its records are dated by datePasses(),
 /// and are taken in the order of their instants.
 void correctRain(QList<QVariantMap>& sorted, float last_raw_rain_mm, const QDateTime& last_sample,

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -425,6 +426,131 @@ TEST_F(DataManagerCatchUpTest,
             last.extras.get(ExtraField::MonthlyRain) - first.extras.get(ExtraField::MonthlyRain),
             c.rainMm, 0.02f);
         EXPECT_EQ(history_.pauses, history_.resumes);
+    }
+}
+
+// A station sampled every 10 minutes, whose archive closes a record every 10 minutes,
+// misses a reading. The first minutes after the last reading are answered by the
+// record of the period under way at it, logged before the rain that reading holds:
+// behind it, not a reset. The month's and the year's rain rise only by rain that fell,
+// and at the end of each archive period hold all of it, as with a one-minute archive;
+// a counter that starts again after the last reading still brings its rain.
+TEST_F(DataManagerCatchUpTest, ACoarseArchiveAddsOnlyTheRainThatFellAfterTheLastReading) {
+    struct Case {
+        const char* name;
+        int archivePeriod;       // minutes per archive record
+        int resetAfter;          // the counter starts again after this minute of the day; -1: never
+        double downloadSeconds;  // minutes pass while the archive is read
+    };
+    const Case cases[] = {
+        {"a 10-minute archive", 10, -1, 0.0},
+        {"a one-minute archive", 1, -1, 0.0},
+        {"a 10-minute archive, the counter reset inside the gap", 10, 1 * 60 + 50, 0.0},
+        {"a 10-minute archive, the counter reset right after the last reading", 10, 1 * 60 + 45,
+         0.0},
+        {"a 10-minute archive read while 5 minutes pass", 10, -1, 300.0},
+    };
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("UTC");
+    const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
+    const long long midnight = minuteNumber(at(2025, 1, 15, 0, 0));
+    // Readings every 10 minutes, the last before the outage at 01:45, the first after
+    // it at 02:05; the archive holds the day from its start.
+    const double liveFrom = at(2025, 1, 15, 1, 15, 30.0);
+    const double last = at(2025, 1, 15, 1, 45, 30.0);
+    const double first = at(2025, 1, 15, 2, 5, 30.0);
+    const double until = at(2025, 1, 15, 2, 25, 30.0);
+    // 0.2 mm every third minute: the 01:45 reading holds two tips more than the record
+    // of 01:40.
+    const auto fallenBy = [&](long long k) {
+        return 0.2f * static_cast<float>((k - midnight) / 3);
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long resetMinute = c.resetAfter < 0 ? -1 : midnight + c.resetAfter;
+        const auto counterAt = [&](long long k) {
+            return resetMinute >= 0 && k > resetMinute ? fallenBy(k) - fallenBy(resetMinute)
+                                                       : fallenBy(k);
+        };
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        writeMonth(0, 2025, 1, {});
+        host_ = Host();
+        history_ = FakeHistory();
+        history_.sampleMinutes = 10;
+        history_.clock = &clock_;
+        history_.downloadSeconds = c.downloadSeconds;
+        // Each minute is answered by the record at or before it.
+        for (long long k = midnight; k <= minuteNumber(until) + 60; ++k) {
+            const long long stamp = k - k % c.archivePeriod;
+            HistoricalReading r = FakeHistory::cleared();
+            r.ext_temperature_in_C = 5.0f;
+            r.got_ext_temperature = true;
+            r.total_rain_in_mm = counterAt(stamp);
+            history_.add(k * 60.0, r);
+        }
+        auto dm = startAt(0, liveFrom - 600.0);
+        std::set<long long> readingMinutes;
+        for (double t = liveFrom; t <= until + 1.0; t += 600.0) {
+            if (t > last + 1.0 && t < first - 1.0) continue;
+            readingMinutes.insert(minuteNumber(t));
+            // The station's own totals: 50 mm this month and 500 mm this year before today.
+            ReadingToStore r = reading(10.0f);
+            r.total_rain_in_mm = counterAt(minuteNumber(t));
+            r.extras.set(ExtraField::MonthlyRain, 50.0f + fallenBy(minuteNumber(t)));
+            r.extras.set(ExtraField::YearlyRain, 500.0f + fallenBy(minuteNumber(t)));
+            storeAt(*dm, t, r);
+        }
+        EXPECT_TRUE(Host::has(host_.console, QStringLiteral("DM: Want 20 historical minutes.")));
+        EXPECT_EQ(history_.pauses, history_.resumes);
+        dm.reset();
+        // The archive's minutes continue the counter of the reading before them: the
+        // gap's the last one before the outage, those after the new reading its own.
+        for (const auto& [k, told] : history_.toldEnd) {
+            const double base = k * 60.0 > first ? first : last;
+            EXPECT_EQ(minuteNumber(told.last_good_date), minuteNumber(base)) << k;
+            EXPECT_FLOAT_EQ(told.last_raw_rain_mm, counterAt(minuteNumber(base))) << k;
+        }
+
+        const std::unique_ptr<MonthData> month = readMonth(0, 2025, 1);
+        ASSERT_TRUE(month);
+        int checked = 0;
+        std::optional<SampleRecord> previous;
+        for (long long k = minuteNumber(liveFrom); k <= minuteNumber(until); ++k) {
+            const SampleRecord s = month->samples.record(storecal::slotOfInstant(k * 60.0));
+            if (s.core.validation != kGoodSample) continue;
+            const int hour = static_cast<int>((k - midnight) / 60);
+            const int minute = static_cast<int>((k - midnight) % 60);
+            SCOPED_TRACE(testing::Message() << hour << ":" << minute);
+            ASSERT_TRUE(s.extras.has(ExtraField::MonthlyRain));
+            ASSERT_TRUE(s.extras.has(ExtraField::YearlyRain));
+            const float p = s.get(SampleField::RainTotal);
+            const float monthRain = s.extras.get(ExtraField::MonthlyRain);
+            const float yearRain = s.extras.get(ExtraField::YearlyRain);
+            // An archive minute holds the counter as it ends, a reading its own.
+            const long long end = readingMinutes.count(k) != 0 ? k : k + 1;
+            // Nothing that had not fallen by the minute's end.
+            EXPECT_LE(monthRain, 50.0f + fallenBy(end) + 0.005f);
+            EXPECT_NEAR(yearRain - monthRain, 450.0f, 0.005f);
+            // All that had, where the minute's counter is a record's or a reading's.
+            if (end % c.archivePeriod == 0 || end == k) {
+                EXPECT_NEAR(monthRain, 50.0f + fallenBy(end), 0.005f);
+            }
+            if (previous) {
+                const float p0 = previous->get(SampleField::RainTotal);
+                const float monthRain0 = previous->extras.get(ExtraField::MonthlyRain);
+                // The counter's own rise, all it holds where it started again.
+                const bool reset = resetMinute >= 0 && p < p0;
+                EXPECT_TRUE(p >= p0 || reset) << p << " after " << p0;
+                EXPECT_GE(monthRain, monthRain0);
+                EXPECT_LE(monthRain - monthRain0, (reset ? p : p - p0) + 0.005f);
+            }
+            previous = s;
+            ++checked;
+        }
+        // The readings, the 19 minutes between and those that passed while the
+        // archive was read.
+        EXPECT_EQ(checked, 7 + 19 + static_cast<int>(c.downloadSeconds / 60.0));
     }
 }
 

@@ -64,6 +64,7 @@ public:
         minMaxRequests = other.minMaxRequests;
         requests = other.requests.load();
         asked = std::move(other.asked);
+        toldEnd = std::move(other.toldEnd);
         progressCloses = other.progressCloses;
         return *this;
     }
@@ -117,7 +118,11 @@ public:
     }
     bool getHistoricalFromHW(double date, HistoricalReading& where) override {
         ++requests;
-        if (reading != Reading::OnThread) ++asked[static_cast<long long>(std::floor(date / 60.0))];
+        if (reading != Reading::OnThread) {
+            const auto minute = static_cast<long long>(std::floor(date / 60.0));
+            ++asked[minute];
+            if (running_) toldEnd[minute] = running_->storedEnd();
+        }
         // A download that failed answers nothing, as a driver that holds off the next.
         // So does the second download a driver makes for minutes newer than its
         // records, when that one fails.
@@ -190,6 +195,9 @@ public:
     /// How often each minute (seconds since 1970 / 60) was asked for, but on the fake's
     /// own thread.
     std::map<long long, int> asked;
+    /// The end of the stored history a driver was told to continue, as each minute was
+    /// last asked for (but on the fake's own thread).
+    std::map<long long, ArchiveCatchUp::StoredEnd> toldEnd;
 
 private:
     static double now() { return qnd::Clock::shared().now(); }

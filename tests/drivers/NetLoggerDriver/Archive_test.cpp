@@ -316,6 +316,39 @@ TEST(RainCorrection, RunningTotalContinuesTheStoredDataAndStartsAgainEachDay) {
          10,
          {{at(d1, 23, 50), 0.2f}, {at(d2, 0, 0), 0.1f}, {at(d2, 0, 10), 0.1f}},
          {0.2f, 0.3f, 0.1f}},
+        // The log holds the whole day (5 mm before 01:20). A reading at 01:45:30 stored
+        // 6.8 mm, 0.2 mm more than the record of 01:40 knows of: the record of 01:50 adds
+        // what its day total puts after it, and the totals end each period with the
+        // console's own.
+        {"a reading between two records, the log holding the day",
+         6.8f,
+         QDateTime(d1, QTime(1, 45, 30)),
+         10,
+         {{at(d1, 1, 20), 5.0f},
+          {at(d1, 1, 30), 1.0f},
+          {at(d1, 1, 40), 0.6f},
+          {at(d1, 1, 50), 0.6f},
+          {at(d1, 2, 0), 1.0f}},
+         {5.0f, 1.0f, 6.8f, 7.2f, 8.2f}},
+        // An archive minute stored on a record's stamp holds that record's total: the
+        // whole of the next record's rain fell after it.
+        {"a stored minute on a record's stamp, the log holding the day",
+         6.6f,
+         at(d1, 1, 40),
+         10,
+         {{at(d1, 1, 20), 5.0f},
+          {at(d1, 1, 30), 1.0f},
+          {at(d1, 1, 40), 0.6f},
+          {at(d1, 1, 50), 0.6f}},
+         {5.0f, 1.0f, 6.6f, 7.2f}},
+        // A log cleared since the day began tells less than fell: nothing is added that
+        // the stored total may already hold.
+        {"a reading between two records, the log starting late in the day",
+         6.8f,
+         QDateTime(d1, QTime(1, 45, 30)),
+         10,
+         {{at(d1, 1, 40), 0.6f}, {at(d1, 1, 50), 0.6f}, {at(d1, 2, 0), 1.0f}},
+         {6.8f, 6.8f, 7.8f}},
     };
     for (const Row& r : rows) {
         QList<QVariantMap> list = rainRecords(r.records);
