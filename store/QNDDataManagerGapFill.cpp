@@ -411,12 +411,12 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
     const double lastGood = fill.lastGood;
 
     // The far end of the straight lines.
-    const bool archiveFar = archive && archive->farEndFound;
-    if (archiveFar) {
+    const bool archiveThere = archive && archive->newestAnswered;
+    if (archiveThere) {
         history_->setUpdateMinMaxAfterHistorical();
         history_->reset_AS_lockout();
     }
-    StraightLines lines(fill.old, fill.newest, archiveFar ? &archive->farEnd : nullptr, m);
+    StraightLines lines(fill.old, fill.newest, archiveThere ? archive->farEnd() : nullptr, m);
 
     // The gap runs from the old sample's minute to the new reading's. A gap the archive
     // owed had its lines drawn (or not) when it was first filled.
