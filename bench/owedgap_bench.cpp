@@ -114,7 +114,6 @@ public:
         where.total_rain_in_mm = 0.0f;
         return true;
     }
-    void getOldestHistoricalFromHW(HistoricalReading& where) override { where = {}; }
 
     long questions = 0;
 };

@@ -245,13 +245,14 @@ struct StraightLines {
 // its later pass takes the slot, as a reading stored live in the second pass replaces
 // the first's: the new reading itself, or a later minute of the fill that holds the
 // archive's record, or one drawn where the first holds none. A minute the console
-// logged is never given up for a straight line, nor for a minute left empty.
+// logged is never given up for a straight line, nor for a minute left empty. A gap the
+// archive owed ends at no new reading: past its end, what the slot holds decides.
 bool laterPassTakesSlot(double t, int j, int m, const ArchiveAnswers* archive,
-                        bool firstFromArchive) {
+                        bool firstFromArchive, bool owed) {
     const std::optional<double> later = qnd::laterPassOf(t);
     if (!later) return false;
     const int k = j + static_cast<int>(std::lround((*later - t) / 60.0));
-    if (k > m) return k == m + 1;
+    if (k > m) return !owed && k == m + 1;
     const bool laterFromArchive = archive && archive->minute(k - 1) != nullptr;
     return laterFromArchive || !firstFromArchive;
 }
@@ -423,12 +424,12 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
     const double lastGood = fill.lastGood;
 
     // The far end of the straight lines.
-    const bool archiveFar = archive && archive->farEndFound;
-    if (archiveFar) {
+    const bool archiveThere = archive && archive->newestAnswered;
+    if (archiveThere) {
         history_->setUpdateMinMaxAfterHistorical();
         history_->reset_AS_lockout();
     }
-    StraightLines lines(fill.old, fill.newest, archiveFar ? &archive->farEnd : nullptr, m);
+    StraightLines lines(fill.old, fill.newest, archiveThere ? archive->farEnd() : nullptr, m);
 
     // The gap runs from the old sample's minute to the new reading's. A gap the archive
     // owed had its lines drawn (or not) when it was first filled.
@@ -479,7 +480,7 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
             counted = &count.drawn;
         }
         if (minute.core.validation == kGoodSample) {
-            if (laterPassTakesSlot(t, j, m, archive, atStart != nullptr)) {
+            if (laterPassTakesSlot(t, j, m, archive, atStart != nullptr, fill.owed)) {
                 // Counted as its later pass's.
             } else if (keepsItsReading(fill, t, !atStart)) {
                 counted = &count.kept;
@@ -495,13 +496,18 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
 }
 
 bool QNDDataManager::keepsItsReading(const GapFill& fill, double t, bool drawn) {
-    // The minutes of a gap the archive owed hold what its first fill gave them.
-    if (fill.owed) return false;
-    // Where the clock moves back, a slot of the repeated hour may hold a reading of its
-    // other pass: a later one stays, as does any reading where only a line was drawn.
     // A synthesized copy or a placeholder in the gap is no reading, and gives way.
     const DMSample held = readHeldSlot(t);
-    return held.validation == kGoodSample && (drawn || held.time_of_sample >= GapFill::minuteOf(t));
+    if (held.validation != kGoodSample) return false;
+    // A gap the archive owed is asked again for its own minutes, to leave them as a
+    // first fill that had read the archive would have: what that fill gave them gives
+    // way. Where the clock moves back, a slot of the repeated hour may hold a reading
+    // stored since, of the second pass after the gap: it stays. One of the first pass
+    // from before the gap gives way to the second, as it would have then.
+    if (fill.owed) return GapFill::minuteOf(held.time_of_sample) > fill.lastMissing();
+    // Of the repeated hour's other pass, a later reading stays, as does any reading
+    // where only a line was drawn.
+    return drawn || held.time_of_sample >= GapFill::minuteOf(t);
 }
 
 int QNDDataManager::storeMinutesSince(GapFill& fill, const ArchiveAnswers& since) {

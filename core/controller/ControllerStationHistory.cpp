@@ -60,11 +60,6 @@ bool ControllerStationHistory::getHistoricalFromHW(double date, HistoricalReadin
     return s->getHistoricalFromHW(dateOf(date), &where);
 }
 
-void ControllerStationHistory::getOldestHistoricalFromHW(HistoricalReading& where) {
-    where = HistoricalReading{};
-    if (StationPlugInManager* s = station()) s->getOldestHistoricalFromHW(&where);
-}
-
 void ControllerStationHistory::closeHistoricalProgress() {
     if (with_.closeHistoricalProgress) with_.closeHistoricalProgress();
 }

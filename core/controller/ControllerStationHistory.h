@@ -46,7 +46,6 @@ public:
                           std::function<void()> then) override;
     void downloadHistoricalFromHW(double fromDate) override;
     bool getHistoricalFromHW(double date, HistoricalReading& where) override;
-    void getOldestHistoricalFromHW(HistoricalReading& where) override;
     void closeHistoricalProgress() override;
 
 private:

@@ -653,11 +653,6 @@ bool StationPlugInManager::HostArchive::getHistoricalFromHW(double date, Histori
     return host_.getHistoricalFromHW(dateOf(date), &where);
 }
 
-void StationPlugInManager::HostArchive::getOldestHistoricalFromHW(HistoricalReading& where) {
-    where = HistoricalReading{};
-    host_.getOldestHistoricalFromHW(&where);
-}
-
 // ---- Current conditions -------------------------------------------------------------
 
 QString StationPlugInManager::getCurrentConditionsString(float rain_mm_per_hour,

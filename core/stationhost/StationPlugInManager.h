@@ -300,7 +300,6 @@ private:
         explicit HostArchive(StationPlugInManager& host) : host_(host) {}
         void downloadHistoricalFromHW(double fromDate) override;
         bool getHistoricalFromHW(double date, HistoricalReading& where) override;
-        void getOldestHistoricalFromHW(HistoricalReading& where) override;
 
     private:
         StationPlugInManager& host_;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/stationhost/StationPlugInManager.h"
@@ -39,10 +41,6 @@ public:
     bool getHistoricalFromHW(double date, HistoricalReading& where) override {
         ++requests;
         return host_.getHistoricalFromHW(dateOf(date), &where);
-    }
-    void getOldestHistoricalFromHW(HistoricalReading& where) override {
-        where = HistoricalReading{};
-        host_.getOldestHistoricalFromHW(&where);
     }
     void closeHistoricalProgress() override {}
 
@@ -128,6 +126,41 @@ TEST_F(StationArchiveGapFill, APageThatNeverChecksOutIsDownloadedOnceAndSamplesA
     storeAt(*dm, t + 60.0, 14.0f);
     EXPECT_FLOAT_EQ(dm->getSampleByIndex(0).temperature_C, 14.0f);
     EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+}
+
+// The console's log begins inside the gap: the minutes before it are straight lines
+// from the old reading toward the log's first record, of the gap, and the minute before
+// the gap, which the log cannot answer, is no far end.
+TEST_F(StationArchiveGapFill, MinutesBeforeTheLogBeginsAreDrawnTowardItsFirstRecordOfTheGap) {
+    // The log holds 13:10 to 14:00. (Later than the other cases here: the driver is one
+    // object for the whole process, and holds off its archive after a failed download.)
+    ASSERT_TRUE(sim_.command(QStringLiteral("advance 7200")));
+    ASSERT_TRUE(sim_.command(QStringLiteral("set archive_records 6")));
+    const double old = at(2024, 6, 15, 12, 40, 30);
+    const double fresh = at(2024, 6, 15, 13, 40, 30);
+    const int m = 59;  // 12:41 to 13:39
+    writeMonth(0, 2024, 6, {});
+    auto dm = stationAt(old - 600.0);
+    storeAt(*dm, old, 10.0f);
+    storeAt(*dm, fresh, 13.0f);
+    EXPECT_EQ(sim_.stat(QStringLiteral("dumps")), 1);
+
+    const auto month = readMonth(0, 2024, 6);
+    ASSERT_TRUE(month);
+    const auto temperatureAt = [&month](int j) {
+        const DMSample s = month->samples.at(slotOf(15, 12, 40) + j);
+        EXPECT_EQ(s.validation, kGoodSample) << "minute " << j;
+        return s.temperature_C;
+    };
+    // The log's first record, as stored in its own minute.
+    const float farEnd = temperatureAt(30);
+    for (int j = 1; j < 30; ++j) {
+        const float drawn = temperatureAt(j);
+        EXPECT_NEAR(drawn, 10.0f + static_cast<float>(j) * (farEnd - 10.0f) / m, 0.01f)
+            << "minute " << j;
+        EXPECT_GE(drawn, std::min(10.0f, farEnd) - 0.01f) << "minute " << j;
+        EXPECT_LE(drawn, std::max(10.0f, farEnd) + 0.01f) << "minute " << j;
+    }
 }
 
 class NibbleArchiveRain : public dmtest::DataManagerTest {

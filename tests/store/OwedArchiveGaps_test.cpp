@@ -206,13 +206,14 @@ TEST_F(OwedArchiveGapsTest, WhatIsOwedIsCutToWhatCanBeOwedAndTheReadingsGoOn) {
         EXPECT_FALSE(QFile::exists(owedFile()));
         EXPECT_EQ(history_.downloads.size(), c.kept.size());
         // Of the minutes before the start, nothing is asked of the archive but those kept
-        // (with the minute after each, whose start ends the last one's rain).
+        // (with the minute before each, whose record is none of the gap's, and the minute
+        // after each, whose start ends the last one's rain).
         const double startMinute = lastReading() + 60.0;
         for (const auto& [minute, times] : history_.asked) {
             const double t = static_cast<double>(minute) * 60.0;
             if (t >= startMinute) break;
             const bool keptMinute = std::any_of(c.kept.begin(), c.kept.end(), [t](const Gap& g) {
-                return t >= g.first && t <= g.last + 60.0;
+                return t >= g.first - 60.0 && t <= g.last + 60.0;
             });
             if (!keptMinute) {
                 ADD_FAILURE() << "asked for " << minuteText(t).toStdString();

@@ -671,6 +671,10 @@ struct AutumnStop {
     // The console logged the repeated hour once (its clock keeps no summer time) and
     // answers the second pass with the first pass's records.
     bool loggedOnce = false;
+    // When pass is not -1: the archive cannot be read from the first reading after the
+    // stop on, so the gap stays owed while readings go on, until the program starts
+    // again at this reading and asks the archive for it once more.
+    When owedUntil{0, 0, -1};
 };
 using qnd::test::PrintTo;
 
@@ -712,6 +716,8 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
         }
         return k - k % c.archivePeriod;
     };
+    const bool owed = c.owedUntil.pass != -1;
+    const double retry = owed ? instant(c.owedUntil) : 0.0;
     std::vector<double> readings;
     for (double t = liveFrom; t <= last + 1.0; t += 60.0 * c.sampling) readings.push_back(t);
     for (double t = first; t <= until + 1.0; t += 60.0 * c.sampling) readings.push_back(t);
@@ -745,11 +751,12 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
         }
         auto dm = startAt(0, liveFrom - 600.0);
         for (const double t : readings) {
-            if (t == first) {
+            if (t == first || (owed && t == retry)) {
                 // The stop: what memory holds is saved, and the program starts again.
                 EXPECT_TRUE(dm->saveDataSet());
                 dm.reset();
-                dm = startAt(0, first - 20.0);
+                history_.failingDownloads = owed && t == first ? 1000 : 0;
+                dm = startAt(0, t - 20.0);
             }
             // The station's own totals: 50 mm this month, 500 mm this year before
             // today's.
@@ -828,10 +835,15 @@ TEST_P(AutumnStopTest, IsCaughtUpOnceKeepsWhatWasStoredAndCountsItsRainOnce) {
     };
 
     const Run london = run("Europe/London", true);
-    EXPECT_EQ(london.downloads.size(), c.caughtUp ? 1u : 0u);
+    // An owed gap is asked for again, from the same minute, with no catch-up after.
+    if (owed) {
+        EXPECT_GE(london.downloads.size(), 2u);
+    } else {
+        EXPECT_EQ(london.downloads.size(), c.caughtUp ? 1u : 0u);
+    }
     EXPECT_EQ(london.wants, c.caughtUp ? 1 : 0);
-    if (c.caughtUp && !london.downloads.empty()) {
-        EXPECT_DOUBLE_EQ(london.downloads.front(), (minuteNumber(last) + 1) * 60.0)
+    for (const double from : london.downloads) {
+        EXPECT_DOUBLE_EQ(from, (minuteNumber(last) + 1) * 60.0)
             << "asked from the first missing minute";
     }
     // The day's counter never falls in the order the minutes passed, and the month's
@@ -891,7 +903,11 @@ INSTANTIATE_TEST_SUITE_P(AroundTheRepeatedHour, AutumnStopTest, ::testing::Value
     AutumnStop{"an outage ending in the second pass, the hour logged once",
      {0, 20, 0}, {1, 40, 1}, 1, 1, 0, true, true},
     AutumnStop{"an outage starting in the first pass, the hour logged once",
-     {1, 20, 0}, {2, 30, 0}, 1, 1, 0, true, true}),
+     {1, 20, 0}, {2, 30, 0}, 1, 1, 0, true, true},
+    AutumnStop{"an owed gap up to the second pass, asked again at a restart after it",
+     {0, 39, 0}, {1, 21, 1}, 1, 1, 0, true, false, {1, 40, 1}},
+    AutumnStop{"an owed gap from the first pass into the second, asked again at a restart after it",
+     {1, 20, 0}, {1, 40, 1}, 1, 1, 0, true, false, {2, 0, 0}}),
     [](const auto& p) {
         // "a restart 1 minute into ..." runs as ARestart1MinuteInto...
         std::string name;

@@ -298,25 +298,32 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     const int m = 29;
     const auto minuteAt = [&](int j) { return at(2024, 6, 15, 12, 0) - 60.0 * (m - j + 1); };
 
-    // The far end: the archive answers for now, then gives its oldest record.
+    // The archive answers for now. The drivers never flag an archive minute's rain
+    // total: it is taken all the same.
     HistoricalReading now = FakeHistory::cleared();
     now.total_rain_in_mm = 25.0f;
     history_.add(t, now);
-    history_.oldest.ext_temperature_in_C = 70.0f;
-    history_.oldest.got_ext_temperature = true;
-    // Archive minutes 10 to 15, with the day's rain rising to 25 mm at minute 12. The
-    // drivers never flag an archive minute's rain total: it is taken all the same.
-    for (int j = 10; j <= 15; ++j) {
+    const auto record = [](float temperature, float rain) {
         HistoricalReading r = FakeHistory::cleared();
-        r.ext_temperature_in_C = 100.0f + j;
+        r.ext_temperature_in_C = temperature;
         r.got_ext_temperature = true;
         r.ext_humidity = 88;
         r.got_ext_hum = true;
         r.T2 = {4.5f, true};
         r.Sm3 = {33.0f, true};
-        r.total_rain_in_mm = j >= 12 ? 25.0f : 20.0f;
-        history_.add(minuteAt(j), r);
-    }
+        r.total_rain_in_mm = rain;
+        return r;
+    };
+    // Records older than the gap: one of two days before, and the one that answers the
+    // minute before the gap, which answers its first three minutes too (as a record of
+    // a period longer than a minute answers each of its minutes).
+    history_.add(minuteAt(0) - 42 * 3600.0, record(8.2f, 20.0f));
+    for (int j = 0; j <= 3; ++j) history_.add(minuteAt(j), record(60.0f, 20.0f));
+    // Records logged in the gap: minutes 10 to 15, with the day's rain rising to 25 mm
+    // at minute 12. The oldest of them, minute 10's, is the far end of the straight
+    // lines drawn where the archive has nothing.
+    for (int j = 10; j <= 15; ++j)
+        history_.add(minuteAt(j), record(100.0f + static_cast<float>(j), j >= 12 ? 25.0f : 20.0f));
 
     auto dm = startAt(0, t - 3600);
     storeAt(*dm, t - 60.0 * (m + 1), 10.0f);
@@ -329,7 +336,7 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     auto data = readMonth(0, 2024, 6);
     const int firstSlot = slotOf(15, 12, 0) - m;
     const auto minute = [&](int j) { return data->samples.record(firstSlot + j - 1); };
-    const float step = (70.0f - 10.0f) / static_cast<float>(m);
+    const float step = (110.0f - 10.0f) / static_cast<float>(m);
 
     struct Expect {
         int j;
@@ -340,9 +347,9 @@ TEST_F(DataManagerGapFillTest, TheStationArchiveFillsTheMinutesItHas) {
     // in minute 11); the interpolated minutes carry the last known one: 20 from the
     // old sample, 25 after the archive's minute 15.
     const std::vector<Expect> expected = {
-        {1, -1000.0f, 20.0f}, {9, -1000.0f, 20.0f},  {10, 110.0f, 20.0f},
-        {11, 111.0f, 25.0f},  {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
-        {15, 115.0f, 25.0f},  {16, -1000.0f, 25.0f}, {29, -1000.0f, 25.0f},
+        {1, 60.0f, 20.0f},   {3, 60.0f, 20.0f},     {4, -1000.0f, 20.0f},  {9, -1000.0f, 20.0f},
+        {10, 110.0f, 20.0f}, {11, 111.0f, 25.0f},   {12, 112.0f, 25.0f},   {13, 113.0f, 25.0f},
+        {15, 115.0f, 25.0f}, {16, -1000.0f, 25.0f}, {29, -1000.0f, 25.0f},
     };
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.j);

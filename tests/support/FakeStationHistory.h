@@ -50,7 +50,6 @@ public:
         readAside = other.readAside;
         sampleMinutes = other.sampleMinutes;
         records = std::move(other.records);
-        oldest = other.oldest;
         failingDownloads = other.failingDownloads;
         unreadFrom = other.unreadFrom;
         holdSeconds = other.holdSeconds;
@@ -135,7 +134,6 @@ public:
         where = it->second;
         return true;
     }
-    void getOldestHistoricalFromHW(HistoricalReading& where) override { where = oldest; }
     void closeHistoricalProgress() override { ++progressCloses; }
 
     void add(double minuteTime, const HistoricalReading& r) {
@@ -175,7 +173,6 @@ public:
     bool readAside = false;
     int sampleMinutes = 10;
     std::map<long long, HistoricalReading> records;
-    HistoricalReading oldest = cleared();
     /// The next downloads that fail: the archive is unread until `holdSeconds` later.
     int failingDownloads = 0;
     /// When above 0, minutes from this one on cannot be read (the driver's download of
