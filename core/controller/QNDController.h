@@ -731,8 +731,10 @@ private:
     /// Today's minima and maxima of location 0 since local midnight.
     MinMaxStruct minMaxToday(bool converted);
     void pauseMainThread(double seconds);
-    int alert(AlertRequest::Style style, const QString& title, const QString& text,
-              const QStringList& buttons);
+    /// Shows an alert and waits for its answer; once the program quits (also when the
+    /// quit came while it waited) the answer is that a quit closed it.
+    AlertAnswer alert(AlertRequest::Style style, const QString& title, const QString& text,
+                      const QStringList& buttons);
     /// Asks without waiting: `answered` gets the index of the button chosen once the
     /// user chose one. A question asked while another is on screen comes up once that
     /// one is answered.
