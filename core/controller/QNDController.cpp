@@ -194,7 +194,7 @@ QNDController::QNDController(Setup setup)
         [this](int location) {
             if (speech_) speech_->speak_weather(location);
         },
-        [this] { checkReadManual(); },
+        [this](std::function<void()> answered) { checkReadManual(std::move(answered)); },
         [this] { checkLocationSet(); },
         [this] { getWebVideoFrame(); },
         [this] { enableDataViewer(); },

@@ -663,7 +663,8 @@ public:
     /// The first-run questions, each asked at most once a run (the sampling cycle
     /// asks while their settings say so). Nothing waits for them: they stay open
     /// while the program samples, and each answer takes effect when it is given.
-    void checkReadManual();
+    /// `answered` runs after the manual question's answer, whichever it was.
+    void checkReadManual(std::function<void()> answered = {});
     void checkLocationSet();
 
 private:
