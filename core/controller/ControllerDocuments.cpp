@@ -78,7 +78,7 @@ void ControllerDocuments::debugGenArchive() {
         request.title = title;
         request.text = text;
         request.buttons = buttons;
-        return with_.alert ? with_.alert(request) : 0;
+        return with_.alert ? with_.alert(request) : AlertAnswer(0);
     };
     const double start = with_.now ? with_.now() : 0.0;
     log(QStringLiteral("Generating test archive."));
@@ -90,12 +90,14 @@ void ControllerDocuments::debugGenArchive() {
                "This will create about 200 Megabytes of data and could take a while to run. "
                "\n\nYour locations will be changed to debug locations and you will need to "
                "restart QND at the end of this operation."),
-            yesNo) == 0 &&
+            yesNo)
+            .is(0) &&
         ask(AlertRequest::Style::Critical, tr("Are you really sure?"),
             tr("This will change your current locations to debug locations. Your data will "
                "remain intact but you will need to reset the locations.If you do click 'Yes' "
                "then the action will be performed. "),
-            yesNo) == 0;
+            yesNo)
+            .is(0);
     if (!sure) {
         log(QStringLiteral("User cancelled test archive creation."));
         return;

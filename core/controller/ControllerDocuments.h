@@ -25,8 +25,8 @@ public:
 
     struct Collaborators {
         std::function<void(const QString&)> log;
-        /// Asks the user; answers the index of the button chosen.
-        std::function<int(const AlertRequest&)> alert;
+        /// Asks the user and waits for the answer.
+        AlertPresenter alert;
         /// A window for a document (null: there is no display).
         std::function<std::unique_ptr<DocumentWindowView>(const QString& title)> makeWindow;
         /// Opens the technical manual as every Help item opens what it names.

@@ -46,7 +46,7 @@ public:
         std::function<void(int location)> speakWeather;
         /// The first-run questions, asked without waiting for their answers; empty:
         /// not asked.
-        std::function<void()> checkReadManual;
+        std::function<void(std::function<void()> answered)> checkReadManual;
         std::function<void()> checkLocationSet;
         /// Asks the web cam for the simple web pages' picture; empty: none.
         std::function<void()> webVideoFrame;
@@ -72,8 +72,8 @@ public:
     QString getUnitsString(DataTypeCode code) override;
     QString getDirectionAsCompassMoreEnglish(float degrees, int units) override;
 
-    void checkReadManual() override {
-        if (with_.checkReadManual) with_.checkReadManual();
+    void checkReadManual(std::function<void()> answered) override {
+        if (with_.checkReadManual) with_.checkReadManual(std::move(answered));
     }
     void checkLocationSet() override {
         if (with_.checkLocationSet) with_.checkLocationSet();

@@ -68,9 +68,11 @@ bool ControllerStoreHost::damagedFileAlert(const QString& title, const QString& 
     }
     QStringList buttons{tr("Quit")};
     if (offerInitialize) buttons.append(tr("Initialize"));
-    const int answer =
-        stops_.alert ? stops_.alert({AlertRequest::Style::Critical, title, message, buttons}) : 0;
-    if (offerInitialize && answer == 1) return true;
+    const AlertAnswer answer =
+        stops_.alert ? stops_.alert({AlertRequest::Style::Critical, title, message, buttons})
+                     : AlertAnswer(0);
+    // Closed by a quit, the file is left as it is, as after "Quit".
+    if (offerInitialize && answer.is(1)) return true;
     endForDamagedData(title);
     return false;
 }
@@ -84,12 +86,13 @@ bool ControllerStoreHost::confirmDataUpdate(const QString& title, const QString&
     // layout on the main thread meets it again.
     if (!MainThreadHandOff::isMainThread()) return false;
     if (!with_.haveDoneUpdateDialog || with_.haveDoneUpdateDialog()) return true;
-    const int answer =
+    const AlertAnswer answer =
         stops_.alert
             ? stops_.alert(
                   {AlertRequest::Style::Informational, title, message, {tr("OK"), tr("Quit")}})
-            : 0;
-    if (answer == 0) return true;
+            : AlertAnswer(0);
+    // Only "OK" converts: a quit that closed the question ends as "Quit" does.
+    if (answer.is(0)) return true;
     if (stops_.stopRelauncher) stops_.stopRelauncher();
     qnd::endProcessNow(QStringLiteral("QND: the data update was declined."), 0);
     return false;

@@ -17,8 +17,8 @@ struct HelpOpener {
     /// Opens an address with the user's program for it; false when none took it.
     std::function<bool(const QUrl&)> openUrl;
     std::function<void(const QString&)> log;
-    /// Shows a message; answers the index of the button chosen.
-    std::function<int(const AlertRequest&)> alert;
+    /// Shows a message and waits for it.
+    AlertPresenter alert;
 
     /// Opens `address`; when nothing opened it, logs that and shows `notOpened` (which
     /// names the address) under `title`. True when it opened.

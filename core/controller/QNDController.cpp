@@ -194,7 +194,7 @@ QNDController::QNDController(Setup setup)
         [this](int location) {
             if (speech_) speech_->speak_weather(location);
         },
-        [this] { checkReadManual(); },
+        [this](std::function<void()> answered) { checkReadManual(std::move(answered)); },
         [this] { checkLocationSet(); },
         [this] { getWebVideoFrame(); },
         [this] { enableDataViewer(); },
@@ -281,14 +281,18 @@ void QNDController::pauseMainThread(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-int QNDController::alert(AlertRequest::Style style, const QString& title, const QString& text,
-                         const QStringList& buttons) {
+AlertAnswer QNDController::alert(AlertRequest::Style style, const QString& title,
+                                 const QString& text, const QStringList& buttons) {
+    // Once the program quits nobody is left to answer: the question is closed as the
+    // quit closes one already on screen.
+    if (shutting_down.load()) return AlertAnswer::closedByQuit();
     AlertRequest request;
     request.style = style;
     request.title = title;
     request.text = text;
     request.buttons = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
-    return alerts_(request);
+    const AlertAnswer answer = alerts_(request);
+    return shutting_down.load() ? AlertAnswer::closedByQuit() : answer;
 }
 
 void QNDController::ask(const QString& title, const QString& text, const QStringList& buttons,
@@ -389,7 +393,7 @@ void QNDController::showMenusIfNoneShown() {
 }
 
 bool QNDController::askQuitOrKeepRunning() {
-    const int answer = alert(
+    const AlertAnswer answer = alert(
         AlertRequest::Style::Warning,
         QCoreApplication::translate("QNDController", "Keep QND running?"),
         QCoreApplication::translate(
@@ -398,7 +402,8 @@ bool QNDController::askQuitOrKeepRunning() {
             "and sample as before; starting QND again brings its window back."),
         {QCoreApplication::translate("QNDController", "Keep Running"),
          QCoreApplication::translate("QNDController", "Quit QND")});
-    return answer == 1;
+    // Closed by a quit: as "Quit QND", so the window is not noted as closed by the user.
+    return !answer.is(0);
 }
 
 void QNDController::showStats() {
@@ -448,7 +453,7 @@ void QNDController::showHardwareSettings() {
 }
 
 void QNDController::configureComms() {
-    const int answer =
+    const AlertAnswer answer =
         alert(AlertRequest::Style::Critical,
               QCoreApplication::translate("QNDController", "Configure Comms"),
               QCoreApplication::translate(
@@ -458,7 +463,8 @@ void QNDController::configureComms() {
                   "or network address again."),
               {QCoreApplication::translate("QNDController", "Cancel"),
                QCoreApplication::translate("QNDController", "Configure Comms & Exit")});
-    if (answer != 1) return;
+    // A quit that closed the question leaves the station set up.
+    if (!answer.is(1)) return;
     qnd::Defaults& settings = qnd::Defaults::standard();
     // The address too: a network station is set up by its address alone, and the
     // next start would connect to it again instead of opening the set-up window.

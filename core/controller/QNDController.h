@@ -663,7 +663,8 @@ public:
     /// The first-run questions, each asked at most once a run (the sampling cycle
     /// asks while their settings say so). Nothing waits for them: they stay open
     /// while the program samples, and each answer takes effect when it is given.
-    void checkReadManual();
+    /// `answered` runs after the manual question's answer, whichever it was.
+    void checkReadManual(std::function<void()> answered = {});
     void checkLocationSet();
 
 private:
@@ -731,8 +732,10 @@ private:
     /// Today's minima and maxima of location 0 since local midnight.
     MinMaxStruct minMaxToday(bool converted);
     void pauseMainThread(double seconds);
-    int alert(AlertRequest::Style style, const QString& title, const QString& text,
-              const QStringList& buttons);
+    /// Shows an alert and waits for its answer; once the program quits (also when the
+    /// quit came while it waited) the answer is that a quit closed it.
+    AlertAnswer alert(AlertRequest::Style style, const QString& title, const QString& text,
+                      const QStringList& buttons);
     /// Asks without waiting: `answered` gets the index of the button chosen once the
     /// user chose one. A question asked while another is on screen comes up once that
     /// one is answered.

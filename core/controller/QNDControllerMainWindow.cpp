@@ -270,11 +270,12 @@ void QNDController::timedReleaseNotes() {
 // after the other, the set-up once the manual question is answered, so that neither
 // opens over the other.
 
-void QNDController::checkReadManual() {
+void QNDController::checkReadManual(std::function<void()> answered) {
     if (askedReadManual_) return;
     askedReadManual_ = true;
     ask(tr("Welcome To QND"), tr("Would you like QND to display the User Manual?"),
-        {tr("Yes"), tr("No")}, [this](int answer) {
+        {tr("Yes"), tr("No")}, [this, answered = std::move(answered)](int answer) {
+            if (answered) answered();
             if (answer == 0) displayManual();
         });
 }

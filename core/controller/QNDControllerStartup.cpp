@@ -138,6 +138,9 @@ void QNDController::init() {
 // ---- awakeFromNib ----
 
 void QNDController::awakeFromNib() {
+    // A quit while one of the questions below waits (a signal, the menu, the session's
+    // end) has shut the program down in order before the question returns, closed by
+    // it: start-up stops there, and nothing of it runs after the quit.
     QND_boot_time = now();
     PlugInManagerUpdateTimer =
         clock().startTimer(kPlugInTick_s, kPlugInTick_s, [this] { runPlugInManagerUpdate(); });
@@ -173,6 +176,7 @@ void QNDController::awakeFromNib() {
         log_.do_log_entry(opened.message());
         alert(AlertRequest::Style::Warning, tr("Settings Not Readable"), opened.message(),
               {tr("OK")});
+        if (shuttingDown()) return;
     }
 
     showBuildText();
@@ -183,6 +187,7 @@ void QNDController::awakeFromNib() {
     useOldWebCamCode_.store(settings().get(qnd::setting::WebCamUseOldCodeCB));
     log_.do_log_entry(tr("Initialising video..."));
     runVideo();
+    if (shuttingDown()) return;
 
     log_.do_log_entry(tr("Setting up locations. Please wait, this can take some time..."));
     locationLookup_ = std::make_unique<locationLookup>(toolsGiven_);
@@ -197,15 +202,19 @@ void QNDController::awakeFromNib() {
     }).run();
 
     checkForBackup();
+    if (shuttingDown()) return;
 
     stores_->createDataManagers(stationHistory_.get(), [this](int location) {
         log_.do_log_entry(tr("Loading Location %1...").arg(location + 1));
     });
+    if (shuttingDown()) return;
     if (have_done_update_dialog_flag) {
-        alert(AlertRequest::Style::Informational, tr("Data Update Complete"),
-              tr("QND has finished updating your data and will now quit. Please re-launch QND "
-                 "to complete the update."),
-              {tr("Quit")});
+        const AlertAnswer answer =
+            alert(AlertRequest::Style::Informational, tr("Data Update Complete"),
+                  tr("QND has finished updating your data and will now quit. Please re-launch QND "
+                     "to complete the update."),
+                  {tr("Quit")});
+        if (answer.isQuit()) return;
         tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: data update complete."), 0);
         return;
@@ -214,6 +223,7 @@ void QNDController::awakeFromNib() {
     log_.do_log_entry(tr("Starting Stats..."));
     stores_->createStats(*storeHost_);
     launchAlerts();
+    if (shuttingDown()) return;
     log_.do_log_entry(tr("Initialising algorithms..."));
 
     commsFailure_ = std::make_unique<StationCommsFailure>(commsFailWindow_.get(), this);
@@ -231,12 +241,16 @@ void QNDController::awakeFromNib() {
 
     launchStationDriverManager();
     connectToWeatherStation();
+    // A station driver may have asked the user something.
+    if (shuttingDown()) return;
 
     if (!have_hw_wx.load() && checkStationCommsSetup()) {
-        alert(AlertRequest::Style::Critical, tr("Weather Station Not Found"),
-              tr("Could not find the weather station. Hit OK to set up the weather station "
-                 "communications."),
-              {tr("OK")});
+        const AlertAnswer answer =
+            alert(AlertRequest::Style::Critical, tr("Weather Station Not Found"),
+                  tr("Could not find the weather station. Hit OK to set up the weather station "
+                     "communications."),
+                  {tr("OK")});
+        if (answer.isQuit()) return;
         // Forgotten, so that the set-up window opens below (and at the next start).
         CommsSetupModel::forgetStationCommsSetup(settings());
     }
@@ -295,6 +309,9 @@ void QNDController::startContinueToBoot() {
 // ---- continueBoot ----
 
 void QNDController::continueBoot() {
+    // A quit before the set-up window's confirmation took effect, or while a question
+    // below waited, has shut down already.
+    if (shuttingDown()) return;
     const QString driverName = settings().get(qnd::setting::stationDriverName1);
     const QNDDataManager* station = get_QNDdatamanager(0);
     const bool wasQNDInstalled = station && station->wasQNDInstalled();
@@ -305,6 +322,7 @@ void QNDController::continueBoot() {
                  "it's possible the channels available on the new weather station are different "
                  "to the channels on the old station."),
               {tr("OK")});
+        if (shuttingDown()) return;
     }
 
     if (have_hw_wx.load() && stationHost_) {
@@ -333,6 +351,8 @@ void QNDController::continueBoot() {
     showMenusIfNoneShown();
     // Its menu is the main window's, made just above.
     initMyCustomGraphsManager();
+    // A custom graphs file that could not be read is told in an alert.
+    if (shuttingDown()) return;
 
     reopenGraphWindows();
 
@@ -365,11 +385,12 @@ void QNDController::checkForBackup() {
         "BackupString",
         "This is the first start of a new version of QND. A copy of your data folder %1 can be "
         "made first, as %2.");
-    const int answer =
+    const AlertAnswer answer =
         alert(AlertRequest::Style::Critical, tr("QND Updated"), question.arg(dataFolder, backup),
               {tr("OK"), tr("Skip Backup"), tr("Quit")});
-    if (answer == 1) return;
-    if (answer == 2) {
+    // Closed by a quit: the program has ended in order, and copies nothing.
+    if (answer.isQuit() || answer.is(1)) return;
+    if (answer.is(2)) {
         tools().quitKicker();
         qnd::endProcessNow(QStringLiteral("QND: quit before the backup."), 0);
         return;
@@ -413,8 +434,9 @@ void QNDController::checkForBackup() {
 }
 
 void QNDController::performCriticalAlertWithQuit(const QStringList& title_and_message) {
-    const int answer = alert(AlertRequest::Style::Critical, title_and_message.value(0),
-                             title_and_message.value(1), {tr("OK"), tr("Quit")});
-    // The relauncher is left running: it starts the program again.
-    if (answer == 1) qnd::endProcessNow(QStringLiteral("QND: quit after a critical alert."));
+    const AlertAnswer answer = alert(AlertRequest::Style::Critical, title_and_message.value(0),
+                                     title_and_message.value(1), {tr("OK"), tr("Quit")});
+    // The relauncher is left running: it starts the program again. A quit that closed
+    // the alert has ended the program in order, relauncher and all.
+    if (answer.is(1)) qnd::endProcessNow(QStringLiteral("QND: quit after a critical alert."));
 }

@@ -212,7 +212,7 @@ void QNDController::runVideo() {
     if (!cameraMissing) {
         s.set(qnd::setting::webcamRebootCount, 0);
     } else if (s.get(qnd::setting::MissingWebCamStopsLaunch)) {
-        const int answer =
+        const AlertAnswer answer =
             alert(AlertRequest::Style::Critical, tr("QND - Web Cam Not Found"),
                   shortKeyText("WebCamNotFound",
                                "The web cam could not be found. Check that it is plugged in and "
@@ -220,7 +220,8 @@ void QNDController::runVideo() {
                                "preferences."),
                   {tr("Continue To Run"), tr("Quit")});
         quitLiveVideo();
-        if (answer == 1) {
+        // Closed by a quit, the program has ended already; the start-up stops after this.
+        if (answer.is(1)) {
             // Once the event loop runs: the start-up is still under way here.
             if (QCoreApplication* app = QCoreApplication::instance()) {
                 QMetaObject::invokeMethod(

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AlertRequest {
     enum class Style { Informational, Warning, Critical };
@@ -22,8 +23,32 @@ struct AlertRequest {
     QStringList buttons;
 };
 
-/// Shows the alert and answers the index of the button chosen.
-using AlertPresenter = std::function<int(const AlertRequest& alert)>;
+/// What became of an alert that was waited for: the button the user chose, or none
+/// at all when the program's quit closed it while it waited. A quit is never read as
+/// a button (least of all the default one): whoever asked stops, as after its own
+/// "Quit", and goes on with nothing the question was about.
+class AlertAnswer {
+public:
+    /// The user chose the button at `index`, in the alert's order (0 the default).
+    /// Not explicit: a presenter answers with the index of the button chosen.
+    AlertAnswer(int index) : button_(index) {}
+    /// The alert was closed unanswered by the program's quit.
+    static AlertAnswer closedByQuit() { return AlertAnswer(); }
+
+    /// True when the program's quit closed the alert, unanswered.
+    bool isQuit() const { return !button_.has_value(); }
+    /// True when the user chose the button at `index`; never after a quit.
+    bool is(int index) const { return button_ == index; }
+    /// The index of the button chosen; none after a quit.
+    std::optional<int> button() const { return button_; }
+
+private:
+    AlertAnswer() = default;
+    std::optional<int> button_;
+};
+
+/// Shows the alert and waits for its answer.
+using AlertPresenter = std::function<AlertAnswer(const AlertRequest& alert)>;
 
 /// An alert on screen that nothing waits for (AlertAsker). Letting it go closes it;
 /// its answer is then never given.
@@ -40,13 +65,13 @@ using AlertAsker = std::function<std::unique_ptr<OpenAlert>(
     const AlertRequest& alert, std::function<void(int answer)> answered)>;
 
 /// An asker over a presenter: the alert is shown through `presenter`, which waits for
-/// it, and its answer is given before the asker returns.
+/// it, and its answer is given before the asker returns (none when a quit closed it).
 inline AlertAsker askThrough(AlertPresenter presenter) {
     return [presenter = std::move(presenter)](
                const AlertRequest& alert,
                std::function<void(int answer)> answered) -> std::unique_ptr<OpenAlert> {
-        const int answer = presenter(alert);
-        if (answered) answered(answer);
+        const std::optional<int> answer = presenter(alert).button();
+        if (answer && answered) answered(*answer);
         return nullptr;
     };
 }

@@ -97,8 +97,9 @@ void SamplingCycle::startCycle() {
     fetching_weather_ = true;
     qnd::Defaults& s = settings();
     if (s.get(qnd::setting::docsVersion) != kDocsVersion) {
-        host_.checkReadManual();
-        s.set(qnd::setting::docsVersion, kDocsVersion);
+        // Offered until answered: a user who quits with the question still open is
+        // asked again at the next launch.
+        host_.checkReadManual([&s] { s.set(qnd::setting::docsVersion, kDocsVersion); });
     }
     if (!s.get(qnd::setting::locationSet)) host_.checkLocationSet();
     get_weather(0);

@@ -9,6 +9,7 @@
 // implementation may touch widgets in any of them.
 
 #include <QString>
+#include <functional>
 
 #include "store/DataTypeCode.h"
 
@@ -53,7 +54,9 @@ public:
 
     /// First-run questions: the user manual, and the location set-up. Asked without
     /// waiting: the cycle goes on at once, and the answers are handled when given.
-    virtual void checkReadManual() = 0;
+    /// `answered` runs once the manual question is answered (either button); never
+    /// when it closes unanswered, nor for a question already asked in this run.
+    virtual void checkReadManual(std::function<void()> answered) = 0;
     virtual void checkLocationSet() = 0;
     virtual void setStatusBarText(const QString& text) = 0;
     /// Starts or stops a location's fetch spinner on both graph control panels.

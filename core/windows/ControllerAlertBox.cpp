@@ -76,7 +76,7 @@ std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& alert,
     return box;
 }
 
-int showAlertBox(const AlertRequest& alert) {
+AlertAnswer showAlertBox(const AlertRequest& alert) {
     // Without a screen nobody can answer a modal box, and the program would wait
     // for ever: the alert goes to standard error and takes its default answer.
     if (noDisplayToShowWindows()) {
@@ -88,8 +88,10 @@ int showAlertBox(const AlertRequest& alert) {
     QList<QAbstractButton*> buttons;
     const std::unique_ptr<QMessageBox> box = makeAlertBox(alert, buttons);
     box->exec();
+    // Nothing but the end of the event loops closes it without a button: one button is
+    // also its close button, and a box of several has none to close it otherwise.
     const int chosen = static_cast<int>(buttons.indexOf(box->clickedButton()));
-    return chosen < 0 ? 0 : chosen;
+    return chosen < 0 ? AlertAnswer::closedByQuit() : AlertAnswer(chosen);
 }
 
 std::unique_ptr<OpenAlert> openAlertBox(const AlertRequest& alert,

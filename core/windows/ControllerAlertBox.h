@@ -19,8 +19,10 @@ class QMessageBox;
 std::unique_ptr<QMessageBox> makeAlertBox(const AlertRequest& alert,
                                           QList<QAbstractButton*>& buttons);
 
-/// Shows the alert and answers the index of the button chosen.
-int showAlertBox(const AlertRequest& alert);
+/// Shows the alert as a modal box and answers the button chosen. A box whose wait
+/// the program's quit ended (QCoreApplication::exit() ends every event loop) answers
+/// that it was closed by the quit.
+AlertAnswer showAlertBox(const AlertRequest& alert);
 
 /// Shows the alert as a box that blocks no window and returns at once; `answered`
 /// gets the index of the button chosen when one is clicked. Letting the result go

@@ -119,7 +119,7 @@ void CustomGraphManager::deleteCustomGraph(qint64 id) {
            "graph \"%1\"?")
             .arg(record->graph_name),
         {tr("Cancel"), tr("OK")}};
-    if (!alerts_ || alerts_(request) != 1) return;
+    if (!alerts_ || !alerts_(request).is(1)) return;
 
     editor->close();
     {

@@ -2,8 +2,10 @@
 // simulator: the newcomer's first start on a fresh home, set up as scripts/demo
 // sets it up, reaches stored samples with nobody to answer a question; the end
 // signals quit in order, and a second one during the quit only hurries it, with
-// the relauncher on too; a second QND2 on the same home leaves it alone and asks
-// the first to come forward; settings that cannot be saved are said once.
+// the relauncher on too; a signal while a start-up question waits on a screen
+// ends the start-up there, the question unanswered; a second QND2 on the same
+// home leaves it alone and asks the first to come forward; settings that cannot
+// be saved are said once.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "app/qnd2_fixture.h"
 #include "platform/InstanceLock.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 
 namespace qnd::test {
 namespace {
@@ -39,6 +42,14 @@ protected:
             pollUntil([&] { return storedLines(home) >= 1; }, kStartUpLimit_ms + kSamplesLimit_ms))
             << "QND2 stored no sample\n"
             << diagnosis();
+    }
+    /// Sends `signal` and waits for the orderly quit: status 0 and "shutdown complete".
+    void expectOrderlyQuitOn(int signal) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), signal), 0);
+        ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
+        EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
+        EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+        EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
     }
 };
 
@@ -82,12 +93,8 @@ TEST_P(QND2SignalTest, QuitsInOrderAndWritesTheMinutesItHolds) {
     const QString month = monthFiles(home).front().path;
     const QDateTime signalled = QDateTime::currentDateTime();
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), GetParam()), 0);
-    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
-    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
-    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
+    ASSERT_NO_FATAL_FAILURE(expectOrderlyQuitOn(GetParam()));
     EXPECT_TRUE(output().contains(kShuttingDown)) << diagnosis();
-    EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
     // The station's month was saved on the way out.
     EXPECT_GE(QFileInfo(month).lastModified(), signalled.addSecs(-1)) << month.toStdString();
 }
@@ -120,11 +127,47 @@ TEST_F(QND2Lifecycle, ASignalWhileStartUpWaitsForTheStationSetUpQuitsInOrder) {
         kStartUpLimit_ms))
         << diagnosis();
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(qnd_.process().processId()), SIGTERM), 0);
-    ASSERT_TRUE(waitForEnd(qnd_, kQuitLimit_ms)) << diagnosis();
-    EXPECT_EQ(qnd_.process().exitStatus(), QProcess::NormalExit) << diagnosis();
-    EXPECT_EQ(qnd_.process().exitCode(), 0) << diagnosis();
-    EXPECT_TRUE(output().contains(kShutdownComplete)) << diagnosis();
+    expectOrderlyQuitOn(SIGTERM);
+}
+
+// On a screen the first start of a new build asks whether to back the data up, and
+// waits for the answer. A signal then quits in order, and the question it closed is
+// not taken for its default "OK": nothing is copied, and the start-up goes no further.
+TEST_F(QND2Lifecycle, ASignalWhileTheNewBuildsBackupQuestionWaitsCopiesNothing) {
+    VirtualDisplay screen;
+    ASSERT_TRUE(screen.ok()) << screen.error().toStdString();
+    ASSERT_TRUE(startSimulator({})) << sim_.errorText().toStdString();
+    const QString home = makeScratchFolder(QStringLiteral("qnd2-backup-question-home"));
+    // A month of readings from the build before.
+    const QDateTime last = QDateTime::currentDateTime().addSecs(-3600);
+    ASSERT_GT(writeStoredReadings(home, last.addSecs(-59 * 60), last, 10.0f), 0);
+    SettingsList settings = quietSettings();
+    settings.append({QStringLiteral("buildNumber"), QStringLiteral("1")});
+    ASSERT_TRUE(writeSettings(home, settings));
+    qnd_.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    qnd_.setEnvironment(QStringLiteral("DISPLAY"), screen.display());
+    ASSERT_TRUE(startQND2(home)) << qnd_.process().errorString().toStdString();
+    // The program handles no event from this line until the question waits: the
+    // signal is taken in that wait, however soon it comes.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return output().contains(
+                QStringLiteral("Setting up locations. Please wait, this can take some time..."));
+        },
+        kStartUpLimit_ms))
+        << diagnosis();
+
+    ASSERT_NO_FATAL_FAILURE(expectOrderlyQuitOn(SIGTERM));
+    const QString printed = output();
+    for (const QString& later :
+         {QStringLiteral("Loading Location 1..."), QStringLiteral("Starting Stats..."),
+          QStringLiteral("Station Driver Manager loading...")}) {
+        EXPECT_FALSE(printed.contains(later)) << later.toStdString() << "\n" << diagnosis();
+    }
+    EXPECT_TRUE(QDir(home + QStringLiteral("/Library"))
+                    .entryList({QStringLiteral("QNDData_Backup_*")}, QDir::Dirs)
+                    .isEmpty())
+        << diagnosis();
 }
 
 // Who signals twice: a user pressing Ctrl-C again, a time limit that signals the

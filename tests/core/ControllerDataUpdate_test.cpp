@@ -1,6 +1,7 @@
 // A month of an earlier release's format met at start-up: the controller asks the
 // user once, and either the month is converted and the program ends asking for a
-// relaunch, or the user quits and every file stays as it was.
+// relaunch, or the user quits (or the program quits while it asks) and every file
+// stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ QString yearFolder() {
 
 struct UpdateCase {
     const char* name;
-    int answer;  // 0 OK, 1 Quit
+    AlertAnswer answer;  // 0 OK, 1 Quit, or the program quits while it is asked
     bool converted;
 };
 
@@ -76,7 +77,9 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DataUpdate,
-                         ::testing::Values(UpdateCase{"OK", 0, true}, UpdateCase{"Quit", 1, false}),
+                         ::testing::Values(UpdateCase{"OK", 0, true}, UpdateCase{"Quit", 1, false},
+                                           UpdateCase{"QuitWhileAsked", AlertAnswer::closedByQuit(),
+                                                      false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

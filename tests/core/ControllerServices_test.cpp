@@ -245,6 +245,23 @@ TEST_F(BackupTest, QuitEndsTheProgramWithoutACopy) {
     EXPECT_EQ(ends_[0].exitCode, 0);
 }
 
+// A signal or the menu's Quit while the question waits: the program has shut down in
+// order before the question returns, and the question is not taken for its default.
+TEST_F(BackupTest, AQuitWhileTheQuestionWaitsCopiesNothingAndTheStartUpGoesNoFurther) {
+    alertAnswers_ = {AlertAnswer::closedByQuit()};
+    startUp();
+    ASSERT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(alerts_[0].title, QStringLiteral("QND Updated"));
+    EXPECT_FALSE(QDir(backup).exists());
+    EXPECT_TRUE(ends_.isEmpty()) << "ended by the orderly quit, not at once";
+    EXPECT_EQ(count(QStringLiteral("QND - shutdown complete...")), 1);
+    for (int location = 0; location < 3; ++location)
+        EXPECT_EQ(controller().get_QNDdatamanager(location), nullptr) << location;
+    EXPECT_EQ(indexOf(QStringLiteral("Loading Location 1...")), -1);
+    EXPECT_EQ(indexOf(QStringLiteral("Starting Stats...")), -1);
+    EXPECT_EQ(setupWindowOpened_, 0);
+}
+
 TEST_F(BackupTest, ACopyErrorIsShownAndEndsTheProgram) {
     // A link to nothing cannot be copied.
     ASSERT_TRUE(QFile::link(data + QStringLiteral("/missing"), data + QStringLiteral("/zz-link")));

@@ -17,7 +17,10 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTextBrowser>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/controller_fixture.h"
 #include "core/runtime/ControllerAlerts.h"
@@ -395,6 +398,64 @@ TEST_F(StartupTest, AStationThatDoesNotAnswerIsForgottenAndTheSetUpWindowOpens) 
     EXPECT_EQ(setupWindowOpened_, 1);
     EXPECT_FALSE(controller().areWeBooted());
 }
+
+// A quit (a signal, the menu, the session's end) while a start-up question waits has
+// shut the program down in order before the question returns: the start-up goes no
+// further, and the question is never taken for its default button.
+struct QuitAtQuestionCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+    const char* title;        // the question the quit comes at
+    const char* nextEntry;    // what the start-up would have logged next, if anything
+    const char* stationPort;  // stationCommsPort1 after the quit
+};
+
+class QuitAtQuestionTest : public ControllerTest,
+                           public ::testing::WithParamInterface<QuitAtQuestionCase> {
+protected:
+    // Whatever an earlier test left in the data folder asks questions of its own.
+    QuitAtQuestionTest() { QDir(qnd::paths::dataFolder()).removeRecursively(); }
+};
+
+TEST_P(QuitAtQuestionTest, TheStartUpGoesNoFurtherAndNothingOfTheDefaultIsDone) {
+    const QuitAtQuestionCase& c = GetParam();
+    for (const auto& [key, value] : c.settings) setting(QString::fromLatin1(key), value);
+    alertAnswers_ = {AlertAnswer::closedByQuit()};
+    startUp();
+    ASSERT_EQ(alerts_.size(), 1);
+    EXPECT_EQ(alerts_[0].title, QString::fromLatin1(c.title));
+    EXPECT_EQ(count(QStringLiteral("QND - shutdown complete...")), 1);
+    if (c.nextEntry) {
+        EXPECT_EQ(indexOf(QString::fromLatin1(c.nextEntry)), -1);
+    }
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::stationCommsPort1),
+              QString::fromLatin1(c.stationPort));
+    EXPECT_EQ(setupWindowOpened_, 0);
+    EXPECT_FALSE(controller().areWeBooted());
+    EXPECT_TRUE(ends_.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, QuitAtQuestionTest,
+                         ::testing::Values(
+                             // "Continue To Run" would go on to the locations.
+                             QuitAtQuestionCase{
+                                 "WebCamNotFound",
+                                 {{"WebCamGlobalEnabled", "YES"},
+                                  {"webCamSource", "0"},
+                                  {"MissingWebCamStopsLaunch", "YES"}},
+                                 "QND - Web Cam Not Found",
+                                 "Setting up locations. Please wait, this can take some time...",
+                                 ""},
+                             // "OK" would forget the station and open the set-up window.
+                             QuitAtQuestionCase{"WeatherStationNotFound",
+                                                {{"stationCommsPort1", "/dev/nonexistent-station"},
+                                                 {"stationDriverName1", "NoSuchDriver"}},
+                                                "Weather Station Not Found",
+                                                nullptr,
+                                                "/dev/nonexistent-station"}),
+                         [](const ::testing::TestParamInfo<QuitAtQuestionCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(StartupTest, ANetworkStationIsSetUpByItsAddressAlone) {
     setting("stationIPAddress1", "127.0.0.1:22222");

@@ -350,7 +350,8 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     ASSERT_EQ(openQuestions_.size(), 1);
     EXPECT_EQ(openQuestions_[0].request.title, QStringLiteral("Welcome To QND"));
     EXPECT_TRUE(alerts_.isEmpty()) << "no question was waited for";
-    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 9);
+    // Unanswered, the manual is offered again at the next launch.
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 0);
 
     // Still open at the next sample, which is stored too; nothing is asked twice.
     ASSERT_TRUE(
@@ -359,7 +360,8 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     ASSERT_TRUE(qnd::test::waitUntil([&] { return !stationLine(10, 10).isEmpty(); }));
     EXPECT_EQ(openQuestions_.size(), 1);
 
-    // "No" to the manual changes nothing; "Yes" to the set-up opens the preferences.
+    // "No" to the manual opens nothing and counts it as offered; "Yes" to the set-up
+    // opens the preferences.
     PrefsWindowView* prefs = controller().prefsWindow();
     ASSERT_NE(prefs, nullptr);
     QWidget* frame = nullptr;
@@ -368,6 +370,7 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     ASSERT_NE(frame, nullptr);
     openQuestions_[0].answer(1);
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 9);
     ASSERT_EQ(openQuestions_.size(), 2);
     EXPECT_EQ(openQuestions_[1].request.title, QStringLiteral("Setup"));
     openQuestions_[1].answer(0);

@@ -95,7 +95,7 @@ struct MissingCase {
     const char* causesRelaunch;
     const char* kicker;
     const char* countBefore;
-    QList<int> answers;
+    QList<AlertAnswer> answers;
     // What follows.
     int countAfter;
     bool alerted;

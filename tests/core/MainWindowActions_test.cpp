@@ -82,6 +82,29 @@ TEST_F(MainWindowActionsTest, FirstRunQuestionsAreAskedOnceARunAndAgainAtTheNext
     EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Setup")});
 }
 
+// The manual question counts as asked once answered: a quit with it still open (the
+// box goes with the program) leaves it to be asked at the next launch.
+TEST_F(MainWindowActionsTest, TheManualQuestionLeftOpenAtAQuitIsAskedAgainAtTheNextLaunch) {
+    setting("docsVersion", "0");
+    holdQuestions_ = true;
+    startUp();
+    controller().update_weather();
+    ASSERT_EQ(openQuestions_.size(), 1);
+    EXPECT_EQ(openQuestions_[0].request.title, QStringLiteral("Welcome To QND"));
+    controller().applicationShouldTerminate();
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 0);
+
+    openQuestions_.clear();
+    relaunch();
+    startUp();
+    controller().update_weather();
+    ASSERT_EQ(openQuestions_.size(), 1);
+    EXPECT_EQ(openQuestions_[0].request.title, QStringLiteral("Welcome To QND"));
+    openQuestions_[0].answer(1);
+    EXPECT_EQ(qnd::Defaults::standard().get(qnd::setting::docsVersion), 9);
+    EXPECT_TRUE(opened_.isEmpty()) << "\"No\" opens no manual";
+}
+
 TEST_F(MainWindowActionsTest, YesToTheSetUpQuestionOpensThePreferences) {
     setting("locationSet", "NO");
     useHeadlessWindows_ = true;

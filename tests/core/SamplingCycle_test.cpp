@@ -809,8 +809,12 @@ TEST_F(SamplingCycleTest, WithoutAStationNothingIsSampledAndTheCycleNeverEnds) {
     EXPECT_TRUE(cycle->isFetchingWeather());
     EXPECT_FALSE(logged(QStringLiteral("Fetching data from weather station...")));
     EXPECT_TRUE(monthLine(0, slotAt(10, 0)).isEmpty());
-    // The first-run questions were asked once, by the one cycle that started.
+    // The first-run questions were asked once, by the one cycle that started; the
+    // manual counts as offered once its question is answered, not when it is shown.
     EXPECT_EQ(samplingHost.events(),
               QStringList({QStringLiteral("readManual"), QStringLiteral("locationSet")}));
+    EXPECT_EQ(settings->integerForKey(QStringLiteral("docsVersion")), 0);
+    ASSERT_TRUE(samplingHost.readManualAnswered);
+    samplingHost.readManualAnswered();
     EXPECT_EQ(settings->integerForKey(QStringLiteral("docsVersion")), 9);
 }

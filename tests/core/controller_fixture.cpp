@@ -261,7 +261,10 @@ QNDController& ControllerTest::controller() {
         setup.alerts = [this](const AlertRequest& alert) {
             alerts_.append(alert);
             if (whileAlertShows_) whileAlertShows_(alert);
-            return alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
+            const AlertAnswer answer =
+                alertAnswers_.isEmpty() ? AlertAnswer(0) : alertAnswers_.takeFirst();
+            if (answer.isQuit()) controller_->applicationShouldTerminate();
+            return answer;
         };
         if (holdQuestions_) {
             setup.questions = [this](const AlertRequest& alert, std::function<void(int)> answered) {

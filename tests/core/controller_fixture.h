@@ -190,7 +190,9 @@ protected:
     HeadlessWindows headless_;
     bool useHeadlessWindows_ = false;
     /// Answers given to the alerts in turn (0, the default button, once they run out).
-    QList<int> alertAnswers_;
+    /// AlertAnswer::closedByQuit(): the program quits while that alert waits (its
+    /// orderly quit runs, as a signal's or the menu's would), which closes it.
+    QList<AlertAnswer> alertAnswers_;
     QList<AlertRequest> alerts_;
     /// A question nothing waits for, left open until the test answers it.
     struct OpenQuestion {

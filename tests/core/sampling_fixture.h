@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,7 +80,12 @@ public:
     QString get_current_str(int location) override;
     QString getUnitsString(DataTypeCode code) override;
     QString getDirectionAsCompassMoreEnglish(float degrees, int units) override;
-    void checkReadManual() override { note(QStringLiteral("readManual")); }
+    /// What the manual question's answer runs; the test answers it (main thread).
+    std::function<void()> readManualAnswered;
+    void checkReadManual(std::function<void()> answered) override {
+        note(QStringLiteral("readManual"));
+        readManualAnswered = std::move(answered);
+    }
     void checkLocationSet() override { note(QStringLiteral("locationSet")); }
     void setStatusBarText(const QString& text) override { note(QStringLiteral("status:") + text); }
     void setLookupProgress(int location, bool running) override;
