@@ -277,6 +277,7 @@ QNDController& ControllerTest::controller() {
         setup.speaker = &speaker_;
         setup.captureSources = captureSources_;
         setup.webCamWriter = webCamWriter_;
+        setup.dataFolderMadeAtStart = dataFolderMadeAtStart_;
         setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }

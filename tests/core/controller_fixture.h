@@ -208,6 +208,8 @@ protected:
     /// The web cam's camera sources and file writer; empty: the controller's own.
     std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool)> captureSources_;
     std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter_;
+    /// Told to the controller: the data folder was made at this start before it was.
+    bool dataFolderMadeAtStart_ = false;
     const int& setupWindowOpened_ = windows_.setupWindowOpened;
     struct End {
         QString reason;
