@@ -238,6 +238,8 @@ ControllerTest::ControllerTest() {
 
 ControllerTest::~ControllerTest() {
     controller_.reset();
+    // A test whose program quit must not leave the next test's event loops ended.
+    qnd::test::forgetApplicationExit();
     qnd::Clock::setShared(nullptr);
     qnd::setEndProcessHook({});
     // Settings in reverse, so that each key ends as it was before the test.

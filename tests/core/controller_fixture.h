@@ -37,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/capture/CaptureSource.h"
 #include "platform/speech/NullSpeaker.h"
+#include "support/FreshHome.h"
 #include "support/RecordingMail.h"
 
 class BootWindow;
@@ -173,6 +174,9 @@ protected:
     /// The index of the first entry equal to `entry`, or -1.
     int indexOf(const QString& entry) const;
 
+    /// First made and last gone: each test starts from a new home's settings and
+    /// folders, as in a process of its own, and leaves the next test nothing of its own.
+    qnd::test::FreshHome freshHome_;
     clocklog_test::ScopedTimeZone zone_{"UTC"};
     decoder_test::ScratchInstall install_;
     qnd::ManualClock clock_{kStart_s};
