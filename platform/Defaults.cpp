@@ -285,6 +285,11 @@ bool Defaults::hasStoredValue(const QString& key) const {
     return settings_->contains(key);
 }
 
+QStringList Defaults::storedKeys() const {
+    QMutexLocker lock(&mutex_);
+    return settings_->allKeys();
+}
+
 QString Defaults::stringForKey(const QString& key) const {
     const QVariant v = objectForKey(key);
     if (!v.isValid()) return {};

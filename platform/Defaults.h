@@ -109,6 +109,9 @@ public:
     /// The stored value, else the registered default, else an invalid QVariant.
     QVariant objectForKey(const QString& key) const;
     bool hasStoredValue(const QString& key) const;
+    /// Every key with a stored value, a group's entries as "group/entry" (which
+    /// objectForKey() and removeObject() take as well).
+    QStringList storedKeys() const;
     /// Whether the settings file holds a value of its own for the key (its registered
     /// default aside).
     template <typename T>

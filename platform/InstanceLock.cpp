@@ -39,12 +39,14 @@ QString InstanceLock::serverName() const {
 
 Result<bool> InstanceLock::acquire() {
     if (lock_ && lock_->isLocked()) return {Status::success(), true};
+    const bool hadDataFolder = QFileInfo::exists(paths::dataFolder());
     if (!paths::makeFolder(paths::dataFolder())) {
         return {
             Status::ioError(
                 QStringLiteral("Couldn't create the data folder \"%1\".").arg(paths::dataFolder())),
             false};
     }
+    madeDataFolder_ = madeDataFolder_ || !hadDataFolder;
     lock_ = std::make_unique<QLockFile>(lockFilePath());
     // Never stale for its age: a running copy holds it for months. A lock whose
     // process is gone is still taken over.

@@ -39,6 +39,10 @@ public:
     /// false when another running copy holds it (holderPid() says which); the
     /// status fails when the lock file cannot be made at all.
     [[nodiscard]] Result<bool> acquire();
+    /// Whether acquire() had to make the data folder. The lock's file then lies in a
+    /// folder that looks as if it had been there before, so whoever tells a first
+    /// start by a missing data folder must be told.
+    bool madeDataFolder() const { return madeDataFolder_; }
     /// The process that holds the lock, after acquire() found it held; 0 if unknown.
     qint64 holderPid() const { return holderPid_; }
 
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> comeForward_;
     qint64 holderPid_ = 0;
+    bool madeDataFolder_ = false;
 };
 
 }  // namespace qnd

@@ -63,6 +63,10 @@ public:
     /// The alert cycle is stopped while a month cache is laid out, and started again.
     virtual void stopAllThreads() {}
     virtual void startAllThreads() {}
+    /// True when the data folder was made at this start before any data manager
+    /// looked for it (the home's lock keeps its file there), answered to the first
+    /// caller only: that check counts the folder as one it made itself.
+    virtual bool takeDataFolderMadeAtStart() { return false; }
 
     // ---- live values and texts of the controller (the web keys, trend texts and
     // the wind-run rose read them; called on the caller's thread) ----

@@ -19,11 +19,16 @@ QString DataPaths::dataFolder() {
 
 bool DataPaths::check_QND_data_directory() {
     const QString folder = dataFolder();
-    if (QFileInfo::exists(folder)) return QFileInfo(folder).isDir();
+    // The home's lock keeps its file in the data folder, so at the first start of a
+    // home the folder is there before the first check: it is new all the same.
+    const bool madeAtStart = host_.takeDataFolderMadeAtStart();
+    const bool exists = QFileInfo::exists(folder);
+    if (exists && !QFileInfo(folder).isDir()) return false;
+    if (exists && !madeAtStart) return true;
     firstRun_ = true;
     // Said only once it is there: a folder that cannot be made (a link to nowhere in
     // its place, a read-only home) shows when the first file cannot be written.
-    const bool made = qnd::paths::makeFolder(folder);
+    const bool made = exists || qnd::paths::makeFolder(folder);
     if (made) host_.logEntry(QStringLiteral("Made data directory in ~/Library"));
     return made;
 }

@@ -30,7 +30,9 @@ public:
     static QString dataFolder();
 
     /// Makes sure the data folder exists; when it had to be made, notes the first
-    /// run and logs it. False when the folder is still missing afterwards.
+    /// run and logs it. A folder the host says was made at this start before any
+    /// data manager looked counts as made here. False when the folder is still
+    /// missing afterwards.
     bool check_QND_data_directory();
     /// True when check_QND_data_directory() made the data folder during this run.
     bool wasQNDInstalled() const { return firstRun_; }

@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     StandardWindowFactory windows;
     QNDController::Setup setup;
     setup.windows = &windows;
+    setup.dataFolderMadeAtStart = instance.madeDataFolder();
     // The camera the web cam reads; the older back-end shows the device's own
     // controls in a dialog.
     setup.captureSources = [](bool useOldCode) -> std::unique_ptr<qnd::capture::CaptureSource> {

@@ -20,7 +20,9 @@ QString tr(const char* text) {
 }  // namespace
 
 ControllerStoreHost::ControllerStoreHost(Collaborators collaborators, Stops stops)
-    : with_(std::move(collaborators)), stops_(std::move(stops)) {}
+    : with_(std::move(collaborators)),
+      stops_(std::move(stops)),
+      dataFolderMadeUntold_(with_.dataFolderMadeAtStart) {}
 
 // ---- shared ----
 
@@ -128,6 +130,10 @@ void ControllerStoreHost::stopAllThreads() {
 
 void ControllerStoreHost::startAllThreads() {
     with_.chain.startAllThreads();
+}
+
+bool ControllerStoreHost::takeDataFolderMadeAtStart() {
+    return dataFolderMadeUntold_.exchange(false);
 }
 
 QString ControllerStoreHost::currentConditionsText(int location) {

@@ -15,6 +15,7 @@
 //
 // Thread-safety: any thread, as the store and the statistics call it.
 
+#include <atomic>
 #include <functional>
 
 #include "core/runtime/ControllerAlerts.h"
@@ -55,6 +56,9 @@ public:
         std::function<void(int)> reinitStats;
         /// have_done_update_dialog: false only for the first caller of the run.
         std::function<bool()> haveDoneUpdateDialog;
+        /// The data folder was made at this start before the data managers looked
+        /// for it (by the home's lock).
+        bool dataFolderMadeAtStart = false;
     };
 
     /// How the host reaches the user and ends the program.
@@ -87,6 +91,7 @@ public:
     bool confirmDataUpdate(const QString& title, const QString& message) override;
     void stopAllThreads() override;
     void startAllThreads() override;
+    bool takeDataFolderMadeAtStart() override;
     QString currentConditionsText(int location) override;
     float realTimeAverageWindDirection() override;
     float pressureDelta3Unconverted() override;
@@ -111,4 +116,5 @@ private:
     LocationStores* stores_ = nullptr;
     Stops stops_;
     MainThreadHandOff mainThread_;
+    std::atomic<bool> dataFolderMadeUntold_;
 };

@@ -154,6 +154,7 @@ QNDController::QNDController(Setup setup)
             [this](int location) { return isLocationInUse(location); },
             [this](int location) { reinitStats(location); },
             [this] { return have_done_update_dialog(); },
+            setup.dataFolderMadeAtStart,
         },
         ControllerStoreHost::Stops{alerts_, [this] { tools().quitKicker(); }});
     stores_ = std::make_unique<LocationStores>(*storeHost_);

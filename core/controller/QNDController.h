@@ -260,6 +260,9 @@ public:
         /// Makes the web cam's file writer (with its overlay) for the controller;
         /// empty: the program's own, writing into the web folder.
         std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter;
+        /// The data folder was made at this start before the controller was (the
+        /// home's lock keeps its file there): the data managers still see a first run.
+        bool dataFolderMadeAtStart = false;
     };
 
     /// Everything the program's own, without windows.

@@ -27,6 +27,7 @@ namespace {
 
 const QString kShuttingDown = QStringLiteral("QND is shutting down - please wait...");
 const QString kShutdownComplete = QStringLiteral("QND - shutdown complete...");
+const QString kMadeDataFolder = QStringLiteral("Made data directory in ~/Library");
 const QString kCameForward = QStringLiteral(
     "QND was started again on this home folder; this one runs on and comes to the front.");
 
@@ -80,6 +81,8 @@ TEST_F(QND2Lifecycle, AFirstStartOnAFreshHomeReachesItsFirstSampleUnattended) {
     // every question the program asks is written to its output.
     EXPECT_FALSE(output().contains(QStringLiteral("QND alert (no display to show it)")))
         << diagnosis();
+    // The home's lock made the data folder for its file; the start is still the first.
+    EXPECT_EQ(output().count(kMadeDataFolder), 1) << diagnosis();
 }
 
 // ---- The end signals ----
@@ -408,6 +411,8 @@ TEST_F(QND2Lifecycle, AStaleLockIsTakenOverAndTheRunningOneComesForwardForASecon
     ASSERT_TRUE(pollUntil([&] { return output().contains(QLatin1String("QND is running...")); },
                           kStartUpLimit_ms))
         << diagnosis();
+    // The crashed one had made the data folder.
+    EXPECT_FALSE(output().contains(kMadeDataFolder)) << diagnosis();
 
     QND2Run second;
     ASSERT_TRUE(second.start(home));

@@ -1,8 +1,9 @@
 // The controller's start-up: the stages in their order, the wait for the station
 // set-up window (said in the log where nobody can see it), settings that cannot be
-// saved, and the worker chain that the hellos drive to "QND is running...", with one
-// to three FTP queues, the first sample armed by the alert cycle's hello, and hellos
-// that arrive late because the main thread was busy.
+// saved, the first start of a home told from a change of station, and the worker
+// chain that the hellos drive to "QND is running...", with one to three FTP queues,
+// the first sample armed by the alert cycle's hello, and hellos that arrive late
+// because the main thread was busy.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTextBrowser>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,10 +30,12 @@
 #include "core/windows/LogWindow.h"
 #include "core/windows/QNDMainWindow.h"
 #include "platform/Defaults.h"
+#include "platform/InstanceLock.h"
 #include "platform/Paths.h"
 #include "platform/PortMessage.h"
 #include "platform/PortMessageIds.h"
 #include "platform/SettingsCatalogue.h"
+#include "store/QNDDataManager.h"
 #include "store/windows/StatsWindow.h"
 #include "support/StandardErrorCapture.h"
 #include "support/TestSupport.h"
@@ -257,6 +261,63 @@ INSTANTIATE_TEST_SUITE_P(
                           "a_month_file", {QStringLiteral("Location1/2019/3_QND_Data.qn2")}, true},
                       FirstStartCase{"a_journal", {QStringLiteral("Journal.xml")}, true}),
     clocklog_test::CaseName());
+
+// ---- A first start on a fresh home ----
+
+// The home's lock is taken first and keeps its file in the data folder, so the data
+// folder is there before any data manager looks for it. The first start is still
+// said in the log and told from a change of station: a new station chosen in the
+// set-up window of a first start is no change of hardware, one chosen later is.
+class FreshHomeTest : public ControllerTest {
+protected:
+    FreshHomeTest() { QDir(qnd::paths::dataFolder()).removeRecursively(); }
+    ~FreshHomeTest() override {
+        relaunch();
+        lock_.reset();
+        QDir(qnd::paths::dataFolder()).removeRecursively();
+    }
+    /// A start as the program makes one (the lock, then the controller) up to the
+    /// station set-up window, confirmed with `driver` chosen in it.
+    void startAndChoose(const char* driver) {
+        relaunch();
+        lock_.reset();
+        lock_ = std::make_unique<qnd::InstanceLock>(QStringLiteral("QND2"));
+        const qnd::Result<bool> taken = lock_->acquire();
+        ASSERT_TRUE(taken.ok() && taken.value) << taken.status.message().toStdString();
+        dataFolderMadeAtStart_ = lock_->madeDataFolder();
+        alerts_.clear();
+        startUp();
+        qnd::Defaults::standard().setString(QStringLiteral("stationDriverName1"),
+                                            QString::fromLatin1(driver));
+        controller().startContinueToBoot();
+        clock_.advance(1.0);
+        ASSERT_TRUE(controller().areWeBooted());
+    }
+    bool hardwareChangeTold() const {
+        return std::any_of(alerts_.begin(), alerts_.end(), [](const AlertRequest& a) {
+            return a.title == QStringLiteral("Hardware change detected");
+        });
+    }
+
+    std::unique_ptr<qnd::InstanceLock> lock_;
+};
+
+TEST_F(FreshHomeTest, TheFirstStartIsSaidAndToldFromAChangeOfStation) {
+    const QString made = QStringLiteral("Made data directory in ~/Library");
+    setting("stationDriverName1", "First Station");
+
+    ASSERT_NO_FATAL_FAILURE(startAndChoose("Second Station"));
+    EXPECT_EQ(count(made), 1);
+    EXPECT_GT(indexOf(made), indexOf(QStringLiteral("Loading Location 1...")));
+    ASSERT_NE(controller().get_QNDdatamanager(0), nullptr);
+    EXPECT_TRUE(controller().get_QNDdatamanager(0)->wasQNDInstalled());
+    EXPECT_FALSE(hardwareChangeTold());
+
+    ASSERT_NO_FATAL_FAILURE(startAndChoose("Third Station"));
+    EXPECT_EQ(count(made), 0);
+    EXPECT_FALSE(controller().get_QNDdatamanager(0)->wasQNDInstalled());
+    EXPECT_TRUE(hardwareChangeTold());
+}
 
 // ---- The menus stay within reach ----
 

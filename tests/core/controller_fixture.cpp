@@ -238,6 +238,8 @@ ControllerTest::ControllerTest() {
 
 ControllerTest::~ControllerTest() {
     controller_.reset();
+    // A test whose program quit must not leave the next test's event loops ended.
+    qnd::test::forgetApplicationExit();
     qnd::Clock::setShared(nullptr);
     qnd::setEndProcessHook({});
     // Settings in reverse, so that each key ends as it was before the test.
@@ -280,6 +282,7 @@ QNDController& ControllerTest::controller() {
         setup.speaker = &speaker_;
         setup.captureSources = captureSources_;
         setup.webCamWriter = webCamWriter_;
+        setup.dataFolderMadeAtStart = dataFolderMadeAtStart_;
         setup.windows = useHeadlessWindows_ ? static_cast<WindowFactory*>(&headless_) : &windows_;
         controller_ = std::make_unique<QNDController>(std::move(setup));
     }

@@ -37,6 +37,7 @@
 #include "platform/Clock.h"
 #include "platform/capture/CaptureSource.h"
 #include "platform/speech/NullSpeaker.h"
+#include "support/FreshHome.h"
 #include "support/RecordingMail.h"
 
 class BootWindow;
@@ -173,6 +174,9 @@ protected:
     /// The index of the first entry equal to `entry`, or -1.
     int indexOf(const QString& entry) const;
 
+    /// First made and last gone: each test starts from a new home's settings and
+    /// folders, as in a process of its own, and leaves the next test nothing of its own.
+    qnd::test::FreshHome freshHome_;
     clocklog_test::ScopedTimeZone zone_{"UTC"};
     decoder_test::ScratchInstall install_;
     qnd::ManualClock clock_{kStart_s};
@@ -210,6 +214,8 @@ protected:
     /// The web cam's camera sources and file writer; empty: the controller's own.
     std::function<std::unique_ptr<qnd::capture::CaptureSource>(bool)> captureSources_;
     std::function<std::unique_ptr<qnd::webcam::WebCamPictureSink>(QNDController&)> webCamWriter_;
+    /// Told to the controller: the data folder was made at this start before it was.
+    bool dataFolderMadeAtStart_ = false;
     const int& setupWindowOpened_ = windows_.setupWindowOpened;
     struct End {
         QString reason;

@@ -131,6 +131,15 @@ TEST(Defaults, StoredValueOverridesRegisteredAndRegisteredIsNeverWritten) {
     EXPECT_TRUE(d.boolForKey("Speech"));
     d.removeObject("Speech");
     EXPECT_FALSE(d.boolForKey("Speech"));
+
+    // The stored keys are the file's own, a group's entries named by their path.
+    d.setString("Speech", "YES");
+    constexpr qnd::setting::Key<QString> frames{"Frames"};
+    d.setGroup(frames, {{QStringLiteral("Imagery"), QStringLiteral("1")}});
+    QStringList stored = d.storedKeys();
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"Frames/Imagery", "Speech"}));
+    EXPECT_EQ(d.stringForKey("Frames/Imagery"), QStringLiteral("1"));
 }
 
 // Texts the preferences store must come back exactly as they were typed, including the

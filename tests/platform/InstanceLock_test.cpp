@@ -1,6 +1,7 @@
 // One running copy per home: the lock held by one copy refuses a second and names
 // the holder, the second's request to come forward reaches the holder, a lock left
-// by a process that is gone is taken over, and another home has its own lock.
+// by a process that is gone is taken over, another home has its own lock, and the
+// lock says when it had to make the data folder.
 
 #include "platform/InstanceLock.h"
 
@@ -25,6 +26,8 @@ TEST(InstanceLock, ASecondCopyIsRefusedAndItsRequestReachesTheFirst) {
     ASSERT_TRUE(taken.ok()) << taken.status.message().toStdString();
     ASSERT_TRUE(taken.value);
     EXPECT_TRUE(QFile::exists(qnd::paths::dataFolder() + QStringLiteral("/QND2.lock")));
+    // A fresh home: the data folder was made for the lock, which the program must hear.
+    EXPECT_TRUE(first.madeDataFolder());
     int comeForward = 0;
     ASSERT_TRUE(first.listen([&] { ++comeForward; }).ok());
 
@@ -33,6 +36,7 @@ TEST(InstanceLock, ASecondCopyIsRefusedAndItsRequestReachesTheFirst) {
     ASSERT_TRUE(refused.ok()) << refused.status.message().toStdString();
     EXPECT_FALSE(refused.value);
     EXPECT_EQ(second.holderPid(), QCoreApplication::applicationPid());
+    EXPECT_FALSE(second.madeDataFolder());
 
     // The request waits for the holder's answer: it is asked from another thread
     // while this one runs the holder's event loop.
@@ -60,6 +64,7 @@ TEST(InstanceLock, ALockLeftByAProcessThatIsGoneIsTakenOver) {
     const qnd::Result<bool> taken = lock.acquire();
     ASSERT_TRUE(taken.ok()) << taken.status.message().toStdString();
     EXPECT_TRUE(taken.value);
+    EXPECT_FALSE(lock.madeDataFolder()) << "the crashed copy's data folder was there";
     EXPECT_TRUE(qnd::test::readFile(lock.lockFilePath())
                     .startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
 }

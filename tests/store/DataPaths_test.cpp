@@ -43,6 +43,25 @@ TEST_F(DataPathsTest, DataFolderIsMadeOnceAndMarksTheFirstRun) {
     EXPECT_EQ(host_.logs.size(), 1);
 }
 
+// The home's lock keeps its file in the data folder, so on a first start the folder
+// is there before any data manager looks: it is still the first run, said once.
+TEST_F(DataPathsTest, ADataFolderMadeAtThisStartBeforeTheCheckIsStillTheFirstRun) {
+    ASSERT_TRUE(QDir().mkpath(qnd::paths::dataFolder()));
+    host_.dataFolderMadeAtStart = true;
+    DataPaths paths(0, host_);
+    EXPECT_TRUE(paths.check_QND_data_directory());
+    EXPECT_TRUE(paths.wasQNDInstalled());
+    EXPECT_EQ(host_.logs, QStringList{QStringLiteral("Made data directory in ~/Library")});
+
+    // Checked again, by the same location or another: nothing more.
+    EXPECT_TRUE(paths.check_QND_data_directory());
+    DataPaths other(1, host_);
+    EXPECT_TRUE(other.check_QND_data_directory());
+    EXPECT_TRUE(paths.wasQNDInstalled());
+    EXPECT_FALSE(other.wasQNDInstalled());
+    EXPECT_EQ(host_.logs.size(), 1);
+}
+
 TEST_F(DataPathsTest, MonthPathsAndTheirFolders) {
     const double march9 = storecal::localMidnight(2008, 3, 9) + 14 * 3600 + 5 * 60;
     struct Case {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "store/DataManagerHost.h"
@@ -40,6 +41,9 @@ public:
     }
     void stopAllThreads() override { ++threadStops; }
     void startAllThreads() override { ++threadStarts; }
+    bool takeDataFolderMadeAtStart() override {
+        return std::exchange(dataFolderMadeAtStart, false);
+    }
     QString getUnitsString(DataTypeCode code) override {
         const auto it = unitTexts.find(code);
         return it == unitTexts.end() ? QString() : it->second;
@@ -78,6 +82,8 @@ public:
     QString conditions;
     float averageDirection = 0.0f;
     float pressureDelta3 = 0.0f;
+    /// The data folder was made at this start before the store looked (told once).
+    bool dataFolderMadeAtStart = false;
     bool hasLiveWind = false;
     float liveSpeed = 0.0f;
     float liveDirection = 0.0f;

@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 namespace qnd::test {
@@ -92,6 +94,16 @@ bool waitUntil(const std::function<bool()>& done, int limit_ms) {
         QThread::msleep(1);
     }
     return true;
+}
+
+void forgetApplicationExit() {
+    // A loop that returns before it has run says the exit is still pending.
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, &QEventLoop::quit);
+    if (probe.exec() == 0) return;
+    // The application's loop starts by forgetting it and forgets it again when it ends.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 }  // namespace qnd::test

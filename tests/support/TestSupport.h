@@ -33,6 +33,12 @@ int runProgram(const QString& program, const QStringList& args, const QByteArray
 /// whether it holds. The limit is only a safety net for a broken test, never a measure.
 bool waitUntil(const std::function<bool()>& done, int limit_ms = 20000);
 
+/// Undoes an end of the application asked for while no application event loop ran
+/// (a test's program quitting): until one runs to its end, every later event loop
+/// of the main thread returns at once, and whatever waits in one (a tool's run, a
+/// modal question) gives up without waiting. Main thread; outside any event loop.
+void forgetApplicationExit();
+
 /// The process ids of this test process's children whose command name is `name`
 /// ("curl"), read from /proc.
 QList<qint64> childProcesses(const QByteArray& name);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/Defaults.h"
+
 int main(int argc, char** argv) {
     std::string tmpl = (QDir::tempPath() + QStringLiteral("/qnd-test-XXXXXX")).toStdString();
     if (char* made = mkdtemp(tmpl.data())) {
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The program's shared settings live in the file of the home they are first read
+    // in, for the rest of the process: this scratch home's, not that of whichever
+    // test first reads them while it points HOME elsewhere.
+    static_cast<void>(qnd::Defaults::standard());
     const int rc = RUN_ALL_TESTS();
     if (!getenv("QND_KEEP_TEST_HOME")) QDir(QString::fromStdString(tmpl)).removeRecursively();
     return rc;

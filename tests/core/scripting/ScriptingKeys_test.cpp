@@ -146,6 +146,10 @@ protected:
     /// and refreshed once.
     void station(const QList<ChannelType>& types) {
         control_->setChannels(types);
+        // The driver stays loaded from test to test, and the time of its last good
+        // reading with it, taken on another test's clock: one reading at this
+        // refresh makes its data this test's, fresh.
+        control_->setReading(ChannelType::Pressure, 1013.0f);
         for (int i = 0; i < types.size(); ++i)
             control_->setChannelData(i, {channelValue(channelCode(types[i])), 0, 1});
         ASSERT_TRUE(host_->connectToStation(kTestStation, QStringLiteral("/dev/ttyTEST"), {}));
