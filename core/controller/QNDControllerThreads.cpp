@@ -42,6 +42,8 @@ void QNDController::handlePortMessage(const qnd::PortMessage& message) {
             timeBase_.setupWDKickTimer();
             return;
         case kStationThreadHello:
+            // Its port is not kept: the station driver host reaches its thread
+            // through the thread itself, and nothing here sends it a message.
             log_.do_log_entry(tr("HWWX thread is running."));
             return;
         case kCWOPAlive:

@@ -168,6 +168,10 @@ private:
     qnd::MessagePort* mainThreadPort_ = nullptr;
 
     std::vector<std::unique_ptr<qnd::WorkerThread>> workerThreads_;
+    // Only the ports a message is sent to are kept from the hellos. CWOP, the FTP
+    // queues, the custom CGI upload, the alert cycle and the simple web pages are
+    // reached through their objects' thread-safe calls (run states, the FTP
+    // dispatch), so a port of theirs would be kept for nothing.
     std::array<QPointer<qnd::MessagePort>, 3> ifPorts;
     QPointer<qnd::MessagePort> WundergroundUpdatePort;
     QPointer<qnd::MessagePort> CustomWebPagesUpdatePort;

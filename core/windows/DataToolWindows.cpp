@@ -4,6 +4,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/SettingsCatalogue.h"
+#include "platform/windows/WindowFrameMemory.h"
 #include "store/journal/JournalModel.h"
 #include "store/windows/ExportWindow.h"
 #include "store/windows/JournalWindow.h"
@@ -15,6 +16,7 @@ JournalWindowHolder::JournalWindowHolder(JournalModel& model, qnd::Defaults& def
     JournalWindow::Hooks hooks;
     hooks.viewDate = std::move(viewDate);
     window_ = std::make_unique<JournalWindow>(model, defaults, clock, std::move(hooks));
+    WindowFrameMemory::keep(*window_, QStringLiteral("QNDJournal"), defaults);
 }
 
 JournalWindowHolder::~JournalWindowHolder() = default;
