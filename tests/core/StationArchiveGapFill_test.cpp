@@ -208,8 +208,10 @@ TEST_F(NibbleArchiveRain, EachDayOfAGapAcrossMidnightGetsTheRainTheStationCounte
                                     .count = 6}))
         << sim.lastError().toStdString();
 
+    // A driver of its own: the archive a driver kept from an earlier station is
+    // the one it answers from for the rest of its life.
     stationhost_test::ScopedInstallPrefix prefix(
-        stationhost_test::prefixWithBuiltDriver(QStringLiteral("NibbleSerialDriver.so")));
+        stationhost_test::prefixWithFreshBuiltDriver(QStringLiteral("NibbleSerialDriver.so")));
     stationhost_test::FakeController controller;
     stationhost_test::FakeMail mail;
     auto station = std::make_unique<StationPlugInManager>(&controller, &mail);

@@ -172,6 +172,13 @@ QString prefixWithBuiltDriver(const QString& fileName) {
     return prefix;
 }
 
+QString prefixWithFreshBuiltDriver(const QString& fileName) {
+    const QString prefix = makePrefix(QStringLiteral("host-fresh"));
+    QFile::copy(qnd::test::productStationPluginDir() + u'/' + fileName,
+                prefix + QStringLiteral("/lib/qnd2/StationPlugins/") + fileName);
+    return prefix;
+}
+
 TestDriverControl* controlAt(const QString& path) {
     // A driver stays loaded for the process's life, as the host keeps it. The
     // loaders are held from the heap and never destroyed, so that they are still

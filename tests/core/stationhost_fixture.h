@@ -131,6 +131,12 @@ QString prefixWithDriverCopies(const QStringList& fileNames);
 /// A scratch install prefix whose station plug-in folder holds only a link to the
 /// built driver of that file name ("NibbleSerialDriver.so"); made once per name.
 QString prefixWithBuiltDriver(const QString& fileName);
+/// A new scratch install prefix on every call, whose station plug-in folder holds a
+/// copy of the built driver of that file name. The host loads the copy as a library
+/// of its own, so its driver starts as in a new process: the one driver object the
+/// process otherwise keeps carries what earlier tests left in it (a kept archive, a
+/// held-off fetch, an open port).
+QString prefixWithFreshBuiltDriver(const QString& fileName);
 /// The scripting interface of the driver in that file (loaded once, never unloaded).
 TestDriverControl* controlAt(const QString& path);
 
