@@ -96,7 +96,13 @@ bool ControllerStoreHost::confirmDataUpdate(const QString& title, const QString&
     // Only "OK" converts: a quit that closed the question ends as "Quit" does.
     if (answer.is(0)) return true;
     if (stops_.stopRelauncher) stops_.stopRelauncher();
-    qnd::endProcessNow(QStringLiteral("QND: the data update was declined."), 0);
+    // The log tells a user who chose Quit from a quit that closed the question (a
+    // signal, the end of the session), which nobody answered.
+    qnd::endProcessNow(answer.isQuit() ? QStringLiteral("QND: the program quit while the data "
+                                                        "update question waited; nothing was "
+                                                        "converted.")
+                                       : QStringLiteral("QND: the data update was declined."),
+                       0);
     return false;
 }
 

@@ -25,6 +25,7 @@ struct UpdateCase {
     const char* name;
     AlertAnswer answer;  // 0 OK, 1 Quit, or the program quits while it is asked
     bool converted;
+    const char* endReason;
 };
 
 class DataUpdate : public ControllerTest, public ::testing::WithParamInterface<UpdateCase> {
@@ -62,6 +63,7 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
     EXPECT_EQ(alerts_.first().buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Quit")}));
     ASSERT_FALSE(ends_.isEmpty());
     EXPECT_EQ(ends_.first().exitCode, 0);
+    EXPECT_EQ(ends_.first().reason, QString::fromUtf8(c.endReason));
     if (c.converted) {
         EXPECT_FALSE(QFileInfo::exists(old));
         EXPECT_TRUE(qnd::test::readFile(converted).contains(" t:010115 T:4.50 "));
@@ -76,10 +78,13 @@ TEST_P(DataUpdate, AsksOnceAndEndsTheProgram) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, DataUpdate,
-                         ::testing::Values(UpdateCase{"OK", 0, true}, UpdateCase{"Quit", 1, false},
-                                           UpdateCase{"QuitWhileAsked", AlertAnswer::closedByQuit(),
-                                                      false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DataUpdate,
+    ::testing::Values(UpdateCase{"OK", 0, true, "QND: data update complete."},
+                      UpdateCase{"Quit", 1, false, "QND: the data update was declined."},
+                      UpdateCase{"QuitWhileAsked", AlertAnswer::closedByQuit(), false,
+                                 "QND: the program quit while the data update question "
+                                 "waited; nothing was converted."}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
