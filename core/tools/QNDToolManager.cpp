@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QVariantList>
 
 #include "core/log/ConsoleTrace.h"
@@ -98,6 +99,7 @@ void QNDToolManager::registerDecoders() {
         log().do_log_entry(tr("No decoder tools: the folder %1 is missing.").arg(folder));
         return;
     }
+    const QScopedValueRollback<bool> busy(waitingForTool_, true);
     // Sorted by name: the same order on every start, whatever the file system lists.
     const QStringList names = dir.entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -107,11 +109,34 @@ void QNDToolManager::registerDecoders() {
         // A broken link has no attributes to read; folders are not tools.
         if (!info.exists() || info.isDir()) continue;
         if (!info.isExecutable()) continue;
-        registerTool(info.absoluteFilePath());
+        const QString path = info.absoluteFilePath();
+        if (registerTool(path) == VersionAnswer::Late) late_.append(path);
     }
 }
 
-void QNDToolManager::registerTool(const QString& path) {
+bool QNDToolManager::askLateDecodersAgain(const QString& wanted) {
+    // The waits below turn the event loop; whatever asks meanwhile must not start a
+    // second version call of the same tool.
+    if (waitingForTool_ || late_.isEmpty()) return false;
+    const QScopedValueRollback<bool> busy(waitingForTool_, true);
+    bool registered = false;
+    // A copy: the list shrinks as tools answer.
+    const QStringList paths = late_;
+    for (const QString& path : paths) {
+        log().do_log_entry(tr("Asking the decoder %1 again for its version: it did not answer in "
+                              "time when last asked.")
+                               .arg(path));
+        const VersionAnswer answer = registerTool(path);
+        if (answer == VersionAnswer::Late) continue;
+        late_.removeAll(path);
+        if (answer != VersionAnswer::Registered) continue;
+        registered = true;
+        if (!wanted.isEmpty() && tools_.constLast().decoderName == wanted) break;
+    }
+    return registered;
+}
+
+QNDToolManager::VersionAnswer QNDToolManager::registerTool(const QString& path) {
     ToolRunRequest request;
     request.program = path;
     request.arguments = {QStringLiteral("-V")};
@@ -120,14 +145,15 @@ void QNDToolManager::registerTool(const QString& path) {
     const ToolRunResult run = runToolToEnd(request);
     if (!run.started) {
         log().do_log_entry(tr("Couldn't run the decoder %1: %2").arg(path, run.error));
-        return;
+        return VersionAnswer::NotStarted;
     }
     if (run.timedOut) {
         log().do_log_entry(
             tr("The decoder %1 did not answer its version call within %2 seconds; it was "
-               "stopped and is not registered.")
+               "stopped and is not registered for now. It will be asked again when a decoder "
+               "is next needed.")
                 .arg(path, seconds(versionLimit_ms_)));
-        return;
+        return VersionAnswer::Late;
     }
 
     const QString text = DecoderOutput::removeNewlines(DecoderOutput::decode(run.output));
@@ -147,11 +173,12 @@ void QNDToolManager::registerTool(const QString& path) {
                               "give protocol version %2 and a name.")
                                .arg(path)
                                .arg(kProtocolVersion));
-        return;
+        return VersionAnswer::Refused;
     }
     tools_.append(tool);
     log().do_log_entry(tr("Registered %1").arg(tool.decoderName));
     writeDecoderList();
+    return VersionAnswer::Registered;
 }
 
 void QNDToolManager::writeDecoderList() {
@@ -179,6 +206,11 @@ std::optional<QString> QNDToolManager::getToolPath(const QString& name) const {
 // ---- Place lookup ----
 
 QList<DecoderPlace> QNDToolManager::getLocationLookup(const QString& place) {
+    // Every tool is needed here: one that was late before gets its chance first.
+    askLateDecodersAgain();
+    // The lookup numbers the tools by their place in the list: a fetch meanwhile
+    // must not add one.
+    const QScopedValueRollback<bool> busy(waitingForTool_, true);
     QList<DecoderPlace> results;
     for (int i = 0; i < tools_.size(); ++i) lookUpWith(i, place, results);
     if (progress_) progress_->finishLocationLookupIndicator();

@@ -11,10 +11,19 @@
 // one runs the main event loop goes on turning (see ToolRun.h), and a tool that
 // overruns its limit is ended and logged.
 //
+// A tool that overran its version call's limit is not registered, but it is not
+// forgotten either: a start on a crowded machine can be slow once and quick from then
+// on. It is asked again, with the same limit, when a tool is next needed (a fetch
+// naming a tool nobody registered, a place lookup), at most once each time, until it
+// answers; a tool that answered wrongly or could not be started is never asked again.
+// Only one version call runs at a time: a use of the manager while one, or a place
+// lookup, is waited for asks nobody and gets the tools registered so far.
+//
 // Thread-safety: main thread only.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -75,6 +84,14 @@ public:
     const QList<DecoderTool>& decoders() const { return tools_; }
     /// The path of the first tool registered under `name`.
     std::optional<QString> getToolPath(const QString& name) const;
+
+    /// The tools left unregistered because their version call overran its limit, by
+    /// path, waiting to be asked again.
+    const QStringList& lateDecoders() const { return late_; }
+    /// Asks each late tool again for its version, within the same limit; stops at the
+    /// first one that registers under `wanted` (empty: asks them all). Returns whether
+    /// any registered. Asks nobody while a version call or a place lookup is waited for.
+    bool askLateDecodersAgain(const QString& wanted = QString());
     /// Every place matching `place` that any tool knows, tool by tool.
     QList<DecoderPlace> getLocationLookup(const QString& place);
 
@@ -99,8 +116,10 @@ public:
     }
 
 private:
+    enum class VersionAnswer { Registered, Late, Refused, NotStarted };
+
     LogManager& log() const;
-    void registerTool(const QString& path);
+    VersionAnswer registerTool(const QString& path);
     void writeDecoderList();
     void lookUpWith(int index, const QString& place, QList<DecoderPlace>& results);
 
@@ -109,5 +128,9 @@ private:
     int versionLimit_ms_ = kDefaultVersionLimit_ms;
     int lookupLimit_ms_ = kDefaultLookupLimit_ms;
     QList<DecoderTool> tools_;
+    QStringList late_;
+    /// A version call or a place lookup is being waited for (the event loop turns
+    /// meanwhile): the tool list must not change and no version call may start.
+    bool waitingForTool_ = false;
     std::unique_ptr<QProcess> kickerTask_;
 };

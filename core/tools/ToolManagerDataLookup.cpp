@@ -71,23 +71,37 @@ void ToolManagerDataLookup::stopTimer() {
 
 void ToolManagerDataLookup::fetchWeather(const QString& address, const QString& toolName) {
     const QString where = address.isEmpty() ? kNoAddress : address;
-    toolName_ = toolName;
+    const QString name = toolName;
 
-    const std::optional<QString> path = tools().getToolPath(toolName);
+    std::optional<QString> path = tools().getToolPath(name);
+    // The tool may be one that was slow to answer its version call before: it gets
+    // one more chance now. The event loop turns while it is asked, so what this fetch
+    // needs was copied above and the fetch's own state is set only after it.
+    if (!path && tools().askLateDecodersAgain(name)) path = tools().getToolPath(name);
+    toolName_ = name;
     if (!path) {
         const QString line =
-            tr("ERROR: Couldn't find decoder named '%1'. Please re-install QND.").arg(toolName);
+            tr("ERROR: Couldn't find decoder named '%1'. Please re-install QND.").arg(name);
         log().do_log_entry(line);
         QNDLog(line);
-        // Say what would work instead: the names the location may be given.
+        // Say what would work instead: the names the location may be given, and the
+        // tools that may still give one.
         QStringList names;
         for (const DecoderTool& tool : tools().decoders()) names.append(tool.decoderName);
-        log().do_log_entry(
-            names.isEmpty()
-                ? tr("No decoder tools are installed (looked in %1).")
-                      .arg(QNDToolManager::decodersFolder())
-                : tr("Decoders installed: %1. Choose one for this location in the Preferences.")
-                      .arg(names.join(QStringLiteral(", "))));
+        const QStringList late = tools().lateDecoders();
+        if (!names.isEmpty()) {
+            log().do_log_entry(
+                tr("Decoders installed: %1. Choose one for this location in the Preferences.")
+                    .arg(names.join(QStringLiteral(", "))));
+        } else if (late.isEmpty()) {
+            log().do_log_entry(tr("No decoder tools are installed (looked in %1).")
+                                   .arg(QNDToolManager::decodersFolder()));
+        }
+        if (!late.isEmpty()) {
+            log().do_log_entry(tr("Not registered yet because they answered their version call "
+                                  "late: %1. They will be asked again at the next fetch.")
+                                   .arg(late.join(QStringLiteral(", "))));
+        }
         clearQuantities();
         timeBase().send_weather_data();
         return;

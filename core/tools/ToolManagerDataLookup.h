@@ -6,6 +6,10 @@
 // sendAdminEmail is YES) reported to the administrator by mail; its reading then
 // holds no valid quantity.
 //
+// A fetch naming a tool nobody registered first has the tool manager ask again the
+// tools that were late with their version call (waiting for them as registration
+// does), so a tool that was slow once at start-up is used from its next fetch on.
+//
 // Every fetch, however it ends (the tool's end, its time limit, a tool that cannot
 // be found or started), ends with the clock service's send_weather_data, which the
 // sampling cycle waits for before it reads get_latest_weather. At most one fetch

@@ -46,18 +46,19 @@ ToolRunResult runToolToEnd(const ToolRunRequest& request) {
     // The wait turns this thread's event loop: timers and queued calls run inside it,
     // user input is held back. Both callers go on with the answer at once, so it is
     // waited for here rather than delivered later as the observation fetch's is:
-    // - The version calls register the tools, once, on the tool manager's first use
-    //   during start-up, and the locations' fetches look their tools up in what they
-    //   registered. Whatever runs meanwhile (the plug-in tick, the scripting service)
-    //   already copes with a controller that is still starting, as it does while
-    //   start-up waits for the station set-up window. A use of the manager meanwhile
-    //   gets the tools registered so far (each is added whole, after its call) and
-    //   never starts the registration again.
+    // - The version calls register the tools on the tool manager's first use during
+    //   start-up, and the locations' fetches look their tools up in what they
+    //   registered; a tool that was late then is asked again by the next fetch or
+    //   place lookup, which goes on with its answer. Whatever runs meanwhile (the
+    //   plug-in tick, the scripting service) already copes with a controller that is
+    //   still starting, as it does while start-up waits for the station set-up
+    //   window. A use of the manager meanwhile gets the tools registered so far (each
+    //   is added whole, after its call) and never starts a version call of its own.
     // - A place lookup answers the preferences window's button, which shows the places
     //   for the user's choice as soon as it returns. With user input held back no
     //   second lookup starts (it would write the same answer file); a fetch started by
-    //   the sampling tick only reads the tool list, which no longer changes, and the
-    //   lookup runs on its own copy of each tool.
+    //   the sampling tick only reads the tool list, which does not change during a
+    //   lookup, and the lookup runs on its own copy of each tool.
     // This call keeps all of its state on its own stack, so a nested call is safe too.
     if (!ended && process.state() != QProcess::NotRunning) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);

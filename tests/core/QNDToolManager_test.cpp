@@ -120,6 +120,120 @@ TEST_F(QNDToolManagerTest, AHungVersionCallIsEndedAtItsLimitAndTheOthersStillReg
     EXPECT_TRUE(log.contains(QStringLiteral("a_hangs did not answer its version call within")));
 }
 
+// ---- Tools that were late with their version call ----
+
+constexpr int kGenerousLimit_ms = 20000;
+
+struct LateAgainCase {
+    std::string name;
+    QString secondAnswer;  ///< what the second version call does
+    bool registered;
+    bool stillLate;
+};
+
+class LateAgainTest : public QNDToolManagerTest,
+                      public ::testing::WithParamInterface<LateAgainCase> {};
+
+TEST_P(LateAgainTest, ALateToolIsAskedAgainOnceEachTimeUntilItAnswers) {
+    const LateAgainCase& c = GetParam();
+    const QString calls = qnd::test::makeScratchFolder(QStringLiteral("late")) + "/calls";
+    const QString path = tool(QStringLiteral("slow"), lateFirstTime(calls, c.secondAnswer));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.getNumberOfDecoders(), 0);
+    EXPECT_EQ(tools.lateDecoders(), QStringList{path});
+    EXPECT_TRUE(log.contains(QStringLiteral("slow did not answer its version call within")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("It will be asked again when a decoder is next needed.")));
+
+    // A tool that answers in time answers well within this; one that hangs still
+    // costs only the short limit.
+    if (!c.stillLate) tools.setTimeLimits(kGenerousLimit_ms, kGenerousLimit_ms);
+    EXPECT_EQ(tools.askLateDecodersAgain(), c.registered);
+    EXPECT_EQ(callCount(calls), 2);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Asking the decoder ") + path +
+                     QStringLiteral(" again for its version: it did not answer in time when "
+                                    "last asked.")));
+    ASSERT_EQ(tools.getNumberOfDecoders(), c.registered ? 1 : 0) << log.sink.text.toStdString();
+    EXPECT_EQ(tools.lateDecoders().isEmpty(), !c.stillLate);
+    if (c.registered) {
+        EXPECT_EQ(tools.getToolPath(QStringLiteral("Slow")), std::optional<QString>(path));
+        EXPECT_TRUE(QFile::exists(QNDToolManager::decoderListPath()));
+    }
+
+    // Asked once more only while it is still late.
+    EXPECT_FALSE(tools.askLateDecodersAgain());
+    EXPECT_EQ(callCount(calls), c.stillLate ? 3 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateAgainTest,
+    ::testing::Values(LateAgainCase{"AnswersInTime", versionReply("Slow"), true, false},
+                      LateAgainCase{"LateAgain", "exec sleep 1000\n", false, true},
+                      LateAgainCase{"AnswersWrongly", versionReply("Slow", 2), false, false}),
+    clocklog_test::CaseName());
+
+TEST_F(QNDToolManagerTest, OnlyToolsThatWereLateAreAskedAgain) {
+    const QString calls = qnd::test::makeScratchFolder(QStringLiteral("wrong")) + "/calls";
+    tool(QStringLiteral("a_wrong"),
+         QStringLiteral("echo V >> '%1'\n").arg(calls) + versionReply("Wrong", 2));
+    const QString noStart = install.decodersFolder() + "/b_nostart";
+    qnd::test::writeFile(noStart, "#!/nonexistent/interpreter\n");
+    QFile::setPermissions(noStart, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    tool(QStringLiteral("c_good"), versionReply("Good"));
+    tools.registerDecoders();
+    ASSERT_EQ(tools.getNumberOfDecoders(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Couldn't run the decoder")));
+    EXPECT_TRUE(tools.lateDecoders().isEmpty());
+
+    EXPECT_FALSE(tools.askLateDecodersAgain());
+    EXPECT_TRUE(tools.getLocationLookup(QStringLiteral("L")).isEmpty());
+    EXPECT_EQ(callCount(calls), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("Asking the decoder")));
+}
+
+TEST_F(QNDToolManagerTest, AskingForOneNameStopsAtTheToolThatGivesIt) {
+    const QString folder = qnd::test::makeScratchFolder(QStringLiteral("named"));
+    const QString callsA = folder + "/a", callsB = folder + "/b";
+    tool(QStringLiteral("a_late"), lateFirstTime(callsA, versionReply("Alpha")));
+    const QString b = tool(QStringLiteral("b_late"), lateFirstTime(callsB, versionReply("Beta")));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.lateDecoders().size(), 2);
+
+    tools.setTimeLimits(kGenerousLimit_ms, kGenerousLimit_ms);
+    EXPECT_TRUE(tools.askLateDecodersAgain(QStringLiteral("Alpha")));
+    EXPECT_EQ(callCount(callsA), 2);
+    EXPECT_EQ(callCount(callsB), 1);
+    EXPECT_EQ(tools.lateDecoders(), QStringList{b});
+}
+
+TEST_F(QNDToolManagerTest, NoSecondVersionCallStartsWhileOneIsWaitedFor) {
+    // The second call waits for a file that a main-thread timer writes; before it
+    // does, the timer asks the late tools again, as a fetch would meanwhile.
+    const QString folder = qnd::test::makeScratchFolder(QStringLiteral("nested"));
+    const QString calls = folder + "/calls", go = folder + "/go";
+    QFile::remove(go);
+    tool(QStringLiteral("slow"),
+         lateFirstTime(calls, QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\n").arg(go) +
+                                  versionReply("Slow")));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.lateDecoders().size(), 1);
+
+    tools.setTimeLimits(kGenerousLimit_ms, kGenerousLimit_ms);
+    bool nestedAsked = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        nestedAsked = tools.askLateDecodersAgain(QStringLiteral("Slow"));
+        qnd::test::writeFile(go, "go");
+    });
+    EXPECT_TRUE(tools.askLateDecodersAgain(QStringLiteral("Slow")));
+    EXPECT_FALSE(nestedAsked);
+    EXPECT_EQ(callCount(calls), 2);
+    EXPECT_EQ(tools.getNumberOfDecoders(), 1);
+}
+
 TEST_F(QNDToolManagerTest, TheMainThreadsTimersRunWhileAToolIsWaitedFor) {
     // The tool answers only once the main thread has done something: a timer of its
     // own makes the file the tool waits for. A blocked thread would never make it.
@@ -254,6 +368,24 @@ TEST_F(QNDToolManagerTest, AHungLookupIsEndedAtItsLimitKeepingItsCompleteRecords
     EXPECT_EQ(found[0].code, QStringLiteral("u"));
     EXPECT_EQ(found[1].code, QStringLiteral("q"));
     EXPECT_TRUE(log.contains(QStringLiteral("Slow did not finish looking up L within")));
+}
+
+TEST_F(QNDToolManagerTest, APlaceLookupAsksALateToolAgainAndUsesItsAnswer) {
+    const QString calls = qnd::test::makeScratchFolder(QStringLiteral("lookup")) + "/calls";
+    tool(QStringLiteral("a_late"),
+         lateFirstTime(calls, lookupTool("Late", QStringLiteral("printf '\\nservice: \"S\" "
+                                                                "location: \"L\" url: \"u\" "
+                                                                "\\n'\n"))));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.getNumberOfDecoders(), 0);
+
+    tools.setTimeLimits(kGenerousLimit_ms, kGenerousLimit_ms);
+    const QList<DecoderPlace> found = tools.getLocationLookup(QStringLiteral("L"));
+    ASSERT_EQ(found.size(), 1) << log.sink.text.toStdString();
+    EXPECT_EQ(found[0].decoderName, QStringLiteral("Late"));
+    EXPECT_EQ(found[0].server, 0);
+    EXPECT_TRUE(tools.lateDecoders().isEmpty());
 }
 
 TEST_F(QNDToolManagerTest, AnUnmakeableTempFolderIsLoggedAndThatToolGivesNothing) {

@@ -294,6 +294,81 @@ TEST_F(DataLookupTest, AnUnknownDecoderNameIsLoggedClearlyAndStillHandedBack) {
     EXPECT_EQ(client.weatherReady, 2);
 }
 
+// A tool whose first version call overruns the limit and which answers every later
+// one as `name`; its fetches print the good reply.
+QString lateTool(const QString& calls, const QString& name) {
+    return QStringLiteral("if [ \"$1\" = -V ]; then\n") + lateFirstTime(calls, versionReply(name)) +
+           QStringLiteral("exit 0\nfi\n") + QString::fromLatin1(kGoodReply);
+}
+
+constexpr int kShortLimit_ms = 400;
+constexpr int kGenerousLimit_ms = 20000;
+
+TEST_F(DataLookupTest, ADecoderThatAnsweredLateIsRegisteredAtTheNextFetchAndUsedByIt) {
+    const QString calls = marker("calls");
+    const QString path = writeShellTool(install.decodersFolder(), QStringLiteral("metar"),
+                                        lateTool(calls, QStringLiteral("METAR decoder")));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.getNumberOfDecoders(), 0);
+
+    // In time now: the fetch asks it again, registers it and fetches with it.
+    tools.setTimeLimits(kGenerousLimit_ms, kGenerousLimit_ms);
+    lookup.fetchWeather(QStringLiteral("KSJC"), QStringLiteral("METAR decoder"));
+    EXPECT_TRUE(lookup.isRunning());
+    ASSERT_TRUE(waitForEnd());
+    handBack();
+    EXPECT_EQ(client.weatherReady, 1);
+    EXPECT_TRUE(lookup.get_latest_weather().got_temperature);
+    EXPECT_FLOAT_EQ(lookup.get_latest_weather().temperature_in_C, 21.5f);
+    EXPECT_TRUE(log.contains(QStringLiteral("Asking the decoder ") + path));
+    EXPECT_TRUE(log.contains(QStringLiteral("Registered METAR decoder")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Couldn't find decoder named")));
+    EXPECT_EQ(callCount(calls), 2);
+
+    // Registered from then on: the next fetch asks nobody.
+    lookup.fetchWeather(QStringLiteral("KSJC"), QStringLiteral("METAR decoder"));
+    ASSERT_TRUE(waitForEnd());
+    handBack();
+    EXPECT_EQ(client.weatherReady, 2);
+    EXPECT_EQ(callCount(calls), 2);
+    EXPECT_EQ(log.sink.text.count(QStringLiteral("Asking the decoder")), 1);
+}
+
+TEST_F(DataLookupTest, ADecoderThatIsLateAgainIsAskedOncePerFetchAndTheFetchStillEnds) {
+    const QString calls = marker("calls-again");
+    // It never answers: its later calls hang too.
+    const QString path = writeShellTool(
+        install.decodersFolder(), QStringLiteral("metar"),
+        QStringLiteral("if [ \"$1\" = -V ]; then\n") +
+            lateFirstTime(calls, QStringLiteral("exec sleep 1000\n")) + QStringLiteral("fi\n"));
+    addTool(QStringLiteral("other"), QStringLiteral("Other"), QString::fromLatin1(kGoodReply));
+    tools.setTimeLimits(kShortLimit_ms, kShortLimit_ms);
+    tools.registerDecoders();
+    ASSERT_EQ(tools.getNumberOfDecoders(), 1);
+
+    for (int fetch = 1; fetch <= 2; ++fetch) {
+        lookup.fetchWeather(QStringLiteral("KSJC"), QStringLiteral("METAR decoder"));
+        EXPECT_FALSE(lookup.isRunning());
+        EXPECT_EQ(callCount(calls), 1 + fetch);
+        EXPECT_FALSE(lookup.get_latest_weather().got_temperature);
+        handBack();
+        EXPECT_EQ(client.weatherReady, fetch);
+    }
+    EXPECT_EQ(log.sink.text.count(QStringLiteral("Asking the decoder ") + path), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "ERROR: Couldn't find decoder named 'METAR decoder'. Please re-install QND.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Decoders installed: Other.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Not registered yet because they answered their "
+                                            "version call late: ") +
+                             path +
+                             QStringLiteral(". They will be asked again at the next fetch.")));
+    // A fetch with a registered tool asks nobody.
+    lookup.fetchWeather(QStringLiteral("a"), QStringLiteral("Other"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(callCount(calls), 3);
+}
+
 TEST_F(DataLookupTest, WithNoToolsInstalledTheLogSaysWhereItLooked) {
     tools.registerDecoders();
     lookup.fetchWeather(QStringLiteral("a"), QString());

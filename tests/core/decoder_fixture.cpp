@@ -45,6 +45,18 @@ QString versionReply(const QString& name, int protocol) {
         .arg(name);
 }
 
+QString lateFirstTime(const QString& calls, const QString& later) {
+    return QStringLiteral(
+               "if [ ! -s '%1' ]; then echo V >> '%1'; exec sleep 1000; fi\n"
+               "echo V >> '%1'\n")
+               .arg(calls) +
+           later;
+}
+
+int callCount(const QString& calls) {
+    return static_cast<int>(qnd::test::readFile(calls).count('\n'));
+}
+
 MemoryLog::MemoryLog() {
     log.setClock(&clock);
     log.init(&sink, nullptr, nullptr);

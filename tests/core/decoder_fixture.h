@@ -43,6 +43,13 @@ QString writeShellTool(const QString& folder, const QString& name, const QString
 /// A version reply as a well-behaved tool prints it (starting with a line break).
 QString versionReply(const QString& name, int protocol = 1);
 
+/// A version call that is late the first time: with no line in `calls` yet it hangs
+/// until it is ended; from then on it runs `later`. Every call adds a line to `calls`.
+QString lateFirstTime(const QString& calls, const QString& later);
+
+/// How many times a tool made by lateFirstTime was called.
+int callCount(const QString& calls);
+
 /// The log of a test: entries into memory, stamped from a manual clock.
 struct MemoryLog {
     MemoryLog();
