@@ -62,6 +62,14 @@ constexpr int kPageMisses = 6;
 constexpr int kMaxPageRepeats = 10;
 constexpr int kValidPeriods[] = {1, 5, 10, 15, 30, 60, 120};
 
+// The alert that ends the program over a collector whose tips cannot be counted:
+// what is wrong, why it matters and what to do (the main program's table).
+constexpr char kRainCollectorAlert[] =
+    "The station's console is set up for a 0.1 mm rain collector, which QND cannot count: it "
+    "reads rain only in steps of 0.01 inch or 0.2 mm, and every rain figure it recorded would "
+    "be wrong. In the console's setup, set the rain collector to the one fitted to the station "
+    "(0.01 inch or 0.2 mm), then start QND again. QND quits now.";
+
 constexpr char kAdviceSubject[] = "QND: Station Driver advice.";
 constexpr char kFailureSubject[] = "!!!QND: Station Driver FAILURE!!!";
 
@@ -618,7 +626,8 @@ void NetLoggerDriver::getRainCollectorUnits() {
             // once it is dismissed: rain in 0.1 mm tips cannot be counted here.
             if (myController)
                 myController->performCriticalAlertWithQuit(
-                    text("Invalid Rain Collector Configuration"), mainLocalised("RainColErr"));
+                    text("Invalid Rain Collector Configuration"),
+                    mainLocalised(kRainCollectorAlert));
             break;
         default:
             break;
