@@ -144,7 +144,58 @@ void FrameSerialDriver::sequentialUpdateData() {
         return;
     }
     std::uint8_t byte = 0;
-    if (readPortByte(&byte)) collectByte(byte);
+    const bool got = readPortByte(&byte);
+    const double read_at = now();
+    // A cycle comes every few hundredths of a second and a read waits half a second
+    // at most: a longer silence of our own means the program was stopped (or its
+    // thread held), and what the console sent meanwhile has waited in the line.
+    const double idle_s = last_read_at_ > 0.0 ? read_at - last_read_at_ : 0.0;
+    last_read_at_ = read_at;
+    if (idle_s > kLateAnswer_s) {
+        setAsideAfterPause(idle_s, read_at);
+        return;
+    }
+    if (!got) return;
+    byte_read_at_ = read_at;
+    collectByte(byte);
+    byte_read_at_ = 0.0;
+}
+
+double FrameSerialDriver::answerReadAt() const {
+    return byte_read_at_ > 0.0 ? byte_read_at_ : now();
+}
+
+void FrameSerialDriver::setAsideAfterPause(double idle_s, double now_s) {
+    // The frames waiting in the line were sent before now, and the readings held
+    // would be presented as current with the next frame's stamp: both are dropped,
+    // and each quantity comes back with its sensor's next frame.
+    const int fd = fd_.load();
+    if (fd >= 0 && serial_) serial_->flushSerial(fd);
+    sync = 0;
+    windex = 0;
+    WeatherReading& w = hw_weather;
+    for (bool* flag :
+         {&w.got_ext_temperature, &w.got_ext_hum, &w.got_dewpoint, &w.got_windchill,
+          &w.got_int_temperature, &w.got_int_hum, &w.got_rel_pressure,
+          &w.got_precipitation_per_hour, &w.got_total_rain, &w.got_precipitation_per_24hour,
+          &w.got_windspeed, &w.got_average_windspeed, &w.got_winddirection}) {
+        *flag = false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        w.T1toT8[i].valid = false;
+        w.H1toH8[i].valid = false;
+    }
+    // The sensors were not silent, we were: their time-outs start over.
+    ExtTempHygroTimer = now_s;
+    IntTempHygroBaroTimer = now_s;
+    WindTimer = now_s;
+    RainTimer = now_s;
+    if (myController)
+        myController->logString(
+            localised("Nothing was read from the console for %1 s (QND was stopped or held "
+                      "up meanwhile): what it sent meanwhile was set aside, and its readings "
+                      "return with its next reports.")
+                .arg(idle_s, 0, 'f', 0));
 }
 
 void FrameSerialDriver::checkTimeOuts() {

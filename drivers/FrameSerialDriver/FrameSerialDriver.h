@@ -85,7 +85,12 @@ public:
     std::int32_t checksumErrors() const { return checksum_errors.load(); }
 
 protected:
+    /// One byte from the port into the frame collector. After more than
+    /// kLateAnswer_s without a read (the program stopped, or its thread held), what
+    /// waited in the line and the readings held are set aside instead.
     void sequentialUpdateData() override;
+    /// When the byte that finished the frame was read.
+    double answerReadAt() const override;
     void closeComms() override;
 
     /// Every sensor timer that has run out: flags cleared, counted, logged, set again.
@@ -127,12 +132,17 @@ private:
     bool frameIsGood(const std::uint8_t* buffer, int length);
     /// One byte from the port, waiting at most the line's half second.
     bool readPortByte(std::uint8_t* byte) const;
+    /// After `idle_s` without a read: drops what waited in the line and the frame
+    /// begun, clears the readings held and restarts the sensor timers at `now_s`.
+    void setAsideAfterPause(double idle_s, double now_s);
     void closePort();
 
     std::unique_ptr<SerialDriverFrameSerialDriver> serial_;  // created by initWithQND
     SerialDriverFrameSerialDriver::PortLister lister_;
     SerialDriverFrameSerialDriver::ProbePacing pacing_;
     std::atomic<int> fd_{-1};
+    double last_read_at_ = 0.0;  // driver thread: when the last cycle read the port
+    double byte_read_at_ = 0.0;  // driver thread: the byte being collected, 0 between cycles
 };
 
 /// Opens a new preferences window on the driver (defined with the window).

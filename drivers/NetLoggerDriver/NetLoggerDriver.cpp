@@ -27,6 +27,8 @@ constexpr char kNak = 0x21;
 constexpr int kLoopBuffer = 199;
 constexpr int kLoopReply = 1 + vantage::kLoopPacketSize;  // ACK + packet
 constexpr int kLoopFollowUpReads = 2;
+// A reply read too late is set aside and the console asked again, this many times in all.
+constexpr int kLoopAsks = 3;
 
 // The outage state machine.
 constexpr int kCountOnlyCycles = 5;  // failing cycles that only count
@@ -59,6 +61,14 @@ constexpr int kPageMisses = 6;
 // the console would resend a broken page for as long as it is asked to.
 constexpr int kMaxPageRepeats = 10;
 constexpr int kValidPeriods[] = {1, 5, 10, 15, 30, 60, 120};
+
+// The alert that ends the program over a collector whose tips cannot be counted:
+// what is wrong, why it matters and what to do (the main program's table).
+constexpr char kRainCollectorAlert[] =
+    "The station's console is set up for a 0.1 mm rain collector, which QND cannot count: it "
+    "reads rain only in steps of 0.01 inch or 0.2 mm, and every rain figure it recorded would "
+    "be wrong. In the console's setup, set the rain collector to the one fitted to the station "
+    "(0.01 inch or 0.2 mm), then start QND again. QND quits now.";
 
 constexpr char kAdviceSubject[] = "QND: Station Driver advice.";
 constexpr char kFailureSubject[] = "!!!QND: Station Driver FAILURE!!!";
@@ -272,22 +282,36 @@ void NetLoggerDriver::sequentialUpdateData() {
 }
 
 void NetLoggerDriver::get_loop(std::int32_t sockfd) {
-    QByteArray buffer(kLoopBuffer, static_cast<char>(0xFF));
-    if (!comms_.davis_wake_up(sockfd)) {
-        davis_weather.got_comms = false;
+    davis_weather.got_comms = false;
+    for (int ask = 0; ask < kLoopAsks; ++ask) {
+        double asked_at = 0.0;
+        double read_at = 0.0;
+        const QByteArray reply = askForLoop(sockfd, &asked_at, &read_at);
+        if (reply.isEmpty()) return;
+        // A reply that waited out a stop of the program is the console's reading of
+        // before the stop: never decoded, so no figure of it is stamped new. The next
+        // wake-up drops whatever of it is still waiting.
+        if (answerCameLate(asked_at, read_at)) continue;
+        decode_data(reply);
+        // Stamped with the moment the reply was in hand: a stop after it leaves the
+        // stamp old, and the host sees the data as old.
+        if (davis_weather.got_comms) updateTimeOfLastSample(read_at);
         return;
     }
+}
+
+QByteArray NetLoggerDriver::askForLoop(std::int32_t sockfd, double* asked_at, double* read_at) {
+    if (!comms_.davis_wake_up(sockfd)) return {};
+    *asked_at = now();
     comms_.write_davis_device(sockfd, QByteArray(vantage::kLoopRequest));
     QByteArray got = comms_.read_davis_device(sockfd, kLoopBuffer);
-    if (got.size() <= 2) {
-        davis_weather.got_comms = false;
-        return;
-    }
+    if (got.size() <= 2) return {};
     for (int more = 0; more < kLoopFollowUpReads && got.size() < kLoopReply; ++more)
         got += comms_.read_davis_device(sockfd, std::min<int>(100, kLoopBuffer - got.size()));
+    *read_at = now();
+    QByteArray buffer(kLoopBuffer, static_cast<char>(0xFF));
     buffer.replace(0, std::min<qsizetype>(got.size(), kLoopBuffer), got.left(kLoopBuffer));
-    decode_data(buffer);
-    if (davis_weather.got_comms) updateTimeOfLastSample();
+    return buffer;
 }
 
 void NetLoggerDriver::decode_data(const QByteArray& bytes) {
@@ -602,7 +626,8 @@ void NetLoggerDriver::getRainCollectorUnits() {
             // once it is dismissed: rain in 0.1 mm tips cannot be counted here.
             if (myController)
                 myController->performCriticalAlertWithQuit(
-                    text("Invalid Rain Collector Configuration"), mainLocalised("RainColErr"));
+                    text("Invalid Rain Collector Configuration"),
+                    mainLocalised(kRainCollectorAlert));
             break;
         default:
             break;

@@ -74,7 +74,9 @@ public:
 
     // --- The LOOP packet ---------------------------------------------------------
     /// One LOOP exchange on the connection, then the decode; davis_weather's
-    /// got_comms says whether a good packet came.
+    /// got_comms says whether a good packet came. A reply read more than
+    /// kLateAnswer_s after its request is set aside and the console asked again
+    /// (three asks in all).
     void get_loop(std::int32_t sockfd);
     /// Decodes the acknowledge byte followed by the 99-byte packet. A packet that
     /// fails its check changes nothing but the count of failed checks.
@@ -163,6 +165,10 @@ private:
     static std::span<const Channel> channels();
 
     void shareWindow();
+    /// Wakes the console, asks for one LOOP packet and reads the reply into a
+    /// buffer of 0xFF; empty when the console did not wake or gave 2 bytes or fewer.
+    /// `asked_at` and `read_at` are when the request went out and the reply was in hand.
+    QByteArray askForLoop(std::int32_t sockfd, double* asked_at, double* read_at);
     void checkReadings();
     void keepGusts();
     void successPath();

@@ -90,6 +90,7 @@ void NibbleSerialDriver::sequentialUpdateData() {
         return;
     }
     beginCommsCheck();
+    answer_read_at_.store(0.0);
     WeatherReading& w = hw_weather;
     switch (sequential_state) {
         case 0:
@@ -139,6 +140,37 @@ void NibbleSerialDriver::sequentialUpdateData() {
         endFirstPass();
     }
     endCommsCheck();
+}
+
+double NibbleSerialDriver::answerReadAt() const {
+    const double read_at = answer_read_at_.load();
+    return read_at > 0.0 ? read_at : now();
+}
+
+void NibbleSerialDriver::readingsHeldTooLong(double idle_s) {
+    // One quantity is read a cycle, and the others stand until their turn: after a
+    // stop of the program (or a long pause of the thread) they are readings of
+    // before it, and the next stamp would present them as readings of now.
+    WeatherReading& w = hw_weather;
+    bool* const flags[] = {
+        &w.got_int_temperature, &w.got_ext_temperature,
+        &w.got_windspeed,       &w.got_average_windspeed,
+        &w.got_winddirection,   &w.got_windchill,
+        &w.got_rel_pressure,    &w.got_precipitation_per_hour,
+        &w.got_dewpoint,        &w.got_ext_hum,
+        &w.got_int_hum,         &w.got_precipitation_per_24hour,
+        &w.got_total_rain,
+    };
+    bool held = false;
+    for (bool* flag : flags) {
+        held = held || *flag;
+        *flag = false;
+    }
+    if (held && myController)
+        myController->logString(
+            localised("No reading was taken from the station for %1 s: the readings taken "
+                      "before are set aside until the station gives them anew.")
+                .arg(idle_s, 0, 'f', 0));
 }
 
 void NibbleSerialDriver::readTemperature(double raw, float& field, bool& flag,

@@ -88,7 +88,9 @@ public:
     // --- The station's memory, with retries (NibbleSerialReaders.cpp) -------------------
 
     /// `number` bytes at `address`: up to the timing's read attempts, each a presence
-    /// handshake and a read; the count, or -1 after the last failed attempt.
+    /// handshake and a read; the count, or -1 after the last failed attempt. A read
+    /// that took more than kLateAnswer_s (the program was stopped in it) counts as
+    /// a failed attempt.
     int NibbleSerialDriver_read(int address, int number, std::uint8_t* readdata);
     /// `number` nibbles at `address` with the write form `base`: the count, or -1.
     int NibbleSerialDriver_write(int address, int number, int base, const std::uint8_t* nibbles);
@@ -129,6 +131,10 @@ public:
 
 protected:
     void sequentialUpdateData() override;
+    /// When the read being settled was in hand.
+    double answerReadAt() const override;
+    /// Every quantity read before the pause loses its flag until its state comes round.
+    void readingsHeldTooLong(double idle_s) override;
     void closeComms() override;
     void waitSeconds(double seconds) override;
     bool clearStationLog() override;
@@ -194,6 +200,9 @@ private:
     WS2300Port port_;  // WS2300FileDescriptor: shared by both threads, serialised inside
 
     std::atomic<std::int32_t> checksum_errors{0};
+    // When the last good read was in hand; 0 at the start of each cycle. Written by
+    // whichever thread read, taken by the driver thread's stamp right after its read.
+    std::atomic<double> answer_read_at_{0.0};
     int sequential_state = 0;  // driver thread
     SpikeReference spike_int_temperature_;
     SpikeReference spike_ext_temperature_;

@@ -31,8 +31,16 @@ int NibbleSerialDriver::NibbleSerialDriver_read(int address, int number, std::ui
         if (!link.isOpen()) break;  // no port (asleep, or a reset that failed): nobody to ask
         if (check_ws2300(link)) {
             link.pause(kSettleBeforeRead_s);
+            const double asked_at = now();
             const int result = read_data(link, address, number, readdata);
-            if (result == number) return number;
+            const double read_at = now();
+            // An answer that waited in the line through a stop of the program is the
+            // station's memory of before the stop: asked for again. The next presence
+            // handshake drops whatever of it is left.
+            if (result == number && !answerCameLate(asked_at, read_at)) {
+                answer_read_at_.store(read_at);
+                return number;
+            }
             if (result == ws2300::kChecksumMismatch) ++checksum_errors;
         }
         pause(kReadRetryPause_s);

@@ -144,15 +144,25 @@ void TablePageDriver::showPrefs() {
 void TablePageDriver::get_loop_monitor() {
     qnd::Status failure;
     for (int attempt = 0; attempt < kFetchAttempts; ++attempt) {
+        const double asked_at = now();
         const qnd::Result<QByteArray> page = mySerialDriver->fetcher().fetch(QUrl(stationURL_));
+        const double read_at = now();
         if (!page.ok()) {
             failure = page.status;
+            continue;
+        }
+        // A page that waited in the socket through a stop of the program is the
+        // station's page of before the stop: read again, never decoded.
+        if (answerCameLate(asked_at, read_at)) {
+            failure = qnd::Status::ioError(
+                text("The station's page came too late to be the weather of now; it is read "
+                     "again at the next update."));
             continue;
         }
         if (myController) {
             tablepage::decodePage(tablepage::pageText(page.value), davis_weather, *myController);
         }
-        updateTimeOfLastSample();
+        updateTimeOfLastSample(read_at);
         last_fetch_failure_.clear();
         return;
     }

@@ -52,8 +52,9 @@ public:
     void showPrefs() override;
 
     // --- The cycle's pieces -----------------------------------------------------
-    /// Up to 6 reads of the page; the first that arrives is decoded. When none
-    /// does, the raw reading's got_comms is cleared and nothing else changes.
+    /// Up to 6 reads of the page; the first that arrives in time is decoded (one read
+    /// more than kLateAnswer_s after it was asked for is set aside). When none does,
+    /// the raw reading's got_comms is cleared and nothing else changes.
     void get_loop_monitor();
     /// The rain rate from rises of the published yearly total.
     void rainTick();

@@ -95,10 +95,12 @@ void StationDriverSkeleton::settle(ReadingOutcome outcome, float value, float& f
                                    std::int32_t* fail_counter, SpikeReference* spike) {
     switch (outcome) {
         case ReadingOutcome::Accepted:
+            // Stamped first: a stamp long after the last may set aside what is held,
+            // never the value taken now.
+            updateTimeOfLastSample();
             field = value;
             flag = true;
             ++hw_weather.good_comms;
-            updateTimeOfLastSample();
             if (spike) *spike = SpikeReference{value, true};
             return;
         case ReadingOutcome::Refused:
@@ -132,7 +134,28 @@ ReadingOutcome StationDriverSkeleton::checkReading(double raw, bool passes, floa
 }
 
 void StationDriverSkeleton::updateTimeOfLastSample() {
-    updateTime.store(now());
+    updateTimeOfLastSample(answerReadAt());
+}
+
+void StationDriverSkeleton::updateTimeOfLastSample(double read_at) {
+    const double previous = updateTime.load();
+    if (previous != 0.0 && read_at - previous > kLateAnswer_s)
+        readingsHeldTooLong(read_at - previous);
+    updateTime.store(read_at);
+}
+
+bool StationDriverSkeleton::answerCameLate(double asked_at, double read_at) {
+    const double waited_s = read_at - asked_at;
+    if (waited_s <= kLateAnswer_s) return false;
+    console(QStringLiteral("Station answer read %1 s after it was asked for: set aside")
+                .arg(waited_s, 0, 'f', 0));
+    if (myController)
+        myController->logString(
+            localised("The station's answer came %1 s after it was asked for: QND was stopped "
+                      "or held up meanwhile, so it is not the weather of now and was set "
+                      "aside.")
+                .arg(waited_s, 0, 'f', 0));
+    return true;
 }
 
 // --- Wind ---------------------------------------------------------------------

@@ -110,8 +110,38 @@ protected:
                                 std::int32_t* fail_counter = nullptr,
                                 SpikeReference* spike = nullptr);
 
-    /// updateTime = now.
+    /// updateTime = the moment the answer being taken was read (answerReadAt()).
     void updateTimeOfLastSample();
+    /// updateTime = `read_at`, the moment the station's answer was in hand. A stamp
+    /// more than kLateAnswer_s after the one before first hands the driver
+    /// readingsHeldTooLong().
+    void updateTimeOfLastSample(double read_at);
+
+    // --- Answers that waited while the program stood still ----------------------
+    //
+    // A program that was stopped (SIGSTOP, a virtual machine paused, a frozen
+    // cgroup, a machine asleep without telling us) finds the answers the station
+    // gave before the stop waiting in the socket or the serial line when it runs on.
+    // Read then, they would pass for the weather of now, stamped with the later
+    // time. Every exchange's own deadlines keep a real one far below kLateAnswer_s,
+    // and a stop of the program is far longer, so an answer read later than that
+    // after its question is not the reading of now.
+
+    /// The longest an answer may take from question to reading and still be the
+    /// weather of now.
+    static constexpr double kLateAnswer_s = 30.0;
+    /// True, with a log line, when the answer to a question asked at `asked_at` was
+    /// read at `read_at`, more than kLateAnswer_s later: the caller sets it aside.
+    bool answerCameLate(double asked_at, double read_at);
+    /// The moment the answer now being taken was read. Drivers that time their reads
+    /// answer that moment, so that a stop between reading and stamping leaves the
+    /// stamp at the reading (and the host sees it as old) instead of making it new.
+    virtual double answerReadAt() const { return now(); }
+    /// A stamp came `idle_s` (more than kLateAnswer_s) after the one before. A driver
+    /// that gathers its reading piece by piece sets aside the pieces it holds from
+    /// before, which the new stamp would otherwise pass off as current; one that takes
+    /// the whole reading at once has nothing to do.
+    virtual void readingsHeldTooLong(double /*idle_s*/) {}
 
     // --- Wind -----------------------------------------------------------------
 

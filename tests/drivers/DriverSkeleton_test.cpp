@@ -51,6 +51,12 @@ public:
     bool getOldestHistoricalFromHW(HistoricalReading*) override { return false; }
     void showPrefs() override {}
 
+    // What the driver's stamps hand it: the idle time of each stamp long after the last.
+    std::vector<double> held_too_long;
+    // When the answer being settled was read (0: now).
+    double answer_read_at = 0.0;
+
+    using StationDriverSkeleton::answerCameLate;
     using StationDriverSkeleton::beginCommsCheck;
     using StationDriverSkeleton::checkDeleteLog;
     using StationDriverSkeleton::checkReading;
@@ -73,6 +79,13 @@ public:
 protected:
     void sequentialUpdateData() override {
         if (cycle) cycle(*this);
+    }
+    double answerReadAt() const override {
+        return answer_read_at > 0.0 ? answer_read_at : StationDriverSkeleton::answerReadAt();
+    }
+    void readingsHeldTooLong(double idle_s) override {
+        held_too_long.push_back(idle_s);
+        hw_weather.got_ext_temperature = false;  // as a driver sets aside what it holds
     }
     void closeComms() override { comms.push_back("closeComms"); }
     void waitSeconds(double seconds) override {
@@ -164,6 +177,60 @@ TEST_F(DriverSkeleton, TimeOfLastUpdateMovesOnlyWithAGoodReading) {
     clock.advance(30.0);
     driver.checkReading(21.0, true, field, flag);
     EXPECT_EQ(driver.getTimeOfLastUpdate(), 1060.0);
+}
+
+// --- Answers read after a stop of the program ------------------------------------
+
+TEST_F(DriverSkeleton, AnAnswerReadMoreThanHalfAMinuteAfterItsQuestionIsSetAside) {
+    const struct {
+        double waited_s;
+        bool late;
+    } cases[] = {{0.2, false}, {29.5, false}, {30.0, false}, {30.5, true}, {1200.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waited_s);
+        host.logs.clear();
+        EXPECT_EQ(driver.answerCameLate(1000.0, 1000.0 + c.waited_s), c.late);
+        // Said in the log when, and only when, an answer is set aside.
+        EXPECT_EQ(host.logs.size(), c.late ? 1 : 0);
+    }
+    EXPECT_EQ(host.logs.value(0),
+              QStringLiteral("The station's answer came 1200 s after it was asked for: QND was "
+                             "stopped or held up meanwhile, so it is not the weather of now and "
+                             "was set aside."));
+}
+
+TEST_F(DriverSkeleton, AReadingIsStampedWhenItsAnswerWasReadAndALongGapHandsOverWhatIsHeld) {
+    float& field = driver.hw_weather.ext_temperature_in_C;
+    bool& flag = driver.hw_weather.got_ext_temperature;
+    driver.checkReading(20.0, true, field, flag);
+    EXPECT_EQ(driver.getTimeOfLastUpdate(), 1000.0);
+
+    // A stop between reading and stamping: the stamp is the reading's, so it shows
+    // as old to the host.
+    driver.answer_read_at = 1005.0;
+    clock.advance(1200.0);
+    driver.checkReading(21.0, true, field, flag);
+    EXPECT_EQ(driver.getTimeOfLastUpdate(), 1005.0);
+    EXPECT_TRUE(driver.held_too_long.empty());
+
+    // Half a minute after the last stamp is still the same stretch of readings; more
+    // than that hands the driver what it holds, before the new value is stored.
+    const struct {
+        double after_s;
+        std::vector<double> held;
+    } cases[] = {{30.0, {}}, {31.0, {31.0}}};
+    double last = 1005.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after_s);
+        driver.held_too_long.clear();
+        driver.answer_read_at = last + c.after_s;
+        driver.checkReading(22.0, true, field, flag);
+        EXPECT_EQ(driver.held_too_long, c.held);
+        EXPECT_EQ(driver.getTimeOfLastUpdate(), last + c.after_s);
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(field, 22.0f);
+        last += c.after_s;
+    }
 }
 
 // --- Spike rule ----------------------------------------------------------------

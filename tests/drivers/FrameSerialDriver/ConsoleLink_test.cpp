@@ -74,6 +74,38 @@ TEST_F(ConsoleLink, ReadingsArriveThroughThePort) {
     EXPECT_GT(driver->getTimeOfLastUpdate(), 0.0);
 }
 
+TEST_F(ConsoleLink, WhatWaitedInTheLineThroughAStopIsSetAside) {
+    ASSERT_TRUE(sim.setReading(QStringLiteral("rain_total"), 345));
+    ASSERT_GE(driver->initialiseComms(sim.devicePath()), 0);
+    driver->prepareToRun();
+    ASSERT_TRUE(cycleUntil([&] { return near(8, 345.0f); }));
+
+    // The program stands still while the console goes on sending: its reports pile up
+    // in the line, and the rain counter rises meanwhile.
+    const long rounds = sim.rounds();
+    ASSERT_TRUE(waitUntil([&] { return sim.rounds() >= rounds + 3; }));
+    ASSERT_TRUE(sim.setReading(QStringLiteral("rain_total"), 350));
+    clock.advance(20 * 60.0);
+    host.logs.clear();
+
+    bool old_counter_shown = false;
+    EXPECT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 50; ++i) {
+            driver->updateData();
+            const ChannelData total = channel(8);
+            if (total.status == 1 && total.value != 350.0f) old_counter_shown = true;
+        }
+        return near(8, 350.0f);
+    }));
+    EXPECT_FALSE(old_counter_shown) << "a report of before the stop was taken for one of now";
+    EXPECT_EQ(driver->getTimeOfLastUpdate(), clock.now());
+    EXPECT_EQ(
+        host.logs.filter(QStringLiteral("Nothing was read from the console for 1200 s")).size(), 1);
+    // The sensors were not silent: no time-out is reported for them.
+    EXPECT_TRUE(host.logs.filter(QStringLiteral("No report from")).isEmpty())
+        << host.logs.join('\n').toStdString();
+}
+
 TEST_F(ConsoleLink, FaultsOnTheLine) {
     ASSERT_GE(driver->initialiseComms(sim.devicePath()), 0);
     driver->prepareToRun();

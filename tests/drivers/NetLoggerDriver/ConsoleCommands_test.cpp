@@ -11,6 +11,7 @@
 #include "drivers/NetLoggerDriver/NetLoggerHost_fixture.h"
 #include "drivers/NetLoggerDriver/NetLoggerSettings.h"
 #include "platform/Defaults.h"
+#include "support/RecordingTranslator.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST_F(ConsoleCommands, RainCollectorFromTheSetupByte) {
         {"0.2mm", 1, "Vantage rain collector is set to 0.2 mm", 0},
         {"0.1mm", 2, "Vantage rain collector is set to 0.1 mm", 1},
     };
+    qnd::test::RecordingTranslator tables;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.collector);
         startSim({QStringLiteral("--rain-collector"), QLatin1String(r.collector)});
@@ -48,9 +50,17 @@ TEST_F(ConsoleCommands, RainCollectorFromTheSetupByte) {
         ASSERT_EQ(host_.alerts.size(), r.alerts);
         if (r.alerts) {
             EXPECT_EQ(host_.alerts[0].first, kBadCollector);
-            EXPECT_EQ(host_.alerts[0].second, QStringLiteral("RainColErr"));
+            // Words that say what is wrong and what to do, never a lookup key.
+            const QString message = host_.alerts[0].second;
+            EXPECT_FALSE(qnd::test::looksLikeKey(message)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String("0.1 mm rain collector")));
+            EXPECT_TRUE(
+                message.contains(QLatin1String("In the console's setup, set the rain "
+                                               "collector to the one fitted")));
         }
     }
+    for (const QString& text : tables.lookedUp())
+        EXPECT_FALSE(qnd::test::looksLikeKey(text)) << text.toStdString();
 }
 
 TEST_F(ConsoleCommands, OverrideSettingAsksTheConsoleNothing) {

@@ -44,6 +44,11 @@ void ScriptedConsole::answer(const QByteArray& line, const QList<Piece>& reply) 
     replies_.insert(line, reply);
 }
 
+void ScriptedConsole::answerInTurn(const QByteArray& line, const QList<QList<Piece>>& replies) {
+    QMutexLocker lock(&mutex_);
+    in_turn_[line] += replies;
+}
+
 void ScriptedConsole::wakeAnswers(const QList<QList<Piece>>& answers) {
     QMutexLocker lock(&mutex_);
     wake_answers_ = answers;
@@ -89,7 +94,8 @@ void ScriptedConsole::handle(int client, char c) {
                                             : wake_answers_.takeFirst();
         } else {
             lines_.append(line_);
-            reply = replies_.value(line_);
+            QList<QList<Piece>>& turns = in_turn_[line_];
+            reply = turns.isEmpty() ? replies_.value(line_) : turns.takeFirst();
         }
     }
     line_.clear();
@@ -100,6 +106,7 @@ void ScriptedConsole::send(int client, const QList<Piece>& pieces) {
     for (const Piece& piece : pieces) {
         if (piece.delay_ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(piece.delay_ms));
+        if (piece.before) piece.before();
         if (!piece.bytes.isEmpty())
             ::send(client, piece.bytes.constData(), static_cast<size_t>(piece.bytes.size()),
                    MSG_NOSIGNAL);

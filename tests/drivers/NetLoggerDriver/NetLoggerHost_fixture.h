@@ -14,6 +14,7 @@
 #include <QPair>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     struct Piece {
         QByteArray bytes;
         int delay_ms = 0;  ///< before these bytes go out
+        /// Run on the console's thread after the delay, before the bytes go out (a
+        /// test moves its clock: the reply then waits as if the driver were stopped).
+        std::function<void()> before = {};
     };
 
     ScriptedConsole();
@@ -59,6 +63,8 @@ public:
     /// The reply to a command line (given without its line feed).
     void answer(const QByteArray& line, const QList<Piece>& reply);
     void answer(const QByteArray& line, const QByteArray& reply) { answer(line, {{reply, 0}}); }
+    /// Replies to the next requests of a line, one each in turn, before its answer().
+    void answerInTurn(const QByteArray& line, const QList<QList<Piece>>& replies);
     /// The answers to the next wake-ups, in turn.
     void wakeAnswers(const QList<QList<Piece>>& answers);
     /// The command lines received so far.
@@ -74,10 +80,11 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
     mutable QMutex mutex_;
-    QMap<QByteArray, QList<Piece>> replies_;  // guarded by mutex_
-    QList<QList<Piece>> wake_answers_;        // guarded by mutex_
-    QList<QByteArray> lines_;                 // guarded by mutex_
-    QByteArray line_;                         // the thread's own
+    QMap<QByteArray, QList<Piece>> replies_;         // guarded by mutex_
+    QMap<QByteArray, QList<QList<Piece>>> in_turn_;  // guarded by mutex_
+    QList<QList<Piece>> wake_answers_;               // guarded by mutex_
+    QList<QByteArray> lines_;                        // guarded by mutex_
+    QByteArray line_;                                // the thread's own
 };
 
 /// A LOOP packet, field by field, sealed with its CRC on request.

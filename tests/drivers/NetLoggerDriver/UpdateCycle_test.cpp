@@ -136,6 +136,74 @@ TEST_F(CheckedReading, InvalidDirectionIsLoggedUnlessWindIsNotSent) {
     EXPECT_EQ(host_.logs.count(line), 0);
 }
 
+// --- A reply read after a stop of the program ---------------------------------------------
+
+class LateReply : public CheckedReading {
+protected:
+    /// Calm, dry conditions with the console's rain today (the rain counter) at `tips`
+    /// of 0.01 inch.
+    static Packet rainOf(int tips) { return conditions(600).u16(50, tips); }
+    /// The console answers at once, but the driver reads the reply only after the
+    /// clock has moved on 20 minutes: what a stop of the program does to a reply.
+    QList<ScriptedConsole::Piece> readAfterAStop(const Packet& packet) {
+        return {{packet.reply(), 0, [this] { clock_.advance(kStop_s); }}};
+    }
+    static QList<ScriptedConsole::Piece> readAtOnce(const Packet& packet) {
+        return {{packet.reply(), 0}};
+    }
+    qsizetype loopRequests() const { return console_->lines().count("LOOP 1"); }
+
+    static constexpr double kStop_s = 20 * 60.0;
+};
+
+TEST_F(LateReply, IsSetAsideAndTheConsoleAskedAgainSoTheCounterNeverFalls) {
+    struct Row {
+        const char* what;
+        int late_replies;  // before one read at once, up to the three asks of a cycle
+        int tips_before;   // the console's counter when asked (0.254 mm a tip)
+        int tips_after;    // and 20 minutes later
+        qsizetype asks;
+        bool stamped;
+    };
+    const Row rows[] = {
+        {"one late reply", 1, 38, 54, 2, true},
+        {"every reply late", 3, 60, 0, 3, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        cycle(rainOf(r.tips_before));
+        ASSERT_NEAR(value(8), r.tips_before * 0.254f, 1e-3f);
+        const double stamp_before = driver_->getTimeOfLastUpdate();
+        const float packets_before = value(59);
+        const qsizetype asked_before = loopRequests();
+        host_.logs.clear();
+
+        QList<QList<ScriptedConsole::Piece>> replies;
+        for (int i = 0; i < r.late_replies; ++i)
+            replies.append(readAfterAStop(rainOf(r.tips_before)));
+        if (r.late_replies < 3) replies.append(readAtOnce(rainOf(r.tips_after)));
+        console_->answerInTurn("LOOP 1", replies);
+        driver_->updateData();
+
+        EXPECT_EQ(loopRequests() - asked_before, r.asks);
+        EXPECT_EQ(host_.logs.filter(QStringLiteral("came 1200 s after it was asked for")).size(),
+                  r.late_replies);
+        if (r.stamped) {
+            // Only the reply read at once was taken, stamped when it was read.
+            EXPECT_NEAR(value(8), r.tips_after * 0.254f, 1e-3f);
+            EXPECT_EQ(status(8), 1);
+            EXPECT_EQ(driver_->getTimeOfLastUpdate(), clock_.now());
+            EXPECT_EQ(value(59), packets_before + 1.0f);
+        } else {
+            // Nothing of the replies of before the stop is stamped with a later time.
+            EXPECT_NEAR(value(8), r.tips_before * 0.254f, 1e-3f);
+            EXPECT_EQ(driver_->getTimeOfLastUpdate(), stamp_before);
+            EXPECT_EQ(value(59), packets_before);
+        }
+        clock_.advance(1.0);
+    }
+}
+
 // --- Outages ----------------------------------------------------------------------------
 
 struct CycleOutcome {

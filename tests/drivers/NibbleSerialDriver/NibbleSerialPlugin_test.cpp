@@ -25,6 +25,7 @@ TEST(NibbleSerialPlugin, LoadsAsAStationDriverAndSaysWhoItIs) {
 
     // The host keeps a driver for the life of the process; so does this test.
     static qnd::test::FakeStationHost* host = new qnd::test::FakeStationHost;
+    host->logs.clear();  // a repeated run meets the same plug-in and host again
     driver->initWithQND(host);
     EXPECT_EQ(host->logs, QStringList{QStringLiteral("NibbleSerialDriver driver initialising.")});
     EXPECT_EQ(driver->interfaceVersion(), kStationPlugInInterfaceVersion);

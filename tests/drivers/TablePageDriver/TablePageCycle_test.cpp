@@ -303,6 +303,55 @@ TEST_F(TablePageCycle, AStationThatDoesNotAnswerClearsTheFlagsAndCountsOneBadCyc
     EXPECT_EQ(driver->getTimeOfLastUpdate(), clock.now());
 }
 
+TEST_F(TablePageCycle, APageReadAfterAStopIsSetAsideAndReadAgain) {
+    struct Row {
+        const char* what;
+        int late_reads;  // of the cycle's six
+        int reads;
+        bool stamped;
+    };
+    const Row rows[] = {
+        {"one late page", 1, 2, true},
+        {"every page late", 6, 6, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        makeDriver();
+        connectTo(stationRows({{"RainYearly_mm", "9.6"}}));
+        cycle();
+        ASSERT_NEAR(channel(kRainTotal).value, 9.6f, 1e-4f);
+        const double stamp_before = driver->getTimeOfLastUpdate();
+        host.logs.clear();
+        // Each late read hands over the page of when it was asked, after a stop of 20
+        // minutes; the station's page meanwhile shows the rain since.
+        fetcher->reads = 0;
+        fetcher->while_read = [&](int read) {
+            if (read > r.late_reads) return;
+            clock.advance(20 * 60.0);
+            serve(stationRows({{"RainYearly_mm", "13.6"}}));
+        };
+        cycle();
+        fetcher->while_read = nullptr;
+
+        EXPECT_EQ(fetcher->reads, r.reads);
+        EXPECT_EQ(host.logs.filter(QStringLiteral("came 1200 s after it was asked for")).size(),
+                  r.late_reads);
+        if (r.stamped) {
+            EXPECT_NEAR(channel(kRainTotal).value, 13.6f, 1e-4f);
+            EXPECT_EQ(channel(kRainTotal).status, 1);
+            EXPECT_EQ(driver->getTimeOfLastUpdate(), clock.now());
+        } else {
+            // Nothing of the pages of before the stop is stamped with a later time.
+            EXPECT_EQ(channel(kRainTotal).status, 0);
+            EXPECT_EQ(driver->getTimeOfLastUpdate(), stamp_before);
+            EXPECT_EQ(channel(kBadComms).value, 1.0f);
+            EXPECT_TRUE(host.logs.contains(
+                QStringLiteral("The station's page came too late to be the weather of now; it "
+                               "is read again at the next update.")));
+        }
+    }
+}
+
 TEST_F(TablePageCycle, WithoutAnAddressNothingIsReadOrCounted) {
     serve(stationRows());
     driver->prepareToRun();

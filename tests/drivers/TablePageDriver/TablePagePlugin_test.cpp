@@ -109,6 +109,7 @@ TEST(TablePagePlugin, LoadsAsAStationDriverAndSaysWhoItIs) {
 
     // The host keeps a driver for the life of the process; so does this test.
     static FakeStationHost* host = new FakeStationHost;
+    host->logs.clear();  // a repeated run meets the same plug-in and host again
     driver->initWithQND(host);
     EXPECT_EQ(host->logs, QStringList{QStringLiteral("TablePageDriver driver initialising.")});
     EXPECT_EQ(driver->interfaceVersion(), kStationPlugInInterfaceVersion);

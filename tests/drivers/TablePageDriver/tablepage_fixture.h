@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,11 +25,18 @@ public:
     qnd::Result<QByteArray> fetch(const QUrl& url) override {
         ++reads;
         last_url = url.toString();
-        if (!page) return {qnd::Status::ioError(QStringLiteral("no answer from %1").arg(last_url))};
-        return {qnd::Status::success(), *page};
+        const std::optional<QByteArray> answer = page;
+        // The page is the one of when it was asked for, whatever happens before it is read.
+        if (while_read) while_read(reads);
+        if (!answer)
+            return {qnd::Status::ioError(QStringLiteral("no answer from %1").arg(last_url))};
+        return {qnd::Status::success(), *answer};
     }
 
     std::optional<QByteArray> page;
+    /// Run inside each read (its number from 1) after the page is taken and before it
+    /// is handed over: a test moves its clock there, as a stop of the program would.
+    std::function<void(int read)> while_read;
     int reads = 0;
     QString last_url;
 };
