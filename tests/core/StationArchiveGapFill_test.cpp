@@ -65,9 +65,12 @@ protected:
              QStringLiteral("7"), QStringLiteral("--archive-records"), QStringLiteral("30"),
              QStringLiteral("--archive-period"), QStringLiteral("10")}))
             << qPrintable(sim_.errorText());
-        // Only now: the simulator is found beside the tests in the build tree.
+        // Only now: the simulator is found beside the tests in the build tree. A
+        // driver of its own for each case: the one the process otherwise keeps would
+        // answer from the archive an earlier case downloaded, or hold off its fetch
+        // after an earlier case's failed one.
         prefix_ = std::make_unique<stationhost_test::ScopedInstallPrefix>(
-            stationhost_test::prefixWithBuiltDriver(QStringLiteral("NetLoggerDriver.so")));
+            stationhost_test::prefixWithFreshBuiltDriver(QStringLiteral("NetLoggerDriver.so")));
         host_station_ = std::make_unique<StationPlugInManager>(&controller_, &mail_);
         host_station_->loadAllBundles();
         ASSERT_TRUE(host_station_->connectToStation(kNetLogger, QString(), sim_.address()));
@@ -132,8 +135,7 @@ TEST_F(StationArchiveGapFill, APageThatNeverChecksOutIsDownloadedOnceAndSamplesA
 // from the old reading toward the log's first record, of the gap, and the minute before
 // the gap, which the log cannot answer, is no far end.
 TEST_F(StationArchiveGapFill, MinutesBeforeTheLogBeginsAreDrawnTowardItsFirstRecordOfTheGap) {
-    // The log holds 13:10 to 14:00. (Later than the other cases here: the driver is one
-    // object for the whole process, and holds off its archive after a failed download.)
+    // The log holds 13:10 to 14:00.
     ASSERT_TRUE(sim_.command(QStringLiteral("advance 7200")));
     ASSERT_TRUE(sim_.command(QStringLiteral("set archive_records 6")));
     const double old = at(2024, 6, 15, 12, 40, 30);

@@ -76,8 +76,14 @@ TEST_F(PluginFolders, OfTwoDriversWithOneNameTheFirstLoadedIsChosenAndJunkIsSkip
 // The loader opens whatever carries a library's name: a pipe would stop start-up for
 // good. Such entries are passed over with the reason and the real driver still loads.
 TEST_F(PluginFolders, APipeADeviceLinkOrAnOversizeFileIsPassedOverWithTheReason) {
-    const QString prefix = prefixWithDriverCopies({QStringLiteral("A_Station.so")});
+    // A folder of its own on every run, as a second run would meet the first one's
+    // pipe; the driver in it is a link to a copy the process loads once.
+    const QString driver = prefixWithDriverCopies({QStringLiteral("A_Station.so")}) +
+                           QStringLiteral("/lib/qnd2/StationPlugins/A_Station.so");
+    const QString prefix = qnd::test::makeScratchFolder(QStringLiteral("host-hostile"));
     const QString folder = prefix + QStringLiteral("/lib/qnd2/StationPlugins/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(driver, folder + QStringLiteral("A_Station.so")));
     const qnd::test::HostileEntries made = qnd::test::makeHostileEntries(
         folder, QStringLiteral("Station.so"), qnd::inputfile::kPlugInLimit_bytes + 1);
     ASSERT_FALSE(made.pipe.isEmpty());

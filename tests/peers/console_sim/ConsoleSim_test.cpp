@@ -247,6 +247,67 @@ TEST_F(ConsoleSimTest, RainCountersGrowWithTheClock) {
     EXPECT_EQ((u16(after, 48) >> 12) & 0x0F, 3);  // a March storm (or one begun in it)
 }
 
+class ConsoleSimShowerTest : public ConsoleSimTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+// Minute by minute through a whole shower period (its start and end, the wave's wrap,
+// the console's midnight), the day's rain counter rises by the rain the reported rate
+// gives over that minute, to within the tip it counts in.
+TEST_P(ConsoleSimShowerTest, DayRainRisesWithTheRateEveryMinute) {
+    // A heavy shower on a 0.1 mm collector: a counter that stands still for a minute
+    // of it is several tips out.
+    startSim({QStringLiteral("--set"), QStringLiteral("rain_period_h=0.5"), QStringLiteral("--set"),
+              QStringLiteral("rain_fraction=%1").arg(QLatin1String(GetParam())),
+              QStringLiteral("--set"), QStringLiteral("rain_peak_mm_per_hour=60"),
+              QStringLiteral("--rain-collector"), QStringLiteral("0.1mm")});
+    control(QStringLiteral("advance 42300"));  // to 23:45, a quarter of an hour before midnight
+    constexpr int kMinutes = 30;               // the whole period
+    constexpr int kStep_s = 10;                // how often the rate is read to sum it up
+    // One tip of counting, and a little for the rate read in whole tips an hour.
+    constexpr double kTolerance_tips = 1.1;
+
+    QByteArray packet = loop().mid(1);
+    ASSERT_EQ(packet.size(), 99);
+    QDateTime clock = sim_.clock();
+    ASSERT_EQ(clock.time(), QTime(23, 45));
+    int dayBefore = u16(packet, 50);
+    double rateBefore = u16(packet, 41);  // tips an hour
+    double fallen = 0.0;
+    for (int minute = 1; minute <= kMinutes; ++minute) {
+        double given = 0.0;  // tips, by the rate over this minute
+        for (int step = 0; step < 60 / kStep_s; ++step) {
+            control(QStringLiteral("advance %1").arg(kStep_s));
+            packet = loop().mid(1);
+            ASSERT_EQ(packet.size(), 99) << "minute " << minute;
+            const double rate = u16(packet, 41);
+            given += (rateBefore + rate) / 2.0 * kStep_s / 3600.0;
+            rateBefore = rate;
+        }
+        fallen += given;
+        clock = clock.addSecs(60);
+        const int day = u16(packet, 50);
+        if (clock.time() == QTime(0, 0)) {
+            // The minute's rain fell on the day before: the new day starts from nothing.
+            EXPECT_EQ(day, 0) << "at midnight";
+        } else {
+            EXPECT_NEAR(day - dayBefore, given, kTolerance_tips)
+                << "minute " << minute << " to " << clock.time().toString().toStdString();
+        }
+        dayBefore = day;
+    }
+    EXPECT_EQ(sim_.clock(), QDateTime(QDate(2024, 3, 11), QTime(0, 15), QTimeZone::utc()));
+    EXPECT_GT(fallen, 20.0);  // the period did rain
+}
+
+INSTANTIATE_TEST_SUITE_P(Fractions, ConsoleSimShowerTest, ::testing::Values("0.2", "0.5", "0.9"),
+                         [](const ::testing::TestParamInfo<const char*>& c) {
+                             std::string name = "Fraction";
+                             for (const char* p = c.param; *p; ++p) {
+                                 if (*p != '.') name += *p;
+                             }
+                             return name;
+                         });
+
 struct CollectorCase {
     const char* collector;
     char digit;  // the high nibble of the setup byte, as the console prints it

@@ -55,12 +55,16 @@ double daylight(double t) {
 
 // Showers: the rate follows the stretch of a sine wave above a threshold, so each
 // rain period holds one shower covering `rain_fraction` of it, and the rain fallen
-// has a closed form.
+// has a closed form. Cycles are counted from a shower's start, not from the wave's
+// zero: a shower longer than half the period begins before the zero (u1 < 0), and
+// counted from the zero its first part would belong to the cycle before, so the
+// counters would stand still through it and jump at the zero.
 struct Shower {
     double omega;  ///< radians per second
     double phi;
     double c;         ///< threshold on the sine
-    double u1;        ///< where the sine rises past the threshold
+    double u1;        ///< where the sine rises past the threshold, in [-pi/2, pi/2]
+    double span;      ///< the shower's length, radians
     double perCycle;  ///< integral of the normalised rate over one cycle, radians
 };
 
@@ -70,8 +74,21 @@ Shower shower(const Settings& s) {
     w.phi = phase(s, 1);
     w.c = std::cos(kPi * s.rain_fraction);
     w.u1 = std::asin(w.c);
+    w.span = kPi - 2.0 * w.u1;
     w.perCycle = (2.0 * std::cos(w.u1) - w.c * (kPi - 2.0 * w.u1)) / (1.0 - w.c);
     return w;
+}
+
+/// Whole cycles since the first shower's start, and how far into the current cycle.
+struct CyclePosition {
+    double cycles;
+    double into;  ///< radians since the current cycle's shower began, in [0, 2 pi)
+};
+
+CyclePosition cyclePosition(const Shower& w, double t) {
+    const double u = w.omega * t + w.phi - w.u1;
+    const double cycles = std::floor(u / (2.0 * kPi));
+    return {cycles, u - cycles * 2.0 * kPi};
 }
 
 }  // namespace
@@ -84,24 +101,18 @@ double rainRateMmPerHour(const Settings& s, double t) {
 
 double rainMillimetres(const Settings& s, double t) {
     const Shower w = shower(s);
-    const double u = w.omega * t + w.phi;
-    const double cycles = std::floor(u / (2.0 * kPi));
-    const double v = u - cycles * 2.0 * kPi;
-    const double u2 = kPi - w.u1;
-    double within = 0.0;
-    if (v >= u2)
-        within = w.perCycle;
-    else if (v > w.u1)
-        within = (std::cos(w.u1) - std::cos(v) - w.c * (v - w.u1)) / (1.0 - w.c);
-    const double radians = cycles * w.perCycle + within;
+    const CyclePosition at = cyclePosition(w, t);
+    double within = w.perCycle;
+    if (at.into < w.span)
+        within = (std::cos(w.u1) - std::cos(w.u1 + at.into) - w.c * at.into) / (1.0 - w.c);
+    const double radians = at.cycles * w.perCycle + within;
     return s.rain_peak_mm_per_hour / 3600.0 / w.omega * radians;
 }
 
 qint64 showerStart(const Settings& s, qint64 t) {
     if (rainRateMmPerHour(s, static_cast<double>(t)) <= 0.0) return -1;
     const Shower w = shower(s);
-    const double u = w.omega * static_cast<double>(t) + w.phi;
-    const double start = std::floor(u / (2.0 * kPi)) * 2.0 * kPi + w.u1;
+    const double start = cyclePosition(w, static_cast<double>(t)).cycles * 2.0 * kPi + w.u1;
     return static_cast<qint64>(std::floor((start - w.phi) / w.omega));
 }
 
