@@ -1,12 +1,11 @@
 #include "gauges/panel/GaugesThread.h"
 
-#include <QThreadPool>
 #include <chrono>
 #include <semaphore>
 
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
-#include "platform/QueuedCall.h"
+#include "platform/PooledWork.h"
 
 GaugesThread::GaugesThread() : thread_(QStringLiteral("GaugesThread")) {}
 
@@ -87,13 +86,11 @@ void GaugesThread::draw() {
     // Qt's raster engine hands every larger fill to its global thread pool, unless
     // it paints on one of the pool's own threads; for the panel's small drawings the
     // hand-offs cost several times the painting itself. So the tick runs on a pool
-    // thread while this one waits.
-    std::binary_semaphore ticked{0};
-    QThreadPool::globalInstance()->start(qnd::handedOver([panel, steps, &ticked] {
-        panel->integrationTicks(steps);
-        ticked.release();
-    }));
-    ticked.acquire();
+    // thread while this one waits. The tick may wait there for the panel's locks,
+    // held by a thread that paints the panel and waits for fills it handed that
+    // pool: it gives its place in the pool back while it runs, so those fills get a
+    // thread even when the tick held the pool's last one.
+    qnd::runPooledAndWait([panel, steps] { panel->integrationTicks(steps); });
     if (panel->animationSettled()) {
         animating_.store(false);
         // Nothing new since the tick: rest. A wake from here on sees the driver

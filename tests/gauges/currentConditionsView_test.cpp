@@ -1,14 +1,19 @@
 // The panel's data and updates: what a reading changes, today's extremes, the
 // midnight reload, the full redraw, the solar gauges, and the animation on a
-// driven clock with its two gates.
+// driven clock with its two gates, on a one-CPU machine too.
 
 #include "gauges/panel/currentConditionsView.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 #include "gauges/panel/GaugeEasing.h"
@@ -17,6 +22,9 @@
 #include "gauges/panel_fixture.h"
 #include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/GlobalPoolLimit.h"
+#include "support/HangLimit.h"
+#include "support/LoadedMachine.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -597,6 +605,63 @@ TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
     rig.panel->force_redraw(0);
     EXPECT_EQ(rig.panel->drawCount(), 1);
     time.tick(2);
+    EXPECT_EQ(rig.panel->drawCount(), 3);
+}
+
+// ---- on a one-CPU machine ----
+
+/// Qt's global pool at one thread, as on a one-CPU machine. A tick runs on it and
+/// may wait there for the drawing lock, which a full redraw on the main thread holds
+/// while Qt's raster engine hands pieces of its painting to that pool.
+class PanelOnOneCpuTest : public PanelAnimationTest {
+protected:
+    static constexpr std::chrono::milliseconds kLimit{qnd::test::kLoadedMachineLimit_ms};
+
+    qnd::test::GlobalPoolLimit oneThread{1};
+};
+
+TEST_F(PanelOnOneCpuTest, AFullRedrawAndATickWaitingForItsDrawingLockBothEnd) {
+    // A day's wind from every direction: the wind-run dial strokes a long spoke for
+    // each degree, lines that Qt's raster engine hands to the pool in pieces.
+    for (float& run : rig.host.windRun.windrun_buckets) run = 12.0f;
+    rig.host.windRun.windrun_max = 12.0f;
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    rig.panel->updateData(r);
+
+    // The pool's only thread is kept busy until the full redraw holds the drawing
+    // lock: the tick waits in the pool's queue till then.
+    std::binary_semaphore busy{0};
+    std::binary_semaphore letGo{0};
+    QThreadPool::globalInstance()->start([&] {
+        busy.release();
+        letGo.acquire();
+    });
+    std::atomic<bool> waitedForTheTick{false};
+    rig.host.duringNextDrawingHere([&] {
+        letGo.release();
+        // The tick takes its step on the pool's thread, then waits for the drawing
+        // lock; the painting goes on meanwhile.
+        while (rig.panel->values().external_temperature_display == 0.0f) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        waitedForTheTick = true;
+    });
+    {
+        const qnd::test::HangLimit limit(
+            kLimit, "a full redraw and a tick waiting for its drawing lock wait for each other");
+        busy.acquire();
+        std::thread ticker([&] { time.tick(); });
+        // The tick passes the driver's gate before the full redraw closes it.
+        while (!driver().isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rig.panel->force_redraw(0);
+        ticker.join();
+    }
+    EXPECT_TRUE(waitedForTheTick.load());
+    EXPECT_EQ(rig.panel->values().external_temperature_display, 0.25f);
+    EXPECT_EQ(rig.panel->drawCount(), 2);  // the full redraw's frame, then the tick's
+    time.tick();
     EXPECT_EQ(rig.panel->drawCount(), 3);
 }
 
