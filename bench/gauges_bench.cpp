@@ -5,15 +5,27 @@
 // time for the ticks (helper threads included) per minute of station time, as a
 // share of a core.
 //
-//   gauges_bench [minutes]     (default 3)
+//   gauges_bench [minutes] [where] [easing]     (default 3 here web)
+//
+// where the ticks run: "here", on the bench's own thread; "pooled", on a thread of
+// Qt's global pool while the bench waits, as the screen panel's driver runs them;
+// "private", on the one thread of a pool of the bench's own while it waits. Off the
+// global pool Qt's raster engine hands the pieces of larger fills to that pool.
+// easing: "web", the web panel's (values settle within a few ticks), or "screen",
+// the screen panel's (values move for seconds after each reading).
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QVariantMap>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <semaphore>
 
 #include "drivers/api/WeatherReading.h"
 #include "gauges/panel/DialFullScale.h"
@@ -21,6 +33,7 @@
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/PooledWork.h"
 
 namespace {
 
@@ -52,6 +65,32 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const char* where = argc > 2 ? argv[2] : "here";
+    QThreadPool privatePool;
+    privatePool.setMaxThreadCount(1);
+    std::function<void(const std::function<void()>&)> run;
+    if (std::strcmp(where, "here") == 0) {
+        run = [](const std::function<void()>& work) { work(); };
+    } else if (std::strcmp(where, "pooled") == 0) {
+        run = [](const std::function<void()>& work) { qnd::runPooledAndWait(work); };
+    } else if (std::strcmp(where, "private") == 0) {
+        run = [&privatePool](const std::function<void()>& work) {
+            std::binary_semaphore ran{0};
+            privatePool.start([&] {
+                work();
+                ran.release();
+            });
+            ran.acquire();
+        };
+    } else {
+        std::fprintf(stderr, "gauges_bench: where is here, pooled or private, not %s\n", where);
+        return 2;
+    }
+    const char* easing = argc > 3 ? argv[3] : "web";
+    if (std::strcmp(easing, "web") != 0 && std::strcmp(easing, "screen") != 0) {
+        std::fprintf(stderr, "gauges_bench: easing is web or screen, not %s\n", easing);
+        return 2;
+    }
 
     const QString settings = QDir::tempPath() + QStringLiteral("/gauges_bench.conf");
     QFile::remove(settings);
@@ -76,6 +115,7 @@ int main(int argc, char** argv) {
     DialFullScale windScale(8.0f, 8.0f);
     DialFullScale solarScale(200.0f, 200.0f);
     double cpu_s = 0.0;
+    double wall_s = 0.0;
     int frames = 0;
     {
         currentConditionsView::Setup setup;
@@ -83,8 +123,9 @@ int main(int argc, char** argv) {
         setup.windSpeedScale = &windScale;
         setup.solarScale = &solarScale;
         currentConditionsView panel(setup);
-        // The web panel binds no driver of its own: the bench ticks the panel itself.
-        panel.register_controller(&host, true);
+        // The bench ticks the panel itself: the screen panel's own driver waits for a
+        // clock that never moves.
+        panel.register_controller(&host, std::strcmp(easing, "web") == 0);
         panel.setOnScreen(true);
 
         WeatherReading r;
@@ -96,6 +137,7 @@ int main(int argc, char** argv) {
         r.good_comms = 1;
         const int readings = minutes * 30;
         const int framesBefore = panel.framesPainted();
+        const auto wallBefore = std::chrono::steady_clock::now();
         for (int i = 0; i < readings; ++i) {
             const double t = i * 2.0;
             r.ext_temperature_in_C = static_cast<float>(12.0 + 0.002 * t);
@@ -112,17 +154,21 @@ int main(int argc, char** argv) {
             r.good_comms += 1;
             const double before = processCpu_s();
             panel.updateData(r);
-            for (int tick = 0; tick < 80; ++tick) panel.integrationTick();
+            for (int tick = 0; tick < 80; ++tick) run([&panel] { panel.integrationTick(); });
             cpu_s += processCpu_s() - before;
         }
         frames = panel.framesPainted() - framesBefore;
+        wall_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     }
     qnd::Clock::setShared(nullptr);
     QFile::remove(settings);
 
-    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s\n", minutes);
+    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s, ticks run %s, %s easing\n",
+                minutes, where, easing);
     std::printf("frames painted: %.1f per second\n", frames / (minutes * 60.0));
     std::printf("tick CPU: %.3f s per minute = %.2f %% of a core\n", cpu_s / minutes,
                 100.0 * cpu_s / (minutes * 60.0));
+    std::printf("tick wall time: %.3f s per minute\n", wall_s / minutes);
     return 0;
 }
