@@ -5,18 +5,14 @@
 // time for the ticks (helper threads included) per minute of station time, as a
 // share of a core.
 //
-//   gauges_bench [minutes] [where] [easing]     (default 3 here web)
+//   gauges_bench [minutes] [easing]     (default 3 web)
 //
-// where the ticks run: "here", on the bench's own thread; "pooled", on a thread of
-// Qt's global pool while the bench waits, as the screen panel's driver runs them;
-// "private", on the one thread of a pool of the bench's own while it waits. Off the
-// global pool Qt's raster engine hands the pieces of larger fills to that pool.
-// easing: "web", the web panel's (values settle within a few ticks), or "screen",
-// the screen panel's (values move for seconds after each reading).
+// The ticks run on the bench's own thread, as the panel's driver runs them on its
+// own. easing: "web", the web panel's (values settle within a few ticks), or
+// "screen", the screen panel's (values move for seconds after each reading).
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QVariantMap>
 #include <chrono>
 #include <cmath>
@@ -24,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <functional>
-#include <semaphore>
 
 #include "drivers/api/WeatherReading.h"
 #include "gauges/panel/DialFullScale.h"
@@ -33,7 +27,6 @@
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "platform/PooledWork.h"
 
 namespace {
 
@@ -65,28 +58,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const char* where = argc > 2 ? argv[2] : "here";
-    QThreadPool privatePool;
-    privatePool.setMaxThreadCount(1);
-    std::function<void(const std::function<void()>&)> run;
-    if (std::strcmp(where, "here") == 0) {
-        run = [](const std::function<void()>& work) { work(); };
-    } else if (std::strcmp(where, "pooled") == 0) {
-        run = [](const std::function<void()>& work) { qnd::runPooledAndWait(work); };
-    } else if (std::strcmp(where, "private") == 0) {
-        run = [&privatePool](const std::function<void()>& work) {
-            std::binary_semaphore ran{0};
-            privatePool.start([&] {
-                work();
-                ran.release();
-            });
-            ran.acquire();
-        };
-    } else {
-        std::fprintf(stderr, "gauges_bench: where is here, pooled or private, not %s\n", where);
-        return 2;
-    }
-    const char* easing = argc > 3 ? argv[3] : "web";
+    const char* easing = argc > 2 ? argv[2] : "web";
     if (std::strcmp(easing, "web") != 0 && std::strcmp(easing, "screen") != 0) {
         std::fprintf(stderr, "gauges_bench: easing is web or screen, not %s\n", easing);
         return 2;
@@ -154,7 +126,7 @@ int main(int argc, char** argv) {
             r.good_comms += 1;
             const double before = processCpu_s();
             panel.updateData(r);
-            for (int tick = 0; tick < 80; ++tick) run([&panel] { panel.integrationTick(); });
+            for (int tick = 0; tick < 80; ++tick) panel.integrationTick();
             cpu_s += processCpu_s() - before;
         }
         frames = panel.framesPainted() - framesBefore;
@@ -164,8 +136,8 @@ int main(int argc, char** argv) {
     qnd::Clock::setShared(nullptr);
     QFile::remove(settings);
 
-    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s, ticks run %s, %s easing\n",
-                minutes, where, easing);
+    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s, %s easing\n", minutes,
+                easing);
     std::printf("frames painted: %.1f per second\n", frames / (minutes * 60.0));
     std::printf("tick CPU: %.3f s per minute = %.2f %% of a core\n", cpu_s / minutes,
                 100.0 * cpu_s / (minutes * 60.0));

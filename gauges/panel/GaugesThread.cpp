@@ -5,7 +5,6 @@
 
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
-#include "platform/PooledWork.h"
 
 GaugesThread::GaugesThread() : thread_(QStringLiteral("GaugesThread")) {}
 
@@ -83,14 +82,11 @@ void GaugesThread::draw() {
         QMutexLocker lock(&timerMutex_);
         steps = steps_;
     }
-    // Qt's raster engine hands every larger fill to its global thread pool, unless
-    // it paints on one of the pool's own threads; for the panel's small drawings the
-    // hand-offs cost several times the painting itself. So the tick runs on a pool
-    // thread while this one waits. The tick may wait there for the panel's locks,
-    // held by a thread that paints the panel and waits for fills it handed that
-    // pool: it gives its place in the pool back while it runs, so those fills get a
-    // thread even when the tick held the pool's last one.
-    qnd::runPooledAndWait([panel, steps] { panel->integrationTicks(steps); });
+    // The tick runs here, never on a pool: it waits for the panel's locks, and a
+    // thread that holds them while it paints waits for the fills Qt's raster engine
+    // handed the global pool. A tick holding a pool thread (the only one on a one-CPU
+    // machine) would keep those fills from ever running.
+    panel->integrationTicks(steps);
     if (panel->animationSettled()) {
         animating_.store(false);
         // Nothing new since the tick: rest. A wake from here on sees the driver

@@ -610,9 +610,10 @@ TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
 
 // ---- on a one-CPU machine ----
 
-/// Qt's global pool at one thread, as on a one-CPU machine. A tick runs on it and
-/// may wait there for the drawing lock, which a full redraw on the main thread holds
-/// while Qt's raster engine hands pieces of its painting to that pool.
+/// Qt's global pool at one thread, as on a one-CPU machine. A full redraw on the main
+/// thread holds the drawing lock while Qt's raster engine hands pieces of its
+/// painting to that pool, and a tick waits for the lock meanwhile: nothing the tick
+/// holds may keep the pool from running those pieces.
 class PanelOnOneCpuTest : public PanelAnimationTest {
 protected:
     static constexpr std::chrono::milliseconds kLimit{qnd::test::kLoadedMachineLimit_ms};
@@ -631,38 +632,51 @@ TEST_F(PanelOnOneCpuTest, AFullRedrawAndATickWaitingForItsDrawingLockBothEnd) {
     rig.panel->updateData(r);
 
     // The pool's only thread is kept busy until the full redraw holds the drawing
-    // lock: the tick waits in the pool's queue till then.
+    // lock, or until the tick has taken its step off the pool: a tick handed to the
+    // pool waits in its queue till then, so the full redraw holds the lock first and
+    // the tick then waits for it on the pool's only thread.
     std::binary_semaphore busy{0};
     std::binary_semaphore letGo{0};
+    std::atomic<bool> letGone{false};
+    const auto releasePool = [&] {
+        if (!letGone.exchange(true)) letGo.release();
+    };
     QThreadPool::globalInstance()->start([&] {
         busy.release();
         letGo.acquire();
     });
-    std::atomic<bool> waitedForTheTick{false};
-    rig.host.duringNextDrawingHere([&] {
-        letGo.release();
-        // The tick takes its step on the pool's thread, then waits for the drawing
-        // lock; the painting goes on meanwhile.
-        while (rig.panel->values().external_temperature_display == 0.0f) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        waitedForTheTick = true;
+    const auto stepTaken = [&] { return rig.panel->values().external_temperature_display != 0.0f; };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    rig.host.duringNextDrawing([&] {
+        releasePool();
+        if (std::this_thread::get_id() != mainThread) return;  // the tick drew first
+        // The full redraw holds the lock: the tick takes its step, then waits for the
+        // lock while the painting goes on.
+        while (!stepTaken()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     {
         const qnd::test::HangLimit limit(
             kLimit, "a full redraw and a tick waiting for its drawing lock wait for each other");
         busy.acquire();
         std::thread ticker([&] { time.tick(); });
+        std::thread watcher([&] {
+            while (!letGone.load() && !stepTaken()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            releasePool();
+        });
         // The tick passes the driver's gate before the full redraw closes it.
         while (!driver().isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         rig.panel->force_redraw(0);
         ticker.join();
+        watcher.join();
     }
-    EXPECT_TRUE(waitedForTheTick.load());
+    // Both ended, the tick's step taken; the driver goes on ticking and drawing.
     EXPECT_EQ(rig.panel->values().external_temperature_display, 0.25f);
-    EXPECT_EQ(rig.panel->drawCount(), 2);  // the full redraw's frame, then the tick's
+    const int drawn = rig.panel->drawCount();
+    EXPECT_GE(drawn, 1);
     time.tick();
-    EXPECT_EQ(rig.panel->drawCount(), 3);
+    EXPECT_EQ(rig.panel->drawCount(), drawn + 1);
 }
 
 // ---- resting between readings ----

@@ -26,9 +26,7 @@ float FakeHost::getPressure3HoursAgoConverted() {
     std::function<void()> action;
     {
         QMutexLocker lock(&mutex_);
-        if (duringDrawing_ && duringDrawingOn_ == std::this_thread::get_id()) {
-            action = std::exchange(duringDrawing_, {});
-        }
+        action = std::exchange(duringDrawing_, {});
     }
     if (action) action();
     const int inside = ++drawingsInside;
@@ -69,10 +67,9 @@ void FakeHost::consoleTrace(const QString& line) {
     traces_ << line;
 }
 
-void FakeHost::duringNextDrawingHere(std::function<void()> action) {
+void FakeHost::duringNextDrawing(std::function<void()> action) {
     QMutexLocker lock(&mutex_);
     duringDrawing_ = std::move(action);
-    duringDrawingOn_ = std::this_thread::get_id();
 }
 
 QStringList FakeHost::traces() const {
