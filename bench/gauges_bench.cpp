@@ -5,14 +5,20 @@
 // time for the ticks (helper threads included) per minute of station time, as a
 // share of a core.
 //
-//   gauges_bench [minutes]     (default 3)
+//   gauges_bench [minutes] [easing]     (default 3 web)
+//
+// The ticks run on the bench's own thread, as the panel's driver runs them on its
+// own. easing: "web", the web panel's (values settle within a few ticks), or
+// "screen", the screen panel's (values move for seconds after each reading).
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QVariantMap>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "drivers/api/WeatherReading.h"
@@ -52,6 +58,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const char* easing = argc > 2 ? argv[2] : "web";
+    if (std::strcmp(easing, "web") != 0 && std::strcmp(easing, "screen") != 0) {
+        std::fprintf(stderr, "gauges_bench: easing is web or screen, not %s\n", easing);
+        return 2;
+    }
 
     const QString settings = QDir::tempPath() + QStringLiteral("/gauges_bench.conf");
     QFile::remove(settings);
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
     DialFullScale windScale(8.0f, 8.0f);
     DialFullScale solarScale(200.0f, 200.0f);
     double cpu_s = 0.0;
+    double wall_s = 0.0;
     int frames = 0;
     {
         currentConditionsView::Setup setup;
@@ -83,8 +95,9 @@ int main(int argc, char** argv) {
         setup.windSpeedScale = &windScale;
         setup.solarScale = &solarScale;
         currentConditionsView panel(setup);
-        // The web panel binds no driver of its own: the bench ticks the panel itself.
-        panel.register_controller(&host, true);
+        // The bench ticks the panel itself: the screen panel's own driver waits for a
+        // clock that never moves.
+        panel.register_controller(&host, std::strcmp(easing, "web") == 0);
         panel.setOnScreen(true);
 
         WeatherReading r;
@@ -96,6 +109,7 @@ int main(int argc, char** argv) {
         r.good_comms = 1;
         const int readings = minutes * 30;
         const int framesBefore = panel.framesPainted();
+        const auto wallBefore = std::chrono::steady_clock::now();
         for (int i = 0; i < readings; ++i) {
             const double t = i * 2.0;
             r.ext_temperature_in_C = static_cast<float>(12.0 + 0.002 * t);
@@ -116,13 +130,17 @@ int main(int argc, char** argv) {
             cpu_s += processCpu_s() - before;
         }
         frames = panel.framesPainted() - framesBefore;
+        wall_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     }
     qnd::Clock::setShared(nullptr);
     QFile::remove(settings);
 
-    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s\n", minutes);
+    std::printf("gauges_bench: %d min of readings every 2 s, 40 ticks/s, %s easing\n", minutes,
+                easing);
     std::printf("frames painted: %.1f per second\n", frames / (minutes * 60.0));
     std::printf("tick CPU: %.3f s per minute = %.2f %% of a core\n", cpu_s / minutes,
                 100.0 * cpu_s / (minutes * 60.0));
+    std::printf("tick wall time: %.3f s per minute\n", wall_s / minutes);
     return 0;
 }

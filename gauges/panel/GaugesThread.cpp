@@ -1,12 +1,10 @@
 #include "gauges/panel/GaugesThread.h"
 
-#include <QThreadPool>
 #include <chrono>
 #include <semaphore>
 
 #include "gauges/panel/currentConditionsView.h"
 #include "platform/Clock.h"
-#include "platform/QueuedCall.h"
 
 GaugesThread::GaugesThread() : thread_(QStringLiteral("GaugesThread")) {}
 
@@ -84,16 +82,11 @@ void GaugesThread::draw() {
         QMutexLocker lock(&timerMutex_);
         steps = steps_;
     }
-    // Qt's raster engine hands every larger fill to its global thread pool, unless
-    // it paints on one of the pool's own threads; for the panel's small drawings the
-    // hand-offs cost several times the painting itself. So the tick runs on a pool
-    // thread while this one waits.
-    std::binary_semaphore ticked{0};
-    QThreadPool::globalInstance()->start(qnd::handedOver([panel, steps, &ticked] {
-        panel->integrationTicks(steps);
-        ticked.release();
-    }));
-    ticked.acquire();
+    // The tick runs here, never on a pool: it waits for the panel's locks, and a
+    // thread that holds them while it paints waits for the fills Qt's raster engine
+    // handed the global pool. A tick holding a pool thread (the only one on a one-CPU
+    // machine) would keep those fills from ever running.
+    panel->integrationTicks(steps);
     if (panel->animationSettled()) {
         animating_.store(false);
         // Nothing new since the tick: rest. A wake from here on sees the driver

@@ -6,10 +6,9 @@
 // further tick is timed and the thread sleeps in its event loop, with no timer at
 // all, until the panel wakes it (wake()) with something new. While values still
 // move but too little to be seen, a tick comes every 8/40 s and takes 8 easing
-// steps: the same motion in fewer frames. Each tick is carried out on a thread of
-// Qt's global thread pool (see draw()). Tests install
-// a ManualClock and drive the ticks by advancing it (the ticks then run from the
-// advancing thread).
+// steps: the same motion in fewer frames. Each tick runs on this thread, never on a
+// thread pool (see draw()). Tests install a ManualClock and drive the ticks by
+// advancing it (the ticks then run from the advancing thread).
 //
 // Thread-safety: GaugesThreadThreadMethod() and the destructor belong to the thread
 // that owns the driver (the main thread); startUpdate(), stopUpdate(), wake(),

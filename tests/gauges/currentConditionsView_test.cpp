@@ -1,14 +1,19 @@
 // The panel's data and updates: what a reading changes, today's extremes, the
 // midnight reload, the full redraw, the solar gauges, and the animation on a
-// driven clock with its two gates.
+// driven clock with its two gates, on a one-CPU machine too.
 
 #include "gauges/panel/currentConditionsView.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QThreadPool>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 #include "gauges/panel/GaugeEasing.h"
@@ -17,6 +22,9 @@
 #include "gauges/panel_fixture.h"
 #include "store/QNDDataManager.h"
 #include "store/WeatherAlgorithms.h"
+#include "support/GlobalPoolLimit.h"
+#include "support/HangLimit.h"
+#include "support/LoadedMachine.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -598,6 +606,77 @@ TEST_F(PanelAnimationTest, AFullRedrawLeavesTheDriverRunning) {
     EXPECT_EQ(rig.panel->drawCount(), 1);
     time.tick(2);
     EXPECT_EQ(rig.panel->drawCount(), 3);
+}
+
+// ---- on a one-CPU machine ----
+
+/// Qt's global pool at one thread, as on a one-CPU machine. A full redraw on the main
+/// thread holds the drawing lock while Qt's raster engine hands pieces of its
+/// painting to that pool, and a tick waits for the lock meanwhile: nothing the tick
+/// holds may keep the pool from running those pieces.
+class PanelOnOneCpuTest : public PanelAnimationTest {
+protected:
+    static constexpr std::chrono::milliseconds kLimit{qnd::test::kLoadedMachineLimit_ms};
+
+    qnd::test::GlobalPoolLimit oneThread{1};
+};
+
+TEST_F(PanelOnOneCpuTest, AFullRedrawAndATickWaitingForItsDrawingLockBothEnd) {
+    // A day's wind from every direction: the wind-run dial strokes a long spoke for
+    // each degree, lines that Qt's raster engine hands to the pool in pieces.
+    for (float& run : rig.host.windRun.windrun_buckets) run = 12.0f;
+    rig.host.windRun.windrun_max = 12.0f;
+    WeatherReading r;
+    r.ext_temperature_in_C = 10.0f;
+    r.got_ext_temperature = true;
+    rig.panel->updateData(r);
+
+    // The pool's only thread is kept busy until the full redraw holds the drawing
+    // lock, or until the tick has taken its step off the pool: a tick handed to the
+    // pool waits in its queue till then, so the full redraw holds the lock first and
+    // the tick then waits for it on the pool's only thread.
+    std::binary_semaphore busy{0};
+    std::binary_semaphore letGo{0};
+    std::atomic<bool> letGone{false};
+    const auto releasePool = [&] {
+        if (!letGone.exchange(true)) letGo.release();
+    };
+    QThreadPool::globalInstance()->start([&] {
+        busy.release();
+        letGo.acquire();
+    });
+    const auto stepTaken = [&] { return rig.panel->values().external_temperature_display != 0.0f; };
+    const std::thread::id mainThread = std::this_thread::get_id();
+    rig.host.duringNextDrawing([&] {
+        releasePool();
+        if (std::this_thread::get_id() != mainThread) return;  // the tick drew first
+        // The full redraw holds the lock: the tick takes its step, then waits for the
+        // lock while the painting goes on.
+        while (!stepTaken()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    {
+        const qnd::test::HangLimit limit(
+            kLimit, "a full redraw and a tick waiting for its drawing lock wait for each other");
+        busy.acquire();
+        std::thread ticker([&] { time.tick(); });
+        std::thread watcher([&] {
+            while (!letGone.load() && !stepTaken()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            releasePool();
+        });
+        // The tick passes the driver's gate before the full redraw closes it.
+        while (!driver().isRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rig.panel->force_redraw(0);
+        ticker.join();
+        watcher.join();
+    }
+    // Both ended, the tick's step taken; the driver goes on ticking and drawing.
+    EXPECT_EQ(rig.panel->values().external_temperature_display, 0.25f);
+    const int drawn = rig.panel->drawCount();
+    EXPECT_GE(drawn, 1);
+    time.tick();
+    EXPECT_EQ(rig.panel->drawCount(), drawn + 1);
 }
 
 // ---- resting between readings ----

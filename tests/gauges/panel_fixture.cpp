@@ -4,6 +4,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "support/TestSupport.h"
 
@@ -22,6 +23,12 @@ double FakeHost::convert(float value, DataTypeCode code) {
 
 float FakeHost::getPressure3HoursAgoConverted() {
     ++pressureRequests;
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&mutex_);
+        action = std::exchange(duringDrawing_, {});
+    }
+    if (action) action();
     const int inside = ++drawingsInside;
     int most = mostDrawingsInside.load();
     while (inside > most && !mostDrawingsInside.compare_exchange_weak(most, inside)) {
@@ -58,6 +65,11 @@ void FakeHost::force_redraw(int flag) {
 void FakeHost::consoleTrace(const QString& line) {
     QMutexLocker lock(&mutex_);
     traces_ << line;
+}
+
+void FakeHost::duringNextDrawing(std::function<void()> action) {
+    QMutexLocker lock(&mutex_);
+    duringDrawing_ = std::move(action);
 }
 
 QStringList FakeHost::traces() const {

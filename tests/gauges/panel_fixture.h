@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -36,6 +37,9 @@ public:
     void consoleTrace(const QString& line) override;
 
     QStringList traces() const;
+    /// Runs `action` inside the next barometer drawing, on the thread that draws, with
+    /// the panel's drawing lock held there; once.
+    void duringNextDrawing(std::function<void()> action);
 
     std::atomic<int> pressureUnits{0};  ///< 1 converts pressures to inches of mercury
     std::atomic<int> heightUnits{1};    ///< cloud base: 0 metres, 1 feet
@@ -61,7 +65,8 @@ public:
 
 private:
     mutable QMutex mutex_;
-    QStringList traces_;  // guarded by mutex_
+    QStringList traces_;                   // guarded by mutex_
+    std::function<void()> duringDrawing_;  // guarded by mutex_
 };
 
 /// The web panel's driver as the custom web pages thread will be: the test ticks
