@@ -617,6 +617,9 @@ private:
         int drawn = 0;        ///< minutes on a straight line
         int leftEmpty = 0;    ///< minutes left as they were
         int kept = 0;         ///< minutes keeping the reading stored in them
+        /// Minutes left to the copies of an earlier reading stored in them (or to the
+        /// sampling period after one), where the archive gave none of the gap.
+        int copies = 0;
     };
     /// The old sample before index 0's reading and the gap to it, after the fill
     /// copies; null when there is no gap to fill (monitor held).
@@ -641,6 +644,11 @@ private:
     /// Fills the gap's minutes from the archive's answers (null: by straight lines
     /// alone). Monitor held.
     FillCount fillGap(GapFill& fill, const ArchiveAnswers* archive);
+    /// Whether the archive answered any of a gap's `m` missing minutes.
+    static bool answersAnyMissingMinute(const ArchiveAnswers* archive, int m);
+    /// The newest of the gap's minutes holding a synthesized copy of its own minute
+    /// (1 to m), with that minute in `copy`; 0 when none does. Monitor held.
+    int newestCopyInGap(const GapFill& fill, SampleRecord& copy);
     /// Whether the fill's minute at `t` (`drawn`: on a straight line) leaves the slot
     /// the reading stored in it. Monitor held.
     bool keepsItsReading(const GapFill& fill, double t, bool drawn);

@@ -429,11 +429,26 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
         history_->setUpdateMinMaxAfterHistorical();
         history_->reset_AS_lockout();
     }
-    StraightLines lines(fill.old, fill.newest, archiveThere ? archive->farEnd() : nullptr, m);
+    // Where the station's archive gave none of the gap's minutes, the copies of an
+    // earlier reading stored in the gap are all that is known of them: they stay, and
+    // the straight lines start from the newest of them, as from a reading. Minutes 1 to
+    // `copiesUpTo` are left as they are.
+    SampleRecord newestCopy;
+    int copiesUpTo = 0;
+    if (location_ == 0 && !fill.owed && !answersAnyMissingMinute(archive, m))
+        copiesUpTo = newestCopyInGap(fill, newestCopy);
+    const DMSample& lineStart = copiesUpTo > 0 ? newestCopy.core : fill.old;
+    StraightLines lines(lineStart, fill.newest, archiveThere ? archive->farEnd() : nullptr,
+                        std::max(m - copiesUpTo, 1));
 
-    // The gap runs from the old sample's minute to the new reading's. A gap the archive
-    // owed had its lines drawn (or not) when it was first filled.
-    const bool drawLines = !fill.owed && fill.shortEnoughForLines();
+    // The gap runs from the old sample's minute (or the newest copy's) to the new
+    // reading's. After a copy, fewer minutes than the sampling period accounts for are
+    // the copy's own, as after a reading. A gap the archive owed had its lines drawn
+    // (or not) when it was first filled.
+    const int lineMinutes = m - copiesUpTo + 1;
+    if (copiesUpTo > 0 && lineMinutes < stationGapThreshold()) copiesUpTo = m;
+    const bool drawLines =
+        !fill.owed && lineMinutes <= GapFill::kLongestStraightLineMinutes && copiesUpTo < m;
     if (location_ != 0 && !drawLines) {
         logLeftEmpty(m);
     } else if (location_ != 0) {
@@ -458,13 +473,18 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
     const HistoricalReading* atStart = archive ? archive->minute(0) : nullptr;
     FillCount count;
     for (int j = 1; j <= m; ++j) {
-        lines.advance();
+        if (j > copiesUpTo) lines.advance();
         const double t = lastGood - 60.0 * (m - j + 1);
         const storecal::LocalFields f = storecal::localFields(t);
         totals.beginMinute(f, lastHour);
         const HistoricalReading* atEnd = archive ? archive->minute(j) : nullptr;
         // The counter is that of the minute after (or, without it, of this one).
         totals.takeCounter(atEnd ? atEnd : atStart, isLaterPass(atEnd ? t + 60.0 : t));
+        if (j <= copiesUpTo) {
+            ++count.copies;
+            atStart = atEnd;
+            continue;
+        }
 
         // A minute left as it is still runs the totals above, so the archive's minutes
         // after it carry the same totals as if it had been drawn.
@@ -493,6 +513,29 @@ QNDDataManager::FillCount QNDDataManager::fillGap(GapFill& fill, const ArchiveAn
         atStart = atEnd;
     }
     return count;
+}
+
+bool QNDDataManager::answersAnyMissingMinute(const ArchiveAnswers* archive, int m) {
+    if (!archive) return false;
+    for (int j = 0; j < m; ++j) {
+        if (archive->minute(j) != nullptr) return true;
+    }
+    return false;
+}
+
+int QNDDataManager::newestCopyInGap(const GapFill& fill, SampleRecord& copy) {
+    for (int j = fill.m; j >= 1; --j) {
+        const double t = fill.lastGood - 60.0 * (fill.m - j + 1);
+        const DMSample held = readHeldSlot(t);
+        // Of its own minute: in the hour the clock repeats, the slot may hold the other
+        // pass's.
+        if (held.validation != kSynthesizedSample ||
+            GapFill::minuteOf(held.time_of_sample) != GapFill::minuteOf(t))
+            continue;
+        copy = held_->samples.record(storecal::slotOfInstant(t));
+        return j;
+    }
+    return 0;
 }
 
 bool QNDDataManager::keepsItsReading(const GapFill& fill, double t, bool drawn) {

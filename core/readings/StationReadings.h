@@ -66,6 +66,10 @@ struct SampleReading {
     bool got_monthly_et = false;
     float yearly_et = 0.0f;
     bool got_yearly_et = false;
+    /// When the station driver last had a good reading from the station (seconds since
+    /// 1970): the values above are that reading's. 0 when unknown (a decoder's record,
+    /// a driver without a good reading yet).
+    double time_of_last_write = 0.0;
 };
 
 static_assert(std::is_trivially_copyable_v<SampleReading> &&

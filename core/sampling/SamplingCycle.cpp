@@ -409,7 +409,12 @@ void SamplingCycle::storeReading(const SampleReading& reading, std::uint16_t abs
     r.uv = v.uv_index;
     const QString conditions = host_.get_current_str(current_location_);
     if (!conditions.isEmpty()) r.conditions = conditions.toStdString();
-    r.validation = kGoodSample;
+    // What the station said at an earlier minute is no reading of this one: stored as
+    // its copy, it gives way to the station's archive once the link is back.
+    const bool copy = repeatsStoredReading(reading);
+    r.validation = copy ? kSynthesizedSample : kGoodSample;
+    if (!copy && reading.time_of_last_write > 0.0)
+        last_fresh_station_update_ = reading.time_of_last_write;
     // What the source did not give was filled in from the last known value or a
     // default: it is stored, but nobody measured it now.
     const auto filledIn = [&r](bool given, SampleField field) {
@@ -423,6 +428,13 @@ void SamplingCycle::storeReading(const SampleReading& reading, std::uint16_t abs
     r.extras = stationExtras(reading);
     noteClockStepBack();
     dataManager_->insert_reading(r);
+}
+
+bool SamplingCycle::repeatsStoredReading(const SampleReading& reading) const {
+    // Only a station reading carries the driver's time.
+    const double updated = reading.time_of_last_write;
+    if (updated <= 0.0 || updated != last_fresh_station_update_) return false;
+    return now() - updated >= kUnrefreshedAfter_s;
 }
 
 void SamplingCycle::process_weather(const SampleReading& reading) {

@@ -32,6 +32,14 @@
 // report no counter) is handed to the store as not known, so the store carries
 // the location's last known counter.
 //
+// A station reading the driver has not refreshed since the last one stored (the
+// station has given it nothing new for a minute or more: a link gone silent, before
+// its data count as stale) is stored as a synthesized copy of that reading, not as a
+// reading of its own minute. It is announced as any sample is; the store treats it as
+// no reading, so the gap fill after the silence asks the station's archive from the
+// last fresh reading on, and the archive's minutes replace the copies (without an
+// archive, the copies stay).
+//
 // A station store that fills a gap from the station's archive returns before the
 // archive has answered (its download takes minutes and holds up no one); the
 // location's step goes on once the minutes are merged (statistics, log line,
@@ -70,6 +78,11 @@ public:
     static constexpr double kInternetInterval_s = 900.0;
     /// Seconds between two sensor-failure mails.
     static constexpr double kSensorMailInterval_s = 86400.0;
+    /// A station reading the driver has not refreshed for this many seconds, and not
+    /// since the last one stored, is stored as a copy. A driver with a working link
+    /// refreshes within seconds, so a whole minute tells a silent link from an
+    /// "Update Now" right after a sample.
+    static constexpr double kUnrefreshedAfter_s = 60.0;
 
     /// `defaults` null: the program's shared settings.
     explicit SamplingCycle(SamplingCycleHost& host, qnd::Defaults* defaults = nullptr);
@@ -132,6 +145,9 @@ private:
     /// cannot be worked out from what it gave (ReadingToStore::absent).
     std::uint16_t absentQuantities() const;
     void storeReading(const SampleReading& reading, std::uint16_t absent);
+    /// Whether a reading repeats the last fresh station reading stored: the driver
+    /// has had nothing new from the station since (kUnrefreshedAfter_s).
+    bool repeatsStoredReading(const SampleReading& reading) const;
     /// Before each store: a clock set back into minutes stored already gets one
     /// line in the log.
     void noteClockStepBack();
@@ -155,6 +171,9 @@ private:
     double location3_last_fetch_time_ = 0.0;
     /// When the last reading of any location was stored; 0 before the first.
     double last_store_time_ = 0.0;
+    /// The driver's time of its last good reading, as the last fresh station reading
+    /// stored carried it; 0 before the first.
+    double last_fresh_station_update_ = 0.0;
     QNDDataManager* dataManager_ = nullptr;
     SamplingFlags flags_;
     SamplingWorkingValues values_;

@@ -205,6 +205,7 @@ SampleReading makeSampleReading(const WeatherReading& w) {
     s.got_monthly_et = w.got_monthly_et;
     s.yearly_et = w.yearly_et;
     s.got_yearly_et = w.got_yearly_et;
+    s.time_of_last_write = w.time_of_last_write;
     return s;
 }
 

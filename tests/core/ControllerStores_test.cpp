@@ -427,8 +427,16 @@ TEST_F(StationStoresTest, AnImmediateDecoderUpdateFetchesTheInternetLocationAtTh
     ASSERT_NE(station, nullptr);
     const SamplingCycle& cycle = controller().samplingCycle();
     // The first sample 10 s after the start, then on the grid: 30 s past each 300 s.
+    // The driver reads the station many times a second: it has read it at the new time
+    // before the sample is taken, so that the sample is a fresh reading, not a copy of
+    // the last one.
     const auto nextSample = [&](int samples) {
-        clock_.advanceTo(samples == 1 ? kStart_s + 10.0 : kStart_s + 30.0 + 300.0 * (samples - 1));
+        const double tick =
+            samples == 1 ? kStart_s + 10.0 : kStart_s + 30.0 + 300.0 * (samples - 1);
+        clock_.advanceTo(tick - 1.0);
+        EXPECT_TRUE(qnd::test::waitUntil(
+            [&] { return station->currentReading().time_of_last_write >= tick - 1.0; }));
+        clock_.advanceTo(tick);
         EXPECT_TRUE(waitForEntry(sampled, samples));
         // A fetch's answer comes back on the clock.
         clock_.advance(1.0);

@@ -642,6 +642,54 @@ TEST_F(SamplingCycleTest, StaleStationDataEndTheCycleWithoutASample) {
     EXPECT_EQ(cycle->readinessChecks(), 1);
 }
 
+// A link that goes silent: the driver's last good reading stays what the host reads
+// until it is stale. A sample taken a minute or more after it, which no driver update
+// has refreshed since the last reading stored, repeats that reading: it is announced
+// and stored as any sample, as a synthesized copy (V:1) rather than a reading of its
+// own minute. A sample within the minute of the driver's last update (an "Update Now"
+// right after a sample) is a reading, as is every sample once the driver updates again.
+TEST_F(SamplingCycleTest, ASampleTheDriverHasNotRefreshedIsStoredAsACopyOfTheLastReading) {
+    startDataManagers();
+    stationReads({});
+    clock.advanceTo(firstTick);
+    ASSERT_TRUE(monthLine(0, slotAt(10, 0)).endsWith(QStringLiteral(" V:4 ")));
+
+    const auto sampleAt = [this](double t, bool driverUpdates, float temperature = 18.5f) {
+        clock.setNow(t);
+        if (driverUpdates) {
+            stationReads({.temperature = temperature});
+        } else {
+            refreshStation();
+        }
+        cycle->update_weather();
+        return qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); });
+    };
+    const struct {
+        int hour, minute, second;
+        bool driverUpdates;
+        float temperature;
+        const char* validation;
+    } samples[] = {
+        {10, 2, 0, false, 18.5f, " V:1 "},   // 130 s after the driver's last update
+        {10, 3, 0, true, 19.0f, " V:4 "},    // the driver updates again
+        {10, 3, 40, false, 19.0f, " V:4 "},  // 40 s after it
+        {10, 5, 0, false, 19.0f, " V:1 "},   // 120 s after it
+        {10, 6, 0, false, 19.0f, " V:1 "},  {10, 7, 0, true, 19.5f, " V:4 "},
+    };
+    for (const auto& c : samples) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << ":" << c.second);
+        ASSERT_TRUE(sampleAt(at(c.hour, c.minute, c.second), c.driverUpdates, c.temperature));
+        const QString line = monthLine(0, slotAt(c.hour, c.minute));
+        EXPECT_TRUE(line.endsWith(QString::fromLatin1(c.validation))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(" T:%1 ").arg(c.temperature, 0, 'f', 2)))
+            << line.toStdString();
+        // Announced as any sample: the conditions shown are the reading's.
+        EXPECT_TRUE(line.contains(QStringLiteral(" C:\"Fair\" "))) << line.toStdString();
+    }
+    EXPECT_EQ(samplingHost.count(QStringLiteral("stats:0")), 7);
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), 7);
+}
+
 // ---- Internet locations ---------------------------------------------------------------------
 
 TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -18,6 +19,7 @@
 
 #include "platform/ClockChanges.h"
 #include "store/DataManager_fixture.h"
+#include "store/HourlyStatsFile.h"
 #include "support/CaseNames.h"
 
 namespace {
@@ -573,6 +575,170 @@ TEST_F(DataManagerCatchUpTest, TheArchiveReplacesTheMinutesGivenUpInAGap) {
             EXPECT_EQ(s.get(SampleField::Temperature), archiveTemperature(missingMinute(j))) << j;
         }
         EXPECT_EQ(archiveMinutesStored(), kMissing);
+    }
+}
+
+// The link to the console goes silent from 00:50 to 01:10 while the console logs on.
+// Until the driver's data count as stale, each sample repeats the 00:50 reading, and is
+// stored as its synthesized copy; then nothing is stored until the link is back. The
+// catch-up asks the archive from the last fresh reading on, so every minute of the
+// silence ends with what the archive logged (or, with a coarse archive, what the fill
+// makes of its records), the rain counter rises no more in any minute than the archive
+// logged in one of its periods, and the month's and the year's rain follow it. Without
+// an archive the copies stay, and the straight line to the new reading starts from the
+// newest of them, as from the reading it repeats.
+TEST_F(DataManagerCatchUpTest, ASilentLinksCopiesGiveWayToTheArchive) {
+    struct Case {
+        const char* name;
+        int archivePeriod;      // minutes per archive record; 0: the station has no archive
+        int sampling;           // minutes between samples
+        bool restartInSilence;  // the program starts again at 01:05
+    };
+    const Case cases[] = {
+        {"a 1-minute archive", 1, 1, false},
+        {"a 10-minute archive", 10, 1, false},
+        {"a 1-minute archive, the program restarted in the silence", 1, 1, true},
+        {"a 10-minute archive, a sample every 10 minutes", 10, 10, false},
+        {"no archive", 0, 1, false},
+        {"no archive, a sample every 5 minutes", 0, 5, false},
+    };
+    zone_.reset();
+    zone_ = std::make_unique<storetest::ScopedTimeZone>("UTC");
+    const auto minuteNumber = [](double t) { return static_cast<long long>(std::floor(t / 60.0)); };
+    const long long midnight = minuteNumber(at(2025, 1, 15, 0, 0));
+    const auto minuteAt = [&](int hour, int minute) { return midnight + hour * 60 + minute; };
+    // 0.2 mm a minute since midnight: 10 mm at 00:50, 14 mm at 01:10.
+    const auto counterAt = [&](long long k) { return 0.2f * static_cast<float>(k - midnight); };
+    const auto liveValue = [&](long long k) {
+        return 10.0f + static_cast<float>((k - midnight) % 100) / 10.0f;
+    };
+    const auto archiveValue = [&](long long stamp) {
+        return 100.0f + static_cast<float>(stamp - midnight) / 10.0f;
+    };
+    const long long lastFresh = minuteAt(0, 50);
+    const long long back = minuteAt(1, 10);
+    const double restart = at(2025, 1, 15, 1, 5, 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(DataPaths::dataFolder()).removeRecursively();
+        writeMonth(0, 2025, 1, {});
+        host_ = Host();
+        history_ = FakeHistory();
+        history_.sampleMinutes = c.sampling;
+        const auto stampOf = [&](long long k) { return k - k % c.archivePeriod; };
+        if (c.archivePeriod > 0) {
+            for (long long k = midnight; k <= minuteAt(1, 40); ++k) {
+                HistoricalReading r = FakeHistory::cleared();
+                r.ext_temperature_in_C = archiveValue(stampOf(k));
+                r.got_ext_temperature = true;
+                r.rel_pressure_in_MB = 1012.0f;
+                r.got_rel_pressure = true;
+                r.total_rain_in_mm = counterAt(stampOf(k));
+                history_.add(k * 60.0, r);
+            }
+        }
+        // A reading holds the counter as its minute ends, as an archive minute does; and
+        // the station's own totals: 50 mm this month and 500 mm this year before today.
+        const auto sample = [&](long long k) {
+            ReadingToStore r = reading(liveValue(k));
+            r.total_rain_in_mm = counterAt(k + 1);
+            r.extras.set(ExtraField::MonthlyRain, 50.0f + r.total_rain_in_mm);
+            r.extras.set(ExtraField::YearlyRain, 500.0f + r.total_rain_in_mm);
+            return r;
+        };
+        ReadingToStore copy = sample(lastFresh);
+        copy.validation = kSynthesizedSample;
+
+        auto dm = startAt(0, at(2025, 1, 15, 0, 20));
+        std::set<long long> copies;
+        for (long long k = minuteAt(0, 30); k <= minuteAt(1, 20); k += c.sampling) {
+            if (k > lastFresh && k < back) {
+                // Stale after 01:00: nothing is stored.
+                if (k > minuteAt(1, 0)) continue;
+                storeAt(*dm, k * 60.0 + 30.0, copy);
+                copies.insert(k);
+                continue;
+            }
+            if (c.restartInSilence && k == back) {
+                // The program stops in the silence and starts again.
+                EXPECT_TRUE(dm->saveDataSet());
+                dm.reset();
+                dm = startAt(0, restart);
+            }
+            storeAt(*dm, k * 60.0 + 30.0, sample(k));
+        }
+        EXPECT_TRUE(Host::has(host_.console, QStringLiteral("DM: Want 20 historical minutes.")));
+        EXPECT_EQ(history_.pauses, history_.resumes);
+        // The archive's rain is continued from the last fresh reading, not from a copy.
+        for (const auto& [k, told] : history_.toldEnd) {
+            if (k > back) continue;
+            EXPECT_EQ(minuteNumber(told.last_good_date), lastFresh) << k - midnight;
+            EXPECT_FLOAT_EQ(told.last_raw_rain_mm, counterAt(lastFresh + 1)) << k - midnight;
+        }
+        dm.reset();
+
+        const std::unique_ptr<MonthData> month = readMonth(0, 2025, 1);
+        ASSERT_TRUE(month);
+        const auto storedAtMinute = [&](long long k) {
+            return month->samples.record(storecal::slotOfInstant(k * 60.0));
+        };
+        for (long long k = lastFresh + 1; k < back; ++k) {
+            SCOPED_TRACE(testing::Message() << "minute " << k - midnight);
+            const SampleRecord s = storedAtMinute(k);
+            if (c.archivePeriod > 0) {
+                // The archive's record as the minute starts, its counter as it ends (a
+                // coarse archive's record logged before the last fresh reading is behind
+                // it, not a reset).
+                EXPECT_EQ(s.core.validation, kGoodSample);
+                EXPECT_NEAR(s.get(SampleField::Temperature), archiveValue(stampOf(k)), 0.004f);
+                EXPECT_NEAR(s.get(SampleField::RainTotal),
+                            std::max(counterAt(stampOf(k + 1)), counterAt(lastFresh + 1)), 0.004f);
+            } else if (copies.count(k) != 0) {
+                EXPECT_EQ(s.core.validation, kSynthesizedSample);
+                EXPECT_NEAR(s.get(SampleField::Temperature), liveValue(lastFresh), 0.004f);
+                EXPECT_NEAR(s.get(SampleField::RainTotal), counterAt(lastFresh + 1), 0.004f);
+            } else if (k > *copies.rbegin()) {
+                // On the line from the newest copy to the reading after the silence, which
+                // the minute before that reading reaches.
+                const float from = liveValue(lastFresh);
+                const float to = liveValue(back);
+                const float part = static_cast<float>(k - *copies.rbegin()) /
+                                   static_cast<float>(back - 1 - *copies.rbegin());
+                EXPECT_EQ(s.core.validation, kGoodSample);
+                EXPECT_NEAR(s.get(SampleField::Temperature), from + (to - from) * part, 0.01f);
+            } else {
+                EXPECT_FALSE(isStoredSample(s.core.validation)) << "a minute of a copy's period";
+            }
+        }
+        // No minute's rain is more than an archive period's (without an archive, the
+        // reading after the silence brings all of it); the month's and the year's rain
+        // rise with the counter; the hours count each millimetre once.
+        const float mostInAMinute =
+            c.archivePeriod > 0 ? 0.2f * static_cast<float>(c.archivePeriod) : 0.2f * 20.0f;
+        std::optional<SampleRecord> previous;
+        for (long long k = minuteAt(0, 30); k <= minuteAt(1, 20); ++k) {
+            const SampleRecord s = storedAtMinute(k);
+            if (!isMeasuredSample(s.core.validation) || !s.extras.has(ExtraField::MonthlyRain))
+                continue;
+            SCOPED_TRACE(testing::Message() << "minute " << k - midnight);
+            const float p = s.get(SampleField::RainTotal);
+            EXPECT_NEAR(s.extras.get(ExtraField::MonthlyRain) - p, 50.0f, 0.005f);
+            EXPECT_NEAR(s.extras.get(ExtraField::YearlyRain) - p, 500.0f, 0.005f);
+            if (previous) {
+                const float rise = p - previous->get(SampleField::RainTotal);
+                EXPECT_GE(rise, 0.0f);
+                EXPECT_LE(rise, mostInAMinute + 0.005f);
+            }
+            previous = s;
+        }
+        const QByteArray text =
+            qnd::test::readFile(DataPaths::hourlyStatsPath(monthFile(0, 2025, 1)));
+        const auto stats = hourlystats::parse(std::string_view(text.constData(), text.size()));
+        ASSERT_TRUE(stats);
+        const float hourRain =
+            stats->hours[14][0][kHourRain].max + stats->hours[14][1][kHourRain].max;
+        EXPECT_NEAR(hourRain, counterAt(minuteAt(1, 21)) - counterAt(minuteAt(0, 31)), 0.02f);
     }
 }
 
