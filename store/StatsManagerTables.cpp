@@ -1,6 +1,7 @@
 // Year-by-month tables: one row per year from the current year back to the oldest
 // the history reaches, a cell per month and a summary cell for the year.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -15,6 +16,16 @@
 namespace {
 
 const QString kNoFigure = QStringLiteral("N/A    ");
+
+/// The index of a wall-clock minute of the location's store (0 for one still to come).
+/// Counted on the store's own minutes, never as so many seconds after midnight: a day
+/// the clock moves on is 23 or 25 hours long, and 23:55 after its midnight falls an
+/// hour off, which would leave the month's last hour out of its figures, or take in the
+/// next month's first.
+int indexOfWallMinute(const QNDDataManager& dm, int year, int month, int day, int hour,
+                      int minute) {
+    return std::max(dm.indexOfMinute({year, month, (day - 1) * 1440 + hour * 60 + minute}), 0);
+}
 
 QString fmt(const char* format, textformat::Arg a) {
     return textformat::format(QString::fromLatin1(format), {a});
@@ -49,9 +60,8 @@ QString StatsManager::getRecordsString(int location, int item, int type, BuildSt
         float total = 0.0f;
         for (int month = 1; month <= 12; ++month) {
             const int days = storecal::daysInMonth(year, month);
-            const int S = dm->getIndexFromDate(storecal::localMidnight(year, month, 1) + 5 * 60);
-            const int E = dm->getIndexFromDate(storecal::localMidnight(year, month, days) +
-                                               23 * 3600 + 55 * 60);
+            const int S = indexOfWallMinute(*dm, year, month, 1, 0, 5);
+            const int E = indexOfWallMinute(*dm, year, month, days, 23, 55);
             // A history that starts within an hour of the month's start still covers it.
             if (S - oldest >= 1 && S - oldest <= 60) oldest = S;
             if ((S == 0 && E == 0) || oldest < E || oldest < S) {
@@ -106,8 +116,7 @@ QString StatsManager::getRecordsString(int location, int item, int type, BuildSt
         }
 
         --year;
-        const int lastOfYear =
-            dm->getIndexFromDate(storecal::localMidnight(year, 12, 31) + 23 * 3600 + 30 * 60);
+        const int lastOfYear = indexOfWallMinute(*dm, year, 12, 31, 23, 30);
         if (oldest < lastOfYear) return out;
         out += fmt("\n%i  ", year);
     }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,21 +54,49 @@ struct At {
     SampleRecord record;
 };
 
-/// Which pass of 01:00-01:59 on 31 October 2027 in London, where the clock repeats that
-/// hour, each slot holds: as a run through the change leaves them, the second pass where
-/// a reading was stored in it, the first where the store stopped before it came round
-/// again.
+/// Which pass of the minutes the clock repeats (01:00-01:59 on 31 October 2027 in
+/// London) each slot holds: as a run through the change leaves them, the second pass
+/// where a reading was stored in it, the first where the store stopped before it came
+/// round again.
 struct RepeatedHourMix {
     const char* name;
-    bool (*secondPass)(int minute);  // the pass slot 01:mm holds
+    /// The pass the k-th of the n repeated slots holds.
+    bool (*secondPass)(int k, int n);
 };
 
 inline std::vector<RepeatedHourMix> repeatedHourMixes() {
     return {
-        {"all of the first pass", [](int) { return false; }},
-        {"all of the second pass", [](int) { return true; }},
-        {"the second pass, then the first from 01:30", [](int m) { return m < 30; }},
-        {"the first pass, then the second from 01:30", [](int m) { return m >= 30; }},
+        {"all of the first pass", [](int, int) { return false; }},
+        {"all of the second pass", [](int, int) { return true; }},
+        {"the second pass, then the first from half-way", [](int k, int n) { return k < n / 2; }},
+        {"the first pass, then the second from half-way", [](int k, int n) { return k >= n / 2; }},
+    };
+}
+
+/// A day on which the clock moves, in the zone of a station that runs through it.
+struct ClockChangeDay {
+    const char* name;
+    const char* zone;
+    int year;
+    int month;
+    int day;
+    /// The clock moves back: it repeats minutes.
+    bool autumn;
+    /// The minutes it rains again after the day's midnight, from 00:01.
+    int rainAfter;
+};
+
+/// Autumn days, on which the clock repeats an hour (half an hour at Lord Howe), and
+/// spring days, on which it skips one. 31 October 2027 and 31 March 2024 end London's
+/// months.
+inline std::vector<ClockChangeDay> clockChangeDays() {
+    return {
+        {"London, autumn", "Europe/London", 2027, 10, 31, true, 0},
+        {"New York, autumn", "America/New_York", 2027, 11, 7, true, 0},
+        {"Lord Howe, autumn", "Australia/Lord_Howe", 2027, 4, 4, true, 0},
+        {"London, spring", "Europe/London", 2024, 3, 31, false, 30},
+        {"New York, spring", "America/New_York", 2027, 3, 14, false, 30},
+        {"Lord Howe, spring", "Australia/Lord_Howe", 2027, 10, 3, false, 30},
     };
 }
 
@@ -107,7 +137,7 @@ protected:
     static double repeatedHourTaken(const RepeatedHourMix& mix, int month, int day, int hour,
                                     int minute) {
         const double first = at(2027, month, day, hour, minute);
-        if (month == 10 && day == 31 && hour == 1 && mix.secondPass(minute))
+        if (month == 10 && day == 31 && hour == 1 && mix.secondPass(minute, 60))
             return *qnd::laterPassOf(first);
         return first;
     }
@@ -115,6 +145,50 @@ protected:
     static float repeatedHourCounter(double t) {
         const double minutesPassed = std::round((t - at(2027, 10, 30, 0, 0)) / 60.0);
         return static_cast<float>(minutesPassed / 100.0);
+    }
+
+    /// The station's minutes of the month of a day on which the clock moves (the zone is
+    /// set for the rest of the test), as a store running through it keeps them: a
+    /// reading every ten minutes from the 1st, and one every minute that passes from
+    /// 00:00 the day before up to 00:30 the day after, the slots the clock repeats
+    /// holding the passes `mix` says. The rain counter (clockChangeCounter) rises
+    /// 0.01 mm with every minute that passes on the day.
+    void writeClockChangeMonth(const ClockChangeDay& d, const RepeatedHourMix& mix) {
+        zone_.reset();
+        zone_ = std::make_unique<storetest::ScopedTimeZone>(d.zone);
+        std::map<std::pair<int, int>, std::vector<std::pair<double, SampleRecord>>> months;
+        const auto take = [&](double t) {
+            const sampleindex::MonthSlot place = sampleindex::placeOfInstant(t);
+            for (const storecal::SlotRun& run : storecal::repeatedSlots(place.year, place.month)) {
+                if (place.slot < run.first || place.slot >= run.end) continue;
+                const bool second = qnd::earlierPassOf(t).has_value();
+                if (second != mix.secondPass(place.slot - run.first, run.end - run.first)) return;
+            }
+            months[{place.year, place.month}].emplace_back(t, rec(10.0f, clockChangeCounter(d, t)));
+        };
+        const double everyMinute = at(d.year, d.month, d.day - 1, 0, 0);
+        for (double t = at(d.year, d.month, 1, 0, 0); t < everyMinute; t += 600.0) take(t);
+        for (double t = everyMinute; t <= clockChangeStatsTaken(d); t += 60.0) take(t);
+        for (const auto& [month, minutes] : months)
+            writeTakenAt(0, month.first, month.second, minutes);
+    }
+    /// When the statistics of writeClockChangeMonth are taken: 00:30 the day after.
+    static double clockChangeStatsTaken(const ClockChangeDay& d) {
+        const storecal::LocalFields next =
+            storecal::localFields(storecal::localMidnight(d.year, d.month, d.day + 1));
+        return at(next.year, next.month, next.day, 0, 30);
+    }
+    /// The counter of writeClockChangeMonth at a minute taken at `t`: 0 up to the day,
+    /// then 0.01 mm more with every minute that passes up to its last, and again with
+    /// each of the first `rainAfter` minutes after its midnight.
+    static float clockChangeCounter(const ClockChangeDay& d, double t) {
+        const double start = storecal::localMidnight(d.year, d.month, d.day);
+        const double end = storecal::localMidnight(d.year, d.month, d.day + 1);
+        const double onTheDay =
+            std::clamp(std::round((t - start) / 60.0), 0.0, std::round((end - start) / 60.0) - 1.0);
+        const double after =
+            std::clamp(std::round((t - end) / 60.0), 0.0, static_cast<double>(d.rainAfter));
+        return static_cast<float>((onTheDay + after) / 100.0);
     }
 
     /// Writes a month file holding minutes taken at these instants, each in the slot

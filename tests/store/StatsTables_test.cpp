@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <cmath>
+#include <string>
+
 #include "store/StatsManager_fixture.h"
 
 namespace {
@@ -106,6 +110,64 @@ TEST_F(StatsTablesTest, APreviousYearGetsARowWhenTheHistoryReachesItsEnd) {
     EXPECT_TRUE(
         table.endsWith(QStringLiteral("\n2023  ") + naTimes(11) + QStringLiteral("10.00  10.2000")))
         << table.toStdString();
+}
+
+// Rain falls on a day the clock moves (and, after a spring day, again from 00:01 to
+// 00:30 the next day), each minute that passes adding 0.01 mm to the station's counter;
+// the statistics are taken at 00:30 the day after. Whatever the clock does, and
+// whichever pass of the minutes it repeats each slot holds, the month's and the year's
+// rain in the table are the counter's rise over them, and the 24-hour total is its rise
+// over the store's last 24 hours of minutes. Counting the month's end as 23:55 after its
+// last midnight left London's 25-hour 31 October without its last hour (14.39 mm of
+// 14.99) and gave March 2024 the first hour of April.
+TEST_F(StatsTablesTest, RainOfAMonthAndAYearIsTheCountersRiseWhateverTheClockDoes) {
+    const std::vector<statstest::RepeatedHourMix> mixes = statstest::repeatedHourMixes();
+    for (const statstest::ClockChangeDay& d : statstest::clockChangeDays()) {
+        // A spring day repeats nothing: one mix is as good as another.
+        for (std::size_t k = 0; k < (d.autumn ? mixes.size() : 1); ++k) {
+            const statstest::RepeatedHourMix& mix = mixes[k];
+            SCOPED_TRACE(std::string(d.name) + ", " + mix.name);
+            // Each day's months alone.
+            stats.stats[0].reset();
+            stats.dms[0] = nullptr;
+            dms_[0].reset();
+            QDir(DataPaths::dataFolder()).removeRecursively();
+            writeClockChangeMonth(d, mix);
+            const double taken = clockChangeStatsTaken(d);
+            load(0, taken);
+            StatsManager m(stats, *defaults_);
+            StatsManager::BuildState state;
+            const QString table = m.getRecordsString(0, DataType::RainRate, 4, state);
+            const QString row = table.section(u'\n', 1, 1);
+            ASSERT_TRUE(row.startsWith(QStringLiteral("%1  ").arg(d.year))) << table.toStdString();
+            const auto cell = [&](int c) {  // months 0-11, then the year; NaN for N/A
+                bool ok = false;
+                const double v = row.mid(6 + 7 * c, 7).trimmed().toDouble(&ok);
+                return ok ? v : std::nan("");
+            };
+            const auto counter = [&](double t) { return clockChangeCounter(d, t); };
+            const storecal::LocalFields next = storecal::localFields(taken);
+            const double monthEnd = at(next.year, next.month, 1, 0, 0) - 60.0;
+            const double dayStart = at(d.year, d.month, d.day, 0, 0);
+            const double monthRain = next.month == d.month ? counter(taken) - counter(dayStart)
+                                                           : counter(monthEnd) - counter(dayStart);
+            EXPECT_NEAR(cell(d.month - 1), monthRain, 0.006) << table.toStdString();
+            if (next.month != d.month) {
+                EXPECT_NEAR(cell(next.month - 1), counter(taken) - counter(monthEnd + 60.0), 0.006)
+                    << table.toStdString();
+            }
+            EXPECT_NEAR(cell(12), counter(taken) - counter(dayStart), 0.006) << table.toStdString();
+
+            // 1,440 minutes of the store back from now, and the one before them.
+            const std::optional<QString> text = m.getStatsForLocation(0);
+            ASSERT_TRUE(text);
+            const QRegularExpressionMatch totals =
+                QRegularExpression(QStringLiteral("Totals: .* 24hrs: (\\S+) ")).match(*text);
+            ASSERT_TRUE(totals.hasMatch()) << text->toStdString();
+            EXPECT_NEAR(totals.captured(1).toDouble(),
+                        counter(taken) - counter(at(d.year, d.month, d.day, 0, 29)), 0.006);
+        }
+    }
 }
 
 }  // namespace
