@@ -66,6 +66,7 @@
 #include "store/DataPaths.h"
 #include "store/MinMaxStruct.h"
 #include "store/OwedArchiveGaps.h"
+#include "store/RainCounterOrder.h"
 #include "store/ReadingToStore.h"
 #include "store/StationPause.h"
 #include "store/UnitChoices.h"
@@ -458,6 +459,12 @@ public:
     enum class Absent { AsStored, AsNoSample };
     void readIndexRange(DataTypeCode code, int first, int count, int step, float* values,
                         int* validations, Absent absent = Absent::AsStored);
+    /// The indexes from `oldest` down to `newest` whose wall-clock minutes the clock
+    /// repeats, a run for each stretch it repeats, with the pass each minute holds
+    /// (RainCounterOrder.h): what a graph needs to follow the rain counter through them
+    /// in the order they passed. None where the clock repeats nothing. Read under one
+    /// hold of the monitor.
+    std::vector<raincounter::RepeatedRun> repeatedRunsBetween(int oldest, int newest);
     /// Whether the minute of `index` holds the quantity `code` (extras included); false
     /// for a minute with nothing stored and for one no cached month holds.
     bool holdsQuantityAtIndex(DataTypeCode code, int index);

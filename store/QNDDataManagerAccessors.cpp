@@ -11,6 +11,7 @@
 #include "store/DataManagerHost.h"
 #include "store/LocalCalendar.h"
 #include "store/QNDDataManager.h"
+#include "store/SampleIndex.h"
 #include "store/SamplePresence.h"
 #include "store/WeatherAlgorithms.h"
 
@@ -230,6 +231,41 @@ float QNDDataManager::displayValueOf(const DMSample& s, DataTypeCode code) const
         default:
             return 0.0f;
     }
+}
+
+std::vector<raincounter::RepeatedRun> QNDDataManager::repeatedRunsBetween(int oldest, int newest) {
+    std::vector<raincounter::RepeatedRun> runs;
+    newest = std::max(newest, 0);
+    if (oldest < newest) return runs;
+    std::lock_guard lock(monitor_);
+    const sampleindex::Origin o = indexOrigin();
+    // From the month of the newest index back to the oldest's.
+    std::optional<sampleindex::MonthSlot> month = sampleindex::placeOfIndex(o, newest);
+    while (month) {
+        const std::optional<sampleindex::IndexRange> range =
+            sampleindex::rangeOfMonth(o, month->year, month->month);
+        if (!range || range->newest > oldest) break;
+        for (const storecal::SlotRun& repeated :
+             storecal::repeatedSlots(month->year, month->month)) {
+            raincounter::RepeatedRun run;
+            for (int slot = repeated.first; slot < repeated.end; ++slot) {
+                const std::optional<int> index =
+                    sampleindex::indexOfPlace(o, {month->year, month->month, slot});
+                if (!index || *index > oldest || *index < newest) continue;
+                if (!run.laterPass.empty() && *index != run.newest() - 1) {
+                    runs.push_back(std::move(run));
+                    run = {};
+                }
+                if (run.laterPass.empty()) run.oldest = *index;
+                run.laterPass.push_back(
+                    storecal::holdsLaterPass(getSampleByIndex(*index).time_of_sample, slot));
+            }
+            if (!run.laterPass.empty()) runs.push_back(std::move(run));
+        }
+        month = month->month == 1 ? sampleindex::MonthSlot{month->year - 1, 12, 0}
+                                  : sampleindex::MonthSlot{month->year, month->month - 1, 0};
+    }
+    return runs;
 }
 
 void QNDDataManager::readIndexRange(DataTypeCode code, int first, int count, int step,

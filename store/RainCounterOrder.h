@@ -14,6 +14,7 @@
 // they are read (the data manager's walks hold its monitor for each month's run).
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -43,6 +44,22 @@ private:
     bool seen_ = false;
 };
 
+/// Calls fn(k) for the positions 0 .. count - 1 of a run of minutes the clock repeats,
+/// given in wall-clock order, in the order their minutes passed; laterPass(k) tells
+/// whether position k holds the second pass. With `sinceFirst`, the minutes that passed
+/// before the one at position 0 are left out: the first pass's, where that one is of
+/// the second.
+template <typename LaterPass, typename Fn>
+void forEachPositionInPassingOrder(int count, bool sinceFirst, LaterPass&& laterPass, Fn&& fn) {
+    const bool fromSecondPass = sinceFirst && count > 0 && laterPass(0);
+    for (const bool later : {false, true}) {
+        if (!later && fromSecondPass) continue;
+        for (int k = 0; k < count; ++k) {
+            if (laterPass(k) == later) fn(k);
+        }
+    }
+}
+
 /// Calls fn(slot, minute) for the slots of `run` (a run of slots the clock repeats, or
 /// the part of one a walk reaches) in the order their minutes passed. With
 /// `sinceFirst`, the minutes that passed before the one in the run's first slot are
@@ -50,17 +67,13 @@ private:
 template <typename Fn>
 void forEachInPassingOrder(const MonthSamples& samples, const storecal::SlotRun& run,
                            bool sinceFirst, Fn&& fn) {
-    const bool fromSecondPass =
-        sinceFirst && run.first < run.end &&
-        storecal::holdsLaterPass(samples.at(run.first).time_of_sample, run.first);
-    for (const bool laterPass : {false, true}) {
-        if (!laterPass && fromSecondPass) continue;
-        for (int slot = run.first; slot < run.end; ++slot) {
-            const DMSample minute = samples.at(slot);
-            if (storecal::holdsLaterPass(minute.time_of_sample, slot) == laterPass)
-                fn(slot, minute);
-        }
-    }
+    forEachPositionInPassingOrder(
+        run.end - run.first, sinceFirst,
+        [&](int k) {
+            return storecal::holdsLaterPass(samples.at(run.first + k).time_of_sample,
+                                            run.first + k);
+        },
+        [&](int k) { fn(run.first + k, samples.at(run.first + k)); });
 }
 
 /// Follows a walk of stored minutes from index `oldest` down to `newest` (oldest
@@ -112,6 +125,70 @@ private:
     /// The part of the run under way that the walk reaches, and what follow made of
     /// each of its minutes.
     storecal::SlotRun run_{};
+    std::vector<std::optional<float>> made_;
+};
+
+/// The sample indexes of minutes the clock repeats that a walk of indexes crosses, as
+/// a location reports them: a run for each stretch the clock repeats, from index
+/// `oldest` (the earliest wall-clock minute of it the walk reaches) on to each later
+/// one, with the pass each holds.
+struct RepeatedRun {
+    int oldest = 0;
+    /// Whether the minute of index oldest - k holds the second pass.
+    std::vector<bool> laterPass;
+    int newest() const { return oldest - static_cast<int>(laterPass.size()) + 1; }
+};
+
+/// PassingOrderWalk for a walk that reads its minutes by sample index (the graphs):
+/// the walk goes from index `oldest` down to `newest`, and `runs` are the repeated
+/// runs its location reported for those indexes. Each index is handed to
+/// follow(index), which gives back what it makes of that minute; at the first index
+/// of a run the walk comes to, the indexes of the run it reaches are handed over at
+/// once, in the order their minutes passed, and what follow made of each is given back
+/// as the walk comes to it. A walk that begins inside such a run leaves out what passed
+/// before its first minute.
+///
+/// Thread-safety: a plain value, used by the one walk that made it.
+class IndexPassingOrder {
+public:
+    IndexPassingOrder(std::vector<RepeatedRun> runs, int oldest, int newest);
+
+    /// What follow made of the minute of `index`, the walk's next index.
+    template <typename Follow>
+    std::optional<float> take(int index, Follow&& follow) {
+        // Most minutes lie before the next run.
+        if (index > nextOldest_) return follow(index);
+        if (!within(index)) {
+            if (!enter(index)) return follow(index);
+            const RepeatedRun& run = runs_[next_];
+            forEachPositionInPassingOrder(
+                static_cast<int>(made_.size()), index == oldest_,
+                [&](int k) {
+                    return run.laterPass[static_cast<std::size_t>(run.oldest - index + k)];
+                },
+                [&](int k) { made_[static_cast<std::size_t>(k)] = follow(index - k); });
+        }
+        return std::exchange(made_[static_cast<std::size_t>(reachedOldest_ - index)], std::nullopt);
+    }
+
+private:
+    bool within(int index) const {
+        return index <= reachedOldest_ && index > reachedOldest_ - static_cast<int>(made_.size());
+    }
+    /// Whether `index` lies in a reported run; if so, the part of it the walk reaches
+    /// from there becomes the run under way.
+    bool enter(int index);
+
+    /// Newest-ward: the run with the largest oldest index first.
+    std::vector<RepeatedRun> runs_;
+    std::size_t next_ = 0;
+    /// The oldest index of runs_[next_]; below every index once none is left.
+    int nextOldest_ = std::numeric_limits<int>::min();
+    int oldest_;
+    int newest_;
+    /// The part of the run under way that the walk reaches, from this index on, and what
+    /// follow made of each of its minutes.
+    int reachedOldest_ = 0;
     std::vector<std::optional<float>> made_;
 };
 

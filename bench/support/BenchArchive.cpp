@@ -65,6 +65,10 @@ int ManagerLocation::indexModDay(int i) {
     return m_.getIndexModDay(i);
 }
 
+std::vector<raincounter::RepeatedRun> ManagerLocation::repeatedRuns(int oldest, int newest) {
+    return m_.repeatedRunsBetween(oldest, newest);
+}
+
 std::optional<double> ManagerLocation::dateOfLastSample() {
     const double t = m_.get_date_of_last_sample();
     return t > 0.0 ? std::optional<double>(t) : std::nullopt;

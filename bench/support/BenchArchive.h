@@ -82,6 +82,7 @@ public:
     void readMinutes(GraphQuantity q, int first, int count, int step, float* values,
                      int* validations) override;
     int indexModDay(int i) override;
+    std::vector<raincounter::RepeatedRun> repeatedRuns(int oldest, int newest) override;
     std::optional<double> dateOfLastSample() override;
     int units(DataTypeCode code) override;
     MinMaxStruct buildGraphExtremes(float hours, int start, bool adjust) override;

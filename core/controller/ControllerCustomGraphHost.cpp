@@ -178,6 +178,12 @@ float ControllerCustomGraphHost::StationMinutes::totalRainAt(int index) {
     return m ? m->getTotalRainInMMAtIndexConverted(index) : 0.0f;
 }
 
+std::vector<raincounter::RepeatedRun> ControllerCustomGraphHost::StationMinutes::repeatedRuns(
+    int oldest, int newest) {
+    QNDDataManager* m = with_.station();
+    return m ? m->repeatedRunsBetween(oldest, newest) : std::vector<raincounter::RepeatedRun>();
+}
+
 MinMaxStruct ControllerCustomGraphHost::StationMinutes::initMinMaxRecords(float hours,
                                                                           int startIndex,
                                                                           bool useInvalid,

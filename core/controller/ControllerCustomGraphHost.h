@@ -64,6 +64,7 @@ private:
         std::optional<double> dateOfIndex(int index) override;
         int indexModDay(int index) override;
         float totalRainAt(int index) override;
+        std::vector<raincounter::RepeatedRun> repeatedRuns(int oldest, int newest) override;
         MinMaxStruct initMinMaxRecords(float hours, int startIndex, bool useInvalid,
                                        bool adjustForGraphs) override;
 

@@ -110,6 +110,12 @@ int ControllerGraphHost::StoredMinutes::indexModDay(int index) {
     return m ? m->getIndexModDay(index) : 0;
 }
 
+std::vector<raincounter::RepeatedRun> ControllerGraphHost::StoredMinutes::repeatedRuns(int oldest,
+                                                                                       int newest) {
+    QNDDataManager* m = with_.dataManager(location_);
+    return m ? m->repeatedRunsBetween(oldest, newest) : std::vector<raincounter::RepeatedRun>();
+}
+
 std::optional<double> ControllerGraphHost::StoredMinutes::dateOfLastSample() {
     QNDDataManager* m = with_.dataManager(location_);
     const double t = m ? m->get_date_of_last_sample() : 0.0;

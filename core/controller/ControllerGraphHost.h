@@ -43,6 +43,7 @@ private:
         void readMinutes(GraphQuantity quantity, int first, int count, int step, float* values,
                          int* validations) override;
         int indexModDay(int index) override;
+        std::vector<raincounter::RepeatedRun> repeatedRuns(int oldest, int newest) override;
         std::optional<double> dateOfLastSample() override;
         std::optional<double> dateOfIndex(int index) override;
         int units(DataTypeCode code) override;

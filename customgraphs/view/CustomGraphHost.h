@@ -13,10 +13,12 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
+#include "store/RainCounterOrder.h"
 
 namespace qnd {
 class Defaults;
@@ -70,6 +72,13 @@ public:
     virtual int indexModDay(int index) = 0;
     /// The station's running rain counter at `index`, in display units.
     virtual float totalRainAt(int index) = 0;
+    /// The minutes from `oldest` down to `newest` whose wall-clock minutes the clock
+    /// repeats, with the pass each holds (RainCounterOrder.h): the daily rain follows
+    /// the counter through them in the order they passed. This default knows of none.
+    virtual std::vector<raincounter::RepeatedRun> repeatedRuns([[maybe_unused]] int oldest,
+                                                               [[maybe_unused]] int newest) {
+        return {};
+    }
     /// Builds the extremes of `hours` from `startIndex` and returns the record that
     /// build made; the caller keeps it.
     virtual MinMaxStruct initMinMaxRecords(float hours, int startIndex, bool useInvalid,

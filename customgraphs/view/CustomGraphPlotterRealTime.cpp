@@ -10,6 +10,7 @@
 #include "gauges/graphs/GraphMinutes.h"
 #include "gauges/graphs/GraphTexts.h"
 #include "gauges/panel/GaugeCanvas.h"
+#include "store/RainCounterOrder.h"
 
 namespace {
 
@@ -75,27 +76,31 @@ std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, i
     const int oldest = scroll + length;
     const int start = oldest + std::max(0, data.indexModDay(oldest));
     float total = 0.0f;
-    std::optional<float> previous;
     int minutes = 0;
     int drawn = 0;
     bool broken = false;
     int lastDrawn = 0;
-    for (int index = start; index >= scroll; --index) {
+    int index = start;
+    int given = 0;
+    // The counter rose through both passes of an hour the clock repeats: its minutes are
+    // followed in the order they passed (RainCounterOrder.h).
+    raincounter::Rises counter(threshold);
+    const auto readCounter = [&](int at) -> std::optional<float> {
+        const int v = at == index ? given : data.validationOf(DataType::RainTotal, at);
+        if (v != 4 && v != 16) return std::nullopt;
+        const float value = data.totalRainAt(at);
+        if (!std::isfinite(value)) return std::nullopt;
+        return counter.take(value);
+    };
+    raincounter::IndexPassingOrder passed(data.repeatedRuns(start, scroll), start, scroll);
+    for (; index >= scroll; --index) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        const int given = data.validationOf(DataType::RainTotal, index);
+        given = data.validationOf(DataType::RainTotal, index);
         if (index == 0 && given == 0) continue;
-        const int validation = given == 16 ? 4 : given;
-        if (validation == 4) {
-            const float counter = data.totalRainAt(index);
-            if (previous && std::isfinite(counter)) {
-                const float rise = counter - *previous;
-                if (rise > 0.0f && rise < threshold) total += rise;
-            }
-            if (std::isfinite(counter)) previous = counter;
-        }
+        total += passed.take(index, readCounter).value_or(0.0f);
         if (index > oldest) {
             ++minutes;
             continue;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
+#include "store/RainCounterOrder.h"
 
 namespace anchoredplot {
 
@@ -34,28 +35,30 @@ std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeL
                              std::vector<graphminutes::Kind>* kinds) {
     std::vector<float> totals;
     float total = 0.0f;
-    std::optional<float> previous;
     int minutes = 0;
     if (kinds) kinds->clear();
-    for (int i = startIndex; i >= 0; --i) {
+    int i = startIndex;
+    int validation = 0;
+    // The counter rose through both passes of an hour the clock repeats: its minutes are
+    // followed in the order they passed (RainCounterOrder.h).
+    raincounter::Rises counter(spikeLimit);
+    const auto readCounter = [&](int at) -> std::optional<float> {
+        const int v = at == i ? validation : data.validationOf(DataType::RainTotal, at);
+        if (v != 4 && v != 16) return std::nullopt;
+        const float value = data.totalRainAt(at);
+        if (!std::isfinite(value)) return std::nullopt;
+        return counter.take(value);
+    };
+    raincounter::IndexPassingOrder passed(data.repeatedRuns(startIndex, 0), startIndex, 0);
+    for (; i >= 0; --i) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        int validation = data.validationOf(DataType::RainTotal, i);
+        validation = data.validationOf(DataType::RainTotal, i);
         if (i == 0 && validation == 0) continue;
         if (kinds) kinds->push_back(graphminutes::kindOf(validation));
-        if (validation == 16) validation = 4;
-        if (validation == 4) {
-            const float counter = data.totalRainAt(i);
-            if (std::isfinite(counter)) {
-                if (previous) {
-                    const float rise = counter - *previous;
-                    if (rise > 0.0f && rise < spikeLimit) total += rise;
-                }
-                previous = counter;
-            }
-        }
+        total += passed.take(i, readCounter).value_or(0.0f);
         totals.push_back(total);
         ++minutes;
     }

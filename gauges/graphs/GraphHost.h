@@ -16,9 +16,11 @@
 #include <QColor>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "store/DataTypeCode.h"
 #include "store/MinMaxStruct.h"
+#include "store/RainCounterOrder.h"
 
 namespace qnd {
 class Defaults;
@@ -109,6 +111,13 @@ public:
     }
     /// Minutes since local midnight of that minute (hour × 60 + minute).
     virtual int indexModDay(int index) = 0;
+    /// The minutes from `oldest` down to `newest` whose wall-clock minutes the clock
+    /// repeats, with the pass each holds (RainCounterOrder.h): a rain curve follows the
+    /// counter through them in the order they passed. This default knows of none.
+    virtual std::vector<raincounter::RepeatedRun> repeatedRuns([[maybe_unused]] int oldest,
+                                                               [[maybe_unused]] int newest) {
+        return {};
+    }
     /// Seconds since 1970 of the newest stored sample; none before the first.
     virtual std::optional<double> dateOfLastSample() = 0;
     /// Seconds since 1970 of the minute at `index` (0 = the last sample's own time);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "gauges/graphs/GraphMinutes.h"
+#include "store/RainCounterOrder.h"
 
 namespace graphplot {
 
@@ -548,8 +549,7 @@ std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRe
     float total = 0.0f;
     int minuteOfDay = 0;
     int column = 0;
-    bool haveCounter = false;
-    float counter = 0.0f;
+    raincounter::Rises counter(jumpLimit);
     bool first = true;
     // As walkLine: a minute without a reading breaks the line, copies are passed over.
     bool broken = false;
@@ -557,6 +557,18 @@ std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRe
     MinuteBlocks minutes(data, r.location == 0 ? GraphQuantity::TotalRain : GraphQuantity::RainRate,
                          r.scrollIndex,
                          static_cast<int>(std::max<long long>(start - r.scrollIndex + 1, 0)), 1);
+    // The station's counter rose through both passes of an hour the clock repeats:
+    // walked in wall-clock order, a first pass held after a second reads as a reset
+    // and its rain is counted again.
+    const auto readCounter = [&](int index) -> std::optional<float> {
+        const int k = index - r.scrollIndex;
+        if (minutes.validation(k) != 4) return std::nullopt;
+        return counter.take(minutes.value(k));
+    };
+    raincounter::IndexPassingOrder passed(
+        r.location == 0 ? data.repeatedRuns(static_cast<int>(start), r.scrollIndex)
+                        : std::vector<raincounter::RepeatedRun>(),
+        static_cast<int>(start), r.scrollIndex);
     for (long long i = start; i >= r.scrollIndex; --i) {
         const int index = static_cast<int>(i);
         const int k = static_cast<int>(i - r.scrollIndex);
@@ -566,18 +578,10 @@ std::vector<PlotStroke> walkCumulativeRain(GraphLocationData& data, const PlotRe
         }
         const int v = minutes.validation(k);
         if (index == 0 && v == 0) continue;
-        if (v == 4) {
-            if (r.location == 0) {
-                const float now = minutes.value(k);
-                if (haveCounter) {
-                    const float rise = now - counter;
-                    if (rise > 0.0f && rise < jumpLimit) total += rise;
-                }
-                haveCounter = true;
-                counter = now;
-            } else {
-                total += minutes.value(k) * 0.25f / 60.0f;
-            }
+        if (r.location == 0) {
+            total += passed.take(index, readCounter).value_or(0.0f);
+        } else if (v == 4) {
+            total += minutes.value(k) * 0.25f / 60.0f;
         }
         const Kind kind = graphminutes::kindOf(minutes.rawValidation(k));
         if (i <= oldest && kind == Kind::None) broken = !first;
