@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,15 +140,27 @@ void yearOfFiveMinutes(const QString& home, double now, int repetitions, QuietHo
     int failed = 0;
     for (int r = 0; r < repetitions; ++r) {
         double read = 0.0;
+        // Each month's rain counts on from the counter the month before left, as the
+        // store writes it.
+        std::optional<float> counterBefore;
+        int monthBefore = -1;
         start = std::chrono::steady_clock::now();
         for (const MonthFileOf& f : files) {
             const auto readStart = std::chrono::steady_clock::now();
             monthfile::ReadResult month = monthfile::readMonthFile(f.path, f.month, f.year, &host);
             read += seconds(readStart);
+            const int thisMonth = f.year * 12 + f.month - 1;
+            const std::optional<float> before =
+                thisMonth == monthBefore + 1 ? counterBefore : std::nullopt;
+            counterBefore = std::nullopt;
+            monthBefore = thisMonth;
             if (month.status != monthfile::ReadStatus::Ok ||
-                !hourlystats::calcStats(DataPaths::hourlyStatsPath(f.path), *month.month, 0)
-                     .status.ok())
+                !hourlystats::calcStats(DataPaths::hourlyStatsPath(f.path), *month.month, 0, before)
+                     .status.ok()) {
                 ++failed;
+                continue;
+            }
+            counterBefore = hourlystats::lastRainCounter(*month.month);
         }
         rebuilds.push_back(seconds(start) * 1e3);
         reads.push_back(read * 1e3);

@@ -180,6 +180,26 @@ struct MinuteValues {
     }
 };
 
+/// A rise of the station's rain counter this large between two counted minutes is no
+/// rain (a counter replaced, or a gap too long to tell).
+constexpr float kCounterJump_mm = 30.0f;
+
+/// The slots of a month that name no minute and those that name two.
+struct ClockRuns {
+    std::vector<storecal::SlotRun> skipped;
+    std::vector<storecal::SlotRun> repeated;
+};
+
+ClockRuns clockRunsOf(const MonthData& month) {
+    ClockRuns runs;
+    if (month.month_start_date > 0.0) {
+        const storecal::LocalFields first = storecal::localFields(month.month_start_date);
+        runs.skipped = storecal::skippedSlots(first.year, first.month);
+        runs.repeated = storecal::repeatedSlots(first.year, first.month);
+    }
+    return runs;
+}
+
 bool countsRain(const DMSample& s) {
     return isMeasuredSample(s.validation) && s.has(SampleField::RainTotal);
 }
@@ -218,7 +238,8 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
 
 std::string buildText(const MonthSamples& samples, int location,
                       const std::vector<storecal::SlotRun>& skipped,
-                      const std::vector<storecal::SlotRun>& repeated) {
+                      const std::vector<storecal::SlotRun>& repeated,
+                      std::optional<float> counterBefore) {
     const int n = samples.slotCount();
     // A month kept in quarter hours: each sample stands for 15 minutes.
     const int repeat = n <= 2999 ? 15 : 1;
@@ -227,8 +248,9 @@ std::string buildText(const MonthSamples& samples, int location,
     out.append("V:1\n");
     if (n <= 0) return out;
 
-    // A rise of 30 mm or more at once is no rain.
-    raincounter::Rises counter(30.0f);
+    // A rise of 30 mm or more at once is no rain. The month's first counted minute
+    // rises from the month before's last: the rain between them is in no other month.
+    raincounter::Rises counter(kCounterJump_mm, location == 0 ? counterBefore : std::nullopt);
     // The rises of the repeated run under way, worked out as it begins.
     std::vector<float> runRises;
     auto nextRepeated = repeat == 1 && location == 0 ? repeated.begin() : repeated.end();
@@ -319,15 +341,44 @@ std::string buildText(const MonthSamples& samples, int location,
     return out;
 }
 
-storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location) {
-    std::vector<storecal::SlotRun> skipped;
-    std::vector<storecal::SlotRun> repeated;
-    if (month.month_start_date > 0.0) {
-        const storecal::LocalFields first = storecal::localFields(month.month_start_date);
-        skipped = storecal::skippedSlots(first.year, first.month);
-        repeated = storecal::repeatedSlots(first.year, first.month);
+storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location,
+                                std::optional<float> counterBefore) {
+    const ClockRuns runs = clockRunsOf(month);
+    return storeio::replaceFile(
+        path, buildText(month.samples, location, runs.skipped, runs.repeated, counterBefore));
+}
+
+std::optional<float> lastRainCounter(const MonthData& month) {
+    const MonthSamples& samples = month.samples;
+    const ClockRuns runs = clockRunsOf(month);
+    // As the month's walk takes its slots: quarter hours in old months, the slots the
+    // clock skipped passed over, a repeated run in the order its minutes passed.
+    const int repeat = samples.slotCount() <= 2999 ? 15 : 1;
+    const auto skippedSlot = [&](int slot) {
+        return std::any_of(runs.skipped.begin(), runs.skipped.end(),
+                           [wall = slot * repeat](const storecal::SlotRun& r) {
+                               return wall >= r.first && wall < r.end;
+                           });
+    };
+    for (int slot = samples.slotCount() - 1; slot >= 0; --slot) {
+        if (!isMeasuredSample(samples.validation(slot)) || skippedSlot(slot)) continue;
+        const DMSample s = samples.at(slot);
+        if (!countsRain(s)) continue;
+        if (repeat == 1) {
+            for (const storecal::SlotRun& run : runs.repeated) {
+                if (slot < run.first || slot >= run.end) continue;
+                std::optional<float> last;
+                raincounter::forEachInPassingOrder(samples, run, false,
+                                                   [&](int, const DMSample& minute) {
+                                                       if (countsRain(minute))
+                                                           last = minute.total_rain_in_mm;
+                                                   });
+                return last;
+            }
+        }
+        return s.total_rain_in_mm;
     }
-    return storeio::replaceFile(path, buildText(month.samples, location, skipped, repeated));
+    return std::nullopt;
 }
 
 std::unique_ptr<HourStatsMonth> parse(std::string_view text) {

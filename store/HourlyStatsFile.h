@@ -16,6 +16,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,13 +99,28 @@ void calcMinMaxAverage(HourStats& stats, const DMSample& sample, int minute, int
 /// counter is followed through them in the order the minutes passed, so that a day's
 /// rain is the counter's rise over the day whatever mix of passes they hold. Every
 /// other quantity takes them in wall-clock order, as any other hour.
+/// `counterBefore` is the station's rain counter as the month before left it
+/// (lastRainCounter): the month's first counted minute rises from it, so the rain a
+/// reading at 00:00 on the 1st finds is the new month's, in hour 0 of day 1, as a
+/// reading at 00:00 of any other day gives its rise to that day's hour 0. Without it
+/// (no month before, or none of its minutes held the counter) the first counted
+/// minute only sets where the counting starts.
 std::string buildText(const MonthSamples& samples, int location,
                       const std::vector<storecal::SlotRun>& skipped = {},
-                      const std::vector<storecal::SlotRun>& repeated = {});
+                      const std::vector<storecal::SlotRun>& repeated = {},
+                      std::optional<float> counterBefore = std::nullopt);
 
 /// calcStats: rebuilds the file at `path` from the month (its month_start_date names
-/// the month, for the minutes the clock skips and repeats).
-storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location);
+/// the month, for the minutes the clock skips and repeats); `counterBefore` as for
+/// buildText.
+storeio::WriteOutcome calcStats(const QString& path, const MonthData& month, int location,
+                                std::optional<float> counterBefore = std::nullopt);
+
+/// The station's rain counter as a month leaves it: that of the last of its minutes,
+/// in the order they passed, that the hourly statistics count rain at (a stored
+/// reading, good or synthesized, holding the counter; not one of the minutes the
+/// clock skipped). None when no minute of the month holds it.
+std::optional<float> lastRainCounter(const MonthData& month);
 
 /// Parses a file's text into hour records (readData); nullptr when the text is not
 /// acceptable: empty, not starting with "V:1", no hour line within 20 bytes of the

@@ -293,13 +293,13 @@ void fatalWriteStop(DataManagerHost& host, const QString& detail, bool stats) {
 }
 
 bool afterMonthWrite(const QString& path, const MonthData& month, const WriteResult& written,
-                     int location, DataManagerHost& host) {
+                     int location, std::optional<float> counterBefore, DataManagerHost& host) {
     if (!written.ok()) {
         fatalWriteStop(host, written.status.message(), false);
         return false;
     }
     const WriteResult stats =
-        hourlystats::calcStats(DataPaths::hourlyStatsPath(path), month, location);
+        hourlystats::calcStats(DataPaths::hourlyStatsPath(path), month, location, counterBefore);
     if (!stats.ok()) {
         fatalWriteStop(host, stats.status.message(), true);
         return false;
@@ -434,13 +434,16 @@ WriteResult appendSamples(const QString& path, const MonthData& month, int first
 }
 
 bool create_qn2_file_from_dict(const QString& path, const MonthData& month, int location,
-                               DataManagerHost& host) {
-    return afterMonthWrite(path, month, writeWholeMonth(path, month), location, host);
+                               std::optional<float> counterBefore, DataManagerHost& host) {
+    return afterMonthWrite(path, month, writeWholeMonth(path, month), location, counterBefore,
+                           host);
 }
 
 bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int first, int last,
-                               int location, DataManagerHost& host) {
-    return afterMonthWrite(path, month, appendSamples(path, month, first, last), location, host);
+                               int location, std::optional<float> counterBefore,
+                               DataManagerHost& host) {
+    return afterMonthWrite(path, month, appendSamples(path, month, first, last), location,
+                           counterBefore, host);
 }
 
 ReadResult parseMonthText(std::string_view text, int month, int year, const QString& path,

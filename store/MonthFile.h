@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,13 +78,16 @@ WriteResult writeWholeMonth(const QString& path, const MonthData& month);
 WriteResult appendSamples(const QString& path, const MonthData& month, int first, int last);
 
 /// create_qn2_file_from_dict: the whole month written, then its hourly statistics
-/// file rebuilt, then, when the month file was new, the location's statistics
-/// re-initialised. Any failure is a fatal stop through the host. True on success.
+/// file rebuilt (`counterBefore`: the station's rain counter as the month before left
+/// it, hourlystats::buildText), then, when the month file was new, the location's
+/// statistics re-initialised. Any failure is a fatal stop through the host. True on
+/// success.
 bool create_qn2_file_from_dict(const QString& path, const MonthData& month, int location,
-                               DataManagerHost& host);
+                               std::optional<float> counterBefore, DataManagerHost& host);
 /// update_qn2_file_from_dict: the same with an append of the slots first..last.
 bool update_qn2_file_from_dict(const QString& path, const MonthData& month, int first, int last,
-                               int location, DataManagerHost& host);
+                               int location, std::optional<float> counterBefore,
+                               DataManagerHost& host);
 
 enum class [[nodiscard]] ReadStatus{
     Ok,

@@ -261,5 +261,6 @@ void QNDDataManager::eraseLocation() {
     dirty_ = false;
     last_month_loaded_ = 0;
     last_year_loaded_ = 0;
+    kept_rain_counter_.reset();
     if (const std::optional<QString> core = paths_.getCorePath()) QDir(*core).removeRecursively();
 }

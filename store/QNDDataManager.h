@@ -566,6 +566,20 @@ private:
     bool makeHeld(int year, int month);
     void releaseHeldMonth();
     bool guardedWrite(bool append, int first, int last);
+    /// The station's rain counter as the month before (year, month) left it: what that
+    /// month's hourly statistics count its first reading's rain from
+    /// (hourlystats::lastRainCounter), read from the held month when it is that one,
+    /// else from its file. None at the other locations, and where the month before has
+    /// no file, cannot be read or holds no counter. Kept until that month is written
+    /// (forgetRainCounterOf). Monitor held.
+    std::optional<float> rainCounterBefore(int year, int month);
+    /// A month is about to be written: the counter kept from it no longer holds.
+    void forgetRainCounterOf(int year, int month);
+    /// The station's month (year, month), older than the clock's, was written: the
+    /// month after it, when it has a file, has its hourly statistics made again from
+    /// the counter the written month now leaves (its last minutes may have changed: a
+    /// gap filled across the month's end, an edit, a conversion). Monitor held.
+    void restatMonthAfter(int year, int month);
     bool startMonthAndSave(double monthStart);
     std::optional<QString> monthPath(int year, int month, bool write) const;
     void fatal(const QString& console, const QString& message);
@@ -757,6 +771,13 @@ private:
     bool we_can_write_ = true;
     int last_month_loaded_ = 0;
     int last_year_loaded_ = 0;
+    /// rainCounterBefore's answer, kept for the month it was read from.
+    struct KeptRainCounter {
+        int year = 0;
+        int month = 0;
+        std::optional<float> counter;
+    };
+    std::optional<KeptRainCounter> kept_rain_counter_;
     DMSampleCache cache_;
     int old_sample_hour_ = 0;
     /// Month files reported in this run as unreadable or left out of the cache (each is

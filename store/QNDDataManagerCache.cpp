@@ -246,7 +246,8 @@ void QNDDataManager::refreshHourlyStats(const QString& monthFile, int year, int 
         return;
     }
     if (read != MonthRead::Ok) return;
-    const storeio::WriteOutcome written = hourlystats::calcStats(hrs, *data, location_);
+    const storeio::WriteOutcome written =
+        hourlystats::calcStats(hrs, *data, location_, rainCounterBefore(year, month));
     if (!written.ok()) host_.logEntry(written.status.message());
 }
 
@@ -268,6 +269,8 @@ void QNDDataManager::sampleCacheInit() {
     int last = 0;
     bool first = true;
     bool heldSaved = false;
+    // The month after the one the walk is at had its statistics made in this walk.
+    bool newerRemade = false;
     for (;;) {
         const double monthDate = storecal::localMidnight(year, month, 1) + 60.0;
         if (!paths_.getV2PathForDate(monthDate, false)) break;
@@ -306,11 +309,21 @@ void QNDDataManager::sampleCacheInit() {
         const int n = storecal::daysInMonth(year, month) * 1440;
 
         const QString hrs = DataPaths::hourlyStatsPath(*file);
+        bool remade = true;
         if (!QFileInfo::exists(hrs)) {
             refreshHourlyStats(*file, year, month, true);
         } else if (!hourlyStatsGood(hrs)) {
             refreshHourlyStats(*file, year, month, false);
+        } else {
+            remade = false;
         }
+        // A month converted here, or whose statistics were missing (an import writes
+        // months and leaves their statistics to be made), may end with another rain
+        // counter than the month after started from, unless that one was made in this
+        // walk from this month's file as it stands.
+        const bool converted = old.outcome == OldMonth::Converted;
+        if (!first && (converted || (remade && !newerRemade))) restatMonthAfter(year, month);
+        newerRemade = remade || converted;
 
         const int start = first ? originSlot : next + n;
         if (y < DMSampleCache::kYears) {

@@ -253,10 +253,17 @@ bool QNDDataManager::guardedWrite(bool append, int first, int last) {
     }
     const std::optional<QString> path = paths_.getNewPathForDate(held_->month_start_date, true);
     if (!path) return false;
+    const storecal::LocalFields m = storecal::localFields(held_->month_start_date);
+    const std::optional<float> before = rainCounterBefore(m.year, m.month);
+    forgetRainCounterOf(m.year, m.month);
     const bool written =
-        append ? monthfile::update_qn2_file_from_dict(*path, *held_, first, last, location_, host_)
-               : monthfile::create_qn2_file_from_dict(*path, *held_, location_, host_);
-    if (written) dirty_ = false;
+        append ? monthfile::update_qn2_file_from_dict(*path, *held_, first, last, location_, before,
+                                                      host_)
+               : monthfile::create_qn2_file_from_dict(*path, *held_, location_, before, host_);
+    if (written) {
+        dirty_ = false;
+        restatMonthAfter(m.year, m.month);
+    }
     return written;
 }
 

@@ -81,7 +81,10 @@ QNDDataManager::OldMonthResult QNDDataManager::convertOldMonth(int year, int mon
     }
 
     host_.consoleTrace(QStringLiteral("sampleCache: Updating Data at %1").arg(*target));
-    if (!monthfile::create_qn2_file_from_dict(*target, *converted.month, location_, host_)) {
+    const std::optional<float> before = rainCounterBefore(year, month);
+    forgetRainCounterOf(year, month);
+    if (!monthfile::create_qn2_file_from_dict(*target, *converted.month, location_, before,
+                                              host_)) {
         host_.logEntry(QStringLiteral("Couldn't write the month file %1 converted from %2; the "
                                       "old files were kept and will be converted again.")
                            .arg(*target, source));

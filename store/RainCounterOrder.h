@@ -26,10 +26,19 @@ namespace raincounter {
 
 /// The rise of the counter at each minute that holds it, from the one before it in the
 /// order the minutes passed. A counter that fell (a reset), or rose by `jump_mm` or
-/// more at once, adds nothing; the first adds nothing either.
+/// more at once, adds nothing; the first adds nothing either, unless the counter
+/// before it is given.
 class Rises {
 public:
     explicit Rises(float jump_mm) : jump_(jump_mm) {}
+    /// The same, the first minute rising from `before` (the counter of the minute that
+    /// passed before it, where one is known).
+    Rises(float jump_mm, std::optional<float> before) : jump_(jump_mm) {
+        if (before) {
+            previous_ = *before;
+            seen_ = true;
+        }
+    }
     float take(float total) {
         const float rise = total - previous_;
         const bool counted = seen_ && rise >= 0.0f && rise < jump_;

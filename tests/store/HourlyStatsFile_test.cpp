@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -584,6 +585,106 @@ TEST(HourlyStatsFileTest, TheHourTheClockSkipsCountsForNothing) {
         EXPECT_FLOAT_EQ(parsed->hours[0][2][kHourWindRun].max, 6.0f);
         EXPECT_EQ(parsed->hours[0][2][kHourTemperature].max, 10.0f);
         EXPECT_EQ(parsed->hours[0][2][kHourRain].max, 0.0f);
+    }
+}
+
+// The month's first counted minute rises from the counter the month before left: the
+// rain between the two readings is in no other month. What would be no rain within a
+// month is none here either.
+TEST(HourlyStatsFileTest, TheMonthsFirstMinuteRisesFromTheCounterTheMonthBeforeLeft) {
+    struct Case {
+        const char* name;
+        int location;
+        std::optional<float> counterBefore;
+        std::vector<std::pair<float, float>> totalsAndRates;  // minutes 00:00, 00:01, ...
+        const char* rain;                                     // of hour 0 on the 1st
+    };
+    const Case cases[] = {
+        {"the rise from the month before's last", 0, 20.0f, {{20.3f, 0}, {20.5f, 0}}, "0.500"},
+        {"nothing known before: the count starts",
+         0,
+         std::nullopt,
+         {{20.3f, 0}, {20.5f, 0}},
+         "0.200"},
+        {"a counter reset at midnight", 0, 25.0f, {{0.2f, 0}, {0.4f, 0}}, "0.200"},
+        {"a jump of 30 mm or more", 0, 10.0f, {{40.0f, 0}, {40.5f, 0}}, "0.500"},
+        {"the other locations count the rate", 1, 20.0f, {{20.3f, 60}, {20.5f, 60}}, "2.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthSamples m(30 * 1440);
+        int i = 0;
+        for (const auto& [total, rate] : c.totalsAndRates) {
+            m.edit(i) = minute(10.0f, total);
+            m.edit(i).set(SampleField::RainRate, rate);
+            ++i;
+        }
+        const auto parsed =
+            hourlystats::parse(hourlystats::buildText(m, c.location, {}, {}, c.counterBefore));
+        ASSERT_NE(parsed, nullptr);
+        std::string rain;
+        textnum::putFixed(rain, parsed->hours[0][0][kHourRain].max, 3);
+        if (parsed->hours[0][0][kHourRain].max == 0.0f) rain = "0";
+        EXPECT_EQ(rain, c.rain);
+    }
+}
+
+// The counter a month leaves is that of its last minute the hourly statistics count
+// rain at, in the order the minutes passed: on 31 October 2024 Cairo's clock repeats
+// 23:00-23:59, the last hour of the month, and a slot of it holding the first pass
+// after one holding the second passed before it.
+TEST(HourlyStatsFileTest, TheCounterAMonthLeavesIsThatOfItsLastMinuteThatPassed) {
+    qnd::test::ScopedTimeZone zone("Africa/Cairo");
+    const storecal::MonthClock clock(2024, 10);
+    const auto stored = [](float total, std::int32_t validation = kGoodSample) {
+        SampleRecord r;
+        r.core = minute(10.0f, total);
+        r.core.validation = validation;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, SampleRecord>> slots;  // slot, minute (first pass)
+        bool secondPassFirstHalf;  // 23:00-23:29 on the 31st hold the second pass
+        std::optional<float> counter;
+    };
+    const int lastHour = 30 * 1440 + 23 * 60;
+    SampleRecord noCounter = stored(9.0f);
+    noCounter.clear(SampleField::RainTotal);
+    const std::vector<Case> cases = {
+        {"the last stored reading", {{10, stored(5.0f)}, {20, stored(6.0f)}}, false, 6.0f},
+        {"a synthesized minute counts; a fill copy, a placeholder and a minute without a "
+         "counter do not",
+         {{20, stored(6.0f)},
+          {30, stored(7.0f, kSynthesizedSample)},
+          {40, stored(8.0f, kFillCopy)},
+          {50, stored(8.5f, kPlaceholderSample)},
+          {60, noCounter}},
+         false,
+         7.0f},
+        {"no minute holds the counter", {{60, noCounter}}, false, std::nullopt},
+        {"the repeated last hour, every slot of its first pass",
+         {{lastHour, stored(1.0f)}, {lastHour + 29, stored(2.0f)}, {lastHour + 59, stored(3.0f)}},
+         false,
+         3.0f},
+        // 23:29 of the second pass is the last minute that passed.
+        {"the repeated last hour, its second pass to 23:29, then its first",
+         {{lastHour, stored(1.0f)}, {lastHour + 29, stored(2.0f)}, {lastHour + 59, stored(3.0f)}},
+         true,
+         2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonthData month(31 * 1440);
+        month.month_start_date = storecal::localMidnight(2024, 10, 1);
+        for (auto [slot, record] : c.slots) {
+            double t = clock.instantOf(slot / 1440 + 1, slot % 1440 / 60, slot % 60);
+            if (c.secondPassFirstHalf && slot >= lastHour && slot < lastHour + 30)
+                t = *qnd::laterPassOf(t);
+            record.core.time_of_sample = t;
+            month.samples.set(slot, record);
+        }
+        EXPECT_EQ(hourlystats::lastRainCounter(month), c.counter);
     }
 }
 

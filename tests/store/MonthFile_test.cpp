@@ -597,7 +597,7 @@ TEST_F(MonthFileTest, AFailedRewriteLeavesTheOldFileAsItWas) {
 
         // Through the data manager's writer: the fatal stop names the file and the
         // reason, where it used to name a function and a path that was there.
-        EXPECT_FALSE(monthfile::create_qn2_file_from_dict(p, month, 0, host_));
+        EXPECT_FALSE(monthfile::create_qn2_file_from_dict(p, month, 0, std::nullopt, host_));
         ASSERT_EQ(host_.fatalTitles, QStringList{QStringLiteral("Fatal Error.")});
         const QString reason = qt_error_string(EFBIG);
         EXPECT_EQ(host_.fatalMessages.first(),
@@ -623,11 +623,11 @@ TEST_F(MonthFileTest, WritersRebuildTheStatisticsAndReportANewFile) {
     MonthData month(31 * 1440);
     month.samples.set(0, fullMinute());
     const QString p = path();
-    ASSERT_TRUE(monthfile::create_qn2_file_from_dict(p, month, 1, host_));
+    ASSERT_TRUE(monthfile::create_qn2_file_from_dict(p, month, 1, std::nullopt, host_));
     EXPECT_TRUE(QFileInfo::exists(p + QStringLiteral(".hrs")));
     EXPECT_EQ(host_.reinits, std::vector<int>{1});
-    ASSERT_TRUE(monthfile::create_qn2_file_from_dict(p, month, 1, host_));
-    ASSERT_TRUE(monthfile::update_qn2_file_from_dict(p, month, 0, 0, 1, host_));
+    ASSERT_TRUE(monthfile::create_qn2_file_from_dict(p, month, 1, std::nullopt, host_));
+    ASSERT_TRUE(monthfile::update_qn2_file_from_dict(p, month, 0, 0, 1, std::nullopt, host_));
     EXPECT_EQ(host_.reinits, std::vector<int>{1});  // only the first write made the file
     EXPECT_TRUE(host_.fatalTitles.isEmpty());
 
@@ -635,7 +635,7 @@ TEST_F(MonthFileTest, WritersRebuildTheStatisticsAndReportANewFile) {
     const QString blocked = folder_ + QStringLiteral("/plainfile");
     ASSERT_TRUE(qnd::test::writeFile(blocked, "x"));
     EXPECT_FALSE(monthfile::create_qn2_file_from_dict(blocked + QStringLiteral("/3_QND_Data.qn2"),
-                                                      month, 0, host_));
+                                                      month, 0, std::nullopt, host_));
     EXPECT_EQ(host_.fatalTitles.size(), 1);
 }
 

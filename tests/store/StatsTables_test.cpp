@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/ClockChanges.h"
 #include "store/StatsManager_fixture.h"
 
 namespace {
@@ -166,6 +172,192 @@ TEST_F(StatsTablesTest, RainOfAMonthAndAYearIsTheCountersRiseWhateverTheClockDoe
             ASSERT_TRUE(totals.hasMatch()) << text->toStdString();
             EXPECT_NEAR(totals.captured(1).toDouble(),
                         counter(taken) - counter(at(d.year, d.month, d.day, 0, 29)), 0.006);
+        }
+    }
+}
+
+// Rain falls steadily across the midnight a month begins at, 0.01 mm a minute on the
+// station's counter from 22:00 to 02:00; the statistics are taken at 12:30 on the 3rd. A
+// reading's rain is the counter's rise since the reading before it, in the hour of the
+// reading's own minute, so the rise read at 00:00 on the 1st is the new month's (and
+// the new day's, and at a year's end the new year's), as the rise read at midnight
+// within a month is the new day's. The month files end between the two readings: the
+// new month's first reading once rose from nothing, and its rain was in no month, no
+// day and no year (0.01 mm a month at one reading a minute, 0.10 mm at one every ten).
+TEST_F(StatsTablesTest, TheRainReadAtAMonthsFirstMinuteIsThatMonths) {
+    struct Case {
+        const char* name;
+        int year;
+        int month;         // the month that begins
+        bool monthBefore;  // the month before has a file
+        int step;          // minutes between readings from 22:00 to 02:00
+        int gapFirst;      // no readings from this minute after midnight (negative: before)
+        int gapEnd;        // up to this one
+        bool reset;        // the counter starts again from 0 at midnight
+        std::optional<double> rainBefore;  // the month before, all of it on its last day
+        double rainAfter;                  // the new month, all of it on the 1st
+    };
+    const std::vector<Case> cases = {
+        {"a month's end", 2024, 5, true, 1, 0, 0, false, 1.19, 1.21},
+        {"a month's end, a reading every ten minutes", 2024, 5, true, 10, 0, 0, false, 1.10, 1.30},
+        {"a year's end", 2024, 1, true, 1, 0, 0, false, 1.19, 1.21},
+        // Nothing to rise from: the month's first reading starts the count.
+        {"no month before", 2024, 5, false, 1, 0, 0, false, std::nullopt, 1.20},
+        // The rain of the hours without readings is found by the first reading after
+        // them, as within a month.
+        {"no readings from 23:00 to 01:00", 2024, 5, true, 1, -59, 60, false, 0.60, 1.80},
+        {"the month before's last hour without readings", 2024, 5, true, 1, -59, 0, false, 0.60,
+         1.80},
+        {"the counter reset at midnight", 2024, 5, true, 1, 0, 0, true, 1.19, 1.20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stats.stats[0].reset();
+        stats.dms[0] = nullptr;
+        dms_[0].reset();
+        QDir(DataPaths::dataFolder()).removeRecursively();
+
+        const double midnight = at(c.year, c.month, 1, 0, 0);
+        const storecal::LocalFields before = storecal::localFields(midnight - 60.0);
+        const auto counter = [&c](int minute) {  // minutes after midnight
+            if (c.reset && minute >= 0) return 0.01f * static_cast<float>(std::min(minute, 120));
+            return 10.0f + 0.01f * static_cast<float>(std::clamp(minute + 120, 0, 240));
+        };
+        std::map<std::pair<int, int>, std::vector<std::pair<double, SampleRecord>>> months;
+        const auto take = [&](int minute) {
+            if (minute >= c.gapFirst && minute < c.gapEnd) return;
+            const double t = midnight + 60.0 * minute;
+            const sampleindex::MonthSlot place = sampleindex::placeOfInstant(t);
+            if (!c.monthBefore && minute < 0) return;
+            months[{place.year, place.month}].emplace_back(t, rec(10.0f, counter(minute)));
+        };
+        const int monthBeforeStart = -before.day * 1440;
+        for (int minute = monthBeforeStart; minute < -120; minute += 10) take(minute);
+        for (int minute = -120; minute <= 120; minute += c.step) take(minute);
+        for (int minute = 130; minute <= 2 * 1440 + 750; minute += 10) take(minute);
+        for (const auto& [month, minutes] : months)
+            writeTakenAt(0, month.first, month.second, minutes);
+
+        load(0, at(c.year, c.month, 3, 12, 30));
+        StatsManager m(stats, *defaults_);
+        StatsManager::BuildState state;
+        const QString table = m.getRecordsString(0, DataType::RainRate, 4, state);
+        const auto cell = [&](int row, int column) {  // months 0-11, then the year
+            const QString text = table.section(u'\n', row, row);
+            bool ok = false;
+            const double v = text.mid(6 + 7 * column, 7).trimmed().toDouble(&ok);
+            return ok ? std::optional<double>(v) : std::nullopt;
+        };
+        const bool sameYear = before.year == c.year;
+        const double rainOfYear = c.rainAfter + (sameYear ? c.rainBefore.value_or(0.0) : 0.0);
+        EXPECT_NEAR(cell(1, c.month - 1).value_or(-1.0), c.rainAfter, 0.006) << table.toStdString();
+        EXPECT_NEAR(cell(1, 12).value_or(-1.0), rainOfYear, 0.006) << table.toStdString();
+        const int beforeRow = sameYear ? 1 : 2;
+        if (c.rainBefore) {
+            EXPECT_NEAR(cell(beforeRow, before.month - 1).value_or(-1.0), *c.rainBefore, 0.006)
+                << table.toStdString();
+            if (!sameYear) {
+                EXPECT_NEAR(cell(2, 12).value_or(-1.0), *c.rainBefore, 0.006)
+                    << table.toStdString();
+            }
+        } else {
+            EXPECT_FALSE(cell(beforeRow, before.month - 1)) << table.toStdString();
+        }
+
+        // The days the statistics see: the last of the month before and the 1st.
+        QNDDataManager& dm = *dms_[0];
+        const auto rainOfDay = [&](double dayStart) {
+            std::optional<float> v;
+            m.findTotalInDateRange(&v, 0, DataType::RainRate,
+                                   dm.getIndexFromDate(dayStart + 23 * 3600.0 + 55 * 60.0),
+                                   dm.getIndexFromDate(dayStart + 5 * 60.0));
+            return v;
+        };
+        EXPECT_NEAR(rainOfDay(midnight).value_or(-1.0f), c.rainAfter, 0.006);
+        if (c.rainBefore) {
+            EXPECT_NEAR(rainOfDay(midnight - 86400.0).value_or(-1.0f), *c.rainBefore, 0.006);
+        }
+        float lastRain = -1.0f;
+        EXPECT_EQ(stats.stats[0]->findLastRainDate(&lastRain), midnight + 60.0);
+        EXPECT_NEAR(lastRain, c.rainAfter, 0.006);
+    }
+}
+
+// The clock repeats an hour at the edge of a month: in Cairo 23:00-23:59 on 31 October
+// 2024, October's last hour; in Havana 00:00-00:59 on 1 November 2026, November's
+// first. Rain falls 0.01 mm a minute from two hours before the edge to two hours after
+// it, every minute that passes read, each repeated slot holding the pass `mix` says.
+// The month before's rain ends with the last of its minutes that passed, whatever
+// pass its last slot holds, and the new month's rises from it.
+TEST_F(StatsTablesTest, AnHourRepeatedAtAMonthsEdgeCountsItsRainInTheMonthOnce) {
+    struct Edge {
+        const char* name;
+        const char* zone;
+        int year;
+        int month;  // the month that begins
+    };
+    const Edge edges[] = {
+        {"Cairo, the month before's last hour repeated", "Africa/Cairo", 2024, 11},
+        {"Havana, the new month's first hour repeated", "America/Havana", 2026, 11},
+    };
+    for (const Edge& e : edges) {
+        for (const statstest::RepeatedHourMix& mix : statstest::repeatedHourMixes()) {
+            SCOPED_TRACE(std::string(e.name) + ", " + mix.name);
+            stats.stats[0].reset();
+            stats.dms[0] = nullptr;
+            dms_[0].reset();
+            zone_.reset();
+            zone_ = std::make_unique<storetest::ScopedTimeZone>(e.zone);
+            QDir(DataPaths::dataFolder()).removeRecursively();
+
+            const double edge = storecal::localMidnight(e.year, e.month, 1);
+            const double rainFrom = edge - 2 * 3600.0, rainTo = edge + 2 * 3600.0;
+            const auto counter = [&](double t) {  // 0.01 mm more each minute that passed
+                const double minutes = (std::clamp(t, rainFrom, rainTo) - rainFrom) / 60.0;
+                return 10.0f + 0.01f * static_cast<float>(std::lround(minutes));
+            };
+            // The newest instant each month holds, for what the months should come to.
+            std::map<std::pair<int, int>, std::vector<std::pair<double, SampleRecord>>> months;
+            std::map<std::pair<int, int>, double> newest;
+            const auto take = [&](double t) {
+                const sampleindex::MonthSlot place = sampleindex::placeOfInstant(t);
+                for (const storecal::SlotRun& run :
+                     storecal::repeatedSlots(place.year, place.month)) {
+                    if (place.slot < run.first || place.slot >= run.end) continue;
+                    const bool second = qnd::earlierPassOf(t).has_value();
+                    if (second != mix.secondPass(place.slot - run.first, run.end - run.first))
+                        return;
+                }
+                months[{place.year, place.month}].emplace_back(t, rec(10.0f, counter(t)));
+                double& n = newest[{place.year, place.month}];
+                n = std::max(n, t);
+            };
+            const storecal::LocalFields before = storecal::localFields(edge - 60.0);
+            const double taken = at(e.year, e.month, 3, 12, 30);
+            for (double t = storecal::localMidnight(before.year, before.month, 1); t < rainFrom;
+                 t += 600.0)
+                take(t);
+            for (double t = rainFrom; t <= rainTo; t += 60.0) take(t);
+            for (double t = rainTo + 600.0; t <= taken; t += 600.0) take(t);
+            for (const auto& [month, minutes] : months)
+                writeTakenAt(0, month.first, month.second, minutes);
+
+            load(0, taken);
+            StatsManager m(stats, *defaults_);
+            StatsManager::BuildState state;
+            const QString table = m.getRecordsString(0, DataType::RainRate, 4, state);
+            const QString row = table.section(u'\n', 1, 1);
+            const auto cell = [&](int c) {
+                bool ok = false;
+                const double v = row.mid(6 + 7 * c, 7).trimmed().toDouble(&ok);
+                return ok ? v : std::nan("");
+            };
+            const double beforeEnd = newest[{before.year, before.month}];
+            EXPECT_NEAR(cell(before.month - 1), counter(beforeEnd) - 10.0f, 0.006)
+                << table.toStdString();
+            EXPECT_NEAR(cell(e.month - 1), counter(taken) - counter(beforeEnd), 0.006)
+                << table.toStdString();
+            EXPECT_NEAR(cell(12), counter(taken) - 10.0f, 0.006) << table.toStdString();
         }
     }
 }
