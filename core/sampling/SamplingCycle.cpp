@@ -183,6 +183,7 @@ void SamplingCycle::get_weather(int step) {
         logNoSpeech(fetching);
         host_.setStatusBarText(fetching);
         const SampleReading reading = host_.stationHost()->getLatestWeather();
+        if (waitForNewerStationReading(reading)) return;
         update_weather1(reading, true);
         return;
     }
@@ -190,6 +191,25 @@ void SamplingCycle::get_weather(int step) {
     host_.setStatusBarText(tr("Fetching data for %1").arg(name));
     waiting_for_decoder_ = true;
     host_.decoderLookup().fetchWeather(sourceAddress(current_location_, current_decoder_), decoder);
+}
+
+bool SamplingCycle::waitForNewerStationReading(const SampleReading& reading) {
+    // A driver without a good reading yet has no time. Data old enough to be stale
+    // have their own course: the readiness checks wait for the station, then the
+    // comms failure.
+    if (waited_for_station_ || reading.time_of_last_write <= 0.0) return false;
+    const double age_s = now() - reading.time_of_last_write;
+    if (age_s < kUnrefreshedAfter_s || !host_.stationHost()->getCommsFlag()) return false;
+    // Once per sample: a link gone silent costs each sample this one wait, and the
+    // readiness checks after it are those of any sample.
+    waited_for_station_ = true;
+    fetching_weather_ = false;
+    log(tr("Waiting for a new reading from the station: the last one is %1 s old. Trying "
+           "again in %2 seconds.")
+            .arg(static_cast<qint64>(std::floor(age_s)))
+            .arg(kRetryDelay_s));
+    host_.timeBase().rescheduleInNSecs(kRetryDelay_s);
+    return true;
 }
 
 void SamplingCycle::copyFlags(const SampleReading& r) {
@@ -247,6 +267,7 @@ bool SamplingCycle::checkStationReadiness(const SampleReading& reading) {
             const QString commsFailure = tr(
                 "Not entering data - station comms failure, please check station and reboot QND.");
             log(commsFailure);
+            waited_for_station_ = false;
             fetching_weather_ = false;
             return false;
         }
@@ -411,7 +432,7 @@ void SamplingCycle::storeReading(const SampleReading& reading, std::uint16_t abs
     if (!conditions.isEmpty()) r.conditions = conditions.toStdString();
     // What the station said at an earlier minute is no reading of this one: stored as
     // its copy, it gives way to the station's archive once the link is back.
-    const bool copy = repeatsStoredReading(reading);
+    const bool copy = isUnrefreshedStationReading(reading);
     r.validation = copy ? kSynthesizedSample : kGoodSample;
     if (!copy && reading.time_of_last_write > 0.0)
         last_fresh_station_update_ = reading.time_of_last_write;
@@ -430,10 +451,14 @@ void SamplingCycle::storeReading(const SampleReading& reading, std::uint16_t abs
     dataManager_->insert_reading(r);
 }
 
-bool SamplingCycle::repeatsStoredReading(const SampleReading& reading) const {
-    // Only a station reading carries the driver's time.
+bool SamplingCycle::isUnrefreshedStationReading(const SampleReading& reading) const {
+    // Only a station reading carries the driver's time. One the driver took after the
+    // last reading stored is a copy too once the sample has waited for a newer one in
+    // vain: the driver read it before the program stood still, or before the link went
+    // silent.
     const double updated = reading.time_of_last_write;
-    if (updated <= 0.0 || updated != last_fresh_station_update_) return false;
+    if (updated <= 0.0 || (updated != last_fresh_station_update_ && !waited_for_station_))
+        return false;
     return now() - updated >= kUnrefreshedAfter_s;
 }
 
@@ -592,6 +617,7 @@ void SamplingCycle::get_next_weather() {
     host_.force_redraw(true);
     host_.weatherSync();
     host_.check_email_test();
+    waited_for_station_ = false;
     fetching_weather_ = false;
 }
 

@@ -32,13 +32,22 @@
 // report no counter) is handed to the store as not known, so the store carries
 // the location's last known counter.
 //
-// A station reading the driver has not refreshed since the last one stored (the
-// station has given it nothing new for a minute or more: a link gone silent, before
-// its data count as stale) is stored as a synthesized copy of that reading, not as a
-// reading of its own minute. It is announced as any sample is; the store treats it as
-// no reading, so the gap fill after the silence asks the station's archive from the
-// last fresh reading on, and the archive's minutes replace the copies (without an
-// archive, the copies stay).
+// A station reading the driver took a minute or more ago (its data not yet stale) is
+// waited for once per sample, 10 s, on the clock service's sampling timer: a program
+// that stood still (stopped, its machine paused or asleep without telling us) finds
+// the reading of before the stop when it runs on, and its sampling timer fires
+// before the driver has read the station again, which the driver does within
+// seconds. The sample taken after the wait is stored in the minute it is taken, as
+// every sample is, and the gap fill asks the station's archive for the minutes of
+// the stop.
+//
+// A station reading the driver has not refreshed through that wait, or since the
+// last one stored (the station has given it nothing new for a minute or more: a link
+// gone silent, before its data count as stale), is stored as a synthesized copy of
+// that reading, not as a reading of its own minute. It is announced as any sample
+// is; the store treats it as no reading, so the gap fill after the silence asks the
+// station's archive from the last fresh reading on, and the archive's minutes
+// replace the copies (without an archive, the copies stay).
 //
 // A station store that fills a gap from the station's archive returns before the
 // archive has answered (its download takes minutes and holds up no one); the
@@ -78,10 +87,11 @@ public:
     static constexpr double kInternetInterval_s = 900.0;
     /// Seconds between two sensor-failure mails.
     static constexpr double kSensorMailInterval_s = 86400.0;
-    /// A station reading the driver has not refreshed for this many seconds, and not
-    /// since the last one stored, is stored as a copy. A driver with a working link
-    /// refreshes within seconds, so a whole minute tells a silent link from an
-    /// "Update Now" right after a sample.
+    /// A station reading the driver took this many seconds ago or more is waited for
+    /// once; still not refreshed then, and not since the last one stored, it is stored
+    /// as a copy. A driver with a working link refreshes within seconds, so a whole
+    /// minute tells a silent link (or a program that stood still) from an "Update
+    /// Now" right after a sample.
     static constexpr double kUnrefreshedAfter_s = 60.0;
 
     /// `defaults` null: the program's shared settings.
@@ -122,6 +132,10 @@ private:
     void startCycle();
     void decoderAnswered();
     void get_weather(int step);
+    /// A station reading the driver took kUnrefreshedAfter_s or more ago, its data not
+    /// stale, the first time in the sample: logs it and ends the cycle, to take the
+    /// sample again kRetryDelay_s later. True when the cycle ends here.
+    bool waitForNewerStationReading(const SampleReading& reading);
     void update_weather1(const SampleReading& reading, bool station);
     /// Readiness of a station reading: false when the step ends here.
     bool checkStationReadiness(const SampleReading& reading);
@@ -145,9 +159,10 @@ private:
     /// cannot be worked out from what it gave (ReadingToStore::absent).
     std::uint16_t absentQuantities() const;
     void storeReading(const SampleReading& reading, std::uint16_t absent);
-    /// Whether a reading repeats the last fresh station reading stored: the driver
-    /// has had nothing new from the station since (kUnrefreshedAfter_s).
-    bool repeatsStoredReading(const SampleReading& reading) const;
+    /// Whether a station reading is no reading of now: the driver has had nothing new
+    /// from the station for kUnrefreshedAfter_s, and not since the last fresh reading
+    /// stored or not through the sample's wait for a newer one.
+    bool isUnrefreshedStationReading(const SampleReading& reading) const;
     /// Before each store: a clock set back into minutes stored already gets one
     /// line in the log.
     void noteClockStepBack();
@@ -166,6 +181,9 @@ private:
     int current_decoder_ = 0;
     int current_fetch_step_ = 0;
     int hw_fetch_try_ = 0;
+    /// The sample in progress has waited once for a newer station reading; cleared
+    /// when the cycle ends other than by a retry.
+    bool waited_for_station_ = false;
     double last_sensor_email_time_ = 0.0;
     double location2_last_fetch_time_ = 0.0;
     double location3_last_fetch_time_ = 0.0;

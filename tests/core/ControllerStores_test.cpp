@@ -301,6 +301,15 @@ protected:
             return nullptr;
         return station;
     }
+    /// The clock runs on to `t`, the driver thread having read the station a second
+    /// before it: it reads the station many times a second, so a sample finds a
+    /// reading of the moment rather than one the driver took long ago.
+    void advanceWithStationRead(StationPlugInManager* station, double t) {
+        clock_.advanceTo(t - 1.0);
+        EXPECT_TRUE(qnd::test::waitUntil(
+            [&] { return station->currentReading().time_of_last_write >= t - 1.0; }));
+        clock_.advanceTo(t);
+    }
     ~StationStoresTest() override {
         // The controller goes first: its station driver thread reads the clock.
         relaunch();
@@ -356,7 +365,7 @@ TEST_F(StationStoresTest, AFirstStartStoresItsSamplesWhileItsQuestionsWaitForThe
     // Still open at the next sample, which is stored too; nothing is asked twice.
     ASSERT_TRUE(
         qnd::test::waitUntil([&] { return !controller().samplingCycle().isFetchingWeather(); }));
-    clock_.advanceTo(kStart_s + 630.0);
+    advanceWithStationRead(station, kStart_s + 630.0);
     ASSERT_TRUE(qnd::test::waitUntil([&] { return !stationLine(10, 10).isEmpty(); }));
     EXPECT_EQ(openQuestions_.size(), 1);
 
@@ -427,16 +436,9 @@ TEST_F(StationStoresTest, AnImmediateDecoderUpdateFetchesTheInternetLocationAtTh
     ASSERT_NE(station, nullptr);
     const SamplingCycle& cycle = controller().samplingCycle();
     // The first sample 10 s after the start, then on the grid: 30 s past each 300 s.
-    // The driver reads the station many times a second: it has read it at the new time
-    // before the sample is taken, so that the sample is a fresh reading, not a copy of
-    // the last one.
     const auto nextSample = [&](int samples) {
-        const double tick =
-            samples == 1 ? kStart_s + 10.0 : kStart_s + 30.0 + 300.0 * (samples - 1);
-        clock_.advanceTo(tick - 1.0);
-        EXPECT_TRUE(qnd::test::waitUntil(
-            [&] { return station->currentReading().time_of_last_write >= tick - 1.0; }));
-        clock_.advanceTo(tick);
+        advanceWithStationRead(
+            station, samples == 1 ? kStart_s + 10.0 : kStart_s + 30.0 + 300.0 * (samples - 1));
         EXPECT_TRUE(waitForEntry(sampled, samples));
         // A fetch's answer comes back on the clock.
         clock_.advance(1.0);

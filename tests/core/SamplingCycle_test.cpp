@@ -20,6 +20,7 @@
 #include "platform/CFormat.h"
 #include "platform/QMMiscLib.h"
 #include "store/DataManager_fixture.h"
+#include "store/HourlyStatsFile.h"
 #include "store/WeatherAlgorithms.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
@@ -138,8 +139,7 @@ TEST_F(SamplingCycleTest, ACycleInProgressIsNotStartedAgainAndTheTickStartsTheNe
     clock.advanceTo(firstTick);
     ASSERT_FALSE(monthLine(0, slotAt(10, 0)).isEmpty());
 
-    stationReads({.temperature = 19.0f});
-    clock.advanceTo(firstTick + 600.0);
+    stationReadsUntil(firstTick + 600.0, {.temperature = 19.0f});
     EXPECT_TRUE(monthLine(0, slotAt(10, 10)).contains(QStringLiteral(" T:19.00 ")));
     EXPECT_EQ(entryCount(QStringLiteral("Fetching data from weather station...")), 2);
 }
@@ -186,7 +186,7 @@ TEST_F(SamplingCycleTest, AClockSetBackOverStoredMinutesIsLoggedOnceAndTheMinute
     startDataManagers();
     stationReads({});
     clock.advanceTo(firstTick);
-    clock.advanceTo(firstTick + 600.0);
+    stationReadsUntil(firstTick + 600.0);
     ASSERT_TRUE(monthLine(0, slotAt(10, 0)).contains(QStringLiteral(" T:18.50 ")));
     ASSERT_FALSE(monthLine(0, slotAt(10, 10)).isEmpty());
     const auto stepLines = [this] {
@@ -468,12 +468,14 @@ TEST_F(SamplingCycleTest, AfterFiveChecksTheSampleIsStoredAndTheFailureMailedOnc
     stationReads({.missing = {ChannelType::OutsideHumidity}});
     clocklog_test::ConsoleCapture console;
 
+    // The link works: the driver reads the station between the checks, which never
+    // gives the humidity.
     for (int check = 0; check < 5; ++check) {
-        clock.advanceTo(firstTick + 10.0 * check);
+        stationReadsUntil(firstTick + 10.0 * check, {.missing = {ChannelType::OutsideHumidity}});
         ASSERT_TRUE(monthLine(0, slotAt(10, 0)).isEmpty()) << "check " << check + 1;
         ASSERT_TRUE(monthLine(0, slotAt(10, 1)).isEmpty()) << "check " << check + 1;
     }
-    clock.advanceTo(firstTick + 50.0);  // 10:01:20
+    stationReadsUntil(firstTick + 50.0, {.missing = {ChannelType::OutsideHumidity}});  // 10:01:20
 
     EXPECT_EQ(entryCount(QStringLiteral("External rh not ready...")), 5);
     EXPECT_EQ(entryCount(kRetry), 5);
@@ -493,8 +495,10 @@ TEST_F(SamplingCycleTest, AfterFiveChecksTheSampleIsStoredAndTheFailureMailedOnc
     EXPECT_TRUE(console.lines().contains(QStringLiteral("QND: Sensor failure admin email sent.")));
 
     // The next sample gives up the same way, within the day: no second mail.
-    stationReads({.missing = {ChannelType::OutsideHumidity}});
-    for (int check = 0; check <= 5; ++check) clock.advanceTo(firstTick + 600.0 + 10.0 * check);
+    for (int check = 0; check <= 5; ++check) {
+        stationReadsUntil(firstTick + 600.0 + 10.0 * check,
+                          {.missing = {ChannelType::OutsideHumidity}});
+    }
     EXPECT_FALSE(monthLine(0, slotAt(10, 11)).isEmpty());
     EXPECT_EQ(entryCount(kGiveUp), 2);
     EXPECT_EQ(samplingHost.mails().size(), 1u);
@@ -525,8 +529,8 @@ TEST_P(GiveUp, StoresWhatThereIs) {
     StationValues failing;
     failing.rain_total = c.rainTotal;
     failing.missing = c.missing;
-    stationReads(failing);
-    for (int check = 0; check <= 5; ++check) clock.advanceTo(firstTick + 600.0 + 10.0 * check);
+    for (int check = 0; check <= 5; ++check)
+        stationReadsUntil(firstTick + 600.0 + 10.0 * check, failing);
 
     const std::optional<DMSample> stored = storedMinute(0, slotAt(10, 11));
     ASSERT_TRUE(stored);
@@ -643,25 +647,32 @@ TEST_F(SamplingCycleTest, StaleStationDataEndTheCycleWithoutASample) {
 }
 
 // A link that goes silent: the driver's last good reading stays what the host reads
-// until it is stale. A sample taken a minute or more after it, which no driver update
-// has refreshed since the last reading stored, repeats that reading: it is announced
-// and stored as any sample, as a synthesized copy (V:1) rather than a reading of its
-// own minute. A sample within the minute of the driver's last update (an "Update Now"
-// right after a sample) is a reading, as is every sample once the driver updates again.
+// until it is stale. A sample taken a minute or more after it waits once, 10 s, for a
+// newer one; when none came, the sample repeats that reading: it is announced and
+// stored as any sample, as a synthesized copy (V:1) rather than a reading of its own
+// minute. A sample within the minute of the driver's last update (an "Update Now"
+// right after a sample) is a reading, as is every sample once the driver updates
+// again, and neither waits.
 TEST_F(SamplingCycleTest, ASampleTheDriverHasNotRefreshedIsStoredAsACopyOfTheLastReading) {
     startDataManagers();
     stationReads({});
     clock.advanceTo(firstTick);
     ASSERT_TRUE(monthLine(0, slotAt(10, 0)).endsWith(QStringLiteral(" V:4 ")));
 
-    const auto sampleAt = [this](double t, bool driverUpdates, float temperature = 18.5f) {
+    const auto sampleAt = [this](double t, bool driverUpdates, float temperature, bool waits) {
         clock.setNow(t);
         if (driverUpdates) {
             stationReads({.temperature = temperature});
         } else {
             refreshStation();
         }
+        const int waitsBefore = waitLines();
         cycle->update_weather();
+        if (!qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); })) return false;
+        EXPECT_EQ(waitLines(), waitsBefore + (waits ? 1 : 0));
+        if (!waits) return true;
+        // The sample is taken again on the sampling timer.
+        clock.advance(SamplingCycle::kRetryDelay_s);
         return qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); });
     };
     const struct {
@@ -669,16 +680,18 @@ TEST_F(SamplingCycleTest, ASampleTheDriverHasNotRefreshedIsStoredAsACopyOfTheLas
         bool driverUpdates;
         float temperature;
         const char* validation;
+        bool waits;
     } samples[] = {
-        {10, 2, 0, false, 18.5f, " V:1 "},   // 130 s after the driver's last update
-        {10, 3, 0, true, 19.0f, " V:4 "},    // the driver updates again
-        {10, 3, 40, false, 19.0f, " V:4 "},  // 40 s after it
-        {10, 5, 0, false, 19.0f, " V:1 "},   // 120 s after it
-        {10, 6, 0, false, 19.0f, " V:1 "},  {10, 7, 0, true, 19.5f, " V:4 "},
+        {10, 2, 0, false, 18.5f, " V:1 ", true},    // 130 s after the driver's last update
+        {10, 3, 0, true, 19.0f, " V:4 ", false},    // the driver updates again
+        {10, 3, 40, false, 19.0f, " V:4 ", false},  // 40 s after it
+        {10, 5, 0, false, 19.0f, " V:1 ", true},    // 120 s after it
+        {10, 6, 0, false, 19.0f, " V:1 ", true},   {10, 7, 0, true, 19.5f, " V:4 ", false},
     };
     for (const auto& c : samples) {
         SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << ":" << c.second);
-        ASSERT_TRUE(sampleAt(at(c.hour, c.minute, c.second), c.driverUpdates, c.temperature));
+        ASSERT_TRUE(
+            sampleAt(at(c.hour, c.minute, c.second), c.driverUpdates, c.temperature, c.waits));
         const QString line = monthLine(0, slotAt(c.hour, c.minute));
         EXPECT_TRUE(line.endsWith(QString::fromLatin1(c.validation))) << line.toStdString();
         EXPECT_TRUE(line.contains(QStringLiteral(" T:%1 ").arg(c.temperature, 0, 'f', 2)))
@@ -688,7 +701,218 @@ TEST_F(SamplingCycleTest, ASampleTheDriverHasNotRefreshedIsStoredAsACopyOfTheLas
     }
     EXPECT_EQ(samplingHost.count(QStringLiteral("stats:0")), 7);
     EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), 7);
+    // A silent link is no missing sensor.
+    EXPECT_EQ(entryCount(kRetry), 0);
+    EXPECT_FALSE(logged(kGiveUp));
+    EXPECT_TRUE(samplingHost.mails().empty());
 }
+
+// The program stood still for 20 minutes (stopped, its virtual machine paused, its
+// machine asleep without telling it) while the station went on. When it runs on, its
+// sampling timer fires at once, before the driver has read the station again: the
+// reading the host holds is the one of before the stop. The sample waits once for a
+// newer reading and is stored in the minute it is taken: with the station's values of
+// that minute once the driver has read them, else as a copy of the old reading (also
+// when the driver read it after the last sample, before the stop). A reading the
+// driver has taken before the sample is stored at once.
+struct StopCase {
+    std::string name;
+    int resumeSecond;      ///< the program runs on at 10:20:ss
+    bool readAfterSample;  ///< the driver reads the station (18.75) after the last sample
+    bool readBefore;       ///< the driver reads the station before the timer fires
+    bool readInTheWait;    ///< ... or while the sample waits
+    int storedMinute;      ///< 10:mm
+    const char* validation;
+    float temperature;
+};
+
+class AfterAStop : public SamplingCycleTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(AfterAStop, TheSampleHoldsTheStationsValuesOfItsMinute) {
+    const StopCase& c = GetParam();
+    startDataManagers();
+    stationReadsUntil(firstTick, {.temperature = 18.5f});
+    ASSERT_TRUE(monthLine(0, slotAt(10, 0)).endsWith(QStringLiteral(" V:4 ")));
+    if (c.readAfterSample) stationReadsUntil(at(10, 0, 45), {.temperature = 18.75f});
+
+    // The stop: nothing runs, the driver does not read, the clock goes on.
+    const double resume = at(10, 20, c.resumeSecond);
+    clock.setNow(resume);
+    if (c.readBefore) stationReads({.temperature = 19.5f});
+    clock.advanceTo(resume);
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+    if (c.readBefore) {
+        EXPECT_EQ(waitLines(), 0);
+    } else {
+        EXPECT_EQ(sink.entries.filter(QStringLiteral("Waiting for a new reading")),
+                  QStringList{QStringLiteral("Waiting for a new reading from the station: the "
+                                             "last one is %1 s old. Trying again in 10 seconds.")
+                                  .arg(1200 + c.resumeSecond - (c.readAfterSample ? 44 : 29))});
+        EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), 1)
+            << "nothing is stored before the wait ends";
+    }
+    if (c.readInTheWait) {
+        clock.advance(1.0);
+        stationReads({.temperature = 19.5f});
+    }
+    clock.advanceTo(resume + SamplingCycle::kRetryDelay_s);
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+
+    EXPECT_EQ(samplingHost.count(QStringLiteral("record:0")), 2);
+    EXPECT_LE(waitLines(), 1) << "one wait a sample";
+    const QString line = monthLine(0, slotAt(10, c.storedMinute));
+    EXPECT_TRUE(line.endsWith(QString::fromLatin1(c.validation))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" T:%1 ").arg(c.temperature, 0, 'f', 2)))
+        << line.toStdString();
+    if (c.storedMinute != 20) {
+        EXPECT_FALSE(monthLine(0, slotAt(10, 20)).contains(QStringLiteral(" T:18.50 ")))
+            << "the minute the timer fired in holds no reading of before the stop";
+    }
+    // The wait is no readiness check, and a stop is no missing sensor.
+    EXPECT_EQ(cycle->readinessChecks(), 0);
+    EXPECT_EQ(entryCount(kRetry), 0);
+    EXPECT_FALSE(logged(kGiveUp));
+    EXPECT_TRUE(samplingHost.mails().empty());
+
+    // The next sample on the grid, the driver reading as it does: no wait.
+    stationReadsUntil(at(10, 30, 30), {.temperature = 20.0f});
+    EXPECT_TRUE(monthLine(0, slotAt(10, 30)).contains(QStringLiteral(" T:20.00 ")));
+    EXPECT_LE(waitLines(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AfterAStop,
+    ::testing::Values(StopCase{"DriverReadsInTheWait", 40, false, false, true, 20, " V:4 ", 19.5f},
+                      StopCase{"WaitEndsInTheNextMinute", 55, false, false, true, 21, " V:4 ",
+                               19.5f},
+                      StopCase{"DriverDoesNotRead", 40, false, false, false, 20, " V:1 ", 18.5f},
+                      StopCase{"DriverReadAfterTheSampleNotInTheWait", 40, true, false, false, 20,
+                               " V:1 ", 18.75f},
+                      StopCase{"DriverHasReadFirst", 40, false, true, false, 20, " V:4 ", 19.5f}),
+    clocklog_test::CaseName{});
+
+// A sample a minute, rain falling at 0.2 mm a minute, and the program stood still from
+// 10:40 to 11:00 while the console logged on into its archive (of 1- or 10-minute
+// records). After the stop the sample waits for the driver's reading of now, is
+// stored as the station's values of its own minute, and the store fills the minutes
+// of the stop from the archive: the rain counter never falls, rises no more in a
+// minute than the archive logged in one of its periods, and the hours count each
+// millimetre once.
+struct StopWithRainCase {
+    std::string name;
+    int archivePeriod;  ///< minutes per archive record
+    int resumeSecond;   ///< the program runs on at 11:00:ss
+};
+
+class AStopWithRain : public SamplingCycleTest,
+                      public ::testing::WithParamInterface<StopWithRainCase> {
+protected:
+    /// The console's archive; outlives the data managers, which the fixture ends.
+    dmtest::FakeHistory archive;
+};
+
+TEST_P(AStopWithRain, IsFilledFromTheArchiveAndTheMinuteAfterItHoldsTheStationsValues) {
+    const StopWithRainCase& c = GetParam();
+    clocklog_test::ScopedSetting everyMinute(QStringLiteral("SampleTime"), "60");
+    timeBase->reset_fetch_timer();
+    // Minute k counts from 10:00.
+    const auto minuteStart = [this](int k) { return at(10, 0) + 60.0 * k; };
+    const auto counterAt = [](int k) { return 100.0f + 0.2f * static_cast<float>(k); };
+    const auto liveValue = [](int k) { return 10.0f + static_cast<float>(k % 100) / 10.0f; };
+    const auto stampOf = [&c](int k) {
+        return k - ((k % c.archivePeriod) + c.archivePeriod) % c.archivePeriod;
+    };
+    const auto archiveValue = [](int stamp) { return 100.0f + static_cast<float>(stamp) / 10.0f; };
+    archive.sampleMinutes = 1;
+    for (int k = -60; k <= 90; ++k) {
+        HistoricalReading r = dmtest::FakeHistory::cleared();
+        r.ext_temperature_in_C = archiveValue(stampOf(k));
+        r.got_ext_temperature = true;
+        r.rel_pressure_in_MB = 1012.0f;
+        r.got_rel_pressure = true;
+        r.total_rain_in_mm = counterAt(stampOf(k));
+        archive.add(minuteStart(k), r);
+    }
+    stationHistory = &archive;
+    startDataManagers();
+    // The station's reading in minute k holds the counter as the minute ends, as an
+    // archive minute does.
+    const auto live = [&](int k) {
+        return StationValues{
+            .temperature = liveValue(k), .rain_rate = 12.0f, .rain_total = counterAt(k + 1)};
+    };
+    const auto minuteOf = [&](double t) {
+        return static_cast<int>(std::floor((t - at(10, 0)) / 60.0));
+    };
+
+    for (int k = 0; k <= 40; ++k) stationReadsUntil(minuteStart(k) + 30.0, live(k));
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+    ASSERT_EQ(waitLines(), 0);
+
+    // The stop: nothing runs, the driver does not read, the clock goes on.
+    const double resume = minuteStart(60) + c.resumeSecond;
+    clock.setNow(resume);
+    clock.advanceTo(resume);
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+    EXPECT_EQ(waitLines(), 1);
+    // The driver reads the station within the wait.
+    const double retry = resume + SamplingCycle::kRetryDelay_s;
+    const int back = minuteOf(retry);
+    stationReadsUntil(retry, live(minuteOf(retry - 1.0)));
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+    for (int k = 61; k <= 80; ++k) stationReadsUntil(minuteStart(k) + 30.0, live(k));
+    ASSERT_TRUE(qnd::test::waitUntil([this] { return !cycle->isFetchingWeather(); }));
+    EXPECT_EQ(waitLines(), 1);
+    EXPECT_TRUE(qnd::test::RecordingStoreHost::has(
+        storeHost.console, QStringLiteral("DM: Want %1 historical minutes.").arg(back - 40)));
+
+    const auto stored = [&](int k) {
+        const std::optional<DMSample> s = storedMinute(0, slotAt(10, 0) + k);
+        return s.value_or(DMSample{});
+    };
+    // The minute after the stop holds the station's values of that minute.
+    {
+        const DMSample s = stored(back);
+        EXPECT_EQ(s.validation, kGoodSample);
+        EXPECT_FLOAT_EQ(s.temperature_C, liveValue(back));
+        EXPECT_NEAR(s.total_rain_in_mm, counterAt(back + 1), 0.005f);
+    }
+    // The minutes of the stop hold the archive's records; none holds the reading of
+    // before it.
+    for (int k = 41; k < back; ++k) {
+        SCOPED_TRACE(testing::Message() << "minute " << k);
+        const DMSample s = stored(k);
+        EXPECT_EQ(s.validation, kGoodSample);
+        EXPECT_NEAR(s.temperature_C, archiveValue(stampOf(k)), 0.004f);
+    }
+    // The counter never falls, and rises no more in a minute than in an archive period.
+    for (int k = 1; k <= 80; ++k) {
+        SCOPED_TRACE(testing::Message() << "minute " << k);
+        const DMSample before = stored(k - 1);
+        const DMSample now = stored(k);
+        ASSERT_TRUE(isMeasuredSample(now.validation));
+        const float rise = now.total_rain_in_mm - before.total_rain_in_mm;
+        EXPECT_GE(rise, -0.005f);
+        EXPECT_LE(rise, 0.2f * static_cast<float>(c.archivePeriod) + 0.005f);
+    }
+    // The hours count the counter's rise once.
+    ASSERT_TRUE(dms[0]->saveDataSet());
+    const QByteArray text = qnd::test::readFile(DataPaths::hourlyStatsPath(
+        DataPaths::dataFolder() + QStringLiteral("/Location1/2024/6_QND_Data.qn2")));
+    const auto hours = hourlystats::parse(std::string_view(text.constData(), text.size()));
+    ASSERT_TRUE(hours);
+    const float hourRain =
+        hours->hours[14][10][kHourRain].max + hours->hours[14][11][kHourRain].max;
+    EXPECT_NEAR(hourRain, counterAt(81) - counterAt(1), 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AStopWithRain,
+    ::testing::Values(StopWithRainCase{"OneMinuteArchive", 1, 40},
+                      StopWithRainCase{"OneMinuteArchiveTheWaitEndsInTheNextMinute", 1, 55},
+                      StopWithRainCase{"TenMinuteArchive", 10, 40},
+                      StopWithRainCase{"TenMinuteArchiveTheWaitEndsInTheNextMinute", 10, 55}),
+    clocklog_test::CaseName{});
 
 // ---- Internet locations ---------------------------------------------------------------------
 
@@ -747,8 +971,7 @@ TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {
     EXPECT_EQ(samplingHost.count(QStringLiteral("mailcheck")), 1);
 
     // 600 s later only the station is sampled; the cycle ends without a fetch.
-    stationReads({});
-    clock.advanceTo(firstTick + 600.0);
+    stationReadsUntil(firstTick + 600.0);
     EXPECT_FALSE(monthLine(0, slotAt(10, 10)).isEmpty());
     EXPECT_FALSE(lookup->isRunning());
     EXPECT_FALSE(storedMinute(1, slotAt(10, 10)).has_value() &&
@@ -756,8 +979,7 @@ TEST_F(SamplingCycleTest, InternetLocationsAreStoredAtMostEvery900Seconds) {
     EXPECT_EQ(samplingHost.count(QStringLiteral("sync")), 2);
 
     // 1200 s after their last samples both are due again.
-    stationReads({});
-    clock.advanceTo(firstTick + 1200.0);
+    stationReadsUntil(firstTick + 1200.0);
     ASSERT_TRUE(lookup->isRunning());
     ASSERT_TRUE(finishDecoderFetch());
     ASSERT_TRUE(finishDecoderFetch());

@@ -238,6 +238,12 @@ void SamplingCycleTest::stationReads(const StationValues& v) {
     refreshStation();
 }
 
+void SamplingCycleTest::stationReadsUntil(double t, const StationValues& values) {
+    if (clock.now() < t - 1.0) clock.advanceTo(t - 1.0);
+    stationReads(values);
+    clock.advanceTo(t);
+}
+
 void SamplingCycleTest::refreshStation() {
     WeatherReading w;
     host->getImmediateWeather(w);

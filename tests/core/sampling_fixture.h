@@ -155,6 +155,10 @@ protected:
     void stationReads(const StationValues& values);
     /// The host's reading refreshed from the driver's answers as they stand.
     void refreshStation();
+    /// The clock runs on to `t`, the station answering these values, which the driver
+    /// read a second before `t`: a driver with a working link reads the station every
+    /// second or so, so its reading is a moment old whenever a sample is taken.
+    void stationReadsUntil(double t, const StationValues& values = {});
 
     /// A scripted decoder tool "Scripted decoder" that prints the file named by its
     /// address; `reply` is written to a file and that file becomes the address of
@@ -175,6 +179,12 @@ protected:
     void startDataManagers();
 
     int entryCount(const QString& text) const { return sink.entries.count(text); }
+    /// Log entries of a sample waiting for a newer station reading.
+    int waitLines() const {
+        return static_cast<int>(
+            sink.entries.filter(QStringLiteral("Waiting for a new reading from the station"))
+                .size());
+    }
     bool logged(const QString& text) const { return sink.entries.contains(text); }
 
     std::unique_ptr<clocklog_test::ScopedTimeZone> zone_;
