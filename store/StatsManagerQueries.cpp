@@ -140,33 +140,26 @@ void StatsManager::findAverageInDateRange(std::optional<float>* value, int locat
         *value = std::nullopt;
         return;
     }
-    const PeriodAverages a =
-        stats->getAverageOverPeriodInHours((end_index - start_index) / 60, start_index, false);
-    *value = a.*member;
+    // Every hour the range touches, to its minute: whole hours counted from its newer
+    // end would stop short of the older end's hour whenever that end lies earlier in
+    // its hour than the newer end does in its own.
+    *value = stats->getAverageOverRange(start_index, end_index).*member;
 }
 
 void StatsManager::findTotalInDateRange(std::optional<float>* value, int location, int quantity,
                                         int start_index, int end_index) {
-    const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
-    const float hours = static_cast<float>(end_index - start_index) / 60.0f;
     switch (quantity) {
         case DataType::WindRun:
-            *value = stats ? stats->getWindRunOverPeriodConverted(hours, start_index, false)
-                           : std::nullopt;
-            break;
         case DataType::BrightSunshine:
-            *value = stats ? stats->getTotalSunShineHoursOverPeriod(hours, start_index, false)
-                           : std::nullopt;
-            break;
         case DataType::RainRate:
-            *value = stats ? stats->getTotalPrecipitationOverPeriod(hours, start_index, false)
-                           : std::nullopt;
             break;
         default:
             host_.consoleTrace(
                 QStringLiteral("Error in StatsManager:findTotalInDateRange - hit default"));
-            break;
+            return;
     }
+    const std::shared_ptr<StatsManagerThread> stats = host_.statsManagerThread(location);
+    *value = stats ? stats->getTotalOverRange(quantity, start_index, end_index) : std::nullopt;
 }
 
 QString StatsManager::convertReplyToString(const StatsQueryReply& reply) {

@@ -103,13 +103,15 @@ void StatsManagerThread::load() {
     int year = now.year;
     int month = now.month;
     auto loaded = std::make_shared<History>();
+    loaded->year = year;
+    loaded->month = month;
     for (int k = 0; k < kMonthSlots; ++k) {
         const std::optional<QString> path =
             myDM->paths().getNewPathForDate(storecal::localMidnight(year, month, 1), false);
         if (!path) break;
         std::unique_ptr<HourStatsMonth> parsed;
         if (!readFile(DataPaths::hourlyStatsPath(*path), true, parsed)) break;
-        (*loaded)[static_cast<std::size_t>(k)] = std::move(parsed);
+        loaded->months[static_cast<std::size_t>(k)] = std::move(parsed);
         if (--month == 0) {
             month = 12;
             --year;
@@ -127,43 +129,64 @@ void StatsManagerThread::load() {
 
 void StatsManagerThread::update() {
     if (!myDM) return;
-    const std::optional<QString> path =
-        myDM->paths().getNewPathForDate(qnd::Clock::shared().now(), false);
+    const double now = qnd::Clock::shared().now();
+    const std::optional<QString> path = myDM->paths().getNewPathForDate(now, false);
     if (!path) return;
     std::unique_ptr<HourStatsMonth> parsed;
     if (!readFile(DataPaths::hourlyStatsPath(*path), false, parsed)) return;
     // A new snapshot with the new month in slot 0: queries reading the old one keep
     // it until they are done.
+    const storecal::LocalFields f = storecal::localFields(now);
     std::lock_guard lock(historyMutex_);
-    auto next = std::make_shared<History>(*history_);
-    (*next)[0] = std::move(parsed);
+    auto next = std::make_shared<History>();
+    next->year = f.year;
+    next->month = f.month;
+    // A month begun since the history was loaded: the months it holds move one slot
+    // back, so that every slot keeps naming its own month until the object is made
+    // afresh.
+    const long long moved = history_->month == 0 ? 0
+                                                 : (static_cast<long long>(f.year) * 12 + f.month) -
+                                                       (static_cast<long long>(history_->year) * 12 +
+                                                        history_->month);
+    for (long long k = 0; k < kMonthSlots; ++k) {
+        const long long from = k - moved;
+        if (from >= 0 && from < kMonthSlots)
+            next->months[static_cast<std::size_t>(k)] =
+                history_->months[static_cast<std::size_t>(from)];
+    }
+    next->months[0] = std::move(parsed);
     history_ = std::move(next);
 }
 
-const HourRecord* StatsManagerThread::recordAt(const History& h, int index, int day, int hour) {
-    const auto record = [](const HourStatsMonth& m, int minute) -> const HourRecord* {
-        const int d = minute / 1440;
-        const int hr = (minute % 1440) / 60;
-        if (d < 0 || d > 30) return nullptr;
-        return &m.hours[d][hr];
-    };
-    const long long m = static_cast<long long>(day) * 1440 + hour * 60 - index;
-    if (m >= 0)
-        return h[0] ? record(*h[0], static_cast<int>(std::min<long long>(m, 1 << 30))) : nullptr;
-    long long r = -m;
-    for (int k = 1; k < kMonthSlots; ++k) {
-        const std::shared_ptr<const HourStatsMonth>& month = h[static_cast<std::size_t>(k)];
-        if (!month) return nullptr;
-        const long long v = static_cast<long long>(month->day_count) * 1440 - r;
-        if (v >= 0) return record(*month, static_cast<int>(v));
-        r = -v;
-    }
-    return nullptr;
+sampleindex::Origin StatsManagerThread::origin() const {
+    return myDM ? myDM->indexOrigin() : sampleindex::placeOfInstant(qnd::Clock::shared().now());
 }
 
-std::optional<HourRecord> StatsManagerThread::getStatsAtIndex(int index, int day, int hour) const {
+std::optional<StatsManagerThread::HourPlace> StatsManagerThread::hourOfMinute(
+    const History& h, const sampleindex::MonthSlot& minute) {
+    if (h.month == 0 || minute.slot < 0 || minute.slot >= 31 * 1440) return std::nullopt;
+    const long long back = (static_cast<long long>(h.year) * 12 + h.month) -
+                           (static_cast<long long>(minute.year) * 12 + minute.month);
+    if (back < 0 || back >= kMonthSlots || !h.months[static_cast<std::size_t>(back)])
+        return std::nullopt;
+    return HourPlace{static_cast<std::size_t>(back),
+                     {minute.year, minute.month, minute.slot - minute.slot % 60}};
+}
+
+std::optional<StatsManagerThread::HourPlace> StatsManagerThread::hourOfIndex(
+    const History& h, const sampleindex::Origin& origin, int index) {
+    const std::optional<sampleindex::MonthSlot> minute = sampleindex::placeOfIndex(origin, index);
+    if (!minute) return std::nullopt;
+    return hourOfMinute(h, *minute);
+}
+
+const HourRecord& StatsManagerThread::recordOf(const History& h, const HourPlace& p) {
+    return h.months[p.slot]->hours[p.hour.slot / 1440][p.hour.slot % 1440 / 60];
+}
+
+std::optional<HourRecord> StatsManagerThread::getStatsAtIndex(int index) const {
     const std::shared_ptr<const History> h = history();
-    if (const HourRecord* r = recordAt(*h, index, day, hour)) return *r;
+    if (const std::optional<HourPlace> p = hourOfIndex(*h, origin(), index)) return recordOf(*h, *p);
     return std::nullopt;
 }
 

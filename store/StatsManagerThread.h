@@ -14,12 +14,14 @@
 // constructor): it holds no hour records and builds the statistics text on its own
 // thread when the main thread asks for it (StatsManagerThreadPort.cpp).
 //
-// Sample indexes count minutes back from the newest stored minute (QNDDataManager);
-// here an index names the hour record it falls in, counted back from the start of
-// the current hour (getStatsAtIndex).
+// Sample indexes count minutes back from the data manager's index origin, the newest
+// stored minute, along its layout (SampleIndex.h); an index names the hour record of
+// the minute it names there (hourOfIndex), whatever minute of the hour that origin
+// was read at and whatever the clock says now. A range of indexes takes every hour
+// record that holds one of its minutes, each once.
 //
 // One walk over a range of hours gathers what every query asks of it (extremes,
-// averages, totals); it is kept while the history snapshot and the hour of now are
+// averages, totals); it is kept while the history snapshot and the index origin are
 // the ones it was made from, so the quantities of a year table cost one walk a
 // month between them.
 //
@@ -44,6 +46,7 @@
 #include "store/HourlyStatsFile.h"
 #include "store/MinMaxStruct.h"
 #include "store/PeriodAverages.h"
+#include "store/SampleIndex.h"
 
 class DataManagerHost;
 class QNDDataManager;
@@ -77,9 +80,18 @@ public:
     static constexpr int kStatsRequest = 800;  ///< hello (to main), request (from main)
     static constexpr int kStatsReply = 850;    ///< the text, to the main thread
 
-    /// The months of hour records: slot 0 the current month, slot k the k-th month
-    /// before it; a null slot ends the history.
-    using History = std::array<std::shared_ptr<const HourStatsMonth>, kMonthSlots>;
+    /// The months of hour records: slot 0 the month the history was loaded or last
+    /// re-read in (the current month), slot k the k-th month before it; a null slot
+    /// ends the history.
+    struct History {
+        int year = 0;
+        int month = 0;  ///< of slot 0, 1-12
+        std::array<std::shared_ptr<const HourStatsMonth>, kMonthSlots> months;
+
+        const std::shared_ptr<const HourStatsMonth>& at(std::size_t k) const {
+            return months.at(k);
+        }
+    };
 
     /// init:controller: a location's object, loaded at once. A location not in use
     /// says so on the console and keeps no hour records.
@@ -95,9 +107,9 @@ public:
     /// Re-reads the current month's file into slot 0 (after a stored full reading).
     void update();
 
-    /// A copy of the hour record that holds a sample index, given the day of the
-    /// month of now less one and the hour of now; none when no loaded month holds it.
-    std::optional<HourRecord> getStatsAtIndex(int index, int day, int hour) const;
+    /// A copy of the hour record that holds the minute a sample index names; none
+    /// when no loaded month holds it.
+    std::optional<HourRecord> getStatsAtIndex(int index) const;
     /// readData: one statistics file parsed into a month; null when refused.
     static std::unique_ptr<HourStatsMonth> readData(std::string_view text);
     /// The history as it stands (for tests and figures).
@@ -125,6 +137,11 @@ public:
                                                        bool use_invalid);
     std::optional<float> getTotalPrecipitationOverPeriod(float hours, int startIndex,
                                                          bool use_invalid);
+    /// The averages and the totals (rain, wind run or bright sunshine: the quantity's
+    /// code) of the range between two indexes, to the minute: the range two dates
+    /// give. A quantity without a total has none.
+    PeriodAverages getAverageOverRange(int startIndex, int endIndex);
+    std::optional<float> getTotalOverRange(DataTypeCode quantity, int startIndex, int endIndex);
     /// The most recent day with more than 0.5 mm of rain (00:01 of that day), with
     /// its rain in display units written to `rain`; none (and `rain` untouched) when
     /// no loaded day had that much.
@@ -153,22 +170,41 @@ private:
         std::optional<float> value;  ///< stored units; none when the range held no reading
         std::optional<double> date;
     };
-    /// The hour walk: visits the hour records of indexes S, S + 60, ... S + minutes.
-    /// `day` and `hour` are those of now (day of the month less one).
+    /// Where the record of an hour lies: the history's month slot and the hour's
+    /// minute of the store (its first).
+    struct HourPlace {
+        std::size_t slot = 0;
+        sampleindex::MonthSlot hour;
+    };
+    /// The one way from a sample index to an hour record: the minute the index names
+    /// from `origin` (the data manager's), and that minute's hour in the history.
+    /// None for a minute of a month the history does not hold.
+    static std::optional<HourPlace> hourOfIndex(const History& h, const sampleindex::Origin& origin,
+                                                int index);
+    static std::optional<HourPlace> hourOfMinute(const History& h,
+                                                 const sampleindex::MonthSlot& minute);
+    static const HourRecord& recordOf(const History& h, const HourPlace& p);
+    /// The hour walk over the indexes S .. S + minutes: every hour that holds one of
+    /// their minutes, newest first, each once; `fn` gets S + 60 x the hours before it,
+    /// the hour and its record. It ends at the oldest month loaded.
     template <class Fn>
-    static void walkHours(const History& h, int day, int hour, int startIndex, int minutes,
-                          Fn&& fn);
+    static void walkHours(const History& h, const sampleindex::Origin& origin, int startIndex,
+                          int minutes, Fn&& fn);
     /// What one hour walk finds for every query at once (StatsManagerThreadQueries.cpp).
     struct RangeSummary;
-    /// The walk from `startIndex` over `minutes`, kept while the history and the hour
-    /// of now stay as they were: the year tables ask the same month for many
+    /// The walk from `startIndex` over `minutes`, kept while the history and the index
+    /// origin stay as they were: the year tables ask the same month for many
     /// quantities.
     std::shared_ptr<const RangeSummary> rangeSummary(int startIndex, int minutes);
-    static const HourRecord* recordAt(const History& h, int index, int day, int hour);
+    PeriodAverages averagesOf(const RangeSummary& sum) const;
+    std::optional<float> totalOf(DataTypeCode quantity, const RangeSummary& sum) const;
+    /// The index origin the walks count from.
+    sampleindex::Origin origin() const;
     std::optional<CacheEntry> getFromCache(qint64 start, qint64 end, DataTypeCode selector,
                                            bool highest) const;
     void addToCache(const CacheEntry& entry);
-    double convertEntryToDate(int index, int minute) const;
+    /// The time of a minute of an hour record.
+    static double convertEntryToDate(const sampleindex::MonthSlot& hour, int minute);
     void load();
     bool readFile(const QString& path, bool atLoad, std::unique_ptr<HourStatsMonth>& out);
     void corrupt(const QString& path, bool unreadable);
@@ -185,11 +221,11 @@ private:
     mutable std::mutex cacheMutex_;
     std::vector<CacheEntry> stats_cache_array;  // guarded by cacheMutex_
 
-    /// Walks already made, for one history snapshot; keyed by day and hour of now,
-    /// start index and minutes.
+    /// Walks already made, for one history snapshot; keyed by the index origin (month
+    /// and slot), start index and minutes.
     std::mutex summariesMutex_;
     std::weak_ptr<const History> summariesOf_;  // guarded by summariesMutex_
-    std::map<std::array<int, 4>, std::shared_ptr<const RangeSummary>>
+    std::map<std::array<int, 5>, std::shared_ptr<const RangeSummary>>
         summaries_;  // guarded by summariesMutex_
 
     // The statistics thread.

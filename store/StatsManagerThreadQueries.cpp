@@ -1,6 +1,7 @@
 // The period queries over hour records: highest or lowest with its time and the
 // extremes cache, minima and maxima, averages, totals, and the last day of rain.
 
+#include <climits>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -15,16 +16,6 @@ namespace {
 // Where the highest and lowest searches start: beyond any value a reading gives.
 constexpr float kHighestStart = -1000000.0f;
 constexpr float kLowestStart = 1000000.0f;
-
-struct Now {
-    int day;   ///< day of the month less one
-    int hour;  ///< 0-23
-};
-
-Now nowFields() {
-    const storecal::LocalFields f = storecal::localFields(qnd::Clock::shared().now());
-    return {f.day - 1, f.hour};
-}
 
 /// The hour-record channel of a quantity code for the highest and lowest search;
 /// -1 when the code has none.
@@ -76,33 +67,51 @@ float toFahrenheit(float c) {
     return c * 9.0f / 5.0f + 32.0f;
 }
 
+int minutesBetween(int newer, int older) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(older) - newer, INT_MAX));
+}
+
 }  // namespace
 
 template <class Fn>
-void StatsManagerThread::walkHours(const History& h, int day, int hour, int startIndex, int minutes,
-                                   Fn&& fn) {
+void StatsManagerThread::walkHours(const History& h, const sampleindex::Origin& origin,
+                                   int startIndex, int minutes, Fn&& fn) {
+    if (minutes < 0 || h.month == 0) return;
+    const std::optional<sampleindex::MonthSlot> newest =
+        sampleindex::placeOfIndex(origin, startIndex);
+    if (!newest) return;
     const long long last = static_cast<long long>(startIndex) + minutes;
-    if (startIndex > last) return;
-    // The first hour is found from the current month; each later one is 60 minutes
-    // further back, in the same month or in the next older one, so the months are
-    // stepped through once rather than counted again for every hour.
-    if (!recordAt(h, startIndex, day, hour)) return;
-    std::size_t slot = 0;
-    long long minute = static_cast<long long>(day) * 1440 + hour * 60 - startIndex;
-    while (minute < 0) {
-        minute += static_cast<long long>(h[++slot]->day_count) * 1440;
-    }
-    for (long long index = startIndex; index <= last; index += 60) {
-        if (index != startIndex) {
-            minute -= 60;
-            while (minute < 0) {
-                if (++slot >= h.size() || !h[slot]) return;
-                minute += static_cast<long long>(h[slot]->day_count) * 1440;
-            }
+    // An end further back than any index names: the walk goes on to the oldest month.
+    const std::optional<sampleindex::MonthSlot> oldest =
+        last > INT_MAX ? std::nullopt : sampleindex::placeOfIndex(origin, static_cast<int>(last));
+    const sampleindex::MonthSlot stop =
+        oldest ? sampleindex::MonthSlot{oldest->year, oldest->month, oldest->slot - oldest->slot % 60}
+               : sampleindex::MonthSlot{INT_MIN, 1, 0};
+    sampleindex::MonthSlot hour{newest->year, newest->month, newest->slot - newest->slot % 60};
+    // The history's slot of the hour's month, stepped with the hour rather than counted
+    // again for every hour.
+    long long back = (static_cast<long long>(h.year) * 12 + h.month) -
+                     (static_cast<long long>(hour.year) * 12 + hour.month);
+    for (long long index = startIndex; hour >= stop; index += 60) {
+        if (back >= kMonthSlots) return;
+        // A month newer than the history's holds nothing yet; the walk goes on into it.
+        if (back >= 0) {
+            const std::shared_ptr<const HourStatsMonth>& month =
+                h.months[static_cast<std::size_t>(back)];
+            if (!month) return;
+            const HourRecord& r = month->hours[hour.slot / 1440][hour.slot % 1440 / 60];
+            if (HourStatsMonth::hasData(r))
+                fn(static_cast<int>(std::min<long long>(index, INT_MAX)), hour, r);
         }
-        const HourRecord& r = h[slot]->hours[minute / 1440][(minute % 1440) / 60];
-        if (!HourStatsMonth::hasData(r)) continue;
-        fn(static_cast<int>(index), r);
+        hour.slot -= 60;
+        if (hour.slot < 0) {
+            if (--hour.month == 0) {
+                hour.month = 12;
+                --hour.year;
+            }
+            hour.slot = storecal::daysInMonth(hour.year, hour.month) * 1440 - 60;
+            ++back;
+        }
     }
 }
 
@@ -110,11 +119,11 @@ struct StatsManagerThread::RangeSummary {
     struct Channel {
         // The highest and lowest as the search finds them, from the newest hour back.
         float max = kHighestStart;
-        int maxIndex = 0;
+        sampleindex::MonthSlot maxHour;
         int maxMinute = 0;
         bool maxFound = false;
         float min = kLowestStart;
-        int minIndex = 0;
+        sampleindex::MonthSlot minHour;
         int minMinute = 0;
         bool minFound = false;
         // The hour averages of the hours that had a value.
@@ -135,8 +144,8 @@ struct StatsManagerThread::RangeSummary {
 std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rangeSummary(
     int startIndex, int minutes) {
     const std::shared_ptr<const History> h = history();
-    const Now now = nowFields();
-    const std::array<int, 4> key{now.day, now.hour, startIndex, minutes};
+    const sampleindex::Origin o = origin();
+    const std::array<int, 5> key{o.year, o.month, o.slot, startIndex, minutes};
     {
         std::lock_guard lock(summariesMutex_);
         if (summariesOf_.lock() != h) {
@@ -148,7 +157,8 @@ std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rang
     }
     auto made = std::make_shared<RangeSummary>();
     RangeSummary& sum = *made;
-    walkHours(*h, now.day, now.hour, startIndex, minutes, [&](int index, const HourRecord& r) {
+    walkHours(*h, o, startIndex, minutes,
+              [&](int, const sampleindex::MonthSlot& hour, const HourRecord& r) {
         for (int c = 0; c <= kHourUV; ++c) {
             const HourStats& s = r[static_cast<std::size_t>(c)];
             RangeSummary::Channel& out = sum.channels[static_cast<std::size_t>(c)];
@@ -156,13 +166,13 @@ std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rang
             // hour keeps its place.
             if (s.max > out.max && s.max_minute != -1) {
                 out.max = s.max;
-                out.maxIndex = index;
+                out.maxHour = hour;
                 out.maxMinute = s.max_minute;
                 out.maxFound = true;
             }
             if (s.min < out.min && s.min_minute != -1) {
                 out.min = s.min;
-                out.minIndex = index;
+                out.minHour = hour;
                 out.minMinute = s.min_minute;
                 out.minFound = true;
             }
@@ -196,28 +206,8 @@ float StatsManagerThread::converted(float value, DataTypeCode code) const {
     return myDM ? static_cast<float>(myDM->convert(value, code)) : value;
 }
 
-double StatsManagerThread::convertEntryToDate(int index, int minute) const {
-    // The hour whose record the walk took for the index (recordAt): counted the same
-    // way, from the clock's hour back through the months' day counts, so the time
-    // names the record's own hour whatever the index of the minute would be.
-    const storecal::LocalFields today = storecal::localFields(qnd::Clock::shared().now());
-    sampleindex::MonthSlot hour{today.year, today.month, 0};
-    long long m = static_cast<long long>(today.day - 1) * 1440 + today.hour * 60 - index;
-    const std::shared_ptr<const History> h = history();
-    for (std::size_t k = 1; m < 0 && k < h->size() && (*h)[k]; ++k) {
-        if (--hour.month == 0) {
-            hour.month = 12;
-            --hour.year;
-        }
-        m += static_cast<long long>((*h)[k]->day_count) * 1440;
-    }
-    if (m < 0) {
-        const double d = std::floor(myDM->getDateFromIndex(index));
-        const storecal::LocalFields f = storecal::localFields(d);
-        return d - f.minute * 60 - f.second + minute * 60;
-    }
-    hour.slot = static_cast<int>(m - m % 60 + minute);
-    return sampleindex::instantOrNextOf(hour);
+double StatsManagerThread::convertEntryToDate(const sampleindex::MonthSlot& hour, int minute) {
+    return sampleindex::instantOrNextOf({hour.year, hour.month, hour.slot + minute});
 }
 
 std::optional<StatsManagerThread::CacheEntry> StatsManagerThread::getFromCache(
@@ -263,10 +253,10 @@ ExtremeResult StatsManagerThread::findHighestOrLowestOverRange(int start_index, 
             const RangeSummary::Channel& c = sum->channels[static_cast<std::size_t>(channel)];
             if (highest && c.maxFound) {
                 found.value = c.max;
-                found.date = convertEntryToDate(c.maxIndex, c.maxMinute);
+                found.date = convertEntryToDate(c.maxHour, c.maxMinute);
             } else if (!highest && c.minFound) {
                 found.value = c.min;
-                found.date = convertEntryToDate(c.minIndex, c.minMinute);
+                found.date = convertEntryToDate(c.minHour, c.minMinute);
             }
         }
         // A range that ends now changes with every reading.
@@ -312,9 +302,8 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
 
     const std::shared_ptr<const History> h = history();
     const int S = startIndex;
-    const Now now = nowFields();
-    walkHours(*h, now.day, now.hour, S, static_cast<int>(hours * 60.0f),
-              [&](int index, const HourRecord& r) {
+    walkHours(*h, origin(), S, static_cast<int>(hours * 60.0f),
+              [&](int index, const sampleindex::MonthSlot&, const HourRecord& r) {
                   const HourStats& t = r[kHourTemperature];
                   const HourStats& d = r[kHourDewPoint];
                   // Worked out from both: an hour without a temperature has none.
@@ -380,15 +369,12 @@ MinMaxStruct StatsManagerThread::initMinMaxOverPeriodInHours(float hours, int st
     return m;
 }
 
-PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int startIndex,
-                                                               bool use_invalid) {
-    static_cast<void>(use_invalid);
+PeriodAverages StatsManagerThread::averagesOf(const RangeSummary& sum) const {
     // Each quantity is averaged over the hours that had a value of it; one no hour
     // had has no average.
-    const std::shared_ptr<const RangeSummary> sum = rangeSummary(startIndex, hours * 60);
     const auto mean = [&](int c,
                           std::optional<DataTypeCode> code = std::nullopt) -> std::optional<float> {
-        const RangeSummary::Channel& s = sum->channels[static_cast<std::size_t>(c)];
+        const RangeSummary::Channel& s = sum.channels[static_cast<std::size_t>(c)];
         if (s.count == 0) return std::nullopt;
         const auto v = static_cast<float>(s.sum / s.count);
         return code ? converted(v, *code) : v;
@@ -411,36 +397,62 @@ PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int st
     return a;
 }
 
+std::optional<float> StatsManagerThread::totalOf(DataTypeCode quantity,
+                                                 const RangeSummary& sum) const {
+    switch (quantity) {
+        case DataType::BrightSunshine:
+            if (!sum.sunshineCounted) return std::nullopt;
+            return sum.sunshineHours;
+        case DataType::WindRun:
+            // The hour's own wind run: the sum of its minutes. The hour's "average" wind
+            // speed is a running value weighted towards its last minutes, so it is no
+            // measure of the distance the wind ran.
+            if (!sum.windRunCounted) return std::nullopt;
+            return converted(sum.windRunKm, DataType::WindRun);
+        case DataType::RainRate:
+            if (!sum.rainCounted) return std::nullopt;
+            return converted(sum.rainMm, DataType::RainRate);
+        default:
+            return std::nullopt;
+    }
+}
+
+PeriodAverages StatsManagerThread::getAverageOverPeriodInHours(int hours, int startIndex,
+                                                               bool use_invalid) {
+    static_cast<void>(use_invalid);
+    return averagesOf(*rangeSummary(startIndex, hours * 60));
+}
+
 std::optional<float> StatsManagerThread::getTotalSunShineHoursOverPeriod(float hours,
                                                                          int startIndex,
                                                                          bool use_invalid) {
     static_cast<void>(use_invalid);
-    const std::shared_ptr<const RangeSummary> sum =
-        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
-    if (!sum->sunshineCounted) return std::nullopt;
-    return sum->sunshineHours;
+    return totalOf(DataType::BrightSunshine,
+                   *rangeSummary(startIndex, static_cast<int>(hours * 60.0f)));
 }
 
 std::optional<float> StatsManagerThread::getWindRunOverPeriodConverted(float hours, int startIndex,
                                                                        bool use_invalid) {
     static_cast<void>(use_invalid);
-    // The hour's own wind run: the sum of its minutes. The hour's "average" wind
-    // speed is a running value weighted towards its last minutes, so it is no
-    // measure of the distance the wind ran.
-    const std::shared_ptr<const RangeSummary> sum =
-        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
-    if (!sum->windRunCounted) return std::nullopt;
-    return converted(sum->windRunKm, DataType::WindRun);
+    return totalOf(DataType::WindRun, *rangeSummary(startIndex, static_cast<int>(hours * 60.0f)));
 }
 
 std::optional<float> StatsManagerThread::getTotalPrecipitationOverPeriod(float hours,
                                                                          int startIndex,
                                                                          bool use_invalid) {
     static_cast<void>(use_invalid);
-    const std::shared_ptr<const RangeSummary> sum =
-        rangeSummary(startIndex, static_cast<int>(hours * 60.0f));
-    if (!sum->rainCounted) return std::nullopt;
-    return converted(sum->rainMm, DataType::RainRate);
+    return totalOf(DataType::RainRate, *rangeSummary(startIndex, static_cast<int>(hours * 60.0f)));
+}
+
+PeriodAverages StatsManagerThread::getAverageOverRange(int startIndex, int endIndex) {
+    if (endIndex < startIndex) return {};
+    return averagesOf(*rangeSummary(startIndex, minutesBetween(startIndex, endIndex)));
+}
+
+std::optional<float> StatsManagerThread::getTotalOverRange(DataTypeCode quantity, int startIndex,
+                                                           int endIndex) {
+    if (endIndex < startIndex) return std::nullopt;
+    return totalOf(quantity, *rangeSummary(startIndex, minutesBetween(startIndex, endIndex)));
 }
 
 std::optional<double> StatsManagerThread::findLastRainDate(float* rain) {
@@ -449,7 +461,7 @@ std::optional<double> StatsManagerThread::findLastRainDate(float* rain) {
     int year = now.year;
     int month = now.month;
     for (int k = 0; k < kMonthSlots; ++k) {
-        const std::shared_ptr<const HourStatsMonth>& m = (*h)[static_cast<std::size_t>(k)];
+        const std::shared_ptr<const HourStatsMonth>& m = h->months[static_cast<std::size_t>(k)];
         if (!m) return std::nullopt;
         const int firstDay = k == 0 ? now.day : m->day_count;
         for (int day = std::min(firstDay, 31); day >= 1; --day) {

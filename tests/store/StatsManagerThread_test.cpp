@@ -89,7 +89,7 @@ TEST_F(StatsThreadTest, ALocationNotInUseLoadsNothing) {
     StatsManagerThread stats(1, dm_.get(), host_, *defaults_);
     EXPECT_TRUE(host_.console.contains(
         QStringLiteral("Location not in use, SM1 not initialising. Good bye.")));
-    EXPECT_FALSE(stats.getStatsAtIndex(0, 2, 12).has_value());
+    EXPECT_FALSE(stats.getStatsAtIndex(0).has_value());
     EXPECT_FALSE(
         stats.findHighestOrLowestOverRange(0, 600, DataType::Temperature, true).value.has_value());
 }
@@ -131,7 +131,7 @@ TEST_F(StatsThreadTest, AFileThatCannotBeTrustedIsEmptiedAndTheUserTold) {
                       c.text);
         } else {
             EXPECT_TRUE(host_.fatalTitles.isEmpty());
-            EXPECT_TRUE(stats_->getStatsAtIndex(0, 2, 12).has_value());
+            EXPECT_TRUE(stats_->getStatsAtIndex(0).has_value());
         }
     }
     // An empty file at start-up cannot be read at all.
@@ -143,7 +143,10 @@ TEST_F(StatsThreadTest, AFileThatCannotBeTrustedIsEmptiedAndTheUserTold) {
 }
 
 TEST_F(StatsThreadTest, WhichHourASampleIndexNames) {
-    // 00:30 on 1 August; July has 31 days.
+    // The newest reading at 00:30 on 1 August; July has 31 days. An index names the
+    // hour of the minute it names in the data manager, counted back from that reading
+    // (index 30 is 00:00, index 31 23:59 on 31 July), and keeps naming it while the
+    // clock runs on without a reading.
     std::vector<HourLine> july;
     for (int h = 20; h < 24; ++h) july.push_back(hour(31, h, {{kHourPressure, flat(1000.0f + h)}}));
     setUp(at(2024, 8, 1, 0, 30),
@@ -152,14 +155,37 @@ TEST_F(StatsThreadTest, WhichHourASampleIndexNames) {
         int index;
         float pressure;  // marks the hour
     };
-    const std::vector<Case> cases = {{0, 999.0f}, {1, 1023.0f}, {60, 1023.0f}, {61, 1022.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
-        const std::optional<HourRecord> r = stats_->getStatsAtIndex(c.index, 0, 0);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ((*r)[kHourPressure].max, c.pressure);
+    const std::vector<Case> cases = {{0, 999.0f},   {30, 999.0f},  {31, 1023.0f},
+                                     {90, 1023.0f}, {91, 1022.0f}, {270, 1020.0f}};
+    for (const double now : {at(2024, 8, 1, 0, 30), at(2024, 8, 1, 1, 10)}) {
+        clock_.setNow(now);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.index);
+            const std::optional<HourRecord> r = stats_->getStatsAtIndex(c.index);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ((*r)[kHourPressure].max, c.pressure);
+        }
+        EXPECT_FALSE(stats_->getStatsAtIndex(2 * 44640).has_value());  // older than July
     }
-    EXPECT_FALSE(stats_->getStatsAtIndex(2 * 44640, 0, 0).has_value());  // older than July
+}
+
+// A period reaching months back takes each hour once, wherever in its hour the newest
+// reading lies: the data manager names the first minute of every month before the
+// current one by two indexes, and a walk stepping 60 indexes at a time from a reading
+// at :59 took the first hour of such a month twice.
+TEST_F(StatsThreadTest, APeriodMonthsBackTakesEachHourOnce) {
+    for (const int minute : {0, 30, 59}) {
+        SCOPED_TRACE(minute);
+        setUp(at(2024, 8, 3, 12, minute),
+              {{0, hrsText({hour(3, 12, {{kHourRain, sum(1.0f)}})})},
+               {1, hrsText({hour(31, 23, {{kHourRain, sum(1.0f)}}),
+                            hour(1, 0, {{kHourRain, sum(1.0f)}})})},
+               {2, hrsText({hour(30, 23, {{kHourRain, sum(1.0f)}}),
+                            hour(1, 0, {{kHourRain, sum(1.0f)}})})}});
+        // Back to 12:xx on 1 June, 63 days: every marked hour but 1 June's first.
+        EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(63 * 24.0f, 0, false).value_or(-1),
+                        4.0f);
+    }
 }
 
 TEST_F(StatsThreadTest, TotalsOfADayAddTheCurrentHourAndTheDayBefore) {
@@ -242,7 +268,7 @@ TEST_F(StatsThreadTest, TheExtremesCacheKeepsPastRangesOnly) {
     EXPECT_EQ(stats_->cacheEntries(), 3);
 }
 
-TEST_F(StatsThreadTest, ARepeatedQueryFollowsTheReReadMonthAndTheHourOfNow) {
+TEST_F(StatsThreadTest, ARepeatedQueryFollowsTheReReadMonthAndTheNewestReading) {
     const auto month = [](float rainAtNoon, float highAtNoon) {
         return hrsText(
             {hour(3, 12,
@@ -267,8 +293,10 @@ TEST_F(StatsThreadTest, ARepeatedQueryFollowsTheReReadMonthAndTheHourOfNow) {
              stats_->update();
          },
          6.0f, 16.0f, 10.5f},
-        {"an hour later the same indexes name the hours after",
-         [&] { clock_.setNow(at(2024, 5, 3, 13, 30)); }, 4.0f, 16.0f, 11.0f},
+        {"a reading an hour later: the same indexes name the hours after",
+         [&] { storeAt(*dm_, at(2024, 5, 3, 13, 30), 10.0f); }, 4.0f, 16.0f, 11.0f},
+        {"the clock on without a reading: the indexes stay with the newest",
+         [&] { clock_.setNow(at(2024, 5, 3, 14, 45)); }, 4.0f, 16.0f, 11.0f},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -380,6 +408,24 @@ TEST_F(StatsThreadTest, LastDayOfRain) {
         EXPECT_EQ(stats_->findLastRainDate(&rain), c.date);
         EXPECT_NEAR(rain, c.rain, 1e-5);
     }
+}
+
+// The first reading of a month re-read before the object is made afresh: the months
+// held move one slot back and keep naming their own months.
+TEST_F(StatsThreadTest, AMonthBegunSinceLoadingMovesTheMonthsHeldBack) {
+    setUp(at(2024, 7, 31, 23, 50),
+          {{0, hrsText({hour(31, 23, {{kHourRain, sum(2.0f)}})})},
+           {1, hrsText({hour(30, 23, {{kHourRain, sum(4.0f)}})})}});
+    storeAt(*dm_, at(2024, 8, 1, 0, 10), 10.0f);
+    writeHrs(2024, 8, hrsText({hour(1, 0, {{kHourRain, sum(1.0f)}})}));
+    stats_->update();
+    const std::shared_ptr<const StatsManagerThread::History> h = stats_->history();
+    EXPECT_EQ(std::pair(h->year, h->month), std::pair(2024, 8));
+    ASSERT_NE(h->at(1), nullptr);
+    EXPECT_EQ(h->at(1)->hours[30][23][kHourRain].max, 2.0f);
+    // 00:10 back to 23:10 on 30 June: 1 August's first hour, 31 July's last and 30 June's.
+    EXPECT_FLOAT_EQ(
+        stats_->getTotalPrecipitationOverPeriod(31 * 24.0f + 1.0f, 0, false).value_or(-1), 7.0f);
 }
 
 TEST_F(StatsThreadTest, AQueryKeepsTheMonthItReadsWhileItIsReplaced) {

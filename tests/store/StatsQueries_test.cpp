@@ -103,14 +103,17 @@ TEST_F(StatsQueriesTest, RangesWithoutData) {
     }
 }
 
-TEST_F(StatsQueriesTest, AnAverageOverLessThanAnHourTakesTheStartHourAlone) {
+TEST_F(StatsQueriesTest, AnAverageTakesEveryHourItsRangeTouches) {
     morning();
     StatsManager m(stats, *defaults_);
-    // From 11:31 to 12:30: no whole hour; the hour of 12:00 alone.
-    const float oneHour = m.handleQuery(query(3, 1, 59, 0)).value;
-    const PeriodAverages a = stats.stats[1]->getAverageOverPeriodInHours(0, 0, false);
-    EXPECT_EQ(oneHour, a.avg_temp);
-    EXPECT_NE(oneHour, m.handleQuery(query(3, 1, 120, 0)).value);
+    // From 12:00 to 12:30: the hour of 12:00 alone.
+    const float noon = m.handleQuery(query(3, 1, 30, 0)).value;
+    EXPECT_EQ(noon, stats.stats[1]->getAverageOverPeriodInHours(0, 0, false).avg_temp);
+    // From 11:31 to 12:30, less than an hour: it holds minutes of 11:00 too. Counted in
+    // whole hours from 12:30 it stopped at 11:30 and left that hour out.
+    const float fromEleven = m.handleQuery(query(3, 1, 59, 0)).value;
+    EXPECT_EQ(fromEleven, stats.stats[1]->getAverageOverPeriodInHours(1, 0, false).avg_temp);
+    EXPECT_NE(fromEleven, noon);
 }
 
 TEST_F(StatsQueriesTest, WhatCannotBeAnswered) {

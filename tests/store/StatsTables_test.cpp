@@ -362,4 +362,107 @@ TEST_F(StatsTablesTest, AnHourRepeatedAtAMonthsEdgeCountsItsRainInTheMonthOnce) 
     }
 }
 
+// The same rain across the midnight May begins at, 0.01 mm a minute on the station's
+// counter from 22:00 to 02:00, with the warmest reading of April in its last hour and
+// the coldest of May at its first minute; readings every minute or every ten up to the
+// newest on 3 May, and the statistics taken at a minute of that hour. Only those two
+// hours saw UV. The statistics
+// count back from the newest reading, as the data manager does, whatever minute of the
+// hour it was read at and however long ago: counted from the start of the clock's hour
+// instead, the month and day ranges slid by up to an hour, and at :56-:59 April lost
+// its last hour to no month and 1 May's day took it (0.59 mm, 1.81 mm), while at
+// :00-:04 the range that ends now stopped short of May's first hour (0.61 mm).
+TEST_F(StatsTablesTest, MonthsAndDaysAreTheCountersRiseAtAnyMinuteOfTheHour) {
+    struct Case {
+        int step;    // minutes between readings from 22:00 on 30 April
+        int minute;  // of 12:00 on 3 May when the statistics are taken
+    };
+    std::vector<Case> cases;
+    for (const int step : {1, 10})
+        for (const int minute : {0, 2, 4, 30, 56, 59}) cases.push_back({step, minute});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("a reading every %1 minutes, taken at 12:%2")
+                         .arg(c.step)
+                         .arg(c.minute, 2, 10, QLatin1Char('0'))
+                         .toStdString());
+        stats.stats[0].reset();
+        stats.dms[0] = nullptr;
+        dms_[0].reset();
+        QDir(DataPaths::dataFolder()).removeRecursively();
+
+        const double midnight = at(2024, 5, 1, 0, 0);
+        const int newest = 2 * 1440 + 12 * 60 + c.minute / c.step * c.step;  // after midnight
+        const int warmest = -60 + (59 / c.step) * c.step;
+        const auto counter = [](int minute) {
+            return 10.0f + 0.01f * static_cast<float>(std::clamp(minute + 120, 0, 240));
+        };
+        std::map<std::pair<int, int>, std::vector<std::pair<double, SampleRecord>>> months;
+        const auto take = [&](int minute) {
+            const double t = midnight + 60.0 * minute;
+            const sampleindex::MonthSlot place = sampleindex::placeOfInstant(t);
+            const float temperature = minute == warmest ? 30.0f : minute == 0 ? -5.0f : 10.0f;
+            SampleRecord r = rec(temperature, counter(minute));
+            // The sun's UV in April's last hour and May's first alone.
+            r.clear(SampleField::UV);
+            if (minute >= -60 && minute < 60) r.set(SampleField::UV, minute < 0 ? 2.0f : 4.0f);
+            months[{place.year, place.month}].emplace_back(t, r);
+        };
+        for (int minute = -30 * 1440; minute < -120; minute += 10) take(minute);
+        for (int minute = -120; minute <= newest; minute += c.step) take(minute);
+        for (const auto& [month, minutes] : months)
+            writeTakenAt(0, month.first, month.second, minutes);
+
+        load(0, midnight + 60.0 * newest);
+        clock_.setNow(at(2024, 5, 3, 12, c.minute, 20.0));
+        StatsManager m(stats, *defaults_);
+        QNDDataManager& dm = *dms_[0];
+        const auto cellsOf = [&](int item, int type) {  // April, May and the year
+            StatsManager::BuildState state;
+            const QString row = m.getRecordsString(0, item, type, state).section(u'\n', 1, 1);
+            std::vector<double> v;
+            for (const int column : {3, 4, 12}) {
+                bool ok = false;
+                const double x = row.mid(6 + 7 * column, 7).trimmed().toDouble(&ok);
+                v.push_back(ok ? x : std::nan(""));
+            }
+            return v;
+        };
+        const double april = c.step == 1 ? 1.19 : 1.10;
+        const double may = 2.40 - april;
+        const std::vector<double> rain = cellsOf(DataType::RainRate, 4);
+        EXPECT_NEAR(rain[0], april, 0.006);
+        EXPECT_NEAR(rain[1], may, 0.006);
+        EXPECT_NEAR(rain[2], 2.40, 0.006);
+        EXPECT_EQ(cellsOf(DataType::Temperature, 1), (std::vector<double>{30.0, 10.0, 20.0}));
+        EXPECT_EQ(cellsOf(DataType::Temperature, 2), (std::vector<double>{10.0, -5.0, 2.5}));
+        EXPECT_EQ(cellsOf(DataType::UVIndex, 3), (std::vector<double>{2.0, 4.0, 3.0}));
+
+        // The days as the statistics see them, from 00:05 to 23:55.
+        const auto rangeOf = [&](double dayStart, double dayEnd) {
+            return std::pair{dm.getIndexFromDate(dayEnd + 23 * 3600.0 + 55 * 60.0),
+                             dm.getIndexFromDate(dayStart + 5 * 60.0)};
+        };
+        const auto rainOf = [&](std::pair<int, int> range) {
+            std::optional<float> v;
+            m.findTotalInDateRange(&v, 0, DataType::RainRate, range.first, range.second);
+            return v.value_or(-1.0f);
+        };
+        EXPECT_NEAR(rainOf(rangeOf(midnight - 86400.0, midnight - 86400.0)), april, 0.006);
+        EXPECT_NEAR(rainOf(rangeOf(midnight, midnight)), may, 0.006);
+        EXPECT_NEAR(rainOf(rangeOf(midnight, midnight + 2 * 86400.0)), may, 0.006);
+
+        // The extremes of a month carry the minute of their own reading.
+        const std::pair<int, int> aprilRange = rangeOf(at(2024, 4, 1, 0, 0), midnight - 86400.0);
+        const std::pair<int, int> mayRange{0, rangeOf(midnight, midnight).second};
+        const ExtremeResult warm = stats.stats[0]->findHighestOrLowestOverRange(
+            aprilRange.first, aprilRange.second, DataType::Temperature, true);
+        EXPECT_EQ(warm.value, 30.0f);
+        EXPECT_EQ(warm.date, midnight + 60.0 * warmest);
+        const ExtremeResult cold = stats.stats[0]->findHighestOrLowestOverRange(
+            mayRange.first, mayRange.second, DataType::Temperature, false);
+        EXPECT_EQ(cold.value, -5.0f);
+        EXPECT_EQ(cold.date, midnight);
+    }
+}
+
 }  // namespace
