@@ -143,24 +143,6 @@ private:
     std::function<void()> write_;
 };
 
-// What tells one written file from another: a whole write renames a new file over
-// the old one. All zero for a file that is not there.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 modified_ns = 0;
-    qint64 size = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
-    return {st.st_dev, st.st_ino,
-            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            static_cast<qint64>(st.st_size)};
-}
-
 // Why the settings file at `path` cannot be written, in the system's words: QSettings
 // says only that its write failed. Its steps are retraced: the folder (made when it
 // is missing, as QSettings makes it), the file, and a new file beside it, written and
@@ -334,7 +316,6 @@ void Defaults::setObject(const QString& key, const QVariant& value) {
     }
     QMutexLocker lock(&mutex_);
     settings_->setValue(key, stored);
-    unsaved_ = true;
 }
 
 void Defaults::setBool(const QString& key, bool value) {
@@ -364,13 +345,11 @@ void Defaults::setGroup(const setting::Key<QString>& key, const QMap<QString, QS
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         settings_->setValue(it.key(), it.value());
     settings_->endGroup();
-    unsaved_ = true;
 }
 
 void Defaults::removeObject(const QString& key) {
     QMutexLocker lock(&mutex_);
     settings_->remove(key);
-    unsaved_ = true;
 }
 
 bool Defaults::synchronize() {
@@ -386,19 +365,17 @@ bool Defaults::synchronize() {
 bool Defaults::writeLocked() {
     if (settings_->status() == QSettings::NoError) {
         settings_->sync();
-        if (settings_->status() != QSettings::NoError) return false;
-    } else if (unsaved_) {
-        // QSettings keeps the first error of its life in status(): once a write has
-        // failed, a later one that succeeds still reads as failed. The file tells
-        // instead: a write puts a new one in its place.
-        const FileStamp before = stampOf(settings_->fileName());
-        settings_->sync();
-        if (stampOf(settings_->fileName()) == before) return false;
-    } else {
-        settings_->sync();  // nothing to write: the file is only read afresh
+        return settings_->status() == QSettings::NoError;
     }
-    unsaved_ = false;
-    return true;
+    // QSettings keeps the first error of its life in status(): once a write has
+    // failed, every later one reads as failed, also one with nothing to write. A
+    // passing object on the same file shares the changes not yet written (QSettings
+    // keeps one set of them per file for all its objects), writes them when it opens,
+    // and tells of this write alone.
+    QSettings passing(settings_->fileName(), QSettings::IniFormat);
+    passing.setAtomicSyncRequired(true);
+    passing.sync();
+    return passing.status() == QSettings::NoError;
 }
 
 void Defaults::noteWriteFailure() {

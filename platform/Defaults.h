@@ -199,7 +199,6 @@ private:
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;  // guarded by mutex_
     QVariantMap registered_;               // guarded by mutex_
-    bool unsaved_ = false;                 // guarded by mutex_: changes not yet written
     Status openStatus_;                    // set by the constructor, then only read
 
     QRecursiveMutex reportMutex_;  // the watch may write settings while it is told

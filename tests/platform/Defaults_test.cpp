@@ -523,6 +523,14 @@ TEST_P(UnwritableSettings, AreToldOnceWithTheFileAndTheReason) {
     EXPECT_EQ(next.integerForKey("SampleTime"), 300);
     EXPECT_EQ(next.stringForKey("UserText").size(), 2000);
     EXPECT_EQ(told.size(), 1);
+
+    // Every later write is judged on its own, also one that finds nothing to write.
+    d.removeObject("NeverStored");
+    EXPECT_TRUE(d.synchronize());
+    d.setString("SampleTime", "120");
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_EQ(qnd::Defaults(file).integerForKey("SampleTime"), 120);
+    EXPECT_EQ(told.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, UnwritableSettings, ::testing::ValuesIn(kUnwritable),
