@@ -458,14 +458,17 @@ std::optional<float> StatsManagerThread::getTotalOverRange(DataTypeCode quantity
 std::optional<double> StatsManagerThread::findLastRainDate(float* rain) {
     const std::shared_ptr<const History> h = history();
     const storecal::LocalFields now = storecal::localFields(qnd::Clock::shared().now());
-    int year = now.year;
-    int month = now.month;
+    // Slot 0 is the month the history was last read in, which a new month begun
+    // since does not change until its first reading is stored.
+    int year = h->month == 0 ? now.year : h->year;
+    int month = h->month == 0 ? now.month : h->month;
     for (int k = 0; k < kMonthSlots; ++k) {
         const std::shared_ptr<const HourStatsMonth>& m = h->months[static_cast<std::size_t>(k)];
         if (!m) return std::nullopt;
-        const int firstDay = k == 0 ? now.day : m->day_count;
+        const bool current = year == now.year && month == now.month;
+        const int firstDay = current ? now.day : m->day_count;
         for (int day = std::min(firstDay, 31); day >= 1; --day) {
-            const int lastHour = k == 0 && day == now.day ? now.hour : 23;
+            const int lastHour = current && day == now.day ? now.hour : 23;
             float sum = 0.0f;
             for (int hour = lastHour; hour >= 0; --hour) {
                 const HourRecord& r = m->hours[day - 1][hour];

@@ -408,6 +408,13 @@ TEST_F(StatsThreadTest, LastDayOfRain) {
         EXPECT_EQ(stats_->findLastRainDate(&rain), c.date);
         EXPECT_NEAR(rain, c.rain, 1e-5);
     }
+    // A month begun since the history was read, before its first reading: the month
+    // held first is still the one before, and its days are its own.
+    setUp(at(2024, 4, 30, 23, 50), {{0, hrsText(rainOn(30, {0.4f, 0.4f}))}});
+    clock_.setNow(at(2024, 5, 1, 0, 20));
+    float rain = -1.0f;
+    EXPECT_EQ(stats_->findLastRainDate(&rain), at(2024, 4, 30, 0, 1));
+    EXPECT_NEAR(rain, 0.8f, 1e-5);
 }
 
 // The first reading of a month re-read before the object is made afresh: the months
