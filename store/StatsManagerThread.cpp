@@ -144,10 +144,10 @@ void StatsManagerThread::update() {
     // A month begun since the history was loaded: the months it holds move one slot
     // back, so that every slot keeps naming its own month until the object is made
     // afresh.
-    const long long moved = history_->month == 0 ? 0
-                                                 : (static_cast<long long>(f.year) * 12 + f.month) -
-                                                       (static_cast<long long>(history_->year) * 12 +
-                                                        history_->month);
+    const long long moved =
+        history_->month == 0 ? 0
+                             : (static_cast<long long>(f.year) * 12 + f.month) -
+                                   (static_cast<long long>(history_->year) * 12 + history_->month);
     for (long long k = 0; k < kMonthSlots; ++k) {
         const long long from = k - moved;
         if (from >= 0 && from < kMonthSlots)
@@ -186,7 +186,8 @@ const HourRecord& StatsManagerThread::recordOf(const History& h, const HourPlace
 
 std::optional<HourRecord> StatsManagerThread::getStatsAtIndex(int index) const {
     const std::shared_ptr<const History> h = history();
-    if (const std::optional<HourPlace> p = hourOfIndex(*h, origin(), index)) return recordOf(*h, *p);
+    if (const std::optional<HourPlace> p = hourOfIndex(*h, origin(), index))
+        return recordOf(*h, *p);
     return std::nullopt;
 }
 

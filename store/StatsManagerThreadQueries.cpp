@@ -85,8 +85,9 @@ void StatsManagerThread::walkHours(const History& h, const sampleindex::Origin& 
     const std::optional<sampleindex::MonthSlot> oldest =
         last > INT_MAX ? std::nullopt : sampleindex::placeOfIndex(origin, static_cast<int>(last));
     const sampleindex::MonthSlot stop =
-        oldest ? sampleindex::MonthSlot{oldest->year, oldest->month, oldest->slot - oldest->slot % 60}
-               : sampleindex::MonthSlot{INT_MIN, 1, 0};
+        oldest
+            ? sampleindex::MonthSlot{oldest->year, oldest->month, oldest->slot - oldest->slot % 60}
+            : sampleindex::MonthSlot{INT_MIN, 1, 0};
     sampleindex::MonthSlot hour{newest->year, newest->month, newest->slot - newest->slot % 60};
     // The history's slot of the hour's month, stepped with the hour rather than counted
     // again for every hour.
@@ -159,41 +160,42 @@ std::shared_ptr<const StatsManagerThread::RangeSummary> StatsManagerThread::rang
     RangeSummary& sum = *made;
     walkHours(*h, o, startIndex, minutes,
               [&](int, const sampleindex::MonthSlot& hour, const HourRecord& r) {
-        for (int c = 0; c <= kHourUV; ++c) {
-            const HourStats& s = r[static_cast<std::size_t>(c)];
-            RangeSummary::Channel& out = sum.channels[static_cast<std::size_t>(c)];
-            // Strict comparisons from the newest hour back: of equal values the newest
-            // hour keeps its place.
-            if (s.max > out.max && s.max_minute != -1) {
-                out.max = s.max;
-                out.maxHour = hour;
-                out.maxMinute = s.max_minute;
-                out.maxFound = true;
-            }
-            if (s.min < out.min && s.min_minute != -1) {
-                out.min = s.min;
-                out.minHour = hour;
-                out.minMinute = s.min_minute;
-                out.minFound = true;
-            }
-            if (c != kHourRainTotal && hasValue(s)) {
-                out.sum += s.average;
-                ++out.count;
-            }
-        }
-        if (r[kHourBrightSunshine].max > 0.0f) sum.sunshineHours += r[kHourBrightSunshine].max;
-        sum.windRunKm += r[kHourWindRun].max;
-        sum.rainMm += r[kHourRain].max;
-        // The station counts its rain from the rain counter, the other locations from
-        // the rain rate; a sum above 0 was counted by something in any case.
-        const int rainChannel = which_location == 0 ? kHourRainTotal : kHourRainRate;
-        sum.rainCounted = sum.rainCounted || r[kHourRain].max > 0.0f ||
-                          hasValue(r[static_cast<std::size_t>(rainChannel)]);
-        sum.windRunCounted =
-            sum.windRunCounted || r[kHourWindRun].max > 0.0f || hasValue(r[kHourWindSpeed]);
-        sum.sunshineCounted = sum.sunshineCounted || r[kHourBrightSunshine].max > 0.0f ||
-                              (hasValue(r[kHourSolar]) && hasValue(r[kHourHumidity]));
-    });
+                  for (int c = 0; c <= kHourUV; ++c) {
+                      const HourStats& s = r[static_cast<std::size_t>(c)];
+                      RangeSummary::Channel& out = sum.channels[static_cast<std::size_t>(c)];
+                      // Strict comparisons from the newest hour back: of equal values the newest
+                      // hour keeps its place.
+                      if (s.max > out.max && s.max_minute != -1) {
+                          out.max = s.max;
+                          out.maxHour = hour;
+                          out.maxMinute = s.max_minute;
+                          out.maxFound = true;
+                      }
+                      if (s.min < out.min && s.min_minute != -1) {
+                          out.min = s.min;
+                          out.minHour = hour;
+                          out.minMinute = s.min_minute;
+                          out.minFound = true;
+                      }
+                      if (c != kHourRainTotal && hasValue(s)) {
+                          out.sum += s.average;
+                          ++out.count;
+                      }
+                  }
+                  if (r[kHourBrightSunshine].max > 0.0f)
+                      sum.sunshineHours += r[kHourBrightSunshine].max;
+                  sum.windRunKm += r[kHourWindRun].max;
+                  sum.rainMm += r[kHourRain].max;
+                  // The station counts its rain from the rain counter, the other locations from
+                  // the rain rate; a sum above 0 was counted by something in any case.
+                  const int rainChannel = which_location == 0 ? kHourRainTotal : kHourRainRate;
+                  sum.rainCounted = sum.rainCounted || r[kHourRain].max > 0.0f ||
+                                    hasValue(r[static_cast<std::size_t>(rainChannel)]);
+                  sum.windRunCounted = sum.windRunCounted || r[kHourWindRun].max > 0.0f ||
+                                       hasValue(r[kHourWindSpeed]);
+                  sum.sunshineCounted = sum.sunshineCounted || r[kHourBrightSunshine].max > 0.0f ||
+                                        (hasValue(r[kHourSolar]) && hasValue(r[kHourHumidity]));
+              });
     std::lock_guard lock(summariesMutex_);
     if (summariesOf_.lock() == h) {
         if (summaries_.size() >= kSummaryEntries) summaries_.clear();

@@ -176,12 +176,11 @@ TEST_F(StatsThreadTest, WhichHourASampleIndexNames) {
 TEST_F(StatsThreadTest, APeriodMonthsBackTakesEachHourOnce) {
     for (const int minute : {0, 30, 59}) {
         SCOPED_TRACE(minute);
-        setUp(at(2024, 8, 3, 12, minute),
-              {{0, hrsText({hour(3, 12, {{kHourRain, sum(1.0f)}})})},
-               {1, hrsText({hour(31, 23, {{kHourRain, sum(1.0f)}}),
-                            hour(1, 0, {{kHourRain, sum(1.0f)}})})},
-               {2, hrsText({hour(30, 23, {{kHourRain, sum(1.0f)}}),
-                            hour(1, 0, {{kHourRain, sum(1.0f)}})})}});
+        setUp(at(2024, 8, 3, 12, minute), {{0, hrsText({hour(3, 12, {{kHourRain, sum(1.0f)}})})},
+                                           {1, hrsText({hour(31, 23, {{kHourRain, sum(1.0f)}}),
+                                                        hour(1, 0, {{kHourRain, sum(1.0f)}})})},
+                                           {2, hrsText({hour(30, 23, {{kHourRain, sum(1.0f)}}),
+                                                        hour(1, 0, {{kHourRain, sum(1.0f)}})})}});
         // Back to 12:xx on 1 June, 63 days: every marked hour but 1 June's first.
         EXPECT_FLOAT_EQ(stats_->getTotalPrecipitationOverPeriod(63 * 24.0f, 0, false).value_or(-1),
                         4.0f);
@@ -420,9 +419,8 @@ TEST_F(StatsThreadTest, LastDayOfRain) {
 // The first reading of a month re-read before the object is made afresh: the months
 // held move one slot back and keep naming their own months.
 TEST_F(StatsThreadTest, AMonthBegunSinceLoadingMovesTheMonthsHeldBack) {
-    setUp(at(2024, 7, 31, 23, 50),
-          {{0, hrsText({hour(31, 23, {{kHourRain, sum(2.0f)}})})},
-           {1, hrsText({hour(30, 23, {{kHourRain, sum(4.0f)}})})}});
+    setUp(at(2024, 7, 31, 23, 50), {{0, hrsText({hour(31, 23, {{kHourRain, sum(2.0f)}})})},
+                                    {1, hrsText({hour(30, 23, {{kHourRain, sum(4.0f)}})})}});
     storeAt(*dm_, at(2024, 8, 1, 0, 10), 10.0f);
     writeHrs(2024, 8, hrsText({hour(1, 0, {{kHourRain, sum(1.0f)}})}));
     stats_->update();
