@@ -565,7 +565,13 @@ void TestDriver::useClock(qnd::Clock* clock) {
 
 QStringList TestDriver::calls() const {
     QMutexLocker lock(&mutex_);
-    return calls_;
+    // A list of its own: a copy sharing the driver's would be read after the lock
+    // while the driver's thread grows the original, and Qt checks whether a list is
+    // shared with a relaxed load, which orders nothing between the two threads.
+    QStringList copy;
+    copy.reserve(calls_.size());
+    for (const QString& call : calls_) copy.append(call);
+    return copy;
 }
 
 void TestDriver::clearCalls() {
