@@ -10,7 +10,6 @@
 #include "gauges/graphs/GraphMinutes.h"
 #include "gauges/graphs/GraphTexts.h"
 #include "gauges/panel/GaugeCanvas.h"
-#include "store/RainCounterOrder.h"
 
 namespace {
 
@@ -69,6 +68,24 @@ std::vector<double> verticalLines(int period, double x0, double pw, int hour, in
     return lines;
 }
 
+CounterRainWalk::CounterRainWalk(CustomGraphData& data, float spikeLimit, int oldest, int newest)
+    : data_(data),
+      counter_(spikeLimit),
+      // The counter rose through both passes of an hour the clock repeats: walked in
+      // wall-clock order, a first pass held after a second reads as a reset.
+      passed_(data.repeatedRuns(oldest, newest), oldest, newest) {}
+
+float CounterRainWalk::rainAt(int index, int validation) {
+    const auto read = [&](int at) -> std::optional<float> {
+        const int v = at == index ? validation : data_.validationOf(DataType::RainTotal, at);
+        if (v != 4 && v != 16) return std::nullopt;
+        const float value = data_.totalRainAt(at);
+        if (!std::isfinite(value)) return std::nullopt;
+        return counter_.take(value);
+    };
+    return passed_.take(index, read).value_or(0.0f);
+}
+
 std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, int length,
                                             float threshold) {
     using graphminutes::Kind;
@@ -80,27 +97,15 @@ std::vector<CumulativePoint> cumulativeRain(CustomGraphData& data, int scroll, i
     int drawn = 0;
     bool broken = false;
     int lastDrawn = 0;
-    int index = start;
-    int given = 0;
-    // The counter rose through both passes of an hour the clock repeats: its minutes are
-    // followed in the order they passed (RainCounterOrder.h).
-    raincounter::Rises counter(threshold);
-    const auto readCounter = [&](int at) -> std::optional<float> {
-        const int v = at == index ? given : data.validationOf(DataType::RainTotal, at);
-        if (v != 4 && v != 16) return std::nullopt;
-        const float value = data.totalRainAt(at);
-        if (!std::isfinite(value)) return std::nullopt;
-        return counter.take(value);
-    };
-    raincounter::IndexPassingOrder passed(data.repeatedRuns(start, scroll), start, scroll);
-    for (; index >= scroll; --index) {
+    CounterRainWalk rain(data, threshold, start, scroll);
+    for (int index = start; index >= scroll; --index) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        given = data.validationOf(DataType::RainTotal, index);
+        const int given = data.validationOf(DataType::RainTotal, index);
         if (index == 0 && given == 0) continue;
-        total += passed.take(index, readCounter).value_or(0.0f);
+        total += rain.rainAt(index, given);
         if (index > oldest) {
             ++minutes;
             continue;

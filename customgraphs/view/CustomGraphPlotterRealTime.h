@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "customgraphs/view/CustomGraphPlotter.h"
+#include "store/RainCounterOrder.h"
 
 namespace realtimeplot {
 
@@ -30,6 +31,23 @@ struct CumulativePoint {
     float total = 0.0f;
     bool joined = false;
 };
+/// The rain the station's counter adds at each minute of a walk of sample indexes
+/// from `oldest` down to `newest`, the minutes of an hour the clock repeats taken in
+/// the order they passed: a fall, a rise of `spikeLimit` or more and a minute without
+/// a reading add nothing.
+class CounterRainWalk {
+public:
+    CounterRainWalk(CustomGraphData& data, float spikeLimit, int oldest, int newest);
+    /// What the counter adds at `index`, the walk's next index, whose rain total has
+    /// the validation `validation`.
+    float rainAt(int index, int validation);
+
+private:
+    CustomGraphData& data_;
+    raincounter::Rises counter_;
+    raincounter::IndexPassingOrder passed_;
+};
+
 /// The daily rain from the rain counter, from the midnight that begins the day of
 /// index `scroll + length` down to `scroll`: one point per shown minute that holds a
 /// reading.

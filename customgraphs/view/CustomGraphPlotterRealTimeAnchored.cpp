@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "customgraphs/view/CustomGraphPlotterRealTime.h"
-#include "store/RainCounterOrder.h"
 
 namespace anchoredplot {
 
@@ -37,28 +36,16 @@ std::vector<float> dailyRain(CustomGraphData& data, int startIndex, float spikeL
     float total = 0.0f;
     int minutes = 0;
     if (kinds) kinds->clear();
-    int i = startIndex;
-    int validation = 0;
-    // The counter rose through both passes of an hour the clock repeats: its minutes are
-    // followed in the order they passed (RainCounterOrder.h).
-    raincounter::Rises counter(spikeLimit);
-    const auto readCounter = [&](int at) -> std::optional<float> {
-        const int v = at == i ? validation : data.validationOf(DataType::RainTotal, at);
-        if (v != 4 && v != 16) return std::nullopt;
-        const float value = data.totalRainAt(at);
-        if (!std::isfinite(value)) return std::nullopt;
-        return counter.take(value);
-    };
-    raincounter::IndexPassingOrder passed(data.repeatedRuns(startIndex, 0), startIndex, 0);
-    for (; i >= 0; --i) {
+    realtimeplot::CounterRainWalk rain(data, spikeLimit, startIndex, 0);
+    for (int i = startIndex; i >= 0; --i) {
         if (minutes > 1439) {
             total = 0.0f;
             minutes = 0;
         }
-        validation = data.validationOf(DataType::RainTotal, i);
+        const int validation = data.validationOf(DataType::RainTotal, i);
         if (i == 0 && validation == 0) continue;
         if (kinds) kinds->push_back(graphminutes::kindOf(validation));
-        total += passed.take(i, readCounter).value_or(0.0f);
+        total += rain.rainAt(i, validation);
         totals.push_back(total);
         ++minutes;
     }
